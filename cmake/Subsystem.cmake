@@ -1,0 +1,51 @@
+# One static library per subsystem folder. Sources are every .cpp in the folder
+# (and its sub-folders), so adding a file needs no build edit.
+#
+# tq_subsystem(<name> [DEPENDS <libs>...] [LINK <external libs>...])
+function(tq_subsystem name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;LINK" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    # A subsystem with headers only still needs a library to hang its dependencies on.
+    set(sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(tq_${name} STATIC ${sources})
+  target_include_directories(tq_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  foreach(dep ${ARG_DEPENDS})
+    target_link_libraries(tq_${name} PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,tq_${dep}>")
+  endforeach()
+  if(ARG_LINK)
+    target_link_libraries(tq_${name} PUBLIC ${ARG_LINK})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY TQ_SUBSYSTEMS tq_${name})
+endfunction()
+
+# The umbrella target. Every subsystem is linked whole, so that objects whose
+# only job is to register a class from a static initialiser are never dropped.
+function(tq_engine)
+  get_property(subsystems GLOBAL PROPERTY TQ_SUBSYSTEMS)
+  add_library(engine INTERFACE)
+  string(REPLACE ";" "," listed "${subsystems}")
+  target_link_libraries(engine INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${listed}>")
+endfunction()
+
+# Compiles each header of the tree as a translation unit of its own.
+function(tq_header_check)
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/src/*.h)
+  set(units)
+  foreach(h ${headers})
+    string(MAKE_C_IDENTIFIER ${h} id)
+    set(unit ${CMAKE_BINARY_DIR}/header_check/${id}.cpp)
+    if(NOT EXISTS ${unit})
+      file(WRITE ${unit} "#include \"${h}\"\n")
+    endif()
+    list(APPEND units ${unit})
+  endforeach()
+  if(units)
+    add_library(header_check OBJECT ${units})
+    get_property(subsystems GLOBAL PROPERTY TQ_SUBSYSTEMS)
+    foreach(s ${subsystems})
+      target_include_directories(header_check PRIVATE $<TARGET_PROPERTY:${s},INTERFACE_INCLUDE_DIRECTORIES>)
+    endforeach()
+  endif()
+endfunction()

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+
+// The counted base of every engine object whose lifetime is shared. A new
+// object starts at count 0: its first holder takes the first reference, and
+// the release that brings the count back to 0 destroys it at once.
+class RefCounter {
+public:
+    RefCounter() = default;
+    // A copy is a new object: it never inherits the source's holders.
+    RefCounter(const RefCounter&) : count(0) {}
+    RefCounter& operator=(const RefCounter&) { return *this; }
+
+    // Called when the count reaches 0. The default deletes the object; pooled
+    // classes replace it to recycle their storage instead.
+    virtual void Destroy() { delete this; }
+    virtual ~RefCounter() = default;
+
+    void AddRef() { ++count; }
+    // Drops one reference; a count that reaches exactly 0 destroys the object.
+    // A release without a matching reference (count below 0) destroys nothing.
+    void Release();
+
+    int32_t GetRefCount() const { return count; }
+
+protected:
+    int32_t count = 0;
+};
+
+// Kept out of line so that the destroy call is shared by every caller.
+[[gnu::noinline]] inline void RefCounter::Release() {
+    if (--count == 0) {
+        Destroy();
+    }
+}
+
+// Null-safe helpers for code holding raw counted pointers.
+inline void AddRef(RefCounter* object) {
+    if (object) {
+        object->AddRef();
+    }
+}
+
+inline void Release(RefCounter* object) {
+    if (object) {
+        object->Release();
+    }
+}

@@ -1,0 +1,163 @@
+#include "core/ByteBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The pool is process-wide: each test starts by draining the free list so
+// that its expectations about which block comes back hold.
+class ByteBufferTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        while (ByteBuffer::FreeBlockCount() > 0) {
+            ByteBuffer* b = ByteBuffer::Allocate(1, false);
+            // Hold on to whatever the pool hands out until the test ends.
+            b->AddRef();
+            held.push_back(b);
+        }
+    }
+    void TearDown() override {
+        for (ByteBuffer* b : held) {
+            b->Release();
+        }
+    }
+    std::vector<ByteBuffer*> held;
+};
+
+TEST_F(ByteBufferTest, AllocationSizesRoundToWholeKilobytes) {
+    EXPECT_EQ(ByteBuffer::Allocate(0, false), nullptr);
+
+    struct Case {
+        int32_t size;
+        int32_t capacity;
+    } cases[] = {{1, 1024}, {-5, 1024}, {256, 1024}, {1024, 1024}, {1025, 2048}, {4096, 4096}, {4097, 5120}, {5000, 5120}};
+    for (const Case& c : cases) {
+        SetUp();
+        ByteBuffer* b = ByteBuffer::Allocate(c.size, false);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->Capacity(), c.capacity) << c.size;
+        EXPECT_EQ(b->Length(), 0);
+        EXPECT_EQ(b->GetRefCount(), 0);
+        EXPECT_EQ(b->Data()[0], 0);
+        b->AddRef();
+        b->Release();
+    }
+}
+
+TEST_F(ByteBufferTest, LargeBlocksGoBackToTheHeapSmallOnesToTheFreeList) {
+    ByteBuffer* big = ByteBuffer::Allocate(4097, false);
+    big->AddRef();
+    big->Release();
+    EXPECT_EQ(ByteBuffer::FreeBlockCount(), 0);
+
+    ByteBuffer* small = ByteBuffer::Allocate(4096, false);
+    small->AddRef();
+    small->Release();
+    EXPECT_EQ(ByteBuffer::FreeBlockCount(), 1);
+}
+
+TEST_F(ByteBufferTest, FreeListIsSortedAndNewestEqualFirst) {
+    ByteBuffer* k1 = ByteBuffer::Allocate(1000, false);
+    ByteBuffer* k3 = ByteBuffer::Allocate(3000, false);
+    k3->AddRef();
+    k3->Release();
+    k1->AddRef();
+    k1->Release();
+    // 2000 takes the 3072 block and leaves the 1024 one; 100 takes the 1024.
+    EXPECT_EQ(ByteBuffer::Allocate(2000, false), k3);
+    EXPECT_EQ(ByteBuffer::Allocate(100, false), k1);
+
+    ByteBuffer* a = k1;
+    ByteBuffer* b = ByteBuffer::Allocate(10, false);
+    a->AddRef();
+    b->AddRef();
+    a->Release();
+    b->Release();
+    EXPECT_EQ(ByteBuffer::Allocate(10, false), b);
+    EXPECT_EQ(ByteBuffer::Allocate(10, false), a);
+    for (ByteBuffer* taken : {a, b, k3}) {
+        taken->AddRef();
+        held.push_back(taken);
+    }
+}
+
+TEST_F(ByteBufferTest, ZeroFillOfAReusedBlockClearsItsWholeCapacity) {
+    ByteBuffer* b = ByteBuffer::Allocate(2048, false);
+    std::memset(b->Data(), 0xAB, 2048);
+    b->AddRef();
+    b->Release();
+    ByteBuffer* again = ByteBuffer::Allocate(10, true);
+    ASSERT_EQ(again, b);
+    for (int i = 0; i < again->Capacity(); ++i) {
+        ASSERT_EQ(again->Data()[i], 0) << i;
+    }
+    again->AddRef();
+    again->Release();
+}
+
+TEST_F(ByteBufferTest, WrappersAreRecycled) {
+    static const char text[] = "hello";
+    EXPECT_EQ(ByteBuffer::Wrap(nullptr, 5), nullptr);
+    EXPECT_EQ(ByteBuffer::Wrap(text, 0), nullptr);
+    ByteBuffer* w = ByteBuffer::Wrap(text, 5);
+    EXPECT_TRUE(w->IsWrapper());
+    EXPECT_EQ(w->Data(), reinterpret_cast<const uint8_t*>(text));
+    w->AddRef();
+    w->Release();
+    static const char other[] = "xy";
+    ByteBuffer* again = ByteBuffer::Wrap(other, 2);
+    EXPECT_EQ(again, w);
+    EXPECT_EQ(again->Data(), reinterpret_cast<const uint8_t*>(other));
+    EXPECT_EQ(again->Length(), 2);
+    again->AddRef();
+    again->Release();
+}
+
+struct Counted : RefCounter {
+    explicit Counted(std::vector<int>* log_, int id_) : log(log_), id(id_) {}
+    ~Counted() override { log->push_back(id); }
+    std::vector<int>* log;
+    int id;
+};
+
+TEST_F(ByteBufferTest, ReleaseReferencesSkipsNullsAndDestroysInOrder) {
+    std::vector<int> destroyed;
+    Counted* a = new Counted(&destroyed, 1);
+    Counted* b = new Counted(&destroyed, 2);
+    Counted* kept = new Counted(&destroyed, 3);
+    a->AddRef();
+    b->AddRef();
+    kept->AddRef();
+    kept->AddRef();
+    ByteBuffer* list = ByteBuffer::Allocate(64, true);
+    RefCounter** slots = reinterpret_cast<RefCounter**>(list->Data());
+    slots[0] = a;
+    slots[1] = nullptr;
+    slots[2] = kept;
+    slots[3] = b;
+    list->SetLength(4 * sizeof(RefCounter*));
+    ByteBuffer::ReleaseReferences(list);
+    EXPECT_EQ(destroyed, (std::vector<int>{1, 2}));
+    EXPECT_EQ(kept->GetRefCount(), 1);
+    kept->Release();
+    list->AddRef();
+    list->Release();
+}
+
+#ifndef NDEBUG
+TEST_F(ByteBufferTest, DoubleReleaseIsCaughtInDebugBuilds) {
+    EXPECT_DEATH(
+        {
+            ByteBuffer* b = ByteBuffer::Allocate(10, false);
+            b->AddRef();
+            b->Release();
+            b->Release();
+        },
+        "released more often");
+}
+#endif
+
+}  // namespace
