@@ -1,0 +1,55 @@
+#pragma once
+
+struct Matrix;
+struct Matrix3;
+
+// A rotation as four floats, the scalar part w last. Nothing here normalises
+// its result: callers that need unit length keep it themselves.
+//
+// Every form may be given the same quaternion for any of its operands: each
+// result is formed in full before it is stored.
+struct Quaternion {
+    float x;
+    float y;
+    float z;
+    float w;
+
+    // The Hamilton product a * b.
+    static Quaternion Multiply(const Quaternion& a, const Quaternion& b);
+    // a * conj(b).
+    static Quaternion MultiplyConjugate(const Quaternion& a, const Quaternion& b);
+
+    // this := this * q.
+    void MultiplyInPlace(const Quaternion& q);
+    // this := -(this * conj(q)): the same rotation with every sign flipped.
+    void MultiplyConjugateInPlace(const Quaternion& q);
+    // out := this * q.
+    void MultiplyInto(const Quaternion& q, Quaternion& out) const;
+    // out := conj(this) * q.
+    void ConjugateMultiply(const Quaternion& q, Quaternion& out) const;
+    // out := this * conj(q).
+    void MultiplyConjugateInto(const Quaternion& q, Quaternion& out) const;
+    // out := conj(this) * conj(q).
+    void ConjugateMultiplyConjugate(const Quaternion& q, Quaternion& out) const;
+
+    // The unit quaternion of a rotation matrix; of a Matrix only the upper
+    // left 3x3 part is read, with element (3, 3) standing in for 1 in the
+    // trace test.
+    static void FromMatrix3(Quaternion& out, const Matrix3& m);
+    static void FromMatrix(Quaternion& out, const Matrix& m);
+
+    // Spherical interpolation from this (t = 0) to q (t = 1) along the shorter
+    // arc; t is not clamped. Reads the cosine table for the divisor, and falls
+    // back to a plain linear blend within about six degrees.
+    void Slerp(const Quaternion& q, float t, Quaternion& out) const;
+
+    // The rotation matrix of this quaternion, scaled by 2 / squared length so
+    // that any non-zero length works; the zero quaternion gives the identity.
+    // ToMatrix writes all 16 elements, ToMatrix3 the nine, ToRotationScale the
+    // nine rotation elements times k and nothing else.
+    void ToMatrix(Matrix& out) const;
+    void ToMatrix3(Matrix3& out) const;
+    void ToRotationScale(Matrix& out, float k) const;
+};
+
+inline constexpr Quaternion IdentityQuaternion = {0.0f, 0.0f, 0.0f, 1.0f};

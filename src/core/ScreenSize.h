@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+// The screen's size in pixels for the window's current orientation. The
+// system stores it whenever it (re)creates the window surface; whatever lays
+// out or projects onto the screen reads it.
+struct ScreenDimensions {
+    int32_t width;
+    int32_t height;
+};
+
+extern ScreenDimensions ScreenSize;
+
+// The pixel nearest to a point given as fractions of the screen's width and
+// height.
+void ScreenFractionToPixels(int32_t& x, int32_t& y, float fx, float fy);
