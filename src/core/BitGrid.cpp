@@ -138,6 +138,11 @@ void BitGrid::ExtractConnected(BitGrid& source, int32_t x, int32_t y, int32_t co
             if (Inside(n[0], n[1]) && source.Cell(n[0], n[1])) {
                 source.SetCell(n[0], n[1], false);
                 SetCell(n[0], n[1], true);
+                // Arrays grow to the exact size; a stack that may reach the
+                // grid's size doubles instead, to stay linear.
+                if (pending.Capacity() < pending.Length() + static_cast<int32_t>(sizeof(int32_t))) {
+                    pending.Reserve(2 * pending.Capacity());
+                }
                 pending.Append(n[0] + n[1] * width);
             }
         }
