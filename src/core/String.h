@@ -27,6 +27,8 @@
 class String {
 public:
     static const String Empty;
+    // Single precision has no digits to give beyond this.
+    static constexpr int32_t kMaxDecimals = 100;
 
     String() = default;
     String(const String& other);
@@ -123,7 +125,7 @@ public:
     // 7 "Seven", 20 "Twenty Zero", 42 "Fourty Two"; from 100 the digits.
     static String NumberInWords(int32_t n);
     // Truncated decimals, single precision: 1.25 with 1 gives "1.2";
-    // 0 decimals end with the point.
+    // 0 decimals end with the point. At most kMaxDecimals are written.
     static String FromReal(float x, int32_t decimals);
     // "1.50s" up to 59.99 seconds, else "m:ss.s" or "h:mm:ss.s".
     static String FromTime(int32_t milliseconds);
@@ -151,6 +153,8 @@ private:
     bool PrependInPlace(const char* chars, int32_t n);
     // Makes this buffer writable, copying a shared or wrapped one.
     void Own();
+    // A copy with every character passed through change(c, a, b).
+    String Mapped(char (*change)(char c, char a, char b), char a, char b) const;
     static String Joined(const char* a, int32_t na, const char* b, int32_t nb);
     static String Digits(uint64_t magnitude, uint32_t base, const char* prefix, int32_t room);
 
