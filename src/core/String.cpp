@@ -24,7 +24,7 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool SameChars(const char* a, const char* b, int32_t n, bool ignoreCase) {
+bool CharsMatch(const char* a, const char* b, int32_t n, bool ignoreCase) {
     if (!ignoreCase) {
         return n == 0 || std::memcmp(a, b, static_cast<size_t>(n)) == 0;
     }
@@ -164,27 +164,15 @@ String String::Joined(const char* a, int32_t na, const char* b, int32_t nb) {
     return String(fresh);
 }
 
-bool String::AppendInPlace(const char* chars, int32_t n) {
+bool String::InsertInPlace(int32_t at, const char* chars, int32_t n) {
     const int32_t length = Length();
     if (!IsWritable() || length + n >= buffer->Capacity()) {
         return false;
     }
     char* own = CharsOf(buffer);
-    // The characters may come from this very buffer.
-    std::memmove(own + length, chars, static_cast<size_t>(n));
-    own[length + n] = '\0';
-    buffer->SetLength(length + n);
-    return true;
-}
-
-bool String::PrependInPlace(const char* chars, int32_t n) {
-    const int32_t length = Length();
-    if (!IsWritable() || length + n >= buffer->Capacity()) {
-        return false;
-    }
-    char* own = CharsOf(buffer);
-    std::memmove(own + n, own, static_cast<size_t>(length));
-    std::memcpy(own, chars, static_cast<size_t>(n));
+    std::memmove(own + at + n, own + at, static_cast<size_t>(length - at));
+    // Appended characters may come from this very buffer, ahead of `at`.
+    std::memmove(own + at, chars, static_cast<size_t>(n));
     own[length + n] = '\0';
     buffer->SetLength(length + n);
     return true;
@@ -227,7 +215,7 @@ int32_t String::Find(const char* needle, int32_t start) const {
     }
     const char* chars = Text();
     for (int32_t i = start; i <= last; ++i) {
-        if (SameChars(chars + i, needle, n, false)) {
+        if (CharsMatch(chars + i, needle, n, false)) {
             return i;
         }
     }
@@ -242,14 +230,8 @@ bool String::SameNoCase(char a, char b) {
     return d == 0 || d == 32 || d == -32;
 }
 
-bool String::Equals(const String& other) const {
-    return buffer == other.buffer ||
-           (Length() == other.Length() && SameChars(Text(), other.Text(), Length(), false));
-}
-
-bool String::EqualsNoCase(const String& other) const {
-    return buffer == other.buffer ||
-           (Length() == other.Length() && SameChars(Text(), other.Text(), Length(), true));
+bool String::SameChars(const String& other, bool ignoreCase) const {
+    return CharsMatch(Text(), other.Text(), Length(), ignoreCase);
 }
 
 bool String::EqualsText(const char* text) const {
@@ -267,21 +249,21 @@ bool String::EqualsTextNoCase(const char* text) const {
 }
 
 bool String::StartsWith(const String& prefix) const {
-    return prefix.Length() <= Length() && SameChars(Text(), prefix.Text(), prefix.Length(), false);
+    return prefix.Length() <= Length() && CharsMatch(Text(), prefix.Text(), prefix.Length(), false);
 }
 
 bool String::StartsWithNoCase(const String& prefix) const {
-    return prefix.Length() <= Length() && SameChars(Text(), prefix.Text(), prefix.Length(), true);
+    return prefix.Length() <= Length() && CharsMatch(Text(), prefix.Text(), prefix.Length(), true);
 }
 
 bool String::EndsWith(const String& suffix) const {
     const int32_t from = Length() - suffix.Length();
-    return from >= 0 && SameChars(Text() + from, suffix.Text(), suffix.Length(), false);
+    return from >= 0 && CharsMatch(Text() + from, suffix.Text(), suffix.Length(), false);
 }
 
 bool String::EndsWithNoCase(const String& suffix) const {
     const int32_t from = Length() - suffix.Length();
-    return from >= 0 && SameChars(Text() + from, suffix.Text(), suffix.Length(), true);
+    return from >= 0 && CharsMatch(Text() + from, suffix.Text(), suffix.Length(), true);
 }
 
 bool String::MatchWildcard(const char* pattern) const {
@@ -354,11 +336,11 @@ String& String::Append(String other) {
         }
         return *this;
     }
-    if (other.IsEmpty() || AppendInPlace(other.Text(), other.Length())) {
+    if (other.IsEmpty() || InsertInPlace(Length(), other.Text(), other.Length())) {
         return *this;
     }
     // other arrived alone: its buffer belongs to this result.
-    if (other.PrependInPlace(Text(), Length())) {
+    if (other.InsertInPlace(0, Text(), Length())) {
         *this = std::move(other);
         return *this;
     }
@@ -373,14 +355,14 @@ String& String::AppendText(const char* text) {
     }
     if (IsEmpty()) {
         *this = WrapData(text, n);
-    } else if (!AppendInPlace(text, n)) {
+    } else if (!InsertInPlace(Length(), text, n)) {
         *this = Joined(Text(), Length(), text, n);
     }
     return *this;
 }
 
 String& String::AppendChar(char c) {
-    if (!AppendInPlace(&c, 1)) {
+    if (!InsertInPlace(Length(), &c, 1)) {
         *this = Joined(Text(), Length(), &c, 1);
     }
     return *this;
@@ -460,7 +442,7 @@ String String::TextConcat(const char* text, String b) {
     if (b.IsEmpty()) {
         return WrapData(text, n);
     }
-    if (n == 0 || b.PrependInPlace(text, n)) {
+    if (n == 0 || b.InsertInPlace(0, text, n)) {
         return b;
     }
     return Joined(text, n, b.Text(), b.Length());

@@ -61,11 +61,17 @@ public:
     int32_t Find(const char* needle, int32_t start = 0) const;
 
     // Comparing.
-    bool Equals(const String& other) const;
+    // The same buffer, or the same length and characters; the length test
+    // settles most pairs without a call.
+    bool Equals(const String& other) const {
+        return buffer == other.buffer || (Length() == other.Length() && SameChars(other, false));
+    }
     // A null text equals only the String with no buffer.
     bool EqualsText(const char* text) const;
     bool EqualsTextNoCase(const char* text) const;
-    bool EqualsNoCase(const String& other) const;
+    bool EqualsNoCase(const String& other) const {
+        return buffer == other.buffer || (Length() == other.Length() && SameChars(other, true));
+    }
     bool StartsWith(const String& prefix) const;
     bool EndsWith(const String& suffix) const;
     bool StartsWithNoCase(const String& prefix) const;
@@ -146,11 +152,12 @@ private:
     // Holds a fresh buffer (count 0) or shares a held one.
     explicit String(ByteBuffer* held);
     void Hold(ByteBuffer* other);
+    // The first Length() characters of both, which must be that long.
+    bool SameChars(const String& other, bool ignoreCase) const;
     bool IsWritable() const;
-    // Writes n characters behind / in front of the text in this buffer when
-    // it is writable and the result still leaves room for the NUL.
-    bool AppendInPlace(const char* chars, int32_t n);
-    bool PrependInPlace(const char* chars, int32_t n);
+    // Puts n characters at `at` (0 or the length) in this buffer when it is
+    // writable and still takes the NUL behind the longer text.
+    bool InsertInPlace(int32_t at, const char* chars, int32_t n);
     // Makes this buffer writable, copying a shared or wrapped one.
     void Own();
     // A copy with every character passed through change(c, a, b).
