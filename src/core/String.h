@@ -92,6 +92,8 @@ public:
     String& operator+=(String other) { return Append(std::move(other)); }
     String& operator+=(const char* text) { return AppendText(text); }
     String& operator+=(char c) { return AppendChar(c); }
+    // A number is not a character: write it with FromDecimal.
+    String& operator+=(int) = delete;
     // Puts c at position, moving the characters from there one place right.
     void InsertChar(char c, int32_t position);
     // Removes the last n characters.
@@ -143,6 +145,7 @@ public:
     friend String operator+(String a, const char* text) { return ConcatText(std::move(a), text); }
     friend String operator+(const char* text, String b) { return TextConcat(text, std::move(b)); }
     friend String operator+(String a, char c) { return ConcatChar(std::move(a), c); }
+    friend String operator+(String a, int) = delete;
     friend bool operator==(const String& a, const String& b) { return a.Equals(b); }
     friend bool operator!=(const String& a, const String& b) { return !a.Equals(b); }
     friend bool operator==(const String& a, const char* text) { return a.EqualsText(text); }
