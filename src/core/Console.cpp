@@ -74,6 +74,18 @@ Console& Console::AppendText(const char* text) {
     return *this;
 }
 
+Console& Console::AppendString(const String& text) {
+    const char* chars = text.Text();
+    const int32_t n = text.Length();
+    for (int32_t i = 0; i < n; ++i) {
+        ring.Put(chars[i] == '\n' ? '\r' : chars[i]);
+    }
+    if (file.is_open() && n > 0) {
+        file.write(chars, n);
+    }
+    return *this;
+}
+
 Console& Console::AppendChar(char c) {
     ring.Put(c);
     if (file.is_open()) {

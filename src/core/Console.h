@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <fstream>
 
+#include "core/String.h"
+
 // The panel rectangle the on-screen console slides in, in pixels.
 struct Rectagon {
     int32_t x = 0;
@@ -56,6 +58,8 @@ public:
     bool IsLogFileOpen() const { return file.is_open(); }
 
     Console& AppendText(const char* text);
+    // Exactly the String's characters: a wrapped text needs no NUL behind it.
+    Console& AppendString(const String& text);
     Console& AppendChar(char c);
     Console& AppendInt(int32_t value);
     Console& AppendInt64(int64_t value);
@@ -102,6 +106,7 @@ struct ConsoleEndLine {};
 constexpr ConsoleEndLine EndLine{};
 
 inline Console& operator<<(Console& console, const char* text) { return console.AppendText(text); }
+inline Console& operator<<(Console& console, const String& text) { return console.AppendString(text); }
 inline Console& operator<<(Console& console, char c) { return console.AppendChar(c); }
 inline Console& operator<<(Console& console, int32_t value) { return console.AppendInt(value); }
 inline Console& operator<<(Console& console, uint32_t value) { return console.AppendUnsigned(value); }

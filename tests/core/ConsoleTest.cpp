@@ -57,6 +57,14 @@ TEST(Console, NumberForms) {
     }
 }
 
+TEST(Console, StringsAppendExactlyTheirCharacters) {
+    const int32_t from = Log().Ring().writePosition;
+    static const char data[] = {'a', '\n', 'b', 'X'};
+    Log() << String::WrapData(data, 3) << String() << String::Wrap("c");
+    EXPECT_EQ(RingSince(from), "a\rbc");
+    Log() << EndLine;
+}
+
 TEST(Console, RingWrapsAndOverwritesTheOldestText) {
     TextRing& ring = Log().Ring();
     const int32_t from = ring.writePosition;
