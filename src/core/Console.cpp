@@ -1,0 +1,230 @@
+#include "core/Console.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/ConsoleIO.h"
+
+namespace {
+
+Console* theConsole = nullptr;
+
+}  // namespace
+
+Console* Console::Get() {
+    if (!theConsole) {
+        theConsole = Create();
+    }
+    return theConsole;
+}
+
+Console* Console::Create() {
+    return new ConsoleIO();
+}
+
+Console::Console() {
+    ring.size = TextRing::kSize;
+    ring.buffer = new char[TextRing::kSize];
+    // 8000 empty lines, so readers walking back always find line ends.
+    for (int32_t i = 0; i < TextRing::kSize; i += 2) {
+        ring.buffer[i] = 0;
+        ring.buffer[i + 1] = '\r';
+    }
+    for (int32_t& slot : history) {
+        slot = -1;
+    }
+}
+
+Console::~Console() {
+    CloseLogFile();
+    delete[] ring.buffer;
+}
+
+void Console::OpenLogFile(const char* directory) {
+    if (file.is_open() || !directory) {
+        return;
+    }
+    const size_t length = std::strlen(directory);
+    char* path = new char[length + sizeof("Console.txt")];
+    std::memcpy(path, directory, length);
+    std::memcpy(path + length, "Console.txt", sizeof("Console.txt"));
+    file.clear();
+    file.open(path, std::ios::out | std::ios::trunc);
+    delete[] path;
+}
+
+void Console::CloseLogFile() {
+    if (file.is_open()) {
+        file.close();
+    }
+    file.clear();
+}
+
+Console& Console::AppendText(const char* text) {
+    if (!text) {
+        return *this;
+    }
+    for (const char* c = text; *c; ++c) {
+        ring.Put(*c == '\n' ? '\r' : *c);
+    }
+    if (file.is_open()) {
+        file << text;
+    }
+    return *this;
+}
+
+Console& Console::AppendString(const String& text) {
+    const char* chars = text.Text();
+    const int32_t n = text.Length();
+    for (int32_t i = 0; i < n; ++i) {
+        ring.Put(chars[i] == '\n' ? '\r' : chars[i]);
+    }
+    if (file.is_open() && n > 0) {
+        file.write(chars, n);
+    }
+    return *this;
+}
+
+Console& Console::AppendChar(char c) {
+    ring.Put(c);
+    if (file.is_open()) {
+        file << c;
+    }
+    return *this;
+}
+
+void Console::PutDigits(uint64_t magnitude) {
+    if (magnitude >= 10) {
+        PutDigits(magnitude / 10);
+    }
+    ring.Put(static_cast<char>('0' + magnitude % 10));
+}
+
+void Console::PutHexDigits(uint64_t value) {
+    if (value >= 16) {
+        PutHexDigits(value / 16);
+    }
+    ring.Put("0123456789ABCDEF"[value % 16]);
+}
+
+Console& Console::AppendInt(int32_t value) {
+    return AppendInt64(value);
+}
+
+Console& Console::AppendInt64(int64_t value) {
+    if (value < 0) {
+        ring.Put('-');
+        PutDigits(static_cast<uint64_t>(-(value + 1)) + 1);
+    } else {
+        PutDigits(static_cast<uint64_t>(value));
+    }
+    if (file.is_open()) {
+        file << value;
+    }
+    return *this;
+}
+
+Console& Console::AppendUnsigned(uint32_t value) {
+    PutDigits(value);
+    if (file.is_open()) {
+        file << value;
+    }
+    return *this;
+}
+
+Console& Console::AppendPointer(const void* address) {
+    ring.Put('@');
+    PutHexDigits(reinterpret_cast<uintptr_t>(address));
+    if (file.is_open()) {
+        file << address;
+    }
+    return *this;
+}
+
+Console& Console::AppendReal(float value) {
+    if (std::isnan(value)) {
+        for (const char* c = "nan"; *c; ++c) {
+            ring.Put(*c);
+        }
+    } else if (std::isinf(value)) {
+        for (const char* c = value < 0 ? "-inf" : "inf"; *c; ++c) {
+            ring.Put(*c);
+        }
+    } else {
+        if (value < 0) {
+            ring.Put('-');
+        }
+        // Single precision throughout: each product is rounded to a float
+        // before its digit is truncated, so 2.675 shows as 2.674.
+        const float magnitude = std::fabs(value);
+        if (magnitude < 18446744073709551616.0f) {
+            const uint64_t whole = static_cast<uint64_t>(magnitude);
+            float fraction = magnitude - static_cast<float>(whole);
+            PutDigits(whole);
+            ring.Put('.');
+            for (int i = 0; i < 3; ++i) {
+                fraction = fraction * 10.0f;
+                int digit = static_cast<int>(fraction);
+                if (digit > 9) {
+                    digit = 9;
+                }
+                fraction = fraction - static_cast<float>(digit);
+                ring.Put(static_cast<char>('0' + (digit < 0 ? 0 : digit)));
+            }
+        } else {
+            // Beyond 64-bit integers the digits say nothing; a short exponent
+            // form stays readable.
+            char text[32];
+            std::snprintf(text, sizeof text, "%.3e", static_cast<double>(magnitude));
+            for (const char* c = text; *c; ++c) {
+                ring.Put(*c);
+            }
+        }
+    }
+    if (file.is_open()) {
+        file << static_cast<double>(value);
+    }
+    return *this;
+}
+
+Console& Console::EndLine() {
+    ring.Put(0);
+    ring.Put('\r');
+    if (file.is_open()) {
+        file << '\n';
+        file.flush();
+    }
+    return *this;
+}
+
+void Console::Indent() {
+    if (indentLevel < kMaxIndentLevels) {
+        indentText[indentLevel * 2] = ' ';
+        indentText[indentLevel * 2 + 1] = ' ';
+        indentText[indentLevel * 2 + 2] = 0;
+    }
+    ++indentLevel;
+}
+
+void Console::Unindent() {
+    if (indentLevel == 0) {
+        return;
+    }
+    --indentLevel;
+    if (indentLevel <= kMaxIndentLevels) {
+        indentText[indentLevel * 2] = 0;
+    }
+}
+
+ConsoleIO::ConsoleIO() {
+    x = 8;
+    height = 0;
+}
+
+ConsoleIO::~ConsoleIO() = default;
+
+void ConsoleIO::Toggle() {
+    // Showing the panel needs the overlay and input layers; until they are
+    // attached there is nothing on screen to toggle.
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+
+#include "core/String.h"
+
+// The panel rectangle the on-screen console slides in, in pixels.
+struct Rectagon {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// The log's ring of recent text. A finished line is stored as its characters,
+// NUL, CR; a line feed inside appended text is stored as CR. Readers find a
+// line's start by walking back to the previous CR and read up to the NUL.
+struct TextRing {
+    static constexpr int32_t kSize = 16000;
+
+    char* buffer = nullptr;
+    int32_t size = 0;
+    int32_t lineStart = 0;  // where the on-screen console starts reading
+    int32_t cursor = 0;     // a read position while walking lines
+    int32_t writePosition = 0;
+
+    void Put(char c) {
+        buffer[writePosition] = c;
+        if (++writePosition == size) {
+            writePosition = 0;
+        }
+    }
+};
+
+// The one log. Every line is a prefix chosen by the caller ("**ERR** ",
+// "++LOG++ ", "--DBG-- " or none), the indent text, the message, then
+// EndLine. Each append goes to the ring and, once it is open, to the log
+// file; there is no level filter.
+class Console : public Rectagon {
+public:
+    static constexpr int32_t kCommandLineSize = 128;
+    static constexpr int32_t kHistorySize = 10;
+    static constexpr int32_t kMaxIndentLevels = 12;
+
+    // The one console, created on first use and never destroyed.
+    static Console* Get();
+    static Console* Create();
+
+    virtual void Toggle() = 0;
+    virtual ~Console();
+
+    // Opens "<directory>Console.txt" for writing, truncated; does nothing when
+    // a log file is already open. The folder is not created: without it the
+    // log stays in memory.
+    void OpenLogFile(const char* directory);
+    void CloseLogFile();
+    bool IsLogFileOpen() const { return file.is_open(); }
+
+    Console& AppendText(const char* text);
+    // Exactly the String's characters: a wrapped text needs no NUL behind it.
+    Console& AppendString(const String& text);
+    Console& AppendChar(char c);
+    Console& AppendInt(int32_t value);
+    Console& AppendInt64(int64_t value);
+    Console& AppendUnsigned(uint32_t value);
+    Console& AppendPointer(const void* address);
+    Console& AppendReal(float value);
+    Console& EndLine();
+
+    void Indent();
+    void Unindent();
+    const char* IndentText() const { return indentText; }
+    int32_t IndentLevel() const { return indentLevel; }
+
+    TextRing& Ring() { return ring; }
+    const TextRing& Ring() const { return ring; }
+
+    int32_t GetFlags() const { return flags; }
+
+protected:
+    Console();
+
+    // The ring's forms of numbers; the file gets the stream's own forms.
+    void PutDigits(uint64_t magnitude);
+    void PutHexDigits(uint64_t value);
+
+    std::ofstream file;
+    int32_t flags = 0;
+    int32_t panelHeight = 0;
+    int32_t indentLevel = 0;
+    char indentText[25] = {};
+    TextRing ring;
+    char commandLine[kCommandLineSize] = {'>', ' ', 0};
+    char* typedText = commandLine + 2;
+    int32_t typedLength = 0;
+    int32_t history[kHistorySize];
+    int32_t historyCursor = 0;
+    int32_t scrollOffset = 0;
+};
+
+// Stream-style appends: Log() << "**ERR** " << "Class::Operation failed " << n << EndLine;
+inline Console& Log() { return *Console::Get(); }
+
+struct ConsoleEndLine {};
+constexpr ConsoleEndLine EndLine{};
+
+inline Console& operator<<(Console& console, const char* text) { return console.AppendText(text); }
+inline Console& operator<<(Console& console, const String& text) { return console.AppendString(text); }
+inline Console& operator<<(Console& console, char c) { return console.AppendChar(c); }
+inline Console& operator<<(Console& console, int32_t value) { return console.AppendInt(value); }
+inline Console& operator<<(Console& console, uint32_t value) { return console.AppendUnsigned(value); }
+inline Console& operator<<(Console& console, int64_t value) { return console.AppendInt64(value); }
+inline Console& operator<<(Console& console, float value) { return console.AppendReal(value); }
+inline Console& operator<<(Console& console, double value) { return console.AppendReal(static_cast<float>(value)); }
+inline Console& operator<<(Console& console, const void* address) { return console.AppendPointer(address); }
+inline Console& operator<<(Console& console, ConsoleEndLine) { return console.EndLine(); }

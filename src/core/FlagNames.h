@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/Array.h"
+#include "core/String.h"
+
+// A flag word written as the names of its set bits joined by "|"; the name
+// at index i of the list names bit i, and "*" stands for every flag (-1).
+
+// -1 gives "*"; 0 and other negative words give the empty String.
+String FlagsToString(const Array<String>& names, int32_t flags);
+// Words are separated by blanks and "|"; a word not yet in the list is
+// appended to it (bits from 32 up give no flag).
+int32_t StringToFlags(Array<String>& names, const String& text);

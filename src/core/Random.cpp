@@ -1,0 +1,3 @@
+#include "core/Random.h"
+
+uint32_t RandomSeed = 0;

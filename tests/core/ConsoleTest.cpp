@@ -1,0 +1,130 @@
+#include "core/Console.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+
+#include "LogCapture.h"
+
+namespace {
+
+// The ring's bytes from a write position to the current one.
+std::string RingSince(int32_t from) {
+    const TextRing& ring = Log().Ring();
+    std::string text;
+    for (int32_t p = from; p != ring.writePosition; p = (p + 1) % ring.size) {
+        text += ring.buffer[p];
+    }
+    return text;
+}
+
+TEST(Console, LineFeedsBecomeCarriageReturnsAndLinesEndWithNulCr) {
+    const int32_t from = Log().Ring().writePosition;
+    Log() << "a\nb" << EndLine;
+    EXPECT_EQ(RingSince(from), std::string("a\rb\0\r", 5));
+}
+
+TEST(Console, NumberForms) {
+    struct Case {
+        const char* name;
+        void (*append)();
+        const char* ring;
+    } cases[] = {
+        {"int -42", [] { Log().AppendInt(-42); }, "-42"},
+        {"int 0", [] { Log().AppendInt(0); }, "0"},
+        {"int min", [] { Log().AppendInt(std::numeric_limits<int32_t>::min()); }, "-2147483648"},
+        {"real 1.23456", [] { Log().AppendReal(1.23456f); }, "1.234"},
+        {"real -0.5", [] { Log().AppendReal(-0.5f); }, "-0.500"},
+        {"real 2.675", [] { Log().AppendReal(2.675f); }, "2.674"},
+        {"real 0.7", [] { Log().AppendReal(0.7f); }, "0.700"},
+        {"real nan", [] { Log().AppendReal(std::numeric_limits<float>::quiet_NaN()); }, "nan"},
+        {"real -inf", [] { Log().AppendReal(-std::numeric_limits<float>::infinity()); }, "-inf"},
+        {"real 1e30", [] { Log().AppendReal(1e30f); }, "1.000e+30"},
+        {"pointer", [] { Log().AppendPointer(reinterpret_cast<void*>(0x1F0)); }, "@1F0"},
+        {"null pointer", [] { Log().AppendPointer(nullptr); }, "@0"},
+        {"null text", [] { Log().AppendText(nullptr); }, ""},
+    };
+    for (const Case& c : cases) {
+        const int32_t from = Log().Ring().writePosition;
+        c.append();
+        EXPECT_EQ(RingSince(from), c.ring) << c.name;
+        Log() << EndLine;
+    }
+}
+
+TEST(Console, StringsAppendExactlyTheirCharacters) {
+    const int32_t from = Log().Ring().writePosition;
+    static const char data[] = {'a', '\n', 'b', 'X'};
+    Log() << String::WrapData(data, 3) << String() << String::Wrap("c");
+    EXPECT_EQ(RingSince(from), "a\rbc");
+    Log() << EndLine;
+}
+
+TEST(Console, RingWrapsAndOverwritesTheOldestText) {
+    TextRing& ring = Log().Ring();
+    const int32_t from = ring.writePosition;
+    std::string block(1000, 'x');
+    for (int i = 0; i < 16; ++i) {
+        Log() << block.c_str();
+    }
+    Log() << EndLine;
+    // 16000 characters bring the write position back where it started.
+    EXPECT_EQ(ring.writePosition, (from + 2) % ring.size);
+    EXPECT_EQ(ring.buffer[from], 0);  // the line end overwrote the first x
+    EXPECT_EQ(ring.buffer[(from + 2) % ring.size], 'x');
+}
+
+TEST(Console, IndentStopsGrowingAfterTwelveLevels) {
+    Console& log = Log();
+    for (int i = 0; i < 13; ++i) {
+        log.Indent();
+    }
+    EXPECT_EQ(log.IndentLevel(), 13);
+    EXPECT_EQ(std::strlen(log.IndentText()), 24u);
+    log.Unindent();
+    EXPECT_EQ(std::strlen(log.IndentText()), 24u);
+    log.Unindent();
+    EXPECT_EQ(std::strlen(log.IndentText()), 22u);
+    for (int i = 0; i < 20; ++i) {
+        log.Unindent();
+    }
+    EXPECT_EQ(log.IndentLevel(), 0);
+    EXPECT_STREQ(log.IndentText(), "");
+}
+
+TEST(Console, LogFileGetsTheStreamFormsAndIgnoresASecondOpen) {
+    Console& log = Log();
+    log.CloseLogFile();
+    // No folder: the log stays in memory.
+    log.OpenLogFile("no-such-folder/");
+    EXPECT_FALSE(log.IsLogFileOpen());
+    log << "still in the ring" << EndLine;
+
+    mkdir("logs", 0755);
+    mkdir("other", 0755);
+    log.OpenLogFile("logs/");
+    ASSERT_TRUE(log.IsLogFileOpen());
+    log.OpenLogFile("other/");
+    log << "**ERR** " << "a\nb " << -42 << ' ' << 2.675f << EndLine;
+    log.CloseLogFile();
+
+    std::ifstream in("logs/Console.txt");
+    std::stringstream contents;
+    contents << in.rdbuf();
+    EXPECT_EQ(contents.str(), "**ERR** a\nb -42 2.675\n");
+    EXPECT_FALSE(std::ifstream("other/Console.txt").good());
+}
+
+TEST(Console, CaptureSeesFinishedLines) {
+    LogCapture capture;
+    Log() << "**ERR** " << "one" << EndLine << "two" << EndLine;
+    EXPECT_EQ(capture.Lines(), (std::vector<std::string>{"**ERR** one", "two"}));
+    EXPECT_EQ(capture.Count("**ERR** "), 1);
+}
+
+}  // namespace
