@@ -5,6 +5,15 @@
 
 #include "core/String.h"
 
+struct Colour;
+struct EulerAngles;
+struct Frustum;
+struct Matrix;
+struct Matrix3;
+struct Quaternion;
+struct Vector;
+struct Vector2;
+
 // The panel rectangle the on-screen console slides in, in pixels.
 struct Rectagon {
     int32_t x = 0;
@@ -68,6 +77,35 @@ public:
     Console& AppendReal(float value);
     Console& EndLine();
 
+    // One-line forms of maths values and small integer records, each number
+    // written as AppendReal or AppendInt writes it: "( 1.000, -0.500)".
+    Console& AppendVector2(const Vector2& v);
+    Console& AppendVector(const Vector& v);
+    Console& AppendQuaternion(const Quaternion& q);
+    Console& AppendReal4(float a, float b, float c, float d);
+    // "RGBA( r, g, b, a)".
+    Console& AppendColour(const Colour& colour);
+    // Each angle in degrees.
+    Console& AppendEulerAngles(const EulerAngles& angles);
+    // "( a @b)" and "( a | b)", each vector's three components.
+    Console& AppendVectorPairAt(const Vector& a, const Vector& b);
+    Console& AppendVectorPair(const Vector& a, const Vector& b);
+    // "( x, y | r)".
+    Console& AppendVector2Real(const Vector2& v, float r);
+    Console& AppendIntPair(int32_t a, int32_t b);
+    Console& AppendIntPairBraced(int32_t a, int32_t b);
+    Console& AppendIntTriple(int32_t a, int32_t b, int32_t c);
+    // "320x240 @ 0, 16".
+    Console& AppendRectagon(const Rectagon& r);
+
+    // Multi-line forms, every line ended. A matrix row per line
+    // "[ a, b, c, d ]"; a frustum's planes two to a line "{nx,ny,nz,d}, ";
+    // its near corners on one line and the far ones on the next.
+    Console& AppendMatrix(const Matrix& m);
+    Console& AppendMatrix3(const Matrix3& m);
+    Console& AppendFrustumPlanes(const Frustum& f);
+    Console& AppendFrustumCorners(const Frustum& f);
+
     void Indent();
     void Unindent();
     const char* IndentText() const { return indentText; }
@@ -84,6 +122,9 @@ protected:
     // The ring's forms of numbers; the file gets the stream's own forms.
     void PutDigits(uint64_t magnitude);
     void PutHexDigits(uint64_t value);
+    // open, the n values separated by separator, then close.
+    Console& AppendReals(const char* open, const float* values, int32_t n, const char* separator, const char* close);
+    Console& AppendInts(const char* open, const int32_t* values, int32_t n, const char* close);
 
     std::ofstream file;
     int32_t flags = 0;
@@ -115,3 +156,11 @@ inline Console& operator<<(Console& console, float value) { return console.Appen
 inline Console& operator<<(Console& console, double value) { return console.AppendReal(static_cast<float>(value)); }
 inline Console& operator<<(Console& console, const void* address) { return console.AppendPointer(address); }
 inline Console& operator<<(Console& console, ConsoleEndLine) { return console.EndLine(); }
+inline Console& operator<<(Console& console, const Vector2& v) { return console.AppendVector2(v); }
+inline Console& operator<<(Console& console, const Vector& v) { return console.AppendVector(v); }
+inline Console& operator<<(Console& console, const Quaternion& q) { return console.AppendQuaternion(q); }
+inline Console& operator<<(Console& console, const Colour& colour) { return console.AppendColour(colour); }
+inline Console& operator<<(Console& console, const EulerAngles& angles) { return console.AppendEulerAngles(angles); }
+inline Console& operator<<(Console& console, const Rectagon& r) { return console.AppendRectagon(r); }
+inline Console& operator<<(Console& console, const Matrix& m) { return console.AppendMatrix(m); }
+inline Console& operator<<(Console& console, const Matrix3& m) { return console.AppendMatrix3(m); }

@@ -5,6 +5,11 @@
 
 #include "core/ByteBuffer.h"
 
+struct Colour;
+struct Quaternion;
+struct Vector;
+struct Vector2;
+
 // The engine's text handle: one pointer to a counted ByteBuffer, null for the
 // empty text. Copies share the buffer; a literal is wrapped, not copied.
 //
@@ -140,6 +145,16 @@ public:
     // "{ 3, -4}" and "{ 1, 2, 3}".
     static String FromIntPair(int32_t a, int32_t b);
     static String FromIntTriple(int32_t a, int32_t b, int32_t c);
+    // Maths values for object files and the screen, one decimal each:
+    // "{ 1.5, -0.2}".
+    static String FromVector2(const Vector2& v);
+    static String FromVector(const Vector& v);
+    static String FromQuaternion(const Quaternion& q);
+    static String FromColour(const Colour& colour);
+    // A rotation as its axis and its angle in degrees, three decimals each.
+    static String FromRotation(const Quaternion& q);
+    // "euler( z, x, y)": the rotation as three angles in degrees, one decimal.
+    static String FromEuler(const Quaternion& q);
 
     friend String operator+(String a, String b) { return Concat(std::move(a), std::move(b)); }
     friend String operator+(String a, const char* text) { return ConcatText(std::move(a), text); }

@@ -1,0 +1,9 @@
+#pragma once
+
+// A colour as properties hold it: four floats, red, green, blue, alpha.
+struct Colour {
+    float r;
+    float g;
+    float b;
+    float a;
+};
