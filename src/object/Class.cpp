@@ -1,5 +1,6 @@
 #include "object/Class.h"
 
+#include "core/Console.h"
 #include "object/ClassOrder.h"
 #include "object/Object.h"
 
@@ -19,6 +20,10 @@ Class::Class(const String& name_, intptr_t size, Class* parent_, CreateFunction 
       parent(parent_),
       create(create_),
       copy(copy_) {
+    if (ClassOrder::IsIdle()) {
+        Log() << "**ERR** " << "Class::Class " << name
+              << " registered before the class order ran: its getter must call ClassOrder::Ensure first" << EndLine;
+    }
     if (parent) {
         pluralName = parent->pluralName;
         for (PropertyInfo* inherited : parent->children) {

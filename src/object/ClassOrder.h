@@ -47,7 +47,9 @@ enum class ClassGroup : int32_t {
 // Adding a class is adding its getter to that list, at the place where it
 // must register. A parent always registers before its child (the child's
 // getter calls the parent's), so a list need only name a parent first when
-// the order of names matters (which class creates a shared name).
+// the order of names matters: of the classes that share a name, the one
+// listed last creates by it (the scene lists the voxel and octree containers
+// before the list container, so "Container" in data makes a list container).
 class ClassList {
 public:
     template <int32_t N>
@@ -79,6 +81,9 @@ public:
         }
     }
     static bool HasRun() { return state == State::kDone; }
+    // True before the lists have started: a class registering then was
+    // reached by a getter that did not call Ensure first.
+    static bool IsIdle() { return state == State::kIdle; }
 
 private:
     friend class ClassList;
