@@ -153,9 +153,12 @@ public:
     // The function of a method property; null for a signal.
     MethodFunction method = nullptr;
 
+    // Destroys every connection on the list, outgoing and incoming, oldest
+    // first.
+    void DestroyConnections();
+
 private:
     void AttachTo(PropertyInfo* newOwner);
-    void DestroyConnections();
 
     // Made by the registering constructor (not a copy): such a description
     // also deletes the ownerless children it made itself (its enumerators).
