@@ -1,4 +1,5 @@
 // The object model's classes, in the order they register (see ClassOrder.h).
+#include "core/Clock.h"
 #include "object/ClassOrder.h"
 #include "object/Object.h"
 
@@ -6,6 +7,7 @@ namespace {
 
 const ClassGetter kClasses[] = {
     &Object::StaticClass,
+    &Clock::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kObject, kClasses);
