@@ -1,0 +1,7 @@
+#include "particles/ParticleSystem.h"
+
+#include "scene/Visitor.h"
+
+void ParticleSystem::Accept(Visitor& visitor) {
+    visitor.VisitParticleSystem(this);
+}

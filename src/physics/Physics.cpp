@@ -1,0 +1,52 @@
+#include "physics/Physics.h"
+
+#include "object/ClassOrder.h"
+#include "scene/Node.h"
+
+Class* Physics::StaticClass() {
+    ClassOrder::Ensure();
+    static Class record("Physics", sizeof(Physics), Compound::StaticClass(), nullptr, nullptr);
+    record.BeginRegistration();
+    return &record;
+}
+
+int32_t Physics::Bind(Node* node) {
+    if (!node || node->physics) {
+        return 0;
+    }
+    node->physics = this;
+    return 1;
+}
+
+int32_t Physics::Unbind(Node* node) {
+    if (!node || node->physics != this) {
+        return 0;
+    }
+    node->physics = nullptr;
+    return 1;
+}
+
+void Physics::Enable() {
+    enabled = true;
+}
+
+void Physics::Disable() {
+    enabled = false;
+}
+
+void Physics::UpdateMassProperties(Node*, Component*, int32_t) {}
+
+void Physics::AddMotion(const float*) {}
+
+void Physics::SetOrientation(const Quaternion& rotation) {
+    orientation = rotation;
+    spin = ZeroVector;
+}
+
+bool Physics::AttachShape(Node*, Shape*) {
+    return true;
+}
+
+bool Physics::DetachShape(Node*, Shape*) {
+    return true;
+}

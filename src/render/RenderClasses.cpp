@@ -1,0 +1,15 @@
+// The rendering classes, in the order they register (see ClassOrder.h).
+#include "object/ClassOrder.h"
+#include "render/Camera.h"
+#include "render/Material.h"
+
+namespace {
+
+const ClassGetter kClasses[] = {
+    &Material::StaticClass,
+    &Camera::StaticClass,
+};
+
+const ClassList kList(ClassGroup::kRender, kClasses);
+
+}  // namespace

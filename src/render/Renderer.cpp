@@ -1,0 +1,17 @@
+#include "render/Renderer.h"
+
+Renderer::~Renderer() {
+    for (Matrix* block : blocks) {
+        delete[] block;
+    }
+}
+
+Matrix* Renderer::TakeMatrix() {
+    const int32_t block = used / kBlock;
+    if (block >= blocks.Count()) {
+        blocks.Append(new Matrix[kBlock]);
+    }
+    Matrix* taken = &blocks[block][used % kBlock];
+    ++used;
+    return taken;
+}

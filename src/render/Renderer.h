@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/Array.h"
+#include "core/Matrix.h"
+
+// A drawing pass handed down the scene by Draw and DrawTransformed. A part is
+// drawn when its flags share a bit with the any-of mask and hold every bit of
+// the all-of mask; the inherited mask narrows as the pass goes down a tree.
+class Renderer {
+public:
+    Renderer() = default;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+    virtual ~Renderer();
+
+    // A matrix from the pass's pool, valid until the pass ends.
+    Matrix* TakeMatrix();
+    // Gives every matrix back to the pool for the next pass.
+    void EndPass() { used = 0; }
+
+    uint16_t anyOfMask = 0x2;
+    uint16_t allOfMask = 0;
+    uint16_t inheritedMask = 0;
+
+private:
+    static constexpr int32_t kBlock = 32;
+
+    // Blocks of kBlock matrices; a block never moves once made.
+    Array<Matrix*> blocks;
+    int32_t used = 0;
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "scene/Node.h"
+
+// A doorway node that joins two places of the scene. Only its place among
+// the node kinds is declared so far: scene walks hand it to
+// Visitor::VisitPortal.
+class Portal : public Node {};

@@ -1,0 +1,25 @@
+// The scene graph's classes, in the order they register (see ClassOrder.h).
+#include "object/ClassOrder.h"
+#include "scene/Component.h"
+#include "scene/Compound.h"
+#include "scene/Container.h"
+#include "scene/Message.h"
+#include "scene/Node.h"
+#include "scene/Shape.h"
+#include "scene/Thing.h"
+
+namespace {
+
+const ClassGetter kClasses[] = {
+    &Component::StaticClass,
+    &Compound::StaticClass,
+    &Message::StaticClass,
+    &Node::StaticClass,
+    &Thing::StaticClass,
+    &Shape::StaticClass,
+    &Container::StaticClass,
+};
+
+const ClassList kList(ClassGroup::kScene, kClasses);
+
+}  // namespace

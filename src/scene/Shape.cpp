@@ -1,0 +1,188 @@
+#include "scene/Shape.h"
+
+#include <cstring>
+
+#include "object/ClassOrder.h"
+#include "object/Property.h"
+#include "physics/Physics.h"
+#include "render/Material.h"
+#include "scene/Container.h"
+
+int32_t LoadingDepth = 0;  // MERGE: from persist
+
+namespace {
+
+PropertyInfo* nameInfo = nullptr;
+PropertyInfo* invisibleInfo = nullptr;
+PropertyInfo* solidInfo = nullptr;
+PropertyInfo* sensorInfo = nullptr;
+PropertyInfo* shadowsInfo = nullptr;
+PropertyInfo* materialInfo = nullptr;
+
+bool Is(const Property& handle, const PropertyInfo* info) {
+    return handle.info && handle.info->SameAs(info);
+}
+
+bool IsMaterialElement(const Property& handle) {
+    return handle.info && handle.info->owner && handle.info->owner->SameAs(materialInfo) && handle.IsElement();
+}
+
+}  // namespace
+
+Shape::Shape(int32_t kind_) : kind(kind_) {
+    flags = ComponentFlag::kVisible | ComponentFlag::kFollowParts | ComponentFlag::kShape;
+}
+
+Shape::Shape(const Shape& other) : Compound(other), kind(other.kind), name(other.name) {}
+
+Class* Shape::StaticClass() {
+    ClassOrder::Ensure();
+    static Class record("Shape", sizeof(Shape), Compound::StaticClass(), nullptr, nullptr);
+    if (record.BeginRegistration()) {
+        namespace T = PropertyType;
+        namespace F = PropertyFlag;
+        const uint32_t accessor = F::kGetter | F::kSetter | F::kElementwise;
+        record.SetPluralName("Shapes");
+        record.AddClassFlags(F::kSharable);
+        nameInfo = new PropertyInfo("Name", T::kString, accessor, 0, &record);
+        invisibleInfo = new PropertyInfo("Invisible", T::kBit + 1, accessor, 0, &record);
+        solidInfo = new PropertyInfo("Solid", T::kBit + 2, F::kNotify, MemberOffset(&Shape::flags), &record);
+        sensorInfo = new PropertyInfo("Sensor", T::kBit + 4, F::kNotify, MemberOffset(&Shape::flags), &record);
+        shadowsInfo = new PropertyInfo("Shadows", T::kBit + 7, F::kNotify, MemberOffset(&Shape::flags), &record);
+        materialInfo =
+            new PropertyInfo("Material", T::kObjectList, accessor, 0, &record, Material::StaticClass());
+    }
+    return &record;
+}
+
+void Shape::SetProperty(const Property& handle, const void* value) {
+    if (IsMaterialElement(handle)) {
+        Object* given = *static_cast<Object* const*>(value);
+        if (!given || given->IsA(Material::StaticClass())) {
+            SetMaterial(static_cast<Material*>(given), handle.ElementIndex());
+        }
+    } else if (Is(handle, materialInfo)) {
+        // The count is the shape's own business.
+    } else if (Is(handle, invisibleInfo)) {
+        int32_t invisible = 0;
+        std::memcpy(&invisible, value, sizeof(invisible));
+        if (invisible) {
+            flags &= ~ComponentFlag::kVisible;
+        } else {
+            flags |= ComponentFlag::kVisible;
+        }
+        ShapeShift::SendChanged(this);
+    } else if (Is(handle, solidInfo) || Is(handle, sensorInfo) || Is(handle, shadowsInfo)) {
+        ShapeShift::SendChanged(this);
+    } else if (Is(handle, nameInfo)) {
+        SetName(*static_cast<const String*>(value));
+    } else {
+        Compound::SetProperty(handle, value);
+    }
+}
+
+intptr_t Shape::GetProperty(const Property& handle, intptr_t* word) {
+    if (IsMaterialElement(handle)) {
+        return reinterpret_cast<intptr_t>(static_cast<Object*>(GetMaterial(handle.ElementIndex())));
+    }
+    if (Is(handle, materialInfo)) {
+        return MaterialCount();
+    }
+    if (Is(handle, invisibleInfo)) {
+        return HasFlags(ComponentFlag::kVisible) ? 0 : 1;
+    }
+    if (Is(handle, nameInfo)) {
+        *reinterpret_cast<String*>(*word) = GetName();
+        return *word;
+    }
+    return Compound::GetProperty(handle, word);
+}
+
+String Shape::GetName() const {
+    return name.IsEmpty() ? Object::GetName() : name;
+}
+
+void Shape::SetName(const String& text) {
+    name = text;
+}
+
+int32_t Shape::Receive(Message* message) {
+    int32_t taken = 0;
+    for (int32_t i = components.Count() - 1; i >= 0; --i) {
+        if (i < components.Count() && components[i]->Receive(message)) {
+            taken = 1;
+        }
+    }
+    return taken;
+}
+
+bool Shape::IsSharable() const {
+    return components.IsEmpty() && Compound::IsSharable();
+}
+
+void Shape::SetPhysics(Physics* newPhysics, Physics* former, Node* node) {
+    if (!HasFlags(ComponentFlag::kSolid)) {
+        return;
+    }
+    if (former) {
+        former->DetachShape(node, this);
+    }
+    if (newPhysics) {
+        newPhysics->AttachShape(node, this);
+    }
+}
+
+bool Shape::ComponentChanged(Component* component, int32_t reason) {
+    uint32_t compared = 0;
+    if (reason == ChangeReason::kAdded) {
+        compared = component ? component->flags : 0;
+    } else {
+        for (int32_t i = components.Count() - 1; i >= 0; --i) {
+            compared |= components[i]->flags;
+        }
+    }
+    const uint32_t before = flags;
+    if (reason == ChangeReason::kAdded) {
+        flags |= compared & ComponentFlag::kModifier;
+    } else {
+        flags = (flags & ~ComponentFlag::kModifier) | (compared & ComponentFlag::kModifier);
+    }
+    const bool changed = before != compared;
+    if (changed && reason != ChangeReason::kRemoved) {
+        ShapeShift::SendChanged(this);
+    }
+    return changed;
+}
+
+uint32_t Shape::VertexFormat() const {
+    return 0;
+}
+
+int32_t Shape::MaterialCount() const {
+    return 0;
+}
+
+Material* Shape::GetMaterial(int32_t) const {
+    return nullptr;
+}
+
+void Shape::SetMaterial(Material*, int32_t) {}
+
+ShapeShift::ShapeShift(Shape* shape, Object* world, int32_t reason)
+    : UberMessage(MessageIds::kShapeShift, shape, world) {
+    SetInt(0, reason);
+}
+
+void ShapeShift::Send(Shape* shape, int32_t reason) {
+    if (LoadingDepth != 0 || !shape || shape->GetRefCount() == 0) {
+        return;
+    }
+    ShapeShift message(shape, CurrentWorld(), reason);
+    if (message.destination) {
+        message.destination->Receive(&message);
+    }
+}
+
+void ShapeShift::SendChanged(Shape* shape) {
+    Send(shape, ChangeReason::kChanged);
+}
