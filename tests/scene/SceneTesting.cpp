@@ -1,0 +1,108 @@
+#include "SceneTesting.h"
+
+#include <cmath>
+
+#include "object/Property.h"
+#include "scene/Visitor.h"
+
+int TestNode::destroyed = 0;
+
+bool TestPart::RayCast(const RayQuery& ray, RayQuery& query) {
+    seen = ray;
+    if (hitAt > 0.0f && hitAt < query.distance) {
+        query.distance = hitAt;
+        query.hitShape = this;
+        query.hit = nullptr;
+        return true;
+    }
+    return false;
+}
+
+// A sphere of the shape's radius at the holder's origin, in local space.
+bool TestShape::RayCast(const RayQuery& ray, RayQuery& query) {
+    const Vector o = ray.origin;
+    const Vector d = ray.direction;
+    const float a = d.Dot(d);
+    const float b = o.Dot(d);
+    const float c = o.Dot(o) - volume * volume;
+    const float disc = b * b - a * c;
+    if (a == 0.0f || disc < 0.0f) {
+        return false;
+    }
+    const float t = (-b - std::sqrt(disc)) / a;
+    if (t < 0.0f || t >= query.distance) {
+        return false;
+    }
+    query.distance = t;
+    query.hitShape = this;
+    query.hit = nullptr;
+    return true;
+}
+
+void TestWorld::Accept(Visitor& visitor) {
+    if (!visitor.VisitContainer(this)) {
+        return;
+    }
+    for (int32_t i = components.Count() - 1; i >= 0; --i) {
+        if (i < components.Count() && components[i]->HasFlags(ComponentFlag::kNode)) {
+            components[i]->Accept(visitor);
+        }
+    }
+}
+
+int32_t TestWorld::Receive(Message* message) {
+    received.push_back(message->id);
+    const UberMessage* uber = dynamic_cast<const UberMessage*>(message);
+    reasons.push_back(uber ? uber->GetInt(0) : -1);
+    // Its kids are its parts: the node's dispatch reaches them.
+    return Node::Receive(message);
+}
+
+Property Handle(Object* object, const char* path) {
+    return Property::ForObject(object).Resolve(String::Wrap(path));
+}
+
+Class* TestPart::StaticClass() {
+    ClassOrder::Ensure();
+    static Class record("TestPart", sizeof(TestPart), Component::StaticClass(), &CreateInstanceOf<TestPart>,
+                        &CopyInstanceOf<TestPart>);
+    record.BeginRegistration();
+    return &record;
+}
+
+Class* TestNode::StaticClass() {
+    ClassOrder::Ensure();
+    static Class record("TestNode", sizeof(TestNode), Node::StaticClass(), &CreateInstanceOf<TestNode>,
+                        &CopyInstanceOf<TestNode>);
+    record.BeginRegistration();
+    return &record;
+}
+
+Class* TestShape::StaticClass() {
+    ClassOrder::Ensure();
+    static Class record("TestShape", sizeof(TestShape), Shape::StaticClass(), &CreateInstanceOf<TestShape>,
+                        &CopyInstanceOf<TestShape>);
+    record.BeginRegistration();
+    return &record;
+}
+
+Class* TestWorld::StaticClass() {
+    ClassOrder::Ensure();
+    static Class record("TestWorld", sizeof(TestWorld), Container::StaticClass(), &CreateInstanceOf<TestWorld>,
+                        nullptr);
+    record.BeginRegistration();
+    return &record;
+}
+
+namespace {
+
+const ClassGetter kClasses[] = {
+    &TestPart::StaticClass,
+    &TestNode::StaticClass,
+    &TestShape::StaticClass,
+    &TestWorld::StaticClass,
+};
+
+const ClassList kList(ClassGroup::kTests, kClasses);
+
+}  // namespace
