@@ -41,6 +41,9 @@ Connection::Connection(const Property& source, const Property& target)
       targetObject(target.object),
       targetInfo(target.info),
       targetLocation(target.location) {
+    if (targetObject && targetObject != sourceObject) {
+        targetObject->AddRef();
+    }
     if (sourceInfo && sourceObject) {
         sourceInfo = sourceObject->UnshareDescription(sourceInfo);
         nextInSource = sourceInfo->connections;
@@ -59,7 +62,11 @@ Connection::~Connection() {
     ++holds;
     Detach();
     // The target may die here; nothing of it is touched afterwards.
+    Object* target = targetObject;
     targetObject = nullptr;
+    if (target && target != sourceObject) {
+        target->Release();
+    }
 }
 
 void Connection::Detach() {

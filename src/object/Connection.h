@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "core/Ref.h"
 #include "object/Object.h"
 #include "object/Property.h"
 
@@ -10,7 +9,9 @@
 // threaded on two lists: that of its source description (through
 // nextInSource) and that of its target description (through nextInTarget),
 // both the objects' own copies, newest first. It holds one reference to its
-// target object and dies with either description.
+// target object, unless the target is its source object (which owns the
+// connection: the reference would keep the object alive for ever), and dies
+// with either description.
 //
 // Connections are made with Connect (which picks the kind by the two types)
 // and removed with Disconnect or Destroy. A connection that is firing stays
@@ -59,7 +60,7 @@ public:
     Object* sourceObject = nullptr;
     PropertyInfo* sourceInfo = nullptr;
     intptr_t sourceLocation = 0;
-    Ref<Object> targetObject;
+    Object* targetObject = nullptr;
     PropertyInfo* targetInfo = nullptr;
     intptr_t targetLocation = 0;
     Connection* nextInSource = nullptr;

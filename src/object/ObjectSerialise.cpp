@@ -336,7 +336,7 @@ void WriteConnections(const Property& handle, const PropertyInfo* list, ObjectSt
             continue;
         }
         Object* target = c->targetObject;
-        Object* prototypeTarget = theirs ? theirs->targetObject.Get() : nullptr;
+        Object* prototypeTarget = theirs ? theirs->targetObject : nullptr;
         const bool toMethod = theirs && theirs->targetInfo && theirs->targetInfo->type == T::kMethod;
         if (toMethod && target && prototypeTarget && prototypeTarget->IsA(target->GetClass())) {
             stream->WriteObjectProperty(Indexed(handle.info->name, '{', i, '}'), target, handle.info->flags,
