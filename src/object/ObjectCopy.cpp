@@ -34,10 +34,13 @@ void CopyConnections(Object* source, PropertyInfo* info, CopyMap& map, int32_t f
     for (int32_t i = outgoing.Count() - 1; i >= 0; --i) {
         const Connection* c = outgoing[i];
         Object* target = c->targetObject;
-        Ref<Object> targetCopy;
+        Object* targetCopy = nullptr;
         if (target) {
             targetCopy = map.Contains(target) ? map.Find(target) : target->Copy(map, targetFlags, nullptr);
         }
+        // Held during the step, unless it is the copy being made (a
+        // connection within the object), whose first holder is the caller.
+        const Ref<Object> hold = targetCopy != copy ? targetCopy : nullptr;
         const Property from = Property::Corresponding(copy, c->Source());
         const Property to = Property::Corresponding(targetCopy, c->Target());
         Connect(from, to);
