@@ -299,6 +299,46 @@ void Compound::SetProperty(const Property& handle, const void* value) {
     }
 }
 
+Object* Compound::Copy(CopyMap& map, int32_t copyFlags, Object* copy) {
+    Object* made = Component::Copy(map, copyFlags, copy);
+    if (!made || made == this || components.IsEmpty()) {
+        return made;
+    }
+    Compound* target = static_cast<Compound*>(made);
+    const int32_t n = components.Count();
+    int32_t firstOwn = 0;
+    while (firstOwn < n && components[firstOwn]->IsSharable()) {
+        ++firstOwn;
+    }
+    if (firstOwn == n) {
+        target->components = components;
+        for (int32_t i = 0; i < n; ++i) {
+            target->AddComponent(components[i], false);
+        }
+        return made;
+    }
+    target->MakePrivate();
+    target->components.Reserve(target->components.Length() + n * static_cast<int32_t>(sizeof(Ref<Component>)));
+    for (int32_t i = 0; i < firstOwn; ++i) {
+        target->components.Append(components[i]);
+        target->Compound::AddComponent(components[i], false);
+    }
+    for (int32_t i = firstOwn; i < components.Count(); ++i) {
+        Component* part = components[i];
+        if (!part || part->IsTransient()) {
+            continue;
+        }
+        Object* result = part;
+        if (!part->IsSharable()) {
+            result = map.Contains(part) ? map.Find(part) : part->Copy(map, copyFlags, nullptr);
+        }
+        if (result && result->IsA(Component::StaticClass())) {
+            target->AddComponent(static_cast<Component*>(result), true);
+        }
+    }
+    return made;
+}
+
 intptr_t Compound::GetProperty(const Property& handle, intptr_t* word) {
     int32_t index = 0;
     if (!ComponentsIndex(handle, index)) {

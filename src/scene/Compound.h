@@ -4,8 +4,6 @@
 
 #include "scene/Component.h"
 
-class CopyMap;
-
 // The record by which a walk over a list that may change during the walk
 // keeps its place: the walker links it into the holder's chain, and every
 // addition and removal moves the positions of the cursors on that list.
@@ -36,6 +34,10 @@ public:
 
     void SetProperty(const Property& handle, const void* value) override;
     intptr_t GetProperty(const Property& handle, intptr_t* word) override;
+    // The copy (made or found through the map) gets the parts: shared when
+    // every part is sharable (the list buffer too), otherwise shared up to
+    // the first part that is not and copied from there on.
+    Object* Copy(CopyMap& map, int32_t flags, Object* copy) override;
 
     void TransformChanged(Component* source, int32_t kind) override;
     bool Play(Signal key, float value, int32_t mode) override;
@@ -85,8 +87,6 @@ protected:
     // Cursors on the component list at or after (or, not inclusive, after)
     // the place step back by one.
     void StepCursorsBack(int32_t place, bool inclusive);
-    // The parts of the source attached to this copy (see Copy).
-    void CopyComponents(const Compound& source, CopyMap& map, uint32_t copyFlags);
 
     Array<Ref<Component>> components;
     LiveCursor* cursors = nullptr;

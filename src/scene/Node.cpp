@@ -269,7 +269,7 @@ void Node::SetParent(Node* newParent, int32_t mode, const Matrix* transfer) {
     }
     Node* former = parent;
     // The former parent may hold the last reference.
-    Ref<Node> held(GetRefCount() > 0 ? this : nullptr);
+    KeepAlive held(this);
     ParentChanged(this, nullptr, former, ParentMode::kKeepLocal, nullptr);
     former->RemoveKid(this);
 }
@@ -499,7 +499,7 @@ int32_t Node::Receive(Message* message) {
         return 0;
     }
     // Whatever the message makes of it, the node outlives its own dispatch.
-    Ref<Node> held(GetRefCount() > 0 ? this : nullptr);
+    KeepAlive held(this);
     if (id == MessageIds::kDelete) {
         if (parent) {
             Node* former = parent;
@@ -591,6 +591,17 @@ intptr_t Node::GetProperty(const Property& handle, intptr_t* word) {
         return *word;
     }
     return Compound::GetProperty(handle, word);
+}
+
+Object* Node::Copy(CopyMap& map, int32_t copyFlags, Object* copy) {
+    return Compound::Copy(map, copyFlags | CopyFlag::kReal, copy);
+}
+
+void Node::Write(const Property& handle, ObjectStream* stream, const Property* prototype) {
+    if (Is(handle, nameInfo) && GetName().Equals(GetClass()->name)) {
+        return;
+    }
+    Object::Write(handle, stream, prototype);
 }
 
 void Node::Setup(Object*) {

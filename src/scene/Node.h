@@ -47,6 +47,10 @@ public:
 
     void SetProperty(const Property& handle, const void* value) override;
     intptr_t GetProperty(const Property& handle, intptr_t* word) override;
+    // Always a real copy (flag 1), with its parts.
+    Object* Copy(CopyMap& map, int32_t flags, Object* copy) override;
+    // A name that is only the class name is not written.
+    void Write(const Property& handle, ObjectStream* stream, const Property* prototype) override;
     // Sets "Shadows"; a node comes under its parent through AddKid, not here.
     void Setup(Object* owner) override;
     // Its own name, else the class name.

@@ -4,11 +4,10 @@
 
 #include "object/ClassOrder.h"
 #include "object/Property.h"
+#include "persist/ObjectStream.h"
 #include "physics/Physics.h"
 #include "render/Material.h"
 #include "scene/Container.h"
-
-int32_t LoadingDepth = 0;  // MERGE: from persist
 
 namespace {
 
@@ -96,6 +95,26 @@ intptr_t Shape::GetProperty(const Property& handle, intptr_t* word) {
         return *word;
     }
     return Compound::GetProperty(handle, word);
+}
+
+Object* Shape::Copy(CopyMap& map, int32_t copyFlags, Object* copy) {
+    if (copy) {
+        return copy;
+    }
+    if ((copyFlags & CopyFlag::kReal) || !IsSharable()) {
+        return Compound::Copy(map, copyFlags | CopyFlag::kReal, nullptr);
+    }
+    return this;
+}
+
+void Shape::Write(const Property& handle, ObjectStream* stream, const Property* prototype) {
+    if (Is(handle, materialInfo) && MaterialCount() == 1 && !GetMaterial(0)) {
+        return;
+    }
+    if (Is(handle, nameInfo) && GetName().Equals(GetClass()->name)) {
+        return;
+    }
+    Object::Write(handle, stream, prototype);
 }
 
 String Shape::GetName() const {

@@ -25,6 +25,12 @@ public:
 
     void SetProperty(const Property& handle, const void* value) override;
     intptr_t GetProperty(const Property& handle, intptr_t* word) override;
+    // Shared when sharable and no real copy is asked for; a given copy is
+    // returned as it is.
+    Object* Copy(CopyMap& map, int32_t flags, Object* copy) override;
+    // An empty lone material slot and a name that is only the class name are
+    // not written.
+    void Write(const Property& handle, ObjectStream* stream, const Property* prototype) override;
     // Its own name, else the class name.
     String GetName() const override;
     // Offered to every part; true when any took it.

@@ -5,8 +5,7 @@
 #include "physics/Physics.h"
 #include "scene/Shape.h"
 #include "scene/Thing.h"
-
-extern int32_t LoadingDepth;  // MERGE: from persist
+#include "persist/ObjectStream.h"
 
 namespace {
 
