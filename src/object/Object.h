@@ -2,12 +2,26 @@
 
 #include <cstdint>
 
+#include "core/Map.h"
 #include "core/String.h"
 #include "object/Class.h"
 #include "object/Configurable.h"
 
 class History;
 class Message;
+class ObjectStream;
+
+// Which copy stands for which source during one copy operation: plain
+// pointers (no references held), searched from the newest pair, so an object
+// reached twice in a copied tree is copied once.
+using CopyMap = Map<Object*, Object*>;
+
+// Flags of Object::Copy. Other bits pass through to the classes' own copies
+// and to the object streams.
+namespace CopyFlag {
+constexpr int32_t kReal = 0x1;          // make a real copy; without it the object is shared
+constexpr int32_t kShareTargets = 0x8;  // the targets of the object's own connections are shared
+}  // namespace CopyFlag
 
 // The reflective base of every engine class: its run-time class, naming,
 // message delivery and the questions the generic machinery asks of any
@@ -27,12 +41,31 @@ public:
     static Class* StaticClass();
 
     virtual Class* GetClass() const;
+    // The copy recorded in the map (count 0), made when none is given: a real
+    // copy with flag kReal, else this object itself, shared. The connections
+    // the object carries of its own are re-created on the copy. Null when the
+    // class has no copy function.
+    virtual Object* Copy(CopyMap& map, int32_t flags, Object* copy);
     // Called once the object is placed under its owner (or null).
     virtual void Setup(Object* owner);
     // The class name unless the class names its instances.
     virtual String GetName() const;
     // Non-zero when the message was handled.
     virtual int32_t Receive(Message* message);
+    // Writing (the stream's mode has ObjectStream::kWrite): every property of
+    // the description (the class word when null), only what differs from the
+    // prototype when one of a related class is given. Reading: every element
+    // the stream offers, through Read.
+    virtual void Serialise(ObjectStream* stream, Object* prototype, PropertyInfo* description);
+    // Reads the element of that name (a property path) into the property it
+    // names; an unknown name is logged and skipped.
+    virtual void Read(const String& name, ObjectStream* stream);
+    // Writes one property with the typed writer of its type, then the
+    // connections that leave it; nothing when it equals the prototype's.
+    virtual void Write(const Property& handle, ObjectStream* stream, const Property* prototype);
+    // Assigns every plain property value from the source (of this class or
+    // derived); without a source sets them to zero.
+    virtual void CopyProperties(Object* source);
     virtual bool IsTransient() const;
     // Where the object came from; the empty record for most objects.
     virtual History* GetHistory() const;
@@ -58,6 +91,9 @@ public:
     // True when the object, or an object it refers to, carries connections
     // of its own.
     bool HasOwnConnections() const;
+
+    // Copy with the process-wide copy map, cleared first.
+    Object* Clone(int32_t flags);
 
     // The record that GetHistory answers for an object of no library item.
     static History* EmptyHistory();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/Angle.h"
 #include "core/Array.h"
 #include "core/Colour.h"
 #include "core/Quaternion.h"
@@ -90,6 +91,15 @@ public:
     Quaternion GetQuaternion() const;
     // Fills the colour for an RGBA colour property; otherwise leaves it.
     void GetColour(Colour& colour) const;
+    // The stored 16-bit value of an Angle property; 0 for other types.
+    Angle GetAngle() const;
+    // The word of a packed colour property; 0 for other types.
+    uint32_t GetPacked() const;
+    // The n integers of an integer pair (n 2) or triple (n 3) property;
+    // zeros for other types.
+    void GetIntegers(int32_t* values, int32_t n) const;
+    // The handle a property-reference property holds; empty for other types.
+    Property GetPropertyRef() const;
 
     // Typed writes. Each ends with Propagate, also when the type takes no
     // such value.
@@ -105,10 +115,18 @@ public:
     void Resize(int32_t count) const;
     // Writes the source's value into this property, converting.
     void Assign(const Property& source) const;
+    // Stores size bytes as the value (through the owner's SetProperty for
+    // flag kSetter), then Propagate: for plain values no typed setter
+    // converts (pairs, triples, quaternions, colours, property references),
+    // never for texts or object references, whose bytes hold counts.
+    void Store(const void* value, int32_t size) const;
 
     // The owner's notification (flag kNotify), then every connection whose
-    // source is this handle, newest first.
+    // source is this handle, newest first and depth first.
     void Propagate(intptr_t argument) const;
+    // Fires a method property: its function (a zero result stops there),
+    // then its connections. Other types do nothing.
+    void Invoke(intptr_t argument) const;
 
     bool operator==(const Property& other) const {
         return object == other.object && info == other.info && location == other.location;

@@ -82,7 +82,7 @@ void PropertyInfo::DestroyConnections() {
         for (Connection* c = last->NextOn(this); c; c = c->NextOn(this)) {
             last = c;
         }
-        delete last;
+        Connection::Destroy(last);
     }
 }
 

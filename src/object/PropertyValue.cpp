@@ -294,6 +294,43 @@ void Property::GetColour(Colour& colour) const {
     }
 }
 
+Angle Property::GetAngle() const {
+    return Type() == PropertyType::kAngle ? ReadAngle(*this) : static_cast<Angle>(0);
+}
+
+uint32_t Property::GetPacked() const {
+    return Type() == PropertyType::kPackedColour ? static_cast<uint32_t>(ReadWord<uint32_t>(*this)) : 0u;
+}
+
+void Property::GetIntegers(int32_t* values, int32_t n) const {
+    int32_t words[3] = {0, 0, 0};
+    const int32_t type = Type();
+    if ((type == PropertyType::kIntPair && n == 2) || (type == PropertyType::kIntTriple && n == 3)) {
+        if (!ReadPlain(*this, words)) {
+            words[0] = words[1] = words[2] = 0;
+        }
+    }
+    for (int32_t i = 0; i < n && i < 3; ++i) {
+        values[i] = words[i];
+    }
+}
+
+Property Property::GetPropertyRef() const {
+    Property held;
+    if (Type() != PropertyType::kPropertyRef || !ReadPlain(*this, held)) {
+        return Property();
+    }
+    return held;
+}
+
+void Property::Store(const void* value, int32_t size) const {
+    if (!info) {
+        return;
+    }
+    WriteValue(value, size);
+    Propagate(0);
+}
+
 void Property::SetInt(int32_t value) const {
     if (!info) {
         return;
@@ -588,19 +625,34 @@ void Property::Propagate(intptr_t argument) const {
     if (!info || !object) {
         return;
     }
+    // The owner's hook or an update may drop the last other holder.
+    KeepAlive owner(object);
     if (info->flags & PropertyFlag::kNotify) {
         const intptr_t zero = 0;
         object->SetProperty(*this, &zero);
     }
     // Connections fire newest first, depth first: each update writes its
-    // target, which propagates before the next connection is taken. The next
-    // link is read after the update has returned.
+    // target, which propagates before the next connection is taken. The walk
+    // survives updates that remove connections from this list.
     const PropertyInfo* list = CurrentInfo();
-    Connection* c = list ? list->connections : nullptr;
-    while (c) {
-        if (c->IsFrom(*this)) {
-            c->Update(argument);
-        }
-        c = c->NextOn(list);
+    if (!list || !list->connections) {
+        return;
     }
+    Connection::Cursor cursor(list, list->connections);
+    while (Connection* c = cursor.Next()) {
+        if (c->IsFrom(*this)) {
+            c->Fire(argument);
+        }
+    }
+}
+
+void Property::Invoke(intptr_t argument) const {
+    if (!info || info->type != PropertyType::kMethod) {
+        return;
+    }
+    KeepAlive owner(object);
+    if (info->method && info->method(*this, argument) == 0) {
+        return;
+    }
+    Propagate(argument);
 }

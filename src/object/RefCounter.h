@@ -47,3 +47,27 @@ inline void Release(RefCounter* object) {
         object->Release();
     }
 }
+
+// Holds a reference for a scope, so that code which may drop the last other
+// holder (an owner hook, a method) does not pull the object out from under
+// its caller; the object dies when the scope ends instead. An object that
+// nobody holds yet (count 0: being built or read) is not taken, since letting
+// it go again would destroy it.
+class KeepAlive {
+public:
+    explicit KeepAlive(RefCounter* object_) : object(object_ && object_->GetRefCount() > 0 ? object_ : nullptr) {
+        if (object) {
+            object->AddRef();
+        }
+    }
+    KeepAlive(const KeepAlive&) = delete;
+    KeepAlive& operator=(const KeepAlive&) = delete;
+    ~KeepAlive() {
+        if (object) {
+            object->Release();
+        }
+    }
+
+private:
+    RefCounter* object;
+};

@@ -195,6 +195,62 @@ Class* TestBackEndSound::StaticClass() {
     return &record;
 }
 
+std::vector<std::string> Listener::order;
+
+Class* Listener::StaticClass() {
+    ClassOrder::Ensure();
+    static Class record("Listener", sizeof(Listener), Gadget::StaticClass(), &CreateInstanceOf<Listener>,
+                        &CopyInstanceOf<Listener>);
+    if (record.BeginRegistration()) {
+        new PropertyInfo("Watched", T::kInteger, F::kNotify, MemberOffset(&Listener::watched), &record);
+        new PropertyInfo("Secret", T::kInteger, F::kNoSnapshot, MemberOffset(&Listener::secret), &record);
+        new PropertyInfo("Always", T::kInteger, F::kWriteZero, MemberOffset(&Listener::always), &record);
+        new PropertyInfo("Friend", T::kObject, 0, MemberOffset(&Listener::pal), &record, Stranger::StaticClass());
+        PropertyInfo::DeclareMethod("Take", F::kMethod, &Listener::OnTake, &record);
+    }
+    return &record;
+}
+
+void Listener::SetProperty(const Property& handle, const void*) {
+    if (handle.info->name.EqualsText("Watched")) {
+        order.push_back(name.IsEmpty() ? std::string() : std::string(name.Text(), static_cast<size_t>(name.Length())));
+        if (action) {
+            action();
+        }
+    }
+}
+
+int32_t Listener::OnTake(const Property& handle, intptr_t) {
+    auto* listener = static_cast<Listener*>(handle.object);
+    const String& name = listener->name;
+    order.push_back(name.IsEmpty() ? std::string() : std::string(name.Text(), static_cast<size_t>(name.Length())));
+    if (listener->action) {
+        listener->action();
+    }
+    return listener->answer;
+}
+
+Class* Twig::StaticClass() {
+    ClassOrder::Ensure();
+    static Class record("Twig", sizeof(Twig), Object::StaticClass(), &CreateInstanceOf<Twig>, &CopyInstanceOf<Twig>);
+    if (record.BeginRegistration()) {
+        new PropertyInfo("Name", T::kString, 0, MemberOffset(&Twig::name), &record);
+        new PropertyInfo("Size", T::kReal, 0, MemberOffset(&Twig::size), &record);
+        new PropertyInfo("Next", T::kObject, 0, MemberOffset(&Twig::next), &record, Object::StaticClass());
+        new PropertyInfo("Owner", T::kObject, F::kElsewhere | F::kBackReference, MemberOffset(&Twig::owner), &record,
+                         Object::StaticClass());
+        new PropertyInfo("Numbers", T::kArray + T::kInteger, 0, MemberOffset(&Twig::numbers), &record);
+    }
+    return &record;
+}
+
+Class* TestNode::StaticClass() {
+    ClassOrder::Ensure();
+    static Class record("Node", sizeof(TestNode), Twig::StaticClass(), nullptr, nullptr);
+    record.BeginRegistration();
+    return &record;
+}
+
 namespace {
 
 // The hole registers first (and with it the abstract base and the voxel
@@ -211,6 +267,9 @@ const ClassGetter kClasses[] = {
     &Stranger::StaticClass,
     &Keeper::StaticClass,
     &Counted::StaticClass,
+    &Listener::StaticClass,
+    &Twig::StaticClass,
+    &TestNode::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kTests, kClasses);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,8 +89,8 @@ public:
     int32_t notified = 0;  // a directly stored value with the notify flag
 };
 
-// Counts its destructions.
-class Counted : public Object {
+// A Gadget that counts its destructions.
+class Counted : public Gadget {
 public:
     static Class* StaticClass();
     Class* GetClass() const override { return StaticClass(); }
@@ -133,6 +134,57 @@ public:
     Class* GetClass() const override { return StaticClass(); }
 };
 class TestBackEndSound : public TestSound {
+public:
+    static Class* StaticClass();
+    Class* GetClass() const override { return StaticClass(); }
+};
+
+// A Gadget that reports what happens to it: its "Take" method and the
+// owner hook of its notified "Watched" property append its name to a shared
+// order and run an optional action; it counts the connection changes it
+// hears. "Friend" refers to an unrelated class, "Secret" stays out of
+// snapshots and property copies, "Always" is written even when zero.
+class Listener : public Gadget {
+public:
+    static Class* StaticClass();
+    Class* GetClass() const override { return StaticClass(); }
+
+    void SetProperty(const Property& handle, const void* value) override;
+    void ConnectionChanged(Connection*) override { ++changes; }
+    bool IsTransient() const override { return transient; }
+
+    static int32_t OnTake(const Property& handle, intptr_t argument);
+    // Names in the order their methods and hooks ran.
+    static std::vector<std::string> order;
+
+    int32_t watched = 0;
+    int32_t secret = 0;
+    int32_t always = 0;
+    Ref<Object> pal;
+    int32_t answer = 1;  // what Take returns
+    int32_t changes = 0;
+    bool transient = false;
+    std::function<void()> action;
+};
+
+// A small class for dumps: a name, a size, the next twig, an owner that
+// lives elsewhere and a few numbers.
+class Twig : public Object {
+public:
+    static Class* StaticClass();
+    Class* GetClass() const override { return StaticClass(); }
+    String GetName() const override { return name; }
+
+    String name;
+    float size = 0.0f;
+    Ref<Object> next;
+    Ref<Object> owner;
+    Array<int32_t> numbers;
+};
+
+// Stands for the scene's node in the dump: a class named "Node". Abstract,
+// so that it takes creation by that name from no one.
+class TestNode : public Twig {
 public:
     static Class* StaticClass();
     Class* GetClass() const override { return StaticClass(); }

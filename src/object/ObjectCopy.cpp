@@ -1,0 +1,108 @@
+// Copying objects through a copy map, and assigning property values from
+// another object.
+#include "core/Console.h"
+#include "object/Connection.h"
+#include "object/Object.h"
+#include "object/Property.h"
+
+namespace {
+
+// Re-creates on the copy the connections that leave the description (an own
+// copy) and the own descriptions below it (array elements, members of
+// compound values). Each list runs newest first; its connections are made
+// again oldest first, so the copy's list keeps the source's order and fires
+// in the same order.
+void CopyConnections(Object* source, PropertyInfo* info, CopyMap& map, int32_t flags, Object* copy) {
+    for (int32_t i = info->children.Count() - 1; i >= 0; --i) {
+        PropertyInfo* child = info->children[i];
+        if (child->owner == info && (child->flags & PropertyFlag::kOwnCopy)) {
+            CopyConnections(source, child, map, flags, copy);
+        }
+    }
+    if (!info->connections) {
+        return;
+    }
+    // Only the connections that go out of this description: one from another
+    // property of the same object is made from its own source's list.
+    Array<Connection*> outgoing;
+    for (Connection* c = info->connections; c; c = c->NextOn(info)) {
+        if (c->sourceObject == source && c->sourceInfo == info) {
+            outgoing.Append(c);
+        }
+    }
+    const int32_t targetFlags = (flags & CopyFlag::kShareTargets) ? flags & ~CopyFlag::kReal : flags | CopyFlag::kReal;
+    for (int32_t i = outgoing.Count() - 1; i >= 0; --i) {
+        const Connection* c = outgoing[i];
+        Object* target = c->targetObject;
+        Object* targetCopy = nullptr;
+        if (target) {
+            targetCopy = map.Contains(target) ? map.Find(target) : target->Copy(map, targetFlags, nullptr);
+        }
+        // Held during the step, unless it is the copy being made (a
+        // connection within the object), whose first holder is the caller.
+        const Ref<Object> hold = targetCopy != copy ? targetCopy : nullptr;
+        const Property from = Property::Corresponding(copy, c->Source());
+        const Property to = Property::Corresponding(targetCopy, c->Target());
+        Connect(from, to);
+    }
+}
+
+}  // namespace
+
+Object* Object::Copy(CopyMap& map, int32_t flags, Object* copy) {
+    if (!copy) {
+        if (!(flags & CopyFlag::kReal)) {
+            map.Add(this, this);
+            return this;
+        }
+        const CopyFunction function = GetClass()->GetCopy();
+        copy = function ? function(this) : nullptr;
+        if (!copy) {
+            return nullptr;
+        }
+    }
+    map.Add(this, copy);
+    if (copy == this || !classWord || !(classWord->flags & PropertyFlag::kOwnCopy)) {
+        return copy;
+    }
+    CopyConnections(this, classWord, map, flags, copy);
+    return copy;
+}
+
+Object* Object::Clone(int32_t flags) {
+    // Made on first use and kept for the whole run.
+    static CopyMap* map = new CopyMap;
+    map->Clear();
+    return Copy(*map, flags, nullptr);
+}
+
+void Object::CopyProperties(Object* source) {
+    PropertyInfo* description = classWord ? classWord : GetClass();
+    const Property whole(this, description);
+    const int32_t n = description->children.Count();
+    if (!source) {
+        for (int32_t i = 0; i < n; ++i) {
+            const PropertyInfo* member = description->children[i];
+            if (!PropertyType::IsObjectRef(member->type) && !(member->flags & PropertyFlag::kNoSnapshot)) {
+                whole.Child(i).SetInt(0);
+            }
+        }
+        return;
+    }
+    // The source is read through this object's descriptions: it must hold
+    // every one of them where they say.
+    if (!source->IsA(GetClass())) {
+        Log() << "**ERR** " << "Object::CopyProperties source of class " << source->GetClass()->name
+              << " is not a " << GetClass()->name << EndLine;
+        return;
+    }
+    const Property from(source, description);
+    for (int32_t i = 0; i < n; ++i) {
+        const PropertyInfo* member = description->children[i];
+        if ((member->flags & PropertyFlag::kNoSnapshot) || PropertyType::IsObjectRef(member->type) ||
+            member->type == PropertyType::kMethod) {
+            continue;
+        }
+        whole.Child(i).Assign(from.Child(i));
+    }
+}

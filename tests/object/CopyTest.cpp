@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "LogCapture.h"
+#include "TestClasses.h"
+#include "object/Connection.h"
+
+namespace {
+
+Property At(Object* object, const char* path) {
+    return Property::ForObject(object).Resolve(String::Wrap(path));
+}
+
+// The object at the end of a connection path such as "Out{0}".
+Object* TargetOf(Object* object, const char* path) {
+    return At(object, path).object;
+}
+
+}  // namespace
+
+TEST(Copy, SharesOrCopiesThroughTheMap) {
+    CopyMap map;
+    Ref<Gadget> g = new Gadget();
+    g->count = 7;
+    EXPECT_EQ(g->Copy(map, 0, nullptr), g.Get());
+    EXPECT_EQ(map.Find(g), g.Get());
+
+    Ref<Object> copy = g->Copy(map, CopyFlag::kReal, nullptr);
+    ASSERT_NE(copy.Get(), nullptr);
+    EXPECT_NE(copy.Get(), g.Get());
+    EXPECT_EQ(static_cast<Gadget*>(copy.Get())->count, 7);
+    EXPECT_EQ(copy->GetRefCount(), 1);
+    EXPECT_EQ(map.Find(g), copy.Get());
+
+    // A class without a copy function gives nothing, and nothing is recorded.
+    Ref<Object> stranger = new Stranger();
+    EXPECT_EQ(stranger->Copy(map, CopyFlag::kReal, nullptr), nullptr);
+    EXPECT_FALSE(map.Contains(stranger));
+}
+
+TEST(Copy, OwnConnectionsComeAlongCopiedOrShared) {
+    Ref<Gadget> source = new Gadget();
+    Ref<Gadget> target = new Gadget();
+    Connect(At(source, "Out"), At(target, "In"));
+    Connect(At(source, "Count"), At(target, "Count"));
+
+    // The target is copied once, for both connections.
+    Ref<Object> copy = source->Clone(CopyFlag::kReal);
+    Object* targetCopy = TargetOf(copy, "Out{0}");
+    ASSERT_NE(targetCopy, nullptr);
+    EXPECT_NE(targetCopy, target.Get());
+    EXPECT_EQ(TargetOf(copy, "Count{0}"), targetCopy);
+    At(copy, "Out").Invoke(1);
+    EXPECT_EQ(static_cast<Gadget*>(targetCopy)->inCalls, 1);
+    EXPECT_EQ(target->inCalls, 0);
+    At(copy, "Count").SetInt(4);
+    EXPECT_EQ(static_cast<Gadget*>(targetCopy)->count, 4);
+    EXPECT_EQ(target->count, 0);
+
+    // With shared targets the copy drives the very same target.
+    Ref<Object> sharing = source->Clone(CopyFlag::kReal | CopyFlag::kShareTargets);
+    EXPECT_EQ(TargetOf(sharing, "Out{0}"), target.Get());
+    At(sharing, "Out").Invoke(1);
+    EXPECT_EQ(target->inCalls, 1);
+
+    // An object without connections of its own has nothing to re-create.
+    Ref<Object> plain = target->Clone(CopyFlag::kReal);
+    EXPECT_FALSE(plain->GetClassWord() && (plain->GetClassWord()->flags & PropertyFlag::kOwnCopy));
+}
+
+TEST(Copy, TheCopyFiresInTheSourcesOrder) {
+    Ref<Gadget> source = new Gadget();
+    Ref<Gadget> first = new Gadget();
+    Ref<Gadget> second = new Gadget();
+    LogCapture log;
+    // A connection into the same object, then two to other objects, and one
+    // from an array element.
+    Connect(At(source, "Count"), At(source, "Real"));
+    Connect(At(source, "Count"), At(first, "Count"));
+    Connect(At(source, "Count"), At(second, "Count"));
+    Connect(At(source, "Numbers[1]"), At(first, "Angle"));
+    Connect(At(source, "Numbers[1]"), At(second, "Real"));
+
+    Ref<Object> copy = source->Clone(CopyFlag::kReal | CopyFlag::kShareTargets);
+    EXPECT_EQ(TargetOf(copy, "Count{0}"), second.Get());
+    EXPECT_EQ(TargetOf(copy, "Count{1}"), first.Get());
+    EXPECT_EQ(TargetOf(copy, "Count{2}"), copy.Get());
+    EXPECT_EQ(TargetOf(copy, "Count{3}"), nullptr);
+    At(copy, "Count").SetInt(6);
+    EXPECT_EQ(static_cast<Gadget*>(copy.Get())->real, 6.0f);
+    At(copy, "Numbers[1]").SetInt(9);
+    EXPECT_EQ(second->real, 9.0f);
+    // The connection within the object was made once.
+    EXPECT_TRUE(log.Empty());
+}
+
+TEST(Copy, PropertiesAreAssignedFromASource) {
+    Ref<Listener> source = new Listener();
+    source->count = 3;
+    source->real = 1.5f;
+    source->position = {1.0f, 2.0f, 3.0f};
+    source->name = String::Wrap("Src");
+    source->secret = 9;
+    Ref<Gadget> held = new Gadget();
+    source->target = held.Get();
+    At(source, "Kid").SetObject(held);
+
+    Ref<Listener> copy = new Listener();
+    copy->CopyProperties(source);
+    EXPECT_EQ(copy->count, 3);
+    EXPECT_EQ(copy->real, 1.5f);
+    EXPECT_EQ(copy->position.z, 3.0f);
+    EXPECT_TRUE(copy->name.EqualsText("Src"));
+    EXPECT_EQ(copy->secret, 0);
+    EXPECT_EQ(copy->target.Get(), nullptr);
+    EXPECT_EQ(copy->kids.Count(), 0);
+
+    // Without a source the values go to zero; references and left-out
+    // properties stay.
+    source->CopyProperties(nullptr);
+    EXPECT_EQ(source->count, 0);
+    EXPECT_EQ(source->real, 0.0f);
+    EXPECT_EQ(source->secret, 9);
+    EXPECT_EQ(source->target.Get(), held.Get());
+
+    // A source that lacks this class's properties is refused.
+    LogCapture log;
+    Ref<Object> stranger = new Stranger();
+    copy->CopyProperties(stranger);
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                               "**ERR** Object::CopyProperties source of class Stranger is not a Listener"}));
+    EXPECT_EQ(copy->count, 3);
+}
