@@ -145,54 +145,40 @@ void WriteListAgainst(const Property& list, const Property& prototype, ObjectStr
     }
 }
 
+// The values of an array's elements, each read through its element handle.
+template <class V, class Get>
+Array<V> Gather(const Property& handle, Get get) {
+    Array<V> values;
+    const int32_t count = handle.Count();
+    for (int32_t j = 0; j < count; ++j) {
+        values.Append(get(handle.Child(j)));
+    }
+    return values;
+}
+
 // An array whose elements are reached one by one through their handles:
 // its values are gathered into a temporary array of the stream's form.
 bool WriteElementwise(const Property& handle, ObjectStream* stream) {
     const PropertyInfo* info = handle.info;
     const String& name = info->name;
-    const int32_t count = handle.Count();
     switch (info->type) {
-        case T::kArray + T::kInteger: {
-            Array<int32_t> values;
-            for (int32_t j = 0; j < count; ++j) {
-                values.Append(handle.Child(j).GetInt());
-            }
-            stream->Write(name, values);
+        case T::kArray + T::kInteger:
+            stream->Write(name, Gather<int32_t>(handle, [](const Property& e) { return e.GetInt(); }));
             return true;
-        }
-        case T::kArray + T::kReal: {
-            Array<float> values;
-            for (int32_t j = 0; j < count; ++j) {
-                values.Append(handle.Child(j).GetReal());
-            }
-            stream->Write(name, values);
+        case T::kArray + T::kReal:
+            stream->Write(name, Gather<float>(handle, [](const Property& e) { return e.GetReal(); }));
             return true;
-        }
-        case T::kArray + T::kVector: {
-            Array<Vector> values;
-            for (int32_t j = 0; j < count; ++j) {
-                values.Append(handle.Child(j).GetVector());
-            }
-            stream->Write(name, values);
+        case T::kArray + T::kVector:
+            stream->Write(name, Gather<Vector>(handle, [](const Property& e) { return e.GetVector(); }));
             return true;
-        }
-        case T::kArray + T::kString: {
-            Array<String> values;
-            for (int32_t j = 0; j < count; ++j) {
-                values.Append(handle.Child(j).GetText());
-            }
-            stream->Write(name, values);
+        case T::kArray + T::kString:
+            stream->Write(name, Gather<String>(handle, [](const Property& e) { return e.GetText(); }));
             return true;
-        }
-        case T::kPropertyRefArray: {
-            Array<Property> values;
-            for (int32_t j = 0; j < count; ++j) {
-                values.Append(handle.Child(j).GetPropertyRef());
-            }
-            stream->Write(name, values);
+        case T::kPropertyRefArray:
+            stream->Write(name, Gather<Property>(handle, [](const Property& e) { return e.GetPropertyRef(); }));
             return true;
-        }
         case T::kBitArray: {
+            const int32_t count = handle.Count();
             BitField bits(count > 0 ? count : 0);
             bits.ClearAll();
             for (int32_t j = 0; j < count; ++j) {
@@ -348,6 +334,18 @@ void WriteConnections(const Property& handle, const PropertyInfo* list, ObjectSt
     }
 }
 
+// Reads the element into a temporary array, sets the array's count, and
+// stores each value through its element handle.
+template <class V, class Read, class Store>
+void ReadElements(const Property& handle, Read read, Store store) {
+    Array<V> values;
+    read(values);
+    handle.Resize(values.Count());
+    for (int32_t j = 0; j < values.Count(); ++j) {
+        store(handle.Child(j), values[j]);
+    }
+}
+
 // Reads an array element: elementwise arrays through a temporary array and
 // their element handles, stored arrays in place.
 bool ReadArray(const Property& handle, ObjectStream* stream) {
@@ -384,51 +382,31 @@ bool ReadArray(const Property& handle, ObjectStream* stream) {
         return true;
     }
     switch (type) {
-        case T::kArray + T::kInteger: {
-            Array<int32_t> values;
-            stream->Read(values);
-            handle.Resize(values.Count());
-            for (int32_t j = 0; j < values.Count(); ++j) {
-                handle.Child(j).SetInt(values[j]);
-            }
+        case T::kArray + T::kInteger:
+            ReadElements<int32_t>(
+                handle, [&](Array<int32_t>& v) { stream->Read(v); },
+                [](const Property& e, const int32_t& x) { e.SetInt(x); });
             return true;
-        }
-        case T::kArray + T::kReal: {
-            Array<float> values;
-            stream->Read(values);
-            handle.Resize(values.Count());
-            for (int32_t j = 0; j < values.Count(); ++j) {
-                handle.Child(j).SetReal(values[j]);
-            }
+        case T::kArray + T::kReal:
+            ReadElements<float>(
+                handle, [&](Array<float>& v) { stream->Read(v); },
+                [](const Property& e, const float& x) { e.SetReal(x); });
             return true;
-        }
-        case T::kArray + T::kVector: {
-            Array<Vector> values;
-            stream->ReadVectorArray(values);
-            handle.Resize(values.Count());
-            for (int32_t j = 0; j < values.Count(); ++j) {
-                handle.Child(j).SetVector(values[j]);
-            }
+        case T::kArray + T::kVector:
+            ReadElements<Vector>(
+                handle, [&](Array<Vector>& v) { stream->ReadVectorArray(v); },
+                [](const Property& e, const Vector& x) { e.SetVector(x); });
             return true;
-        }
-        case T::kArray + T::kString: {
-            Array<String> values;
-            stream->ReadStringArray(values);
-            handle.Resize(values.Count());
-            for (int32_t j = 0; j < values.Count(); ++j) {
-                handle.Child(j).SetText(values[j]);
-            }
+        case T::kArray + T::kString:
+            ReadElements<String>(
+                handle, [&](Array<String>& v) { stream->ReadStringArray(v); },
+                [](const Property& e, const String& x) { e.SetText(x); });
             return true;
-        }
-        case T::kPropertyRefArray: {
-            Array<Property> values;
-            stream->Read(values);
-            handle.Resize(values.Count());
-            for (int32_t j = 0; j < values.Count(); ++j) {
-                handle.Child(j).Store(&values[j], static_cast<int32_t>(sizeof(Property)));
-            }
+        case T::kPropertyRefArray:
+            ReadElements<Property>(
+                handle, [&](Array<Property>& v) { stream->Read(v); },
+                [](const Property& e, const Property& x) { e.Store(&x, static_cast<int32_t>(sizeof(Property))); });
             return true;
-        }
         case T::kBitArray: {
             BitField bits;
             stream->Read(bits);

@@ -116,8 +116,9 @@ public:
     // Writes the source's value into this property, converting.
     void Assign(const Property& source) const;
     // Stores size bytes as the value (through the owner's SetProperty for
-    // flag kSetter), then Propagate: for values no typed setter converts
-    // (pairs, triples, quaternions, colours, property references).
+    // flag kSetter), then Propagate: for plain values no typed setter
+    // converts (pairs, triples, quaternions, colours, property references),
+    // never for texts or object references, whose bytes hold counts.
     void Store(const void* value, int32_t size) const;
 
     // The owner's notification (flag kNotify), then every connection whose

@@ -243,6 +243,9 @@ TEST(Serialise, ReadingResolvesPathsAndSkipsTheUnknown) {
     reader.Offer("Matrix", {1});
     reader.Offer("Connection", {}, "ignored");
     reader.Offer("Kid[0]", {}).object = kid.Get();
+    // Through the reference, but no such member there: the held object
+    // reports the rest of the name.
+    reader.Offer("Target.Bogus", {1});
     reader.Offer("Cell", {1, 2});
 
     LogCapture log;
@@ -253,9 +256,42 @@ TEST(Serialise, ReadingResolvesPathsAndSkipsTheUnknown) {
     EXPECT_EQ(g->cell[1], 2);
     ASSERT_EQ(g->kids.Count(), 1);
     EXPECT_EQ(g->kids[0].Get(), kid.Get());
-    EXPECT_EQ(reader.skipped, (Lines{"Position.x", "Matrix"}));
+    EXPECT_EQ(reader.skipped, (Lines{"Position.x", "Matrix", "Target.Bogus"}));
+    EXPECT_EQ(log.Count("Unable to resolve Property .Bogus on Class Gadget"), 1);
     EXPECT_EQ(log.Count("--DBG-- Object::Read Unable to resolve Property Position.x on Class Gadget"), 1);
     // The object's properties are dumped after the line.
     EXPECT_EQ(log.Count("G.Gadget = Gadget {"), 1);
     EXPECT_EQ(log.Count("--DBG-- Not reading attribute Matrix of type 7"), 1);
+}
+
+TEST(Serialise, StreamBaseOperations) {
+    Ref<Gadget> g = new Gadget();
+    EXPECT_EQ(Text(ObjectStream::PropertyPathText(At(g, "Numbers[2]"))), "Numbers[2]");
+    EXPECT_EQ(Text(ObjectStream::PropertyPathText(At(g, "Count"))), "Count");
+    EXPECT_EQ(Text(ObjectStream::PropertyPathText(Property())), "");
+
+    // A rotation is left out when it is the identity or all zero.
+    RecordingStream writer(ObjectStream::kWrite);
+    const String name = String::Wrap("R");
+    writer.WriteRotation(name, Quaternion{0.0f, 0.0f, 0.0f, 1.0f});
+    writer.WriteRotation(name, Quaternion{0.0f, 0.0f, 0.0f, 0.0f});
+    writer.WriteRotation(name, Quaternion{0.0f, 0.0f, 0.0f, -1.0f});
+    EXPECT_EQ(writer.Lines(), (Lines{"R=0 0 0 -1"}));
+
+    // A string list takes its count first; a count no array can hold is
+    // refused and leaves the list empty.
+    RecordingStream reader(ObjectStream::kRead);
+    reader.Offer("Labels", {2}).strings = {"x", "y"};
+    reader.Offer("Labels", {-3});
+    Array<String> labels;
+    labels.Append(String::Wrap("old"));
+    reader.NextElement();
+    reader.ReadStringArray(labels);
+    ASSERT_EQ(labels.Count(), 2);
+    EXPECT_TRUE(labels[1].EqualsText("y"));
+    LogCapture log;
+    reader.NextElement();
+    reader.ReadStringArray(labels);
+    EXPECT_EQ(labels.Count(), 0);
+    EXPECT_EQ(log.Lines(), (Lines{"**ERR** ObjectStream::ReadStringArray count -3 is out of range"}));
 }
