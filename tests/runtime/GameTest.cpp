@@ -154,6 +154,24 @@ TEST_F(GameTest, WritingAPlayerEnablesItOnTheCurrentGameOnly) {
     EXPECT_EQ(log.Count("--DBG-- Init is enabling player @"), 1);
 }
 
+TEST_F(GameTest, WritingTheWorldBindsThePlayersOnTheCurrentGameOnly) {
+    Ref<Game> idle = new Game("Idle");
+    Ref<TestWorld> stored = new TestWorld();
+    Named(idle, "World").SetObject(stored);
+    EXPECT_EQ(idle->world.Get(), stored.Get());
+    EXPECT_TRUE(stored->received.empty());
+
+    TestGame* game = ActivateGame();
+    Ref<Node> ball = MakeNode("Ball");
+    AddPlayer(game, ball);
+    Ref<TestWorld> world = new TestWorld();
+    Named(game, "World").SetObject(world);
+    EXPECT_EQ(CurrentWorld().Get(), world.Get());
+    EXPECT_EQ(Named(game, "World").GetObject(), world.Get());
+    EXPECT_EQ(ball->GetParent(), world.Get());
+    EXPECT_EQ(world->received, std::vector<int32_t>{MessageIds::kStart});
+}
+
 TEST_F(GameTest, TickAdvancesTheClockAndRunsTheFrameUpdateUnlessPaused) {
     TestGame* game = ActivateGame();
     Ref<Listener> listener = new Listener();

@@ -51,11 +51,16 @@ public:
 };
 
 TestCamera* madeCamera = nullptr;
+TestWorld* madeWorld = nullptr;
+Game* madeGame = nullptr;
 
 Game* MakeTestGame() {
     TestGame* game = new TestGame("Made");
     madeCamera = new TestCamera();
+    madeWorld = new TestWorld();
     game->camera = madeCamera;
+    game->world = madeWorld;
+    madeGame = game;
     return game;
 }
 
@@ -78,7 +83,6 @@ TEST_F(SystemTest, MainInitialisesRunsTheGameThenShutsDownLeavingItsObjectsAlive
     phases->QueueFrames(2, 20);
     Ref<CountingPass> pass = new CountingPass();
     Connect(SystemProperty(phases, "Render"), Property::ForObject(pass).Find(String::Wrap("Render")));
-    Ref<TestWorld> world = new TestWorld();
     LogCapture log;
 
     EXPECT_EQ(phases->Main(ProgramArguments()), 0);
@@ -103,7 +107,10 @@ TEST_F(SystemTest, MainInitialisesRunsTheGameThenShutsDownLeavingItsObjectsAlive
     phases->Draw(true);
     EXPECT_EQ(pass->renders, 2);
     EXPECT_GE(phases->GetRefCount(), 2);
-    EXPECT_GE(madeCamera->GetRefCount(), 1);
+    EXPECT_EQ(madeGame->GetRefCount(), 1);
+    EXPECT_FALSE(madeGame->IsActive());
+    EXPECT_EQ(madeCamera->GetRefCount(), 2);
+    EXPECT_EQ(madeWorld->GetRefCount(), 3);
     phases->DetachFromAll();
 }
 
