@@ -19,6 +19,10 @@ void Editor::AfterSave(const String&, Object*) {}
 
 void Editor::StartEditing() {}
 
+int32_t Editor::RequestMap(const Property&) {
+    return 0;
+}
+
 Editor*& CurrentEditor() {
     static Editor* editor = nullptr;
     return editor;

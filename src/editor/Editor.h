@@ -3,8 +3,11 @@
 #include "core/String.h"
 #include "object/Object.h"
 
+class Property;
+
 // The in-game editor. The runtime tells it when the world changes, is
-// unloaded or saved, and asks it to start when a game runs without a world.
+// unloaded or saved, asks it to start when a game runs without a world, and
+// offers it the map loads that data triggers.
 // Every hook does nothing here.
 class Editor : public Object {
 public:
@@ -19,6 +22,9 @@ public:
     virtual void BeforeSave(const String& name, Object* object);
     virtual void AfterSave(const String& name, Object* object);
     virtual void StartEditing();
+    // Asked before a map is loaded through the input the handle names;
+    // non-zero takes the load over. This editor always answers 0.
+    virtual int32_t RequestMap(const Property& handle);
 };
 
 // The one editor of the run; null when there is none. Not counted.

@@ -38,6 +38,10 @@ void Physics::UpdateMassProperties(Node*, Component*, int32_t) {}
 
 void Physics::AddMotion(const float*) {}
 
+void Physics::SetMode(int32_t mode, int32_t) {
+    physicsFlags = (physicsFlags & ~kModeBits) | (static_cast<uint32_t>(mode) & kModeBits);
+}
+
 void Physics::SetOrientation(const Quaternion& rotation) {
     orientation = rotation;
     spin = ZeroVector;

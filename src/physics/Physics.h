@@ -16,6 +16,8 @@ class Physics : public Compound {
 public:
     // The physics flag bit that switches collision off.
     static constexpr uint32_t kCollisionOff = 0x100;
+    // The mode bits: held, weightless and no collision.
+    static constexpr uint32_t kModeBits = 0x1C0;
 
     Physics() = default;
     Physics(const Physics& other) : Compound(other) {}
@@ -39,6 +41,9 @@ public:
     // Told when a solid shape joins or leaves the body.
     virtual bool AttachShape(Node* node, Shape* shape);
     virtual bool DetachShape(Node* node, Shape* shape);
+    // Replaces the mode bits with those of the mode and keeps every other
+    // flag. The second word is for the simulation's own bodies.
+    virtual void SetMode(int32_t mode, int32_t extra);
 
     // The body's root node; not counted.
     Node* owner = nullptr;

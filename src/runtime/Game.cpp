@@ -310,7 +310,8 @@ void Game::BindPlayers() {
     if (world) {
         FindAllOfClass(world, Start::StaticClass(), found);
     }
-    Start* start = nullptr;
+    // Held: what a spawn fires may load another map and drop this one.
+    Ref<Start> start;
     if (!found.IsEmpty()) {
         // An entry that is no start point holds one.
         Node* first = found[0];

@@ -28,6 +28,9 @@ void Start::Spawn(Node* object) {
         return;
     }
     KeepAlive held(object);
+    // What Out starts may load another map and so drop this start point; it
+    // must outlive the clearing of Target.
+    KeepAlive self(this);
     object->local = LocalMatrix();
     object->RecomputeWorld();
     object->TransformChanged(object, 1);
@@ -38,6 +41,6 @@ void Start::Spawn(Node* object) {
     object->SetParent(container, ParentMode::kKeepLocal, nullptr);
     Target = object;
     Property::ForInfo(this, targetInfo).Propagate(0);
-    Property::ForInfo(this, outInfo).Invoke(reinterpret_cast<intptr_t>(static_cast<Thread*>(&token)));
+    Property::ForInfo(this, outInfo).Invoke(reinterpret_cast<intptr_t>(token.Get()));
     Target = nullptr;
 }

@@ -1,25 +1,22 @@
 #pragma once
 
 #include "core/Ref.h"
-#include "object/RefCounter.h"
+#include "runtime/Thread.h"
 #include "scene/Locator.h"
-
-// The token that a firing passes along to the tasks it starts; they hold it
-// while they run on its behalf.
-class Thread : public RefCounter {
-public:
-    // The thread this one continues; none for a start point's own.
-    Thread* next = nullptr;
-};
 
 // A start point of a map: a player's object is put into the world here
 // (Spawn), then "Out" fires with the start point's own token. "Target" holds
 // the object only while Out fires.
+//
+// The token is counted: the start point holds it, and so does every task
+// started on it while that task runs, so a start point that goes away while
+// its tasks still run leaves them a live token, which dies with the last of
+// them.
 class Start : public Locator {
 public:
-    Start() = default;
+    Start() : token(new Thread()) {}
     // The node part only: no target, a fresh token.
-    Start(const Start& other) : Locator(other) {}
+    Start(const Start& other) : Locator(other), token(new Thread()) {}
     ~Start() override = default;
 
     static Class* StaticClass();
@@ -30,14 +27,11 @@ public:
     // when there is none), then announces it through Target and Out.
     virtual void Spawn(Node* object);
 
+    // The token passed with Out.
+    Thread* Token() const { return token; }
+
     Ref<Node> Target;
 
 private:
-    // Lives and dies with its start point: never deleted on its own.
-    class Token : public Thread {
-    public:
-        void Destroy() override {}
-    };
-
-    Token token;
+    Ref<Thread> token;
 };

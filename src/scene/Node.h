@@ -148,8 +148,9 @@ public:
     Node* GetParent() const { return parent; }
     const String& OwnName() const { return name; }
 
-    // The modifier pass of drawing: at most once per game-time value.
-    void RunModifiers();
+    // The modifier pass of drawing: at most once per game-time value. True
+    // when a part modified the node.
+    bool RunModifiers();
     // Offers each part, last to first: shapes to VisitShape, the others to
     // their own Accept.
     void OfferParts(Visitor& visitor);

@@ -73,17 +73,19 @@ int32_t PixelOf(float value) {
 
 }  // namespace
 
-void Node::RunModifiers() {
+bool Node::RunModifiers() {
     const int32_t now = EngineClock()->Time;
     if (!HasFlags(ComponentFlag::kModifier) || stamp == now) {
-        return;
+        return false;
     }
+    bool modified = false;
     for (int32_t i = components.Count() - 1; i >= 0; --i) {
         if (i < components.Count() && components[i]->HasFlags(ComponentFlag::kModifier)) {
-            components[i]->ModifyNode(this);
+            modified = components[i]->ModifyNode(this) || modified;
         }
     }
     stamp = now;
+    return modified;
 }
 
 void Node::Draw(Renderer& renderer, const Matrix&) {
