@@ -1,6 +1,7 @@
 // The rendering classes, in the order they register (see ClassOrder.h).
 #include "object/ClassOrder.h"
 #include "render/Camera.h"
+#include "render/Light.h"
 #include "render/Material.h"
 
 namespace {
@@ -8,6 +9,8 @@ namespace {
 const ClassGetter kClasses[] = {
     &Material::StaticClass,
     &Camera::StaticClass,
+    &Light::StaticClass,
+    &LightSet::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kRender, kClasses);
