@@ -32,7 +32,7 @@ int32_t VoxelCount(float extent, float size) {
     if (!(cells >= 1.0f)) {
         return 1;
     }
-    return cells < static_cast<float>(VoxelGrid::kMaxCells) ? static_cast<int32_t>(cells) : VoxelGrid::kMaxCells;
+    return cells < static_cast<float>(VoxelGrid::kMaxRow) ? static_cast<int32_t>(cells) : VoxelGrid::kMaxRow;
 }
 
 VoxelContainer::VoxelContainer(const VoxelContainer& other) : ListContainer(other), radiusLimit(other.radiusLimit) {}

@@ -61,5 +61,5 @@ private:
 };
 
 // The cells along an axis of a given extent: the truncation of extent / size
-// + 0.9, at least 1 (and far below what an integer holds).
+// + 0.9, at least 1 and at most VoxelGrid::kMaxRow.
 int32_t VoxelCount(float extent, float size);

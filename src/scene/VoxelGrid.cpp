@@ -77,7 +77,10 @@ int32_t VoxelGrid::IndexOf(float offset, float inverse) {
 
 void VoxelGrid::Layout(const Vector& centre, const Vector& size, float grow, int32_t x, int32_t y, int32_t z) {
     cellSize = size;
-    int32_t counts[3] = {x > 0 ? x : 1, y > 0 ? y : 1, z > 0 ? z : 1};
+    int32_t counts[3] = {x, y, z};
+    for (int32_t& count : counts) {
+        count = count < 1 ? 1 : (count > kMaxRow ? kMaxRow : count);
+    }
     float* sizes[3] = {&cellSize.x, &cellSize.y, &cellSize.z};
     for (int axis = 0; axis < 3; ++axis) {
         // An axis without a usable size has one cell that holds everything.

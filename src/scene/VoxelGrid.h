@@ -37,6 +37,9 @@ struct VoxelGrid {
     // More cells than this make the cells larger instead, so that a scene
     // of huge extent cannot take all memory for its grid.
     static constexpr int32_t kMaxCells = 1 << 16;
+    // The most cells asked for along one axis; a longer row is not covered
+    // (its far kids overflow).
+    static constexpr int32_t kMaxRow = 1 << 20;
 
     Vector min = ZeroVector;
     Vector max = ZeroVector;
@@ -51,7 +54,8 @@ struct VoxelGrid {
     float margin = 0.0f;
     Array<Node*> overflow;
 
-    // Lays out the cells around the centre (counts capped by kMaxCells) and
+    // Lays out the cells around the centre (counts capped by kMaxRow and, by
+    // growing the cells, their product by kMaxCells) and
     // gives each its box; no node is filed.
     void Layout(const Vector& centre, const Vector& size, float grow, int32_t x, int32_t y, int32_t z);
     // Files the node by its centre and radius: the cell, or null for the
