@@ -89,7 +89,7 @@ void Context::Clear() {
         }
     } else {
         // Keeps the buffer: the list is rebuilt in place every frame.
-        updates.Resize(0);
+        updates.SetCount(0);
     }
 }
 
@@ -100,7 +100,7 @@ void Context::Compact() {
             updates[kept++] = updates[i];
         }
     }
-    updates.Resize(kept * static_cast<int32_t>(sizeof(Container*)));
+    updates.SetCount(kept);
 }
 
 void Context::Serve() {
