@@ -5,6 +5,7 @@
 #include "object/ClassOrder.h"
 #include "object/Property.h"
 #include "physics/Physics.h"
+#include "scene/Container.h"
 
 namespace {
 
@@ -79,6 +80,15 @@ void Agent::ParentChanged(Node* node, Node* newParent, Node* oldParent, int32_t 
             brain.TaskAt(i)->ParentChanged(node, newParent, oldParent, mode, transfer);
         }
     }
+    // When an ancestor moves, the agent's update container changes only when
+    // no container lies between the two.
+    for (Node* between = node == this ? nullptr : GetParent(); between;
+         between = between == node ? nullptr : between->GetParent()) {
+        if (between->IsA(Container::StaticClass())) {
+            return;
+        }
+    }
+    ChangeUpdateContainer(this, newParent, oldParent);
 }
 
 void Agent::ClearOrder() {

@@ -35,8 +35,8 @@ public:
     // The brain's update, then the modifier pass once per game time; true
     // when tasks are left or a modifier changed the agent.
     bool Update() override;
-    // The node, then every task top down, then the per-frame update moves to
-    // the container above the new place.
+    // The node, then every task top down; then the agent's per-frame update
+    // moves to the container above its new place.
     void ParentChanged(Node* node, Node* newParent, Node* oldParent, int32_t mode, const Matrix* transfer) override;
 
     virtual void Order(int32_t order, Angle heading) = 0;

@@ -30,19 +30,25 @@ Class* EventHandler::StaticClass() {
         outInfo = PropertyInfo::DeclareSignal("Out", &record);
         new PropertyInfo("MaxInvocations", T::kInteger, 0, MemberOffset(&EventHandler::MaxInvocations), &record);
         new PropertyInfo("NumInvocations", T::kInteger, 0, MemberOffset(&EventHandler::NumInvocations), &record);
-        sourceInfo = new PropertyInfo("Source", T::kObject, 0, MemberOffset(&EventHandler::Source), &record,
+        sourceInfo = new PropertyInfo("Source", T::kObject, F::kGetter | F::kSetter, 0, &record,
                                       Object::StaticClass());
         positionInfo = new PropertyInfo("Position", T::kVector, 0, MemberOffset(&EventHandler::Position), &record);
     }
     return &record;
 }
 
+EventHandler::~EventHandler() {
+    SetSource(nullptr);
+}
+
 void EventHandler::SetProperty(const Property& handle, const void* value) {
     if (Is(handle, eventInfo)) {
         SetEvent(*static_cast<const String*>(value));
-        return;
+    } else if (Is(handle, sourceInfo)) {
+        SetSource(*static_cast<Object* const*>(value));
+    } else {
+        Component::SetProperty(handle, value);
     }
-    Component::SetProperty(handle, value);
 }
 
 intptr_t EventHandler::GetProperty(const Property& handle, intptr_t* word) {
@@ -50,7 +56,38 @@ intptr_t EventHandler::GetProperty(const Property& handle, intptr_t* word) {
         *reinterpret_cast<String*>(*word) = EventName();
         return *word;
     }
+    if (Is(handle, sourceInfo)) {
+        return reinterpret_cast<intptr_t>(source);
+    }
     return Component::GetProperty(handle, word);
+}
+
+bool EventHandler::Attach(Compound* owner) {
+    holder = owner;
+    return true;
+}
+
+void EventHandler::Detach(Compound* owner) {
+    if (owner != holder) {
+        return;
+    }
+    if (source == holder && !sourceCounted) {
+        source = nullptr;
+    }
+    holder = nullptr;
+}
+
+void EventHandler::SetSource(Object* object) {
+    Object* former = source;
+    const bool formerCounted = sourceCounted;
+    source = object;
+    sourceCounted = object && object != holder;
+    if (sourceCounted) {
+        object->AddRef();
+    }
+    if (formerCounted) {
+        former->Release();
+    }
 }
 
 int32_t EventHandler::Receive(Message* message) {
@@ -99,7 +136,7 @@ void EventHandler::SetEvent(const String& name) {
     event = MessageId(name);
 }
 
-void EventHandler::AnnounceSource(Object* source) {
-    Source = source;
+void EventHandler::AnnounceSource(Object* object) {
+    SetSource(object);
     Property::ForInfo(this, sourceInfo).Propagate(0);
 }

@@ -14,6 +14,11 @@
 // node goes on offering it to its other parts.
 //
 // "Event" is the message's name; it is kept as the message id.
+//
+// "Source" is counted, except when it is the node that holds the handler
+// (the node itself on an update, the subject of its own touches): the node
+// would keep itself alive through its own part. That source is cleared when
+// the node lets the handler go.
 class EventHandler : public Component {
 public:
     EventHandler() = default;
@@ -23,11 +28,11 @@ public:
           MaxInvocations(other.MaxInvocations),
           NumInvocations(other.NumInvocations),
           event(other.event) {}
-    ~EventHandler() override = default;
+    ~EventHandler() override;
 
     static Class* StaticClass();
     Class* GetClass() const override { return StaticClass(); }
-    // "Event" is written and read as a name.
+    // "Event" is written and read as a name, "Source" through SetSource.
     void SetProperty(const Property& handle, const void* value) override;
     intptr_t GetProperty(const Property& handle, intptr_t* word) override;
     // Fires for the chosen message; always 0.
@@ -35,6 +40,8 @@ public:
     // For the "Update" event, fires once per modifier pass of the node;
     // always false (the node is not changed).
     bool ModifyNode(Node* node) override;
+    bool Attach(Compound* owner) override;
+    void Detach(Compound* owner) override;
 
     // Adds one to the count and fires Out, unless the limit is reached
     // (MaxInvocations 0 is no limit).
@@ -43,8 +50,9 @@ public:
     // The id of the name; a name not known yet becomes a new message kind.
     void SetEvent(const String& name);
     int32_t Event() const { return event; }
+    Object* GetSource() const { return source; }
+    void SetSource(Object* object);
 
-    Ref<Object> Source;
     // Left at zero until the first matching touch.
     Vector Position = ZeroVector;
     int32_t MaxInvocations = 0;
@@ -52,7 +60,11 @@ public:
 
 private:
     // Sets Source and tells its connections.
-    void AnnounceSource(Object* source);
+    void AnnounceSource(Object* object);
 
     int32_t event = 0;
+    Object* source = nullptr;
+    bool sourceCounted = false;
+    // The compound that holds the handler; not counted.
+    Compound* holder = nullptr;
 };

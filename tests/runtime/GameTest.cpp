@@ -19,47 +19,6 @@ public:
     std::vector<int32_t> received;
 };
 
-// Stands for what data wires to a start point: its "Target" and "Out".
-class SpawnWatcher : public Object {
-public:
-    static Class* StaticClass() {
-        ClassOrder::Ensure();
-        static Class record("SpawnWatcher", sizeof(SpawnWatcher), Object::StaticClass(), nullptr, nullptr);
-        if (record.BeginRegistration()) {
-            new PropertyInfo("Seen", PropertyType::kObject, 0, MemberOffset(&SpawnWatcher::seen), &record,
-                             Node::StaticClass());
-            PropertyInfo::DeclareMethod(
-                "Fired", PropertyFlag::kMethod,
-                [](const Property& handle, intptr_t argument) {
-                    auto* watcher = static_cast<SpawnWatcher*>(handle.object);
-                    watcher->tokens.push_back(argument);
-                    watcher->seenWhenFired.push_back(watcher->seen.Get());
-                    return int32_t{1};
-                },
-                &record);
-        }
-        return &record;
-    }
-    Class* GetClass() const override { return StaticClass(); }
-
-    Ref<Object> seen;
-    std::vector<intptr_t> tokens;
-    std::vector<Object*> seenWhenFired;
-};
-
-Property Named(Object* object, const char* name) {
-    return Property::ForObject(object).Find(String::Wrap(name));
-}
-
-Start* MakeStart(const char* name, Node* parent, float x) {
-    Start* start = MakeNode<Start>(name, parent);
-    Matrix local = IdentityMatrix;
-    local.SetRow(3, Vector{x, 2.0f, 0.0f});
-    start->local = local;
-    start->RecomputeWorld();
-    return start;
-}
-
 }  // namespace
 
 using GameTest = RuntimeTest;
@@ -342,7 +301,7 @@ TEST_F(GameTest, BindPlayersPutsEveryObjectAtTheFirstStartPointFound) {
     MakeStart("A", world, 1.0f);
     MakeStart("B", world, 2.0f);
     Start* last = MakeStart("C", world, 3.0f);
-    Ref<SpawnWatcher> watcher = new SpawnWatcher();
+    Ref<Probe> watcher = new Probe();
     Connect(Named(last, "Target"), Named(watcher, "Seen"));
     Connect(Named(last, "Out"), Named(watcher, "Fired"));
     Ref<Node> one = MakeNode("One");
@@ -360,9 +319,9 @@ TEST_F(GameTest, BindPlayersPutsEveryObjectAtTheFirstStartPointFound) {
         EXPECT_EQ(placed->WorldPosition().y, 2.0f);
     }
     EXPECT_EQ(watcher->seenWhenFired, (std::vector<Object*>{one.Get(), two.Get()}));
-    ASSERT_EQ(watcher->tokens.size(), 2u);
-    EXPECT_NE(watcher->tokens[0], 0);
-    EXPECT_EQ(watcher->tokens[0], watcher->tokens[1]);
+    ASSERT_EQ(watcher->arguments.size(), 2u);
+    EXPECT_NE(watcher->arguments[0], 0);
+    EXPECT_EQ(watcher->arguments[0], watcher->arguments[1]);
     EXPECT_EQ(last->Target.Get(), nullptr);
     EXPECT_EQ(game->flags & Game::kBinding, 0u);
     auto* camera = static_cast<TestCamera*>(game->camera.Get());

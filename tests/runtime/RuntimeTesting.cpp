@@ -19,6 +19,20 @@ Offer& NextOffer() {
     return offer;
 }
 
+std::vector<std::pair<std::string, Offer>>& Shelf() {
+    static std::vector<std::pair<std::string, Offer>> shelf;
+    return shelf;
+}
+
+const Offer* Shelved(const std::string& name) {
+    for (const auto& entry : Shelf()) {
+        if (entry.first == name) {
+            return &entry.second;
+        }
+    }
+    return nullptr;
+}
+
 const ClassGetter kClasses[] = {
     &TestRenderTarget::StaticClass,
 };
@@ -66,9 +80,14 @@ void OfferRoot(Object* root, const char* path) {
     NextOffer().given = root != nullptr;
 }
 
+void ShelveRoot(const char* name, Object* root, const char* path) {
+    Shelf().push_back({name, Offer{root, path ? path : "", true}});
+}
+
 Ref<ObjectStream> TestOpener(const String& kind, const String& name, uint32_t mode, bool nameIsPath) {
     OpenedStream opened{Text(kind), Text(name), mode, nameIsPath, nullptr};
-    Offer& offer = NextOffer();
+    const Offer* shelved = mode == ObjectStream::kRead ? Shelved(opened.name) : nullptr;
+    const Offer offer = shelved ? *shelved : NextOffer();
     if (mode == ObjectStream::kRead && !offer.given) {
         Opened().push_back(opened);
         return nullptr;
@@ -78,7 +97,9 @@ Ref<ObjectStream> TestOpener(const String& kind, const String& name, uint32_t mo
         opened.stream->Offer("Root", {}).object = offer.root;
         opened.stream->NextElement();
         opened.stream->SetPath(String::Copy(offer.path.c_str()));
-        OfferRoot(nullptr, nullptr);
+        if (!shelved) {
+            OfferRoot(nullptr, nullptr);
+        }
     }
     Opened().push_back(opened);
     return opened.stream.Get();
@@ -100,6 +121,7 @@ void RuntimeTest::TearDown() {
     ObjectStream::SetOpener(nullptr);
     Game::SetFactory(nullptr);
     OfferRoot(nullptr, nullptr);
+    Shelf().clear();
     Opened().clear();
     held.clear();
     system = nullptr;
@@ -126,4 +148,37 @@ Player* RuntimeTest::AddPlayer(Game* game, Node* controlled) {
     }
     game->AddPlayer(player);
     return player;
+}
+
+Property Named(Object* object, const char* name) {
+    return Property::ForObject(object).Find(String::Wrap(name));
+}
+
+Start* MakeStart(const char* name, Node* parent, float x) {
+    Start* start = MakeNode<Start>(name, parent);
+    Matrix local = IdentityMatrix;
+    local.SetRow(3, Vector{x, 2.0f, 0.0f});
+    start->local = local;
+    start->RecomputeWorld();
+    return start;
+}
+
+Class* Probe::StaticClass() {
+    ClassOrder::Ensure();
+    static Class record("Probe", sizeof(Probe), Object::StaticClass(), nullptr, nullptr);
+    if (record.BeginRegistration()) {
+        new PropertyInfo("Seen", PropertyType::kObject, 0, MemberOffset(&Probe::seen), &record,
+                         Object::StaticClass());
+        new PropertyInfo("Where", PropertyType::kVector, 0, MemberOffset(&Probe::where), &record);
+        PropertyInfo::DeclareMethod(
+            "Fired", PropertyFlag::kMethod,
+            [](const Property& handle, intptr_t argument) {
+                auto* probe = static_cast<Probe*>(handle.object);
+                probe->arguments.push_back(argument);
+                probe->seenWhenFired.push_back(probe->seen.Get());
+                return int32_t{1};
+            },
+            &record);
+    }
+    return &record;
 }

@@ -13,6 +13,7 @@
 #include "render/RenderTarget.h"
 #include "runtime/Game.h"
 #include "runtime/HeadlessSystem.h"
+#include "runtime/Start.h"
 #include "scene/Container.h"
 #include "scene/Message.h"
 #include "ui/InputDevice.h"
@@ -154,6 +155,10 @@ std::vector<OpenedStream>& Opened();
 // Offers this object as the root of the next stream opened for reading,
 // from the given path; with none, the next open fails.
 void OfferRoot(Object* root, const char* path);
+// Keeps a root to be read every time a stream of that exact name is opened
+// for reading, from the given path; names not shelved fall to OfferRoot's
+// offer. Emptied after each test.
+void ShelveRoot(const char* name, Object* root, const char* path);
 Ref<ObjectStream> TestOpener(const String& kind, const String& name, uint32_t mode, bool nameIsPath);
 
 // A headless System made current for each test; afterwards the process-wide
@@ -181,3 +186,22 @@ T* MakeNode(const char* name, Node* parent = nullptr) {
     }
     return node;
 }
+
+// The property of the name, searched from the whole object.
+Property Named(Object* object, const char* name);
+
+// A start point at (x, 2, 0) of its parent.
+Start* MakeStart(const char* name, Node* parent, float x);
+
+// What data wires to outputs and values: "Fired" records each firing's
+// argument and what "Seen" held then; "Seen" and "Where" take values.
+class Probe : public Object {
+public:
+    static Class* StaticClass();
+    Class* GetClass() const override { return StaticClass(); }
+
+    Ref<Object> seen;
+    Vector where = ZeroVector;
+    std::vector<intptr_t> arguments;
+    std::vector<Object*> seenWhenFired;
+};
