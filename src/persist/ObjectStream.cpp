@@ -1,10 +1,18 @@
 #include "persist/ObjectStream.h"
 
+#include <ostream>
+
 #include "core/ByteBuffer.h"
 #include "core/Console.h"
+#include "core/FileBuffer.h"
+#include "object/Object.h"
 #include "object/Property.h"
+#include "persist/ReplacingFile.h"
 
-ObjectStream::~ObjectStream() = default;
+ObjectStream::~ObjectStream() {
+    // An unfinished file is dropped: the old one stays as it was.
+    delete file;
+}
 
 void ObjectStream::ReadStringArray(Array<String>& values) {
     int32_t count = ReadInteger();
@@ -42,4 +50,99 @@ String ObjectStream::PropertyPathText(const Property& handle) {
         text.AppendChar(']');
     }
     return text;
+}
+
+void ObjectStream::SetOutput(std::ostream* stream, uint32_t newMode) {
+    mode = newMode;
+    output = stream;
+}
+
+bool ObjectStream::OpenBuffer(ByteBuffer* data, uint32_t newMode) {
+    buffer = data;
+    mode = newMode;
+    cursor = data ? data->Data() : nullptr;
+    return cursor != nullptr;
+}
+
+bool ObjectStream::Open(const String& filePath) {
+    if (mode & kWrite) {
+        delete file;
+        file = new ReplacingFile;
+        if (!file->Open(filePath)) {
+            Log() << "**ERR** " << "ObjectStream::Open: Unable to create file " << filePath << EndLine;
+            delete file;
+            file = nullptr;
+            return false;
+        }
+        output = &file->Stream();
+        return true;
+    }
+    FileBuffer whole;
+    if (whole.Load(NativePath(filePath).c_str()) <= 0) {
+        return false;
+    }
+    return OpenBuffer(whole.GetBuffer(), kRead);
+}
+
+bool ObjectStream::CopyFrom(ObjectStream* source) {
+    if (!source) {
+        return false;
+    }
+    ++LoadingDepth;
+    const Ref<Object> object = source->ReadObject(Property::Empty());
+    --LoadingDepth;
+    if (!object) {
+        return false;
+    }
+    WriteObject(object);
+    return Close();
+}
+
+bool ObjectStream::Close() {
+    bool written = true;
+    if (output) {
+        if (output->good()) {
+            output->flush();
+        }
+        written = output->good();
+    }
+    if (file && file->IsOpen()) {
+        if (!written) {
+            file->Abandon();
+        } else if (!file->Commit()) {
+            written = false;
+        }
+        if (!written) {
+            Log() << "**ERR** " << "ObjectStream::Close: Unable to write file " << file->TargetPath() << EndLine;
+        }
+    }
+    return written;
+}
+
+void ObjectStream::Seek(int64_t position) {
+    if (!buffer) {
+        return;
+    }
+    // Offsets come from files: one outside the data must not lead a reader
+    // past it.
+    const int64_t length = buffer->Length();
+    cursor = buffer->Data() + (position < 0 ? 0 : position > length ? length : position);
+}
+
+void ObjectStream::GetObjectTable(Ref<ObjectTable>& handle) {
+    if (!objects) {
+        objects = new ObjectTable;
+    }
+    handle = objects;
+}
+
+void ObjectStream::SetObjectTable(ObjectTable* table) {
+    objects = table;
+}
+
+int64_t ObjectStream::Tell() const {
+    if (output) {
+        return output->fail() ? -1 : static_cast<int64_t>(output->tellp());
+    }
+    return buffer && cursor ? cursor - buffer->Data() : 0;
 }
