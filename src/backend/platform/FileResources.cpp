@@ -353,11 +353,13 @@ bool FileResources::RenameResource(Resource& record, const String& newName) {
         Log() << "**ERR** " << "Rename: " << newName << " is not a plain file name" << EndLine;
         return false;
     }
+    // The source's own extension, whether or not the new name repeats it.
     const String extension = Resource::Extension(record.path);
-    String newPath = FolderOf(record.path) + newName;
-    if (!newName.EndsWithNoCase(extension)) {
-        newPath += extension;
+    String plainName = newName;
+    if (!extension.IsEmpty() && plainName.EndsWithNoCase(extension)) {
+        plainName.Chop(extension.Length());
     }
+    const String newPath = FolderOf(record.path) + plainName + extension;
     if (newPath.Equals(record.path)) {
         return true;
     }
