@@ -22,7 +22,7 @@ ResourceKind ResourceKind::Screenshots("Screenshots");
 ResourceKind ResourceKind::Maps("Maps");
 ResourceKind ResourceKind::Games("Games");
 
-ResourceKind::ResourceKind(const char* folderName) : name(String::Wrap(folderName)) {}
+ResourceKind::ResourceKind(const char* folderName) : name(String::Copy(folderName)) {}
 
 ResourceKind::~ResourceKind() {
     Array<ResourceKind*>& kinds = Kinds();

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "PersistTesting.h"
+#include "persist/Library.h"
+
+namespace {
+
+Ref<Counter> Named(const char* name) {
+    Ref<Counter> counter = new Counter;
+    counter->name = String::Wrap(name);
+    return counter;
+}
+
+TEST(LibraryTest, AddFlattensNestedLibrariesAndKeepsOneEntryPerObject) {
+    Ref<Library> library = new Library;
+    Ref<Counter> a = Named("a");
+    Ref<Counter> b = Named("b");
+    Ref<Counter> c = Named("c");
+    Ref<Library> inner = new Library;
+    inner->Append(b);
+    inner->Append(c);
+    Ref<Library> outer = new Library;
+    outer->Append(inner);
+    outer->Append(a);
+
+    library->Add(a);
+    library->Add(outer);
+    library->Add(a);
+    ASSERT_EQ(library->Count(), 3);
+    EXPECT_EQ(library->GetItem(0), a.Get());
+    EXPECT_EQ(library->GetItem(1), b.Get());
+    EXPECT_EQ(library->GetItem(2), c.Get());
+    EXPECT_EQ(library->Find(String::Wrap("c")), c.Get());
+    EXPECT_EQ(library->Find(String::Wrap("C")), nullptr);
+
+    // Libraries that hold each other are opened once each.
+    inner->Append(outer);
+    Ref<Library> fresh = new Library;
+    fresh->Add(outer);
+    EXPECT_EQ(fresh->Count(), 3);
+    // The cycle is broken again, or neither would ever go.
+    Object* none = nullptr;
+    inner->SetProperty(Property::ForObject(inner).Find(String::Wrap("Contents")).Child(2), &none);
+    EXPECT_EQ(inner->Count(), 2);
+}
+
+TEST(LibraryTest, ContentsIsReadAndWrittenThroughTheClassHooks) {
+    Ref<Library> library = new Library;
+    for (const char* name : {"a", "b", "c"}) {
+        library->Append(Named(name));
+    }
+    const Property contents = Property::ForObject(library).Find(String::Wrap("Contents"));
+    ASSERT_FALSE(contents.IsEmpty());
+    EXPECT_EQ(contents.Count(), 3);
+    EXPECT_EQ(contents.Child(1).GetObject()->GetName(), String::Wrap("b"));
+    EXPECT_EQ(contents.Child(5).GetObject(), nullptr);
+
+    // A null element removes the item; the last one moves into its place.
+    Object* none = nullptr;
+    library->SetProperty(contents.Child(1), &none);
+    ASSERT_EQ(library->Count(), 2);
+    EXPECT_EQ(library->GetItem(1)->GetName(), String::Wrap("c"));
+
+    // Past the end appends.
+    Ref<Counter> d = Named("d");
+    Object* given = d;
+    library->SetProperty(contents.Child(9), &given);
+    ASSERT_EQ(library->Count(), 3);
+    EXPECT_EQ(library->GetItem(2), d.Get());
+
+    // A count of 0 empties the list; any other count changes nothing.
+    const Property count(library, contents.info, -1);
+    const int32_t three = 3;
+    library->SetProperty(count, &three);
+    EXPECT_EQ(library->Count(), 3);
+    const int32_t zero = 0;
+    library->SetProperty(count, &zero);
+    EXPECT_EQ(library->Count(), 0);
+}
+
+TEST(LibraryTest, ACopySharesTheContents) {
+    Ref<Library> library = new Library;
+    library->Append(Named("a"));
+    Ref<Object> copy = library->Clone(CopyFlag::kReal);
+    ASSERT_TRUE(copy && copy.Get() != library.Get());
+    ASSERT_TRUE(copy->IsA(Library::StaticClass()));
+    EXPECT_EQ(static_cast<Library*>(copy.Get())->GetItem(0), library->GetItem(0));
+}
+
+}  // namespace
