@@ -95,28 +95,30 @@ bool ObjectStream::CopyFrom(ObjectStream* source) {
         return false;
     }
     WriteObject(object);
-    return Close();
+    Close();
+    return !WriteFailed();
 }
 
-bool ObjectStream::Close() {
-    bool written = true;
-    if (output) {
-        if (output->good()) {
-            output->flush();
-        }
-        written = output->good();
+void ObjectStream::Close() {
+    if (output && output->good()) {
+        output->flush();
     }
-    if (file && file->IsOpen()) {
-        if (!written) {
-            file->Abandon();
-        } else if (!file->Commit()) {
-            written = false;
-        }
-        if (!written) {
-            Log() << "**ERR** " << "ObjectStream::Close: Unable to write file " << file->TargetPath() << EndLine;
-        }
+    if (!file || !file->IsOpen()) {
+        return;
     }
-    return written;
+    if (output && !output->good()) {
+        file->Abandon();
+        fileFailed = true;
+    } else if (!file->Commit()) {
+        fileFailed = true;
+    }
+    if (fileFailed) {
+        Log() << "**ERR** " << "ObjectStream::Close: Unable to write file " << file->TargetPath() << EndLine;
+    }
+}
+
+bool ObjectStream::WriteFailed() const {
+    return fileFailed || (output && !output->good());
 }
 
 void ObjectStream::Seek(int64_t position) {

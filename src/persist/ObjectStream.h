@@ -216,10 +216,10 @@ public:
     // output fails.
     virtual bool CopyFrom(ObjectStream* source);
     // Finishes writing: flushes the output and puts a file that Open made in
-    // place of the old one. False when anything written was lost. Every
-    // writing stream gets exactly one Close; translators that extend it end
-    // with this one.
-    virtual bool Close();
+    // place of the old one (WriteFailed tells whether anything written was
+    // lost). Every writing stream gets exactly one Close; translators that
+    // extend it end with this one.
+    virtual void Close();
     // Moves the read cursor to the offset from the start of the buffer.
     virtual void Seek(int64_t position);
     // The handle is made to share this stream's object table.
@@ -230,6 +230,9 @@ public:
     // Writing, the output's position (-1 once the output has failed);
     // reading, the cursor's offset from the start of the buffer.
     int64_t Tell() const;
+    // True once a write was lost: the output failed, or the file written
+    // could not replace the old one.
+    bool WriteFailed() const;
     const String& GetPath() const { return path; }
     std::ostream* GetOutput() const { return output; }
     ByteBuffer* GetBuffer() const { return buffer; }
@@ -268,4 +271,5 @@ private:
 
     // The file Open made for writing; the stream owns it.
     ReplacingFile* file = nullptr;
+    bool fileFailed = false;
 };

@@ -28,7 +28,8 @@ protected:
             return false;
         }
         stream->WriteObject(MakeCounter(count));
-        return stream->Close();
+        stream->Close();
+        return !stream->WriteFailed();
     }
 
     int32_t LoadCount(const std::string& path) {
@@ -126,7 +127,8 @@ TEST_F(ObjectStreamTest, AWrittenFileReplacesTheOldOneOnlyWhenComplete) {
         stream->WriteObject(MakeCounter(2));
         stream->GetOutput()->setstate(std::ios::badbit);
         LogCapture log;
-        EXPECT_FALSE(stream->Close());
+        stream->Close();
+        EXPECT_TRUE(stream->WriteFailed());
         EXPECT_EQ(log.Count("**ERR** ObjectStream::Close: Unable to write file "), 1);
     }
     EXPECT_EQ(LoadCount("data/User/Games/Progress.txo"), 1);
@@ -159,7 +161,8 @@ TEST_F(ObjectStreamTest, AResourceWriteGoesToTheWritableModule) {
     Ref<ObjectStream> stream = ObjectStream::Create(record);
     ASSERT_TRUE(stream);
     stream->WriteObject(MakeCounter(8));
-    EXPECT_TRUE(stream->Close());
+    stream->Close();
+    EXPECT_FALSE(stream->WriteFailed());
     EXPECT_EQ(LoadCount("data/User/Games/Tumble.txo"), 8);
 
     // An unsafe name never reaches the file system.
@@ -203,7 +206,8 @@ TEST(MemoryStreamTest, ObjectsWrittenToMemoryReadBack) {
     counter->count = 42;
     counter->name = String::Wrap("Answer");
     writer->WriteObject(counter);
-    EXPECT_TRUE(writer->Close());
+    writer->Close();
+    EXPECT_FALSE(writer->WriteFailed());
     writer->SetOutput(nullptr, ObjectStream::kWrite);
 
     Ref<ObjectStream> reader = new TextStream;
