@@ -234,6 +234,7 @@ public:
     // could not replace the old one.
     bool WriteFailed() const;
     const String& GetPath() const { return path; }
+    void SetPath(const String& newPath) { path = newPath; }
     std::ostream* GetOutput() const { return output; }
     ByteBuffer* GetBuffer() const { return buffer; }
 
@@ -253,6 +254,13 @@ public:
     // "Objects", "Maps" and "Games" in turn. The translator is chosen by the
     // name given, so a name without its file's extension finds none.
     static Ref<ObjectStream> CreateNamed(const String& name, uint32_t newMode, bool nameIsPath);
+    // A stream for the resource of that name in the kind of that folder name
+    // ("Objects", "Maps", ...); none, silently, for a read of a missing file.
+    static Ref<ObjectStream> CreateResource(const String& kind, const String& name, uint32_t newMode);
+    // Takes over opening by name (CreateNamed with an empty kind, and
+    // CreateResource) while installed: lets tests serve streams of their own.
+    using Opener = Ref<ObjectStream> (*)(const String& kind, const String& name, uint32_t mode, bool nameIsPath);
+    static void SetOpener(Opener opener);
 
 protected:
     uint32_t mode = 0;

@@ -11,6 +11,8 @@ struct Translator {
     String extension;
 };
 
+ObjectStream::Opener opener = nullptr;
+
 // Made on first use (translators register from static initialisers) and
 // never destroyed.
 Array<Translator>& Registry() {
@@ -69,13 +71,34 @@ Ref<ObjectStream> ObjectStream::Create(Resource& record) {
     if (!record.resolved) {
         record.Resolve();
     }
-    if (record.path.IsEmpty()) {
-        return Ref<ObjectStream>();
+    // A write with nowhere to go is reported by the name asked for.
+    const String& text = record.path.IsEmpty() ? record.Name() : record.path;
+    return OpenWithTranslator(text, record.path, record.mode);
+}
+
+void ObjectStream::SetOpener(Opener newOpener) {
+    opener = newOpener;
+}
+
+Ref<ObjectStream> ObjectStream::CreateResource(const String& kind, const String& name, uint32_t newMode) {
+    if (opener) {
+        return opener(kind, name, newMode, false);
     }
-    return OpenWithTranslator(record.path, record.path, record.mode);
+    const String folder = kind.EndsWith(String::Wrap("/")) ? kind : kind + "/";
+    for (int32_t i = ResourceKind::Count() - 1; i > 0; --i) {
+        if (ResourceKind::At(i)->GetName().Equals(folder)) {
+            Resource record(ResourceKind::At(i), newMode, name);
+            return Create(record);
+        }
+    }
+    Log() << "**ERR** " << "ObjectStream::Create: No resource kind " << kind << EndLine;
+    return Ref<ObjectStream>();
 }
 
 Ref<ObjectStream> ObjectStream::CreateNamed(const String& name, uint32_t newMode, bool nameIsPath) {
+    if (opener) {
+        return opener(String(), name, newMode, nameIsPath);
+    }
     String filePath = name;
     if (!nameIsPath && newMode == kRead) {
         ResourceKind* const kinds[] = {&ResourceKind::Objects, &ResourceKind::Maps, &ResourceKind::Games};
