@@ -89,6 +89,13 @@ Ref<Object> TextStream::ReadObject(const Property&) {
     return object;
 }
 
+void TextStream::BindObject(Object*, bool nameRead) {
+    std::string line;
+    if (!nameRead) {
+        NextLine(line);
+    }
+}
+
 String TextStream::NextElement() {
     std::string line;
     if (!NextLine(line) || line == "end") {
@@ -125,4 +132,10 @@ Ref<Object> RecordingScriptRunner::RunFile(const String& scriptName, Module* mod
         Log() << "**ERR** " << "Unable to resolve script " << scriptName << EndLine;
     }
     return Ref<Object>();
+}
+
+void ServeObjectFilesAsText() {
+    static const bool registered = ObjectStream::RegisterTranslator(&TextStream::MakeText, ".cog") &&
+                                   ObjectStream::RegisterTranslator(&TextStream::MakeText, ".jug");
+    (void)registered;
 }

@@ -70,7 +70,8 @@ public:
     void SkipElement() override {}
     void EnterElement() override {}
     void LeaveElement() override {}
-    void BindObject(Object*, bool) override {}
+    // Passes the object line.
+    void BindObject(Object* object, bool nameRead) override;
     void DumpState(const String&) override {}
 
     void WriteObject(Object* object) override;
@@ -127,3 +128,7 @@ public:
 };
 
 std::string Text(const String& text);
+
+// Registers TextStream, newest, for the object file forms (".cog", ".jug"),
+// once for the process.
+void ServeObjectFilesAsText();
