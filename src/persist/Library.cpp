@@ -2,12 +2,45 @@
 
 #include <cstring>
 
+#include "core/Console.h"
 #include "object/ClassOrder.h"
 #include "object/Property.h"
+#include "scene/Container.h"
+#include "scene/ListContainer.h"
+#include "scene/Node.h"
 
 namespace {
 
 PropertyInfo* contentsInfo = nullptr;
+
+// Merges nested deeper than this come from trees that hold themselves.
+constexpr int32_t kMaxMergeDepth = 64;
+int32_t mergeDepth = 0;
+
+// Raises the log's indentation and the merge depth for one merge.
+class MergeLevel {
+public:
+    MergeLevel() {
+        Log().Indent();
+        ++mergeDepth;
+    }
+    MergeLevel(const MergeLevel&) = delete;
+    MergeLevel& operator=(const MergeLevel&) = delete;
+    ~MergeLevel() {
+        --mergeDepth;
+        Log().Unindent();
+    }
+};
+
+String NameOf(const Object* object) {
+    String text;
+    AppendObjectName(text, object);
+    return text;
+}
+
+bool SameKind(const Object* a, const Object* b) {
+    return a->GetClass() == b->GetClass() && a->GetName().Equals(b->GetName());
+}
 
 // The list index a handle of "Contents" names: -1 for the list itself (its
 // count), the element index for an element; false for other handles.
@@ -128,4 +161,89 @@ Object* Library::Find(const String& itemName) const {
         }
     }
     return nullptr;
+}
+
+Ref<Object> Library::Merge(Object* source, Object* target, bool nested) {
+    Log() << "--DBG-- " << Log().IndentText() << "Entering Merge with " << NameOf(source) << " and "
+          << NameOf(target) << EndLine;
+    if (!source) {
+        return target;
+    }
+    if (!target) {
+        return source;
+    }
+    if (mergeDepth >= kMaxMergeDepth) {
+        Log() << "**ERR** " << "Library::Merge nested too deep at " << NameOf(source) << EndLine;
+        return target;
+    }
+    const MergeLevel level;
+    const KeepAlive holdSource(source);
+    if (source->IsA(StaticClass())) {
+        const Array<Ref<Object>> items = static_cast<Library*>(source)->contents;
+        Ref<Object> result = target;
+        for (int32_t i = 0; i < items.Count(); ++i) {
+            result = Merge(items[i], result, true);
+        }
+        return result;
+    }
+    if (source->IsA(Container::StaticClass())) {
+        const Array<Ref<Node>> kids = static_cast<Container*>(source)->GetKids();
+        Ref<Object> result = target;
+        for (const Ref<Node>& kid : kids) {
+            result = Merge(kid, result, true);
+        }
+        return result;
+    }
+    const bool sourceIsNode = source->IsA(Node::StaticClass());
+    if (target->IsA(StaticClass())) {
+        Library* library = static_cast<Library*>(target);
+        for (int32_t i = 0; i < library->contents.Count(); ++i) {
+            if (SameKind(library->contents[i], source)) {
+                const Ref<Object> item = library->contents[i];
+                const Ref<Object> merged = Merge(source, item, true);
+                if (i < library->contents.Count()) {
+                    library->contents[i] = merged;
+                }
+                return target;
+            }
+        }
+        library->Add(source);
+        return target;
+    }
+    if (sourceIsNode && target->IsA(Container::StaticClass())) {
+        Container* container = static_cast<Container*>(target);
+        Node* node = static_cast<Node*>(source);
+        for (const Ref<Node>& kid : container->GetKids()) {
+            if (!SameKind(kid, source)) {
+                continue;
+            }
+            const Ref<Object> merged = Merge(source, kid, true);
+            if (merged && merged != kid.Get() && merged->IsA(Node::StaticClass())) {
+                kid->MoveUnder(nullptr);
+                static_cast<Node*>(merged.Get())->MoveUnder(container);
+            }
+            return target;
+        }
+        node->MoveUnder(container);
+        return target;
+    }
+    if (sourceIsNode && target->IsA(Node::StaticClass())) {
+        Log() << "--DBG-- " << Log().IndentText() << "Merging two Nodes " << NameOf(source) << " and "
+              << NameOf(target) << EndLine;
+        return target;
+    }
+    if (nested) {
+        const Ref<Library> both = new Library;
+        both->Append(target);
+        both->Append(source);
+        return both.Get();
+    }
+    const Ref<ListContainer> both = new ListContainer;
+    both->SetName(String::Wrap("Library"));
+    for (Object* part : {target, source}) {
+        if (part->IsA(Node::StaticClass())) {
+            static_cast<Node*>(part)->MoveUnder(both);
+        }
+    }
+    return both.Get();
 }

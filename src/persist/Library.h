@@ -34,6 +34,15 @@ public:
     // Appends the object, unchecked.
     void Append(Object* object);
 
+    // Combines two object trees by class and name: a library's items and a
+    // container's kids are merged into the target one by one; into a library
+    // the source replaces the item of its class and name merged with it (or
+    // is added); into a container a node merges with the kid of its class
+    // and name (or is put under it); two nodes keep the target. Anything
+    // else is held together: nested, in a new library (target, then source);
+    // at the top, under a new container named "Library".
+    static Ref<Object> Merge(Object* source, Object* target, bool nested);
+
     int32_t Count() const { return contents.Count(); }
     Object* GetItem(int32_t index) const { return index >= 0 && index < contents.Count() ? contents[index].Get() : nullptr; }
     // The first item whose name is the name given (exact), or null.

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
 #include "PersistTesting.h"
 #include "persist/Library.h"
+#include "scene/ListContainer.h"
+#include "scene/Node.h"
 
 namespace {
 
@@ -85,6 +88,78 @@ TEST(LibraryTest, ACopySharesTheContents) {
     ASSERT_TRUE(copy && copy.Get() != library.Get());
     ASSERT_TRUE(copy->IsA(Library::StaticClass()));
     EXPECT_EQ(static_cast<Library*>(copy.Get())->GetItem(0), library->GetItem(0));
+}
+
+Ref<Node> NamedNode(const char* name) {
+    Ref<Node> node = new Node;
+    node->SetName(String::Wrap(name));
+    return node;
+}
+
+TEST(LibraryMergeTest, ItemsMergeByClassAndName) {
+    Ref<Counter> x = Named("x");
+    EXPECT_EQ(Library::Merge(nullptr, x, false).Get(), x.Get());
+    EXPECT_EQ(Library::Merge(x, nullptr, false).Get(), x.Get());
+
+    // Into a library: a new item is added, one of the same class and name
+    // keeps its place.
+    Ref<Library> target = new Library;
+    target->Append(x);
+    Ref<Library> source = new Library;
+    Ref<Counter> a = Named("a");
+    Ref<Counter> sameX = Named("x");
+    source->Append(a);
+    source->Append(sameX);
+    LogCapture log;
+    EXPECT_EQ(Library::Merge(source, target, false).Get(), target.Get());
+    ASSERT_EQ(target->Count(), 2);
+    EXPECT_EQ(target->GetItem(1), a.Get());
+    EXPECT_EQ(log.Count("--DBG-- Entering Merge with Library and Library"), 1);
+    EXPECT_EQ(log.Count("--DBG--   Entering Merge with a and Library"), 1);
+
+    // Two objects that cannot merge are held together.
+    Ref<Counter> b = Named("b");
+    const Ref<Object> nested = Library::Merge(b, a, true);
+    ASSERT_TRUE(nested && nested->IsA(Library::StaticClass()));
+    EXPECT_EQ(static_cast<Library*>(nested.Get())->GetItem(0), a.Get());
+    EXPECT_EQ(static_cast<Library*>(nested.Get())->GetItem(1), b.Get());
+    Ref<Node> rock = NamedNode("Rock");
+    const Ref<Object> top = Library::Merge(rock, b, false);
+    ASSERT_TRUE(top && top->IsA(ListContainer::StaticClass()));
+    EXPECT_EQ(top->GetName(), String::Wrap("Library"));
+    EXPECT_EQ(rock->GetParent(), top.Get());
+    static_cast<Container*>(top.Get())->RemoveAllKids();
+}
+
+TEST(LibraryMergeTest, NodesJoinAContainerByName) {
+    Ref<ListContainer> world = new ListContainer;
+    Ref<Node> rock = NamedNode("Rock");
+    rock->MoveUnder(world);
+    Ref<ListContainer> incoming = new ListContainer;
+    Ref<Node> otherRock = NamedNode("Rock");
+    Ref<Node> tree = NamedNode("Tree");
+    otherRock->MoveUnder(incoming);
+    tree->MoveUnder(incoming);
+    LogCapture log;
+    EXPECT_EQ(Library::Merge(incoming, world, false).Get(), world.Get());
+    ASSERT_EQ(world->KidCount(), 2);
+    EXPECT_EQ(world->KidAt(0), rock.Get());
+    EXPECT_EQ(world->KidAt(1), tree.Get());
+    EXPECT_EQ(otherRock->GetParent(), incoming.Get());
+    EXPECT_EQ(log.Count("Merging two Nodes Rock and Rock"), 1);
+    world->RemoveAllKids();
+    incoming->RemoveAllKids();
+}
+
+TEST(LibraryMergeTest, ALibraryHoldingItselfEnds) {
+    Ref<Library> loop = new Library;
+    loop->Append(loop);
+    Ref<Counter> x = Named("x");
+    LogCapture log;
+    EXPECT_EQ(Library::Merge(loop, x, false).Get(), x.Get());
+    EXPECT_EQ(log.Count("**ERR** Library::Merge nested too deep"), 1);
+    Object* none = nullptr;
+    loop->SetProperty(Property::ForObject(loop).Find(String::Wrap("Contents")).Child(0), &none);
 }
 
 }  // namespace
