@@ -39,16 +39,6 @@ public:
     std::vector<ContactPoint> points;
 };
 
-// Counts the messages it is offered; takes none.
-class Counter : public Component {
-public:
-    int32_t Receive(Message*) override {
-        ++seen;
-        return 0;
-    }
-    int seen = 0;
-};
-
 std::vector<float> Xyz(const Vector& v) {
     return {v.x, v.y, v.z};
 }

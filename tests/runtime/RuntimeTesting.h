@@ -205,3 +205,13 @@ public:
     std::vector<intptr_t> arguments;
     std::vector<Object*> seenWhenFired;
 };
+
+// Counts the messages it is offered; takes none.
+class Counter : public Component {
+public:
+    int32_t Receive(Message*) override {
+        ++seen;
+        return 0;
+    }
+    int seen = 0;
+};
