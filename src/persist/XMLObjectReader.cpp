@@ -33,6 +33,19 @@ bool XMLObjectStream::Bind(int32_t id, Object* object) {
     return true;
 }
 
+void XMLObjectStream::GetObjects(Array<Ref<Object>>& objects) const {
+    for (const TableEntry& entry : table) {
+        if (entry.object) {
+            objects.Append(entry.object);
+        }
+    }
+    for (const Ref<Object>& object : connectionObjects) {
+        if (object) {
+            objects.Append(object);
+        }
+    }
+}
+
 Object* XMLObjectStream::LookupOrDefer(int32_t id, const Property& handle) {
     Object* object = TableObject(id);
     if (object) {

@@ -50,6 +50,9 @@ public:
     int64_t Tell() const;
 
     State GetState() const { return state; }
+    // Every object the stream holds: those bound to ids and those read
+    // inside connections.
+    void GetObjects(Array<Ref<Object>>& objects) const;
     int32_t TableSize() const { return table.Count(); }
     Object* TableObject(int32_t id) const;
 
