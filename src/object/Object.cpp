@@ -112,6 +112,15 @@ PropertyInfo* Object::UnshareClass() {
     return own;
 }
 
+PropertyInfo* Object::ReleaseOwnClass() {
+    if (!classWord || !(classWord->flags & PropertyFlag::kOwnCopy)) {
+        return nullptr;
+    }
+    PropertyInfo* own = classWord;
+    classWord = nullptr;
+    return own;
+}
+
 PropertyInfo* Object::UnshareProperty(const Property& handle) {
     return UnshareDescription(handle.info);
 }

@@ -86,6 +86,11 @@ public:
     // description above it), made when needed.
     PropertyInfo* UnshareProperty(const Property& handle);
     PropertyInfo* UnshareDescription(PropertyInfo* info);
+    // Gives up the object's own class description without deleting it: the
+    // object answers its class's shared description again, so the
+    // connections on the copy no longer fire from it. The caller keeps the
+    // copy; null when the object has none.
+    PropertyInfo* ReleaseOwnClass();
 
     bool IsA(const Class* base) const;
     // True when the object, or an object it refers to, carries connections

@@ -4,7 +4,35 @@
 #include "core/Console.h"
 #include "object/Property.h"
 
+namespace {
+
+ObjectStream::Opener opener = nullptr;
+
+Ref<ObjectStream> Open(const String& kind, const String& name, uint32_t mode, bool nameIsPath) {
+    Ref<ObjectStream> stream = opener ? opener(kind, name, mode, nameIsPath) : nullptr;
+    if (!stream && !opener) {
+        Log() << "**ERR** " << "ObjectStream::Create: No registered translator handles file type " << name << EndLine;
+    }
+    return stream;
+}
+
+}  // namespace
+
 ObjectStream::~ObjectStream() = default;
+
+void ObjectStream::SetOpener(Opener newOpener) {
+    opener = newOpener;
+}
+
+Ref<ObjectStream> ObjectStream::CreateNamed(const String& name, uint32_t mode, bool nameIsPath) {
+    return Open(String(), name, mode, nameIsPath);
+}
+
+Ref<ObjectStream> ObjectStream::CreateResource(const String& kind, const String& name, uint32_t mode) {
+    return Open(kind, name, mode, false);
+}
+
+void ObjectStream::Close() {}
 
 void ObjectStream::ReadStringArray(Array<String>& values) {
     int32_t count = ReadInteger();

@@ -57,6 +57,18 @@ public:
     ObjectStream& operator=(const ObjectStream&) = delete;
     ~ObjectStream() override;
 
+    // Opens the stream of a name: kind empty for a name looked up across the
+    // object kinds, or a path with nameIsPath; otherwise the named resource
+    // of that kind. The translator registry installs it.
+    using Opener = Ref<ObjectStream> (*)(const String& kind, const String& name, uint32_t mode, bool nameIsPath);
+    static void SetOpener(Opener opener);
+    // A stream for a resource name (looked up as an object, a map or a game)
+    // or, with nameIsPath or any mode but read, for the file of that path;
+    // null, logged, when none opens.
+    static Ref<ObjectStream> CreateNamed(const String& name, uint32_t mode, bool nameIsPath);
+    // A stream for the named resource of a kind ("Objects", "Maps", ...).
+    static Ref<ObjectStream> CreateResource(const String& kind, const String& name, uint32_t mode);
+
     uint32_t GetMode() const { return mode; }
     void SetMode(uint32_t newMode) { mode = newMode; }
     bool IsWriting() const { return (mode & kWrite) != 0; }
@@ -125,6 +137,8 @@ public:
 
     // A root object, or only a reference when it was written already.
     virtual void WriteObject(Object* object) = 0;
+    // Ends a written stream: every writing stream gets exactly one.
+    virtual void Close();
     // Both ends named by object and property.
     virtual void WriteConnection(const Connection* connection) = 0;
     // Nothing for 0 unless forced.
@@ -190,6 +204,11 @@ public:
     // an element of an array property.
     static String PropertyPathText(const Property& handle);
 
+    // The file the stream was opened on; empty for memory streams.
+    const String& GetPath() const { return path; }
+    void SetPath(const String& newPath) { path = newPath; }
+
 protected:
     uint32_t mode = 0;
+    String path;
 };

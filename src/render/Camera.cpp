@@ -9,6 +9,17 @@ Class* Camera::StaticClass() {
     return &record;
 }
 
+void Camera::Activate() {}
+
+void Camera::Snap() {}
+
+void Camera::SetTarget(Node*, bool) {}
+
+Ref<Camera>& CurrentCamera() {
+    static Ref<Camera> camera;
+    return camera;
+}
+
 const Matrix& Camera::InverseView() {
     if (inverseView.m[15] == 0.0f) {
         view.Inverse(inverseView);

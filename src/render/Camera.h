@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/Matrix.h"
+#include "core/Ref.h"
 #include "core/Vector.h"
 #include "scene/Compound.h"
+
+class Node;
 
 // The viewer of the scene: its view and projection matrices with their
 // inverses (stale while element (3, 3) is 0, computed on demand), the factor
@@ -11,6 +14,14 @@ class Camera : public Compound {
 public:
     static Class* StaticClass();
     Class* GetClass() const override { return StaticClass(); }
+
+    // Becomes the camera that draws the scene. Nothing here.
+    virtual void Activate();
+    // Takes the view its directors want at once. Nothing here.
+    virtual void Snap();
+    // Gives the directors a node to follow (none allowed): with all set every
+    // director, otherwise the first that takes it. Nothing here.
+    virtual void SetTarget(Node* node, bool all);
 
     const Matrix& InverseView();
     const Matrix& InverseProjection();
@@ -27,3 +38,6 @@ public:
     float verticalFactor = 1.0f;
     Vector position = ZeroVector;
 };
+
+// The camera that draws the scene; null when none is active.
+Ref<Camera>& CurrentCamera();

@@ -1,0 +1,258 @@
+#include "runtime/HeadlessSystem.h"
+
+#include <cstring>
+
+#include "runtime/Game.h"
+#include "ui/InputDevice.h"
+
+HeadlessSystem::HeadlessSystem(const String& runtimeDirectory, const String& logDirectory)
+    : System(runtimeDirectory, logDirectory) {
+    mode.name = String::Wrap("Headless");
+}
+
+HeadlessSystem::~HeadlessSystem() = default;
+
+void HeadlessSystem::MainLoop() {
+    while (!exitRequested && framesLeft > 0) {
+        --framesLeft;
+        Frame(frameStep);
+    }
+    exitRequested = false;
+    framesLeft = 0;
+}
+
+void HeadlessSystem::QueueFrames(int32_t count, int32_t elapsed) {
+    framesLeft = count;
+    frameStep = elapsed;
+}
+
+void HeadlessSystem::Frame(int32_t elapsed) {
+    ClearDrawCalls();
+    microseconds += static_cast<uint64_t>(elapsed > 0 ? elapsed : 0) * 1000u;
+    pending += elapsed > 0 ? elapsed : 0;
+    if (pending > 10) {
+        for (int32_t i = devices.Count() - 1; i >= 0; --i) {
+            devices[i]->Poll();
+        }
+        const int32_t step = pending;
+        pending = 0;
+        if (Game* game = CurrentGame()) {
+            game->Tick(step);
+        }
+    }
+    Draw(true);
+}
+
+bool HeadlessSystem::Draw(bool fireRender) {
+    if (fireRender) {
+        FireRender();
+    }
+    ++framesDrawn;
+    return true;
+}
+
+const HeadlessSystem::DrawCall* HeadlessSystem::LastCall(const char* operation) const {
+    for (int32_t i = calls.Count() - 1; i >= 0; --i) {
+        if (std::strcmp(calls[i].operation, operation) == 0) {
+            return &calls[i];
+        }
+    }
+    return nullptr;
+}
+
+HeadlessSystem::DrawCall& HeadlessSystem::Record(const char* operation, const void* subject) {
+    DrawCall call = {};
+    call.operation = operation;
+    call.subject = subject;
+    return calls[calls.Append(call)];
+}
+
+void HeadlessSystem::AddValue(DrawCall& call, int32_t value) {
+    if (call.valueCount < 8) {
+        call.values[call.valueCount++] = value;
+    }
+}
+
+void HeadlessSystem::AddReal(DrawCall& call, float value) {
+    if (call.realCount < 8) {
+        call.reals[call.realCount++] = value;
+    }
+}
+
+void HeadlessSystem::AddColour(DrawCall& call, uint32_t word, const ColourBytes& colour) {
+    if (call.colourCount < 4) {
+        call.words[call.colourCount] = word;
+        call.colours[call.colourCount++] = colour;
+    }
+}
+
+void HeadlessSystem::AddPoints(DrawCall& call, const Vector* points, int32_t count) {
+    AddValue(call, count);
+    if (points && count > 0) {
+        AddReal(call, points[0].x);
+        AddReal(call, points[0].y);
+        AddReal(call, points[0].z);
+    }
+}
+
+void HeadlessSystem::AddVertices(DrawCall& call, const ColouredVertex* vertices, int32_t count) {
+    AddValue(call, count);
+    if (vertices && count > 0) {
+        const ColourBytes& c = vertices[0].colour;
+        AddColour(call, ColourWord::Rgba(c.r, c.g, c.b, c.a), c);
+    }
+}
+
+// No files: nothing resolves, lists, copies, renames or deletes.
+
+void HeadlessSystem::SetModuleFolders(Module*) {}
+
+void HeadlessSystem::ResetModule(Module*) {}
+
+void HeadlessSystem::ResolveResource(Resource&, int32_t) {}
+
+void HeadlessSystem::ListResources(Resource&, Array<Resource>&, bool) {}
+
+bool HeadlessSystem::CopyResource(Resource&, Resource&) {
+    return false;
+}
+
+void HeadlessSystem::RenameResource(Resource&, const String&) {}
+
+void HeadlessSystem::DeleteResource(Resource&, int32_t) {}
+
+Ref<Font> HeadlessSystem::CreateFont(const String&, int32_t, int32_t) {
+    return nullptr;
+}
+
+void HeadlessSystem::SetViewport(Viewport* target) {
+    DrawCall& call = Record("SetViewport", target);
+    if (target) {
+        AddValue(call, target->x);
+        AddValue(call, target->y);
+        AddValue(call, target->width);
+        AddValue(call, target->height);
+        AddReal(call, target->depthNear);
+        AddReal(call, target->depthFar);
+    }
+}
+
+void HeadlessSystem::SetOrientationMatrix(const Matrix& matrix) {
+    orientation = matrix;
+}
+
+void HeadlessSystem::SetProjectionMatrix(const Matrix& matrix) {
+    projection = matrix;
+}
+
+void HeadlessSystem::SetModelViewMatrix(const Matrix& matrix) {
+    modelView = matrix;
+}
+
+void HeadlessSystem::EnableDepthTest(bool enable) {
+    depthTest = enable;
+}
+
+void HeadlessSystem::DrawArrow(const Vector& from, const Vector& to, uint32_t colour, uint32_t secondColour,
+                               int32_t space, float width, int32_t options) {
+    DrawCall& call = Record("DrawArrow");
+    AddReal(call, from.x);
+    AddReal(call, from.y);
+    AddReal(call, from.z);
+    AddReal(call, to.x);
+    AddReal(call, to.y);
+    AddReal(call, to.z);
+    AddReal(call, width);
+    AddValue(call, space);
+    AddValue(call, options);
+    AddColour(call, colour, ColourWord::FromArgb(colour));
+    AddColour(call, secondColour, ColourWord::FromArgb(secondColour));
+}
+
+void HeadlessSystem::DrawLineStrip(const Vector* points, int32_t count, uint32_t colour) {
+    DrawCall& call = Record("DrawLineStrip");
+    AddPoints(call, points, count);
+    AddColour(call, colour, ColourWord::FromRgba(colour));
+}
+
+void HeadlessSystem::DrawColouredLineStrip(const ColouredVertex* vertices, int32_t count) {
+    AddVertices(Record("DrawColouredLineStrip"), vertices, count);
+}
+
+void HeadlessSystem::DrawLines(const Vector* points, int32_t count, uint32_t colour, int32_t space, float width) {
+    DrawCall& call = Record("DrawLines");
+    AddPoints(call, points, count);
+    AddValue(call, space);
+    AddReal(call, width);
+    AddColour(call, colour, ColourWord::FromRgba(colour));
+}
+
+void HeadlessSystem::DrawColouredLines(const ColouredVertex* vertices, int32_t count) {
+    AddVertices(Record("DrawColouredLines"), vertices, count);
+}
+
+void HeadlessSystem::DrawNothing(int32_t value) {
+    AddValue(Record("DrawNothing"), value);
+}
+
+void HeadlessSystem::FillGradientRect(int32_t x, int32_t y, int32_t width, int32_t height,
+                                      const uint32_t colours[4]) {
+    DrawCall& call = Record("FillGradientRect");
+    AddValue(call, x);
+    AddValue(call, y);
+    AddValue(call, width);
+    AddValue(call, height);
+    for (int32_t i = 0; i < 4; ++i) {
+        AddColour(call, colours[i], ColourWord::FromRgba(colours[i]));
+    }
+}
+
+void HeadlessSystem::DrawImage(Texture* texture, const float screen[4], const float source[4], uint32_t colour) {
+    DrawCall& call = Record("DrawImage", texture);
+    for (int32_t i = 0; i < 4; ++i) {
+        AddReal(call, screen[i]);
+    }
+    for (int32_t i = 0; i < 4; ++i) {
+        AddReal(call, source[i]);
+    }
+    AddColour(call, colour, ColourWord::FromArgb(colour));
+}
+
+// Nothing is drawn, as on the device; the call is only recorded.
+void HeadlessSystem::DrawImageQuad(Texture* texture, const Vector2 corners[4], const float*, uint32_t colour) {
+    DrawCall& call = Record("DrawImageQuad", texture);
+    for (int32_t i = 0; i < 4; ++i) {
+        AddReal(call, corners[i].x);
+        AddReal(call, corners[i].y);
+    }
+    AddValue(call, static_cast<int32_t>(colour));
+}
+
+void HeadlessSystem::ClearDepthStencilRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    DrawCall& call = Record("ClearDepthStencilRect");
+    const Rectagon surface = SurfaceRectangle(left, top, right, bottom);
+    AddValue(call, surface.x);
+    AddValue(call, surface.y);
+    AddValue(call, surface.width);
+    AddValue(call, surface.height);
+}
+
+void HeadlessSystem::SetScreenSize(int32_t width, int32_t height, Angle rotation) {
+    mode.width = width;
+    mode.height = height;
+    System::SetScreenSize(width, height, rotation);
+}
+
+DisplayMode* HeadlessSystem::DisplayModes() {
+    return &mode;
+}
+
+void HeadlessSystem::SetDisplayMode(DisplayMode*) {}
+
+DisplayMode* HeadlessSystem::CurrentDisplayMode() {
+    return &mode;
+}
+
+uint32_t HeadlessSystem::Microseconds() {
+    return static_cast<uint32_t>(microseconds);
+}

@@ -1,0 +1,43 @@
+#include "runtime/Start.h"
+
+#include "object/ClassOrder.h"
+#include "object/Property.h"
+#include "scene/Container.h"
+
+namespace {
+
+PropertyInfo* targetInfo = nullptr;
+PropertyInfo* outInfo = nullptr;
+
+}  // namespace
+
+Class* Start::StaticClass() {
+    ClassOrder::Ensure();
+    static Class record("Start", sizeof(Start), Node::StaticClass(), &CreateInstanceOf<Start>,
+                        &CopyInstanceOf<Start>);
+    if (record.BeginRegistration()) {
+        targetInfo = new PropertyInfo("Target", PropertyType::kObject, 0, MemberOffset(&Start::Target), &record,
+                                      Node::StaticClass());
+        outInfo = PropertyInfo::DeclareSignal("Out", &record);
+    }
+    return &record;
+}
+
+void Start::Spawn(Node* object) {
+    if (!object) {
+        return;
+    }
+    KeepAlive held(object);
+    object->local = LocalMatrix();
+    object->RecomputeWorld();
+    object->TransformChanged(object, 1);
+    Node* container = this;
+    while (container && !container->IsA(Container::StaticClass())) {
+        container = container->GetParent();
+    }
+    object->SetParent(container, ParentMode::kKeepLocal, nullptr);
+    Target = object;
+    Property::ForInfo(this, targetInfo).Propagate(0);
+    Property::ForInfo(this, outInfo).Invoke(reinterpret_cast<intptr_t>(static_cast<Thread*>(&token)));
+    Target = nullptr;
+}

@@ -1,0 +1,250 @@
+#include "runtime/System.h"
+
+#include <cstring>
+
+#include "core/Clock.h"
+#include "core/CosineTable.h"
+#include "core/ScreenSize.h"
+#include "object/ClassOrder.h"
+#include "object/Property.h"
+#include "render/Overlay.h"
+#include "runtime/Game.h"
+#include "scene/Container.h"
+#include "script/ScriptLibrary.h"
+#include "ui/InputDevice.h"
+
+namespace {
+
+PropertyInfo* screenInfo = nullptr;
+PropertyInfo* renderInfo = nullptr;
+PropertyInfo* vsyncInfo = nullptr;
+PropertyInfo* clockInfo = nullptr;
+PropertyInfo* devicesInfo = nullptr;
+PropertyInfo* minFrameRateInfo = nullptr;
+
+bool Is(const Property& handle, const PropertyInfo* info) {
+    return handle.info && handle.info->SameAs(info);
+}
+
+// What stays alive for good. Reachable from here, so that it is never taken
+// for a leak.
+Array<RefCounter*>& KeptObjects() {
+    static Array<RefCounter*>* kept = new Array<RefCounter*>;
+    return *kept;
+}
+
+Array<PropertyInfo*>& KeptDescriptions() {
+    static Array<PropertyInfo*>* kept = new Array<PropertyInfo*>;
+    return *kept;
+}
+
+// The engine clock exists before the entry point runs.
+[[maybe_unused]] const Clock* const engineClock = EngineClock();
+
+}  // namespace
+
+Ref<System>& CurrentSystem() {
+    static Ref<System> system;
+    return system;
+}
+
+void KeepForGood(RefCounter* object) {
+    if (object) {
+        object->AddRef();
+        KeptObjects().Append(object);
+    }
+}
+
+System::System(const String& runtimeDirectory_, const String& logDirectory) : runtimeDirectory(runtimeDirectory_) {
+    // The platform's own target class, when it registered one under this
+    // name, is the one made.
+    screen = static_cast<RenderTarget*>(RenderTarget::StaticClass()->CreateInstance());
+    CurrentSystem() = this;
+    // Neither is ever destroyed through a handle dropped elsewhere.
+    EngineClock()->AddRef();
+    viewport.AddRef();
+    if (screen) {
+        screen->MarkAsScreen();
+        screen->name = String::Wrap("Screen");
+        screen->ScaleToScreen = 1.0f;
+    }
+    RegisterGlobal(this, String::Wrap("System"));
+    const String folder = String::Copy(logDirectory.Text(), logDirectory.Length());
+    Log().OpenLogFile(folder.IsEmpty() ? "" : folder.Text());
+    Log() << "++LOG++ " << "Using Runtime Directory: " << runtimeDirectory << EndLine;
+}
+
+System::~System() {
+    if (Game* game = CurrentGame()) {
+        game->Shutdown();
+    }
+    if (CurrentSystem().Get() == this) {
+        CurrentSystem().Detach();
+    }
+    DetachFromAll();
+    EngineClock()->Release();
+}
+
+Class* System::StaticClass() {
+    ClassOrder::Ensure();
+    static Class record("System", sizeof(System), Object::StaticClass(), nullptr, nullptr);
+    if (record.BeginRegistration()) {
+        namespace T = PropertyType;
+        namespace F = PropertyFlag;
+        const uint32_t accessor = F::kGetter | F::kSetter | F::kElementwise;
+        screenInfo = new PropertyInfo("Screen", T::kObject, F::kSetter, MemberOffset(&System::screen), &record,
+                         RenderTarget::StaticClass());
+        renderInfo = PropertyInfo::DeclareSignal("Render", &record);
+        vsyncInfo = new PropertyInfo("VSync", T::kBit + 1, F::kNotify, MemberOffset(&System::flags), &record);
+        clockInfo = new PropertyInfo("Clock", T::kObject, accessor, 0, &record);
+        devicesInfo = new PropertyInfo("Devices", T::kObjectList, accessor, 0, &record, InputDevice::StaticClass());
+        minFrameRateInfo = new PropertyInfo("MinFrameRate", T::kReal, accessor, 0, &record);
+    }
+    return &record;
+}
+
+void System::SetProperty(const Property& handle, const void* value) {
+    if (Is(handle, minFrameRateInfo)) {
+        float rate = 0.0f;
+        std::memcpy(&rate, value, sizeof(rate));
+        // A rate of 0, below 0 or not finite is logged and changes nothing.
+        EngineClock()->SetMinFrameRate(rate);
+        return;
+    }
+    // "Screen", "Clock" and "Devices" take no writes.
+    if (Is(handle, screenInfo) || Is(handle, clockInfo) || Is(handle, devicesInfo) ||
+        Is(handle, devicesInfo->Element())) {
+        return;
+    }
+    Object::SetProperty(handle, value);
+}
+
+intptr_t System::GetProperty(const Property& handle, intptr_t* word) {
+    if (Is(handle, clockInfo)) {
+        return reinterpret_cast<intptr_t>(static_cast<Object*>(EngineClock()));
+    }
+    if (Is(handle, devicesInfo->Element())) {
+        const int32_t i = handle.ElementIndex();
+        return i >= 0 && i < devices.Count() ? reinterpret_cast<intptr_t>(static_cast<Object*>(devices[i])) : 0;
+    }
+    if (Is(handle, devicesInfo) && handle.location == -1) {
+        return devices.Count();
+    }
+    return *word;
+}
+
+int32_t System::Main(const ProgramArguments& arguments) {
+    Init(arguments);
+    if (Game* game = CurrentGame()) {
+        game->Run(arguments);
+    }
+    Exit();
+    return 0;
+}
+
+void System::Init(const ProgramArguments&) {
+    InitCosineTable();
+    Log() << "++LOG++ " << "Initialising Script Library" << EndLine;
+    RegisterScriptLibrary();
+    for (int32_t i = devices.Count() - 1; i >= 0; --i) {
+        devices[i]->Poll();
+    }
+    AttachToAll(devices, 0);
+    // The current-game reference is what keeps the game alive.
+    Game* game = Game::CreateGame();
+    if (!game) {
+        Log() << "**ERR** " << "System::Init has no game to create" << EndLine;
+        return;
+    }
+    game->Activate(String());
+}
+
+bool System::Draw(bool) {
+    return false;
+}
+
+void System::Exit() {
+    Log() << "++LOG++ " << "Shutting down ..." << EndLine;
+    Game* game = CurrentGame();
+    KeepForGood(CurrentWorld().Get());
+    KeepForGood(CurrentCamera().Get());
+    KeepForGood(game);
+    KeepForGood(this);
+    // Shutting down deactivates the game: a second Exit finds none.
+    if (game) {
+        game->Shutdown();
+    }
+    // The render passes connected to "Render" stay alive with the connections
+    // that hold them; they are only no longer reached.
+    if (PropertyInfo* own = ReleaseOwnClass()) {
+        KeptDescriptions().Append(own);
+    }
+}
+
+void System::OpenWebpage(const String&) {
+    Log() << "**ERR** " << "System::OpenWebpage not implemented on this platform" << EndLine;
+}
+
+// The resource services built on the platform's come with resource kinds and
+// modules; until then they do nothing.
+
+void System::InitResources() {}
+
+void System::MakeUniqueName(Resource&, const char*) {}
+
+bool System::InstallResource(Resource&, Resource&) {
+    return false;
+}
+
+void System::SaveObject(const String&, Object*) {}
+
+Ref<Object> System::LoadObject(const String&, Object* object) {
+    return object;
+}
+
+void System::DeleteObject(const String&) {}
+
+bool System::LoadImage(const String&, Texture*) {
+    return false;
+}
+
+void System::FillRect(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour) {
+    const uint32_t colours[4] = {colour, colour, colour, colour};
+    FillGradientRect(x, y, width, height, colours);
+}
+
+void System::SetScreenSize(int32_t width, int32_t height, Angle rotation) {
+    ScreenSize.width = width;
+    ScreenSize.height = height;
+    screenWidth = width;
+    screenHeight = height;
+    viewport.SetCamera(CurrentCamera());
+    viewport.SetOrientation(rotation);
+    Overlay::LayoutAll();
+    if (Game* game = CurrentGame()) {
+        game->OnResize(viewport);
+    }
+}
+
+void System::Screenshot() {
+    Log() << "**ERR** " << "Screenshots are not implemented on this system" << EndLine;
+}
+
+Rectagon System::SurfaceRectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) const {
+    Rectagon surface;
+    surface.x = left;
+    surface.y = screenHeight - bottom;
+    surface.width = right - left;
+    surface.height = bottom - top;
+    return surface;
+}
+
+void System::FireRender() {
+    Property::ForInfo(this, renderInfo).Invoke(0);
+}
+
+void System::AddDevice(InputDevice* device) {
+    if (device) {
+        devices.Append(device);
+    }
+}

@@ -1,0 +1,179 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/Angle.h"
+#include "core/Array.h"
+#include "core/Console.h"
+#include "core/Matrix.h"
+#include "core/Ref.h"
+#include "core/String.h"
+#include "core/Vector.h"
+#include "object/Object.h"
+#include "render/Font.h"
+#include "render/RenderTarget.h"
+#include "render/Viewport.h"
+#include "runtime/DrawColour.h"
+#include "ui/InputHandler.h"
+
+class InputDevice;
+class Module;
+class Resource;
+class Texture;
+
+// The program's arguments as the entry point received them.
+struct ProgramArguments {
+    int32_t count = 0;
+    char** values = nullptr;
+};
+
+// One entry of the platform's list of display modes.
+struct DisplayMode {
+    int32_t width = 0;
+    int32_t height = 0;
+    String name;
+    DisplayMode* next = nullptr;
+};
+
+// The one application object. The platform derives from it, adding the
+// window, the frame loop, drawing and files; the System itself owns what
+// every platform shares (the Screen render target, the screen viewport, the
+// input devices with its own input handler, the runtime folder and the screen
+// size) and runs the program's three phases: initialise, run the current
+// game, shut down. The rest of the engine reaches it through CurrentSystem().
+//
+// It is never made from data: its class has no factory.
+class System : public Object, public InputHandler {
+public:
+    // The flags word: bit 1 is "VSync", on from the start.
+    static constexpr uint32_t kVSync = 0x2;
+
+    // Makes itself the current System (the previous one is dropped), makes
+    // the Screen target through the class registry, registers the global name
+    // "System" and opens the log file in the log folder.
+    System(const String& runtimeDirectory, const String& logDirectory);
+    // Shuts the current game down, then lets its parts go.
+    ~System() override;
+
+    static Class* StaticClass();
+    Class* GetClass() const override { return StaticClass(); }
+    // "MinFrameRate" sets the clock's MaxStep; writes of the other accessor
+    // properties are ignored.
+    void SetProperty(const Property& handle, const void* value) override;
+    // "Clock", and "Devices" by element or count; anything else leaves the
+    // reader's value as it was.
+    intptr_t GetProperty(const Property& handle, intptr_t* word) override;
+
+    // Init, the current game's Run, Exit; answers 0.
+    virtual int32_t Main(const ProgramArguments& arguments);
+    // The engine's start-up; a platform sets its display up first.
+    virtual void Init(const ProgramArguments& arguments);
+    // The frame loop; returns when the application is told to exit.
+    virtual void MainLoop() = 0;
+    // Draws one frame, firing "Render" when asked; false when nothing drew.
+    virtual bool Draw(bool fireRender);
+    // The engine's shut-down. The world, camera, game and System stay alive
+    // after it, for good.
+    virtual void Exit();
+    virtual void OpenWebpage(const String& address);
+
+    // Resource and object-file services. The platform serves folders and
+    // files; the System builds the rest on them.
+    virtual void SetModuleFolders(Module* module) = 0;
+    virtual void ResetModule(Module* module) = 0;
+    virtual void InitResources();
+    virtual void ResolveResource(Resource& record, int32_t flag) = 0;
+    virtual void ListResources(Resource& query, Array<Resource>& found, bool unique) = 0;
+    virtual void MakeUniqueName(Resource& record, const char* separator);
+    virtual bool CopyResource(Resource& source, Resource& target) = 0;
+    virtual bool InstallResource(Resource& source, Resource& target);
+    virtual void RenameResource(Resource& record, const String& newName) = 0;
+    virtual void DeleteResource(Resource& record, int32_t flag) = 0;
+    virtual void SaveObject(const String& name, Object* object);
+    // The object read (or the given one, read into); the given object when
+    // nothing could be read.
+    virtual Ref<Object> LoadObject(const String& name, Object* object);
+    virtual void DeleteObject(const String& name);
+    // False: the platform decodes images.
+    virtual bool LoadImage(const String& file, Texture* texture);
+
+    // The drawing interface. Screen coordinates are pixels from the top left.
+    // Colours: 0xRRGGBBAA for DrawLineStrip, DrawLines, FillRect and
+    // FillGradientRect; 0xAARRGGBB for DrawArrow and DrawImage (DrawColour.h).
+
+    // A font read from the "Fonts" resource of the name followed by ".fnt";
+    // null when there is none.
+    virtual Ref<Font> CreateFont(const String& name, int32_t size, int32_t flags) = 0;
+    virtual void SetViewport(Viewport* viewport) = 0;
+    virtual void SetOrientationMatrix(const Matrix& matrix) = 0;
+    virtual void SetProjectionMatrix(const Matrix& matrix) = 0;
+    virtual void SetModelViewMatrix(const Matrix& matrix) = 0;
+    virtual void EnableDepthTest(bool enable) = 0;
+    // A line, with option bit 1 an arrow head at "to", in the first colour;
+    // the second only decides blending. Space 1: the current transforms;
+    // any other value: the screen's.
+    virtual void DrawArrow(const Vector& from, const Vector& to, uint32_t colour, uint32_t secondColour,
+                           int32_t space, float width, int32_t options) = 0;
+    virtual void DrawLineStrip(const Vector* points, int32_t count, uint32_t colour) = 0;
+    virtual void DrawColouredLineStrip(const ColouredVertex* vertices, int32_t count) = 0;
+    // A line per pair of points. Space 16: the screen's transforms; any other
+    // value: the current ones.
+    virtual void DrawLines(const Vector* points, int32_t count, uint32_t colour, int32_t space, float width) = 0;
+    virtual void DrawColouredLines(const ColouredVertex* vertices, int32_t count) = 0;
+    virtual void DrawNothing(int32_t value) = 0;
+    // FillGradientRect with the colour at all four corners.
+    virtual void FillRect(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour);
+    // A colour per corner: (x, y), (x + width, y), (x, y + height),
+    // (x + width, y + height).
+    virtual void FillGradientRect(int32_t x, int32_t y, int32_t width, int32_t height, const uint32_t colours[4]) = 0;
+    // Rectangles as left, top, right, bottom; the source in texture
+    // coordinates.
+    virtual void DrawImage(Texture* texture, const float screen[4], const float source[4], uint32_t colour) = 0;
+    virtual void DrawImageQuad(Texture* texture, const Vector2 corners[4], const float source[4],
+                               uint32_t colour) = 0;
+    // Depth and stencil cleared inside the rectangle; right and bottom are
+    // exclusive.
+    virtual void ClearDepthStencilRect(int32_t left, int32_t top, int32_t right, int32_t bottom) = 0;
+    // Stores the size, gives the viewport the current camera and the
+    // rotation, lays the overlays out again and tells the current game.
+    virtual void SetScreenSize(int32_t width, int32_t height, Angle rotation);
+    virtual DisplayMode* DisplayModes() = 0;
+    virtual void SetDisplayMode(DisplayMode* mode) = 0;
+    virtual DisplayMode* CurrentDisplayMode() = 0;
+    virtual void Screenshot();
+    // The time of day in microseconds, modulo 2^32: callers use differences.
+    virtual uint32_t Microseconds() = 0;
+
+    // The rectangle ClearDepthStencilRect clears, in the drawing surface's
+    // coordinates (origin at the bottom left).
+    Rectagon SurfaceRectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) const;
+    // Fires "Render", which runs the render passes connected to it.
+    void FireRender();
+    // Devices belong to the platform, which adds them in its own order.
+    void AddDevice(InputDevice* device);
+    const Array<InputDevice*>& Devices() const { return devices; }
+
+    RenderTarget* Screen() const { return screen; }
+    Viewport& ScreenViewport() { return viewport; }
+    const String& RuntimeDirectory() const { return runtimeDirectory; }
+    int32_t ScreenWidth() const { return screenWidth; }
+    int32_t ScreenHeight() const { return screenHeight; }
+
+    uint32_t flags = kVSync;
+
+protected:
+    Ref<RenderTarget> screen;
+    Viewport viewport;
+    int32_t screenWidth = 0;
+    int32_t screenHeight = 0;
+    // Not counted: the platform owns its devices.
+    Array<InputDevice*> devices;
+    String runtimeDirectory;
+};
+
+// The one System; null until one is constructed.
+Ref<System>& CurrentSystem();
+
+// Keeps an object alive for the rest of the process: its reference is never
+// given back.
+void KeepForGood(RefCounter* object);

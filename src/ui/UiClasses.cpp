@@ -1,0 +1,15 @@
+// The input and widget classes, in the order they register (see ClassOrder.h).
+#include "object/ClassOrder.h"
+#include "ui/InputDevice.h"
+#include "ui/Player.h"
+
+namespace {
+
+const ClassGetter kClasses[] = {
+    &InputDevice::StaticClass,
+    &Player::StaticClass,
+};
+
+const ClassList kList(ClassGroup::kInput, kClasses);
+
+}  // namespace

@@ -1,0 +1,183 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../object/RecordingStream.h"
+#include "editor/Editor.h"
+#include "persist/ObjectStream.h"
+#include "render/Camera.h"
+#include "render/Overlay.h"
+#include "render/RenderTarget.h"
+#include "runtime/Game.h"
+#include "runtime/HeadlessSystem.h"
+#include "scene/Container.h"
+#include "scene/Message.h"
+#include "ui/InputDevice.h"
+#include "ui/Player.h"
+
+// What the test doubles were asked, in order, as "Who:What" texts.
+std::vector<std::string>& Events();
+void Note(const std::string& event);
+
+// The render target the tests' platform makes for the System's Screen.
+class TestRenderTarget : public RenderTarget {
+public:
+    static Class* StaticClass();
+    Class* GetClass() const override { return StaticClass(); }
+};
+
+// A container whose walks offer its kids, last to first.
+class TestWorld : public Container {
+public:
+    bool AddKid(Node* kid, int32_t mode, const Matrix* transfer, bool put) override {
+        return Node::AddKid(kid, mode, transfer, put);
+    }
+    void RemoveKid(Node* kid) override { Node::RemoveKid(kid); }
+    void Accept(Visitor& visitor) override;
+    int32_t Receive(Message* message) override {
+        received.push_back(message->id);
+        return 1;
+    }
+
+    std::vector<int32_t> received;
+};
+
+class TestCamera : public Camera {
+public:
+    void Activate() override { Note("Camera:Activate"); }
+    void Snap() override { Note("Camera:Snap"); }
+    void SetTarget(Node* node, bool all) override {
+        targets.push_back(node);
+        everyDirector.push_back(all);
+    }
+    int32_t Receive(Message* message) override {
+        received.push_back(message->id);
+        subjects.push_back(message->subject);
+        return 1;
+    }
+
+    std::vector<Node*> targets;
+    std::vector<bool> everyDirector;
+    std::vector<int32_t> received;
+    std::vector<Object*> subjects;
+};
+
+class TestGame : public Game {
+public:
+    explicit TestGame(const char* name_ = "Test") : Game(name_) {}
+
+    void Activate(const String& mapName) override {
+        Note(std::string("Game:Activate ") + Text(mapName));
+        Game::Activate(mapName);
+    }
+    void Run(const ProgramArguments& arguments) override {
+        Note("Game:Run");
+        Game::Run(arguments);
+    }
+    void Tick(int32_t elapsed) override {
+        Note("Game:Tick " + std::to_string(elapsed));
+        Game::Tick(elapsed);
+    }
+    void Unload() override {
+        Note("Game:Unload");
+        Game::Unload();
+    }
+    void Shutdown() override {
+        Note("Game:Shutdown");
+        Game::Shutdown();
+    }
+    void OnResize(Viewport& viewport) override { resized = &viewport; }
+
+    Viewport* resized = nullptr;
+};
+
+class TestEditor : public Editor {
+public:
+    void WorldChanged(const String& name, Object* world) override {
+        Note("Editor:WorldChanged " + Text(name));
+        changedTo = world;
+    }
+    void WorldUnloaded() override { Note("Editor:WorldUnloaded"); }
+    void BeforeSave(const String& name, Object*) override { Note("Editor:BeforeSave " + Text(name)); }
+    void AfterSave(const String& name, Object*) override { Note("Editor:AfterSave " + Text(name)); }
+    void StartEditing() override { Note("Editor:StartEditing"); }
+
+    Object* changedTo = nullptr;
+};
+
+class TestOverlay : public Overlay {
+public:
+    explicit TestOverlay(int16_t priority_ = 0) : Overlay(priority_) {}
+    void Draw(Renderer&) override {}
+    void Layout() override { ++layouts; }
+    void WorldUnloaded() override { ++unloads; }
+
+    int layouts = 0;
+    int unloads = 0;
+};
+
+class TestDevice : public InputDevice {
+public:
+    explicit TestDevice(const char* name_) : name(name_) {}
+    void Poll() override { Note(std::string("Device:Poll ") + name); }
+
+    const char* name;
+};
+
+// A recording stream that notes the loading depth it is read at and counts
+// its closing.
+class TestStream : public RecordingStream {
+public:
+    explicit TestStream(uint32_t streamMode) : RecordingStream(streamMode) {}
+    Ref<Object> ReadObject(const Property& handle) override {
+        depthWhileRead = LoadingDepth;
+        return RecordingStream::ReadObject(handle);
+    }
+    void Close() override { ++closed; }
+
+    int32_t depthWhileRead = -1;
+    int closed = 0;
+};
+
+// The streams the tests' opener hands out and what it was asked.
+struct OpenedStream {
+    std::string kind;
+    std::string name;
+    uint32_t mode;
+    bool nameIsPath;
+    Ref<TestStream> stream;
+};
+std::vector<OpenedStream>& Opened();
+// Offers this object as the root of the next stream opened for reading,
+// from the given path; with none, the next open fails.
+void OfferRoot(Object* root, const char* path);
+Ref<ObjectStream> TestOpener(const String& kind, const String& name, uint32_t mode, bool nameIsPath);
+
+// A headless System made current for each test; afterwards the process-wide
+// state the runtime touches is put back.
+class RuntimeTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A game made current (its camera a test camera unless told otherwise).
+    TestGame* ActivateGame(const char* name = "Test", bool withCamera = true);
+    // A player controlling the node.
+    Player* AddPlayer(Game* game, Node* controlled);
+
+    Ref<HeadlessSystem> system;
+    std::vector<Ref<Object>> held;
+};
+
+template <class T = Node>
+T* MakeNode(const char* name, Node* parent = nullptr) {
+    T* node = new T();
+    node->SetName(String::Wrap(name));
+    if (parent) {
+        parent->AddKid(node, ParentMode::kKeepLocal, nullptr, true);
+    }
+    return node;
+}
