@@ -28,6 +28,10 @@ void Clock::WatchPausedFlag(const bool* flag) {
     pausedFlag = flag;
 }
 
+bool Clock::IsPaused() {
+    return pausedFlag && *pausedFlag;
+}
+
 Clock* Clock::Tick(int32_t elapsed) {
     const int32_t clamped = elapsed < MaxStep ? elapsed : MaxStep;
     pendingInterval += clamped;
@@ -35,7 +39,7 @@ Clock* Clock::Tick(int32_t elapsed) {
         pendingInterval = kMaxPending;
     }
     realTime += elapsed;
-    if (!(pausedFlag && *pausedFlag)) {
+    if (!IsPaused()) {
         history[historyIndex] = clamped;
         historyIndex = historyIndex == kHistory - 1 ? 0 : historyIndex + 1;
         int32_t sum = 0;

@@ -30,6 +30,8 @@ public:
 
     // The game's paused flag, read at every tick; null means never paused.
     static void WatchPausedFlag(const bool* flag);
+    // The watched flag's value: false while none is watched.
+    static bool IsPaused();
 
     int32_t Time = 0;
     int32_t realTime = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "core/Vector.h"
@@ -37,6 +38,33 @@ struct RayQuery {
     Node* subject = nullptr;
     // Component flags: only nodes and components sharing a bit are tested.
     uint32_t mask = 0xFFFFFFFFu;
+
+    // A shape's hit at distance t: nearer than the nearest so far, it becomes
+    // the nearest, with the shape and no node yet (the holding node fills it
+    // in). True when it did.
+    bool Report(float t, Component* shape) {
+        if (t < 0.0f || !(t < distance)) {
+            return false;
+        }
+        distance = t;
+        hitShape = shape;
+        hit = nullptr;
+        return true;
+    }
+
+    // Where the ray (in units of its direction) enters a sphere of the radius
+    // around the origin of its space; false when it misses it.
+    bool SphereEntry(float sphereRadius, float& t) const {
+        const float a = direction.Dot(direction);
+        const float b = origin.Dot(direction);
+        const float c = origin.Dot(origin) - sphereRadius * sphereRadius;
+        const float disc = b * b - a * c;
+        if (a == 0.0f || disc < 0.0f) {
+            return false;
+        }
+        t = (-b - std::sqrt(disc)) / a;
+        return true;
+    }
 
     // Forgets the hit before a new cast; the ray and its settings stay.
     void ResetHit() {

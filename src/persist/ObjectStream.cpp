@@ -1,38 +1,18 @@
 #include "persist/ObjectStream.h"
 
+#include <ostream>
+
 #include "core/ByteBuffer.h"
 #include "core/Console.h"
+#include "core/FileBuffer.h"
+#include "object/Object.h"
 #include "object/Property.h"
+#include "persist/ReplacingFile.h"
 
-namespace {
-
-ObjectStream::Opener opener = nullptr;
-
-Ref<ObjectStream> Open(const String& kind, const String& name, uint32_t mode, bool nameIsPath) {
-    Ref<ObjectStream> stream = opener ? opener(kind, name, mode, nameIsPath) : nullptr;
-    if (!stream && !opener) {
-        Log() << "**ERR** " << "ObjectStream::Create: No registered translator handles file type " << name << EndLine;
-    }
-    return stream;
+ObjectStream::~ObjectStream() {
+    // An unfinished file is dropped: the old one stays as it was.
+    delete file;
 }
-
-}  // namespace
-
-ObjectStream::~ObjectStream() = default;
-
-void ObjectStream::SetOpener(Opener newOpener) {
-    opener = newOpener;
-}
-
-Ref<ObjectStream> ObjectStream::CreateNamed(const String& name, uint32_t mode, bool nameIsPath) {
-    return Open(String(), name, mode, nameIsPath);
-}
-
-Ref<ObjectStream> ObjectStream::CreateResource(const String& kind, const String& name, uint32_t mode) {
-    return Open(kind, name, mode, false);
-}
-
-void ObjectStream::Close() {}
 
 void ObjectStream::ReadStringArray(Array<String>& values) {
     int32_t count = ReadInteger();
@@ -70,4 +50,101 @@ String ObjectStream::PropertyPathText(const Property& handle) {
         text.AppendChar(']');
     }
     return text;
+}
+
+void ObjectStream::SetOutput(std::ostream* stream, uint32_t newMode) {
+    mode = newMode;
+    output = stream;
+}
+
+bool ObjectStream::OpenBuffer(ByteBuffer* data, uint32_t newMode) {
+    buffer = data;
+    mode = newMode;
+    cursor = data ? data->Data() : nullptr;
+    return cursor != nullptr;
+}
+
+bool ObjectStream::Open(const String& filePath) {
+    if (mode & kWrite) {
+        delete file;
+        file = new ReplacingFile;
+        if (!file->Open(filePath)) {
+            Log() << "**ERR** " << "ObjectStream::Open: Unable to create file " << filePath << EndLine;
+            delete file;
+            file = nullptr;
+            return false;
+        }
+        output = &file->Stream();
+        return true;
+    }
+    FileBuffer whole;
+    if (whole.Load(NativePath(filePath).c_str()) <= 0) {
+        return false;
+    }
+    return OpenBuffer(whole.GetBuffer(), kRead);
+}
+
+bool ObjectStream::CopyFrom(ObjectStream* source) {
+    if (!source) {
+        return false;
+    }
+    ++LoadingDepth;
+    const Ref<Object> object = source->ReadObject(Property::Empty());
+    --LoadingDepth;
+    if (!object) {
+        return false;
+    }
+    WriteObject(object);
+    Close();
+    return !WriteFailed();
+}
+
+void ObjectStream::Close() {
+    if (output && output->good()) {
+        output->flush();
+    }
+    if (!file || !file->IsOpen()) {
+        return;
+    }
+    if (output && !output->good()) {
+        file->Abandon();
+        fileFailed = true;
+    } else if (!file->Commit()) {
+        fileFailed = true;
+    }
+    if (fileFailed) {
+        Log() << "**ERR** " << "ObjectStream::Close: Unable to write file " << file->TargetPath() << EndLine;
+    }
+}
+
+bool ObjectStream::WriteFailed() const {
+    return fileFailed || (output && !output->good());
+}
+
+void ObjectStream::Seek(int64_t position) {
+    if (!buffer) {
+        return;
+    }
+    // Offsets come from files: one outside the data must not lead a reader
+    // past it.
+    const int64_t length = buffer->Length();
+    cursor = buffer->Data() + (position < 0 ? 0 : position > length ? length : position);
+}
+
+void ObjectStream::GetObjectTable(Ref<ObjectTable>& handle) {
+    if (!objects) {
+        objects = new ObjectTable;
+    }
+    handle = objects;
+}
+
+void ObjectStream::SetObjectTable(ObjectTable* table) {
+    objects = table;
+}
+
+int64_t ObjectStream::Tell() const {
+    if (output) {
+        return output->fail() ? -1 : static_cast<int64_t>(output->tellp());
+    }
+    return buffer && cursor ? cursor - buffer->Data() : 0;
 }

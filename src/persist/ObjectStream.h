@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 
 #include "core/Array.h"
 #include "core/Quaternion.h"
@@ -8,11 +9,15 @@
 #include "core/String.h"
 #include "core/Vector.h"
 #include "object/RefCounter.h"
+#include "persist/ObjectTable.h"
 
 class BitField;
+class ByteBuffer;
 class Connection;
 class Object;
 class Property;
+class ReplacingFile;
+struct Resource;
 
 // Raised by one around reading an object tree from a stream (loading a file,
 // copying one stream into another, loading a map, reading resources); shapes
@@ -56,18 +61,6 @@ public:
     ObjectStream(const ObjectStream&) = delete;
     ObjectStream& operator=(const ObjectStream&) = delete;
     ~ObjectStream() override;
-
-    // Opens the stream of a name: kind empty for a name looked up across the
-    // object kinds, or a path with nameIsPath; otherwise the named resource
-    // of that kind. The translator registry installs it.
-    using Opener = Ref<ObjectStream> (*)(const String& kind, const String& name, uint32_t mode, bool nameIsPath);
-    static void SetOpener(Opener opener);
-    // A stream for a resource name (looked up as an object, a map or a game)
-    // or, with nameIsPath or any mode but read, for the file of that path;
-    // null, logged, when none opens.
-    static Ref<ObjectStream> CreateNamed(const String& name, uint32_t mode, bool nameIsPath);
-    // A stream for the named resource of a kind ("Objects", "Maps", ...).
-    static Ref<ObjectStream> CreateResource(const String& kind, const String& name, uint32_t mode);
 
     uint32_t GetMode() const { return mode; }
     void SetMode(uint32_t newMode) { mode = newMode; }
@@ -137,8 +130,6 @@ public:
 
     // A root object, or only a reference when it was written already.
     virtual void WriteObject(Object* object) = 0;
-    // Ends a written stream: every writing stream gets exactly one.
-    virtual void Close();
     // Both ends named by object and property.
     virtual void WriteConnection(const Connection* connection) = 0;
     // Nothing for 0 unless forced.
@@ -204,11 +195,89 @@ public:
     // an element of an array property.
     static String PropertyPathText(const Property& handle);
 
-    // The file the stream was opened on; empty for memory streams.
+    // Opening and closing.
+
+    // Writing to a stream the owner lends: sets the mode and the output. The
+    // previous output is neither flushed nor deleted, and a lent output never
+    // is: the owner takes it back with SetOutput(nullptr, mode) after Close.
+    virtual void SetOutput(std::ostream* stream, uint32_t newMode);
+    // Reading from memory: keeps the buffer (dropping the previous one), sets
+    // the mode and puts the cursor at the first byte; true when a buffer with
+    // storage is given. The translators also read what comes before the first
+    // object.
+    virtual bool OpenBuffer(ByteBuffer* data, uint32_t newMode);
+    // Opens a file: writing, a new file that replaces the one at the path
+    // only when Close finds it complete; reading, the whole file into memory
+    // (mode 1 whatever was asked). False when the file cannot be created, or
+    // cannot be read, or is empty.
+    virtual bool Open(const String& filePath);
+    // Reads one root object from the source and writes it here, then closes;
+    // false (and nothing written) when the source gives no object or the
+    // output fails.
+    virtual bool CopyFrom(ObjectStream* source);
+    // Finishes writing: flushes the output and puts a file that Open made in
+    // place of the old one (WriteFailed tells whether anything written was
+    // lost). Every writing stream gets exactly one Close; translators that
+    // extend it end with this one.
+    virtual void Close();
+    // Moves the read cursor to the offset from the start of the buffer.
+    virtual void Seek(int64_t position);
+    // The handle is made to share this stream's object table.
+    virtual void GetObjectTable(Ref<ObjectTable>& handle);
+    // This stream's object table becomes the given one.
+    virtual void SetObjectTable(ObjectTable* table);
+
+    // Writing, the output's position (-1 once the output has failed);
+    // reading, the cursor's offset from the start of the buffer.
+    int64_t Tell() const;
+    // True once a write was lost: the output failed, or the file written
+    // could not replace the old one.
+    bool WriteFailed() const;
     const String& GetPath() const { return path; }
     void SetPath(const String& newPath) { path = newPath; }
+    std::ostream* GetOutput() const { return output; }
+    ByteBuffer* GetBuffer() const { return buffer; }
+
+    // The registry of translators by file extension.
+
+    // Makes a new stream of one translator class (count 0).
+    using Factory = ObjectStream* (*)();
+    // Appends a translator; the newest registration is tried first. Each
+    // translator calls it once from its static initialiser.
+    static bool RegisterTranslator(Factory factory, const char* extension);
+    // True when some translator's extension ends the name (case ignored).
+    static bool HasTranslator(const String& name);
+    // A stream for a resource with the record's mode, or none. A read of a
+    // missing file gives none without a word.
+    static Ref<ObjectStream> Create(Resource& record);
+    // A stream for a file path, or for a resource name read from the kinds
+    // "Objects", "Maps" and "Games" in turn. The translator is chosen by the
+    // name given, so a name without its file's extension finds none.
+    static Ref<ObjectStream> CreateNamed(const String& name, uint32_t newMode, bool nameIsPath);
+    // A stream for the resource of that name in the kind of that folder name
+    // ("Objects", "Maps", ...); none, silently, for a read of a missing file.
+    static Ref<ObjectStream> CreateResource(const String& kind, const String& name, uint32_t newMode);
+    // Takes over opening by name (CreateNamed with an empty kind, and
+    // CreateResource) while installed: lets tests serve streams of their own.
+    using Opener = Ref<ObjectStream> (*)(const String& kind, const String& name, uint32_t mode, bool nameIsPath);
+    static void SetOpener(Opener opener);
 
 protected:
     uint32_t mode = 0;
+    // The file the stream was opened on; empty for memory streams.
     String path;
+    // Reading: the whole input and where the translator reads next.
+    Ref<ByteBuffer> buffer;
+    const uint8_t* cursor = nullptr;
+    // Writing: where the translator writes.
+    std::ostream* output = nullptr;
+    Ref<ObjectTable> objects;
+
+private:
+    // Tries the translators from the newest to the oldest.
+    static Ref<ObjectStream> OpenWithTranslator(const String& text, const String& filePath, uint32_t newMode);
+
+    // The file Open made for writing; the stream owns it.
+    ReplacingFile* file = nullptr;
+    bool fileFailed = false;
 };

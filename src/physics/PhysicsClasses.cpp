@@ -1,11 +1,13 @@
 // The physics classes, in the order they register (see ClassOrder.h).
 #include "object/ClassOrder.h"
 #include "physics/Physics.h"
+#include "physics/PhysicsWorld.h"
 
 namespace {
 
 const ClassGetter kClasses[] = {
     &Physics::StaticClass,
+    &PhysicsWorld::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kPhysics, kClasses);

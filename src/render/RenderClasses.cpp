@@ -2,6 +2,7 @@
 #include "object/ClassOrder.h"
 #include "render/Camera.h"
 #include "render/Font.h"
+#include "render/Light.h"
 #include "render/Material.h"
 #include "render/RenderTarget.h"
 #include "render/Texture.h"
@@ -14,6 +15,8 @@ const ClassGetter kClasses[] = {
     &Texture::StaticClass,
     &RenderTarget::StaticClass,
     &Font::StaticClass,
+    &Light::StaticClass,
+    &LightSet::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kRender, kClasses);

@@ -1,5 +1,7 @@
 #include "render/Renderer.h"
 
+#include "object/Object.h"
+
 Renderer::~Renderer() {
     for (Matrix* block : blocks) {
         delete[] block;
@@ -15,3 +17,5 @@ Matrix* Renderer::TakeMatrix() {
     ++used;
     return taken;
 }
+
+void Renderer::BeginGroup(const Ref<Object>&) {}

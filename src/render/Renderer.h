@@ -4,6 +4,10 @@
 
 #include "core/Array.h"
 #include "core/Matrix.h"
+#include "core/Ref.h"
+
+class Object;
+struct RoomView;
 
 // A drawing pass handed down the scene by Draw and DrawTransformed. A part is
 // drawn when its flags share a bit with the any-of mask and hold every bit of
@@ -19,10 +23,15 @@ public:
     Matrix* TakeMatrix();
     // Gives every matrix back to the pool for the next pass.
     void EndPass() { used = 0; }
+    // Starts a group of submissions keyed by the object (a container's light
+    // set, so that its kids are lit by its lights).
+    virtual void BeginGroup(const Ref<Object>& key);
 
     uint16_t anyOfMask = 0x2;
     uint16_t allOfMask = 0;
     uint16_t inheritedMask = 0;
+    // The view being drawn; with none, nothing is culled by view planes.
+    const RoomView* roomView = nullptr;
 
 private:
     static constexpr int32_t kBlock = 32;

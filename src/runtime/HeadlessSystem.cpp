@@ -6,7 +6,7 @@
 #include "ui/InputDevice.h"
 
 HeadlessSystem::HeadlessSystem(const String& runtimeDirectory, const String& logDirectory)
-    : System(runtimeDirectory, logDirectory) {
+    : System(runtimeDirectory, logDirectory), files(runtimeDirectory) {
     mode.name = String::Wrap("Headless");
 }
 
@@ -103,23 +103,33 @@ void HeadlessSystem::AddVertices(DrawCall& call, const ColouredVertex* vertices,
     }
 }
 
-// No files: nothing resolves, lists, copies, renames or deletes.
-
-void HeadlessSystem::SetModuleFolders(Module*) {}
-
-void HeadlessSystem::ResetModule(Module*) {}
-
-void HeadlessSystem::ResolveResource(Resource&, int32_t) {}
-
-void HeadlessSystem::ListResources(Resource&, Array<Resource>&, bool) {}
-
-bool HeadlessSystem::CopyResource(Resource&, Resource&) {
-    return false;
+void HeadlessSystem::SetModuleFolders(Module* module) {
+    files.SetModuleFolders(module);
 }
 
-void HeadlessSystem::RenameResource(Resource&, const String&) {}
+void HeadlessSystem::ResetModule(Module* module) {
+    files.ResetModule(module);
+}
 
-void HeadlessSystem::DeleteResource(Resource&, int32_t) {}
+bool HeadlessSystem::ResolveResource(Resource& record, int32_t flag) {
+    return files.ResolveResource(record, flag);
+}
+
+void HeadlessSystem::ListResources(Resource& request, Array<Resource>& list, bool unique) {
+    files.ListResources(request, list, unique);
+}
+
+bool HeadlessSystem::CopyResource(Resource& source, Resource& target) {
+    return files.CopyResource(source, target);
+}
+
+bool HeadlessSystem::RenameResource(Resource& record, const String& newName) {
+    return files.RenameResource(record, newName);
+}
+
+bool HeadlessSystem::DeleteResource(Resource& record, int32_t flag) {
+    return files.DeleteResource(record, flag);
+}
 
 Ref<Font> HeadlessSystem::CreateFont(const String&, int32_t, int32_t) {
     return nullptr;

@@ -2,13 +2,16 @@
 
 #include <cstdint>
 
+#include "backend/platform/FileResources.h"
 #include "core/Array.h"
 #include "runtime/System.h"
 
 // A System without a window, for tests and tools. Its frame loop is driven by
 // the caller, its time of day advances with the frames it is given, and its
 // drawing calls are recorded (the calls since the current frame began), each
-// colour decoded in the byte order of its operation. It serves no files.
+// colour decoded in the byte order of its operation. Its module folders and
+// resource files are the platform's, below its runtime folder (the working
+// folder when that is empty).
 class HeadlessSystem : public System {
 public:
     // One drawing call: its operation's name, its integer and real arguments
@@ -51,11 +54,11 @@ public:
 
     void SetModuleFolders(Module* module) override;
     void ResetModule(Module* module) override;
-    void ResolveResource(Resource& record, int32_t flag) override;
-    void ListResources(Resource& query, Array<Resource>& found, bool unique) override;
+    bool ResolveResource(Resource& record, int32_t flag) override;
+    void ListResources(Resource& request, Array<Resource>& list, bool unique) override;
     bool CopyResource(Resource& source, Resource& target) override;
-    void RenameResource(Resource& record, const String& newName) override;
-    void DeleteResource(Resource& record, int32_t flag) override;
+    bool RenameResource(Resource& record, const String& newName) override;
+    bool DeleteResource(Resource& record, int32_t flag) override;
 
     Ref<Font> CreateFont(const String& name, int32_t size, int32_t flags) override;
     void SetViewport(Viewport* target) override;
@@ -94,6 +97,7 @@ private:
     static void AddPoints(DrawCall& call, const Vector* points, int32_t count);
     static void AddVertices(DrawCall& call, const ColouredVertex* vertices, int32_t count);
 
+    FileResources files;
     Array<DrawCall> calls;
     // The one mode: the screen's size.
     DisplayMode mode;

@@ -7,6 +7,10 @@
 #include "core/ScreenSize.h"
 #include "object/ClassOrder.h"
 #include "object/Property.h"
+#include "persist/Module.h"
+#include "persist/ObjectStream.h"
+#include "persist/Resource.h"
+#include "persist/ResourceKind.h"
 #include "render/Overlay.h"
 #include "runtime/Game.h"
 #include "scene/Container.h"
@@ -60,6 +64,7 @@ System::System(const String& runtimeDirectory_, const String& logDirectory) : ru
     // name, is the one made.
     screen = static_cast<RenderTarget*>(RenderTarget::StaticClass()->CreateInstance());
     CurrentSystem() = this;
+    ResourceServices::SetCurrent(this);
     // Neither is ever destroyed through a handle dropped elsewhere.
     EngineClock()->AddRef();
     viewport.AddRef();
@@ -185,24 +190,96 @@ void System::OpenWebpage(const String&) {
     Log() << "**ERR** " << "System::OpenWebpage not implemented on this platform" << EndLine;
 }
 
-// The resource services built on the platform's come with resource kinds and
-// modules; until then they do nothing.
-
-void System::InitResources() {}
-
-void System::MakeUniqueName(Resource&, const char*) {}
-
-bool System::InstallResource(Resource&, Resource&) {
-    return false;
+void System::InitResources() {
+    if (ResourceKind::Count() == 0) {
+        for (ResourceKind* kind : {&ResourceKind::Objects, &ResourceKind::Maps, &ResourceKind::Games,
+                                   &ResourceKind::Textures, &ResourceKind::Fonts, &ResourceKind::Screenshots,
+                                   &ResourceKind::Scripts, &ResourceKind::Sounds, &ResourceKind::Shaders}) {
+            ResourceKind::Register(kind);
+        }
+    }
+    if (Module::Loaded().IsEmpty()) {
+        const Ref<Object> root = Module::StaticClass()->CreateInstance();
+        Module::Load(static_cast<Module*>(root.Get()), 0);
+    }
 }
 
-void System::SaveObject(const String&, Object*) {}
+namespace {
 
-Ref<Object> System::LoadObject(const String&, Object* object) {
-    return object;
+// The text after a path's last '.' when that dot is not its first character
+// and no '/' follows it; otherwise the whole path.
+String InstallExtension(const String& path) {
+    const String extension = Resource::Extension(path);
+    return extension.IsEmpty() ? path : extension.SubString(1, -1);
 }
 
-void System::DeleteObject(const String&) {}
+}  // namespace
+
+bool System::InstallResource(Resource& source, Resource& target) {
+    if (!source.Exists()) {
+        Log() << "**ERR** " << "Install: Unable to find readable source " << source.Name() << EndLine;
+        return false;
+    }
+    if (InstallExtension(source.path).EqualsNoCase(InstallExtension(target.path))) {
+        return CopyResource(source, target);
+    }
+    if (!target.Exists() || !target.IsWritable()) {
+        Log() << "**ERR** " << "Install: Unable to find writable target for " << target.Name() << EndLine;
+        return false;
+    }
+    target.resolved = 1;
+    target.size = 0;
+    // The source is read whatever its record's mode asks.
+    Resource reading = source;
+    reading.mode = Resource::kRead;
+    const Ref<ObjectStream> in = ObjectStream::Create(reading);
+    if (!in) {
+        return false;
+    }
+    const Ref<ObjectStream> out = ObjectStream::Create(target);
+    return out && out->CopyFrom(in);
+}
+
+void System::SaveObject(const String& name, Object* object) {
+    if (!object) {
+        return;
+    }
+    Resource record(&ResourceKind::Games, Resource::kWrite | Resource::kLibraryCopies, name + ".cog");
+    const Ref<ObjectStream> stream = ObjectStream::Create(record);
+    if (stream) {
+        stream->WriteObject(object);
+        stream->Close();
+    }
+}
+
+Ref<Object> System::LoadObject(const String& name, Object* object) {
+    Resource record(&ResourceKind::Games, Resource::kRead, name);
+    record.Resolve();
+    if (record.size < 1) {
+        return object;
+    }
+    // The file found, by its path: looking its path up again as a name could
+    // find another file of that name.
+    const Ref<ObjectStream> stream = ObjectStream::CreateNamed(record.path, ObjectStream::kRead, true);
+    if (!stream) {
+        return object;
+    }
+    if (object) {
+        stream->BindObject(object, false);
+        object->Serialise(stream, nullptr, nullptr);
+        stream->LeaveElement();
+        return object;
+    }
+    ++LoadingDepth;
+    Ref<Object> read = stream->ReadObject(Property::Empty());
+    --LoadingDepth;
+    return read;
+}
+
+void System::DeleteObject(const String& name) {
+    Resource record(&ResourceKind::Games, Resource::kRead, name);
+    DeleteResource(record, 0);
+}
 
 bool System::LoadImage(const String&, Texture*) {
     return false;

@@ -10,6 +10,7 @@
 #include "core/String.h"
 #include "core/Vector.h"
 #include "object/Object.h"
+#include "persist/ResourceServices.h"
 #include "render/Font.h"
 #include "render/RenderTarget.h"
 #include "render/Viewport.h"
@@ -18,7 +19,6 @@
 
 class InputDevice;
 class Module;
-class Resource;
 class Texture;
 
 // The program's arguments as the entry point received them.
@@ -42,8 +42,9 @@ struct DisplayMode {
 // size) and runs the program's three phases: initialise, run the current
 // game, shut down. The rest of the engine reaches it through CurrentSystem().
 //
-// It is never made from data: its class has no factory.
-class System : public Object, public InputHandler {
+// It is never made from data: its class has no factory. It is the engine's
+// resource services (ResourceServices::Current) while it lives.
+class System : public Object, public InputHandler, public ResourceServices {
 public:
     // The flags word: bit 1 is "VSync", on from the start.
     static constexpr uint32_t kVSync = 0x2;
@@ -78,21 +79,25 @@ public:
     virtual void OpenWebpage(const String& address);
 
     // Resource and object-file services. The platform serves folders and
-    // files; the System builds the rest on them.
-    virtual void SetModuleFolders(Module* module) = 0;
-    virtual void ResetModule(Module* module) = 0;
+    // files (the operations of ResourceServices); the System builds the rest
+    // on them.
+
+    // The engine's nine kinds when no kind is registered yet, and the root
+    // module when no module is loaded yet.
     virtual void InitResources();
-    virtual void ResolveResource(Resource& record, int32_t flag) = 0;
-    virtual void ListResources(Resource& query, Array<Resource>& found, bool unique) = 0;
-    virtual void MakeUniqueName(Resource& record, const char* separator);
-    virtual bool CopyResource(Resource& source, Resource& target) = 0;
+    // Puts the source's file at the target's place: copied when the two
+    // paths end in the same extension (case ignored), otherwise its object
+    // translated from one file form to the other. False, with nothing
+    // written, when either cannot be found or opened or the copy fails.
     virtual bool InstallResource(Resource& source, Resource& target);
-    virtual void RenameResource(Resource& record, const String& newName) = 0;
-    virtual void DeleteResource(Resource& record, int32_t flag) = 0;
+    // Writes the object as the name followed by ".cog" in the kind "Games"
+    // of the writable modules, items of libraries as copies of them.
     virtual void SaveObject(const String& name, Object* object);
-    // The object read (or the given one, read into); the given object when
-    // nothing could be read.
+    // Reads the object saved under the name (whatever its extension), into
+    // the given object when one is given. The object read (or the given
+    // one, read into); the given object when nothing could be read.
     virtual Ref<Object> LoadObject(const String& name, Object* object);
+    // Deletes what SaveObject wrote under the name.
     virtual void DeleteObject(const String& name);
     // False: the platform decodes images.
     virtual bool LoadImage(const String& file, Texture* texture);

@@ -111,6 +111,11 @@ public:
     // local = world x inverse of the parent's world.
     virtual void UpdateLocalFromWorld();
 
+    // Moves the node's per-frame update registration from the container
+    // nearest above the former parent to the one nearest above the new
+    // parent (each parent included), when the two differ.
+    static void ChangeUpdateContainer(Node* node, Node* newParent, Node* formerParent);
+
     static Object* Create();
     static Object* CreateCopy(const Object* source);
 

@@ -3,10 +3,13 @@
 #include "scene/Component.h"
 #include "scene/Compound.h"
 #include "scene/Container.h"
+#include "scene/ListContainer.h"
 #include "scene/Message.h"
 #include "scene/Node.h"
+#include "scene/OctreeContainer.h"
 #include "scene/Shape.h"
 #include "scene/Thing.h"
+#include "scene/VoxelContainer.h"
 
 namespace {
 
@@ -18,6 +21,11 @@ const ClassGetter kClasses[] = {
     &Thing::StaticClass,
     &Shape::StaticClass,
     &Container::StaticClass,
+    // Of the three classes named "Container", the one listed last creates by
+    // that name.
+    &VoxelContainer::StaticClass,
+    &OctreeContainer::StaticClass,
+    &ListContainer::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kScene, kClasses);

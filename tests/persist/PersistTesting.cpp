@@ -1,117 +1,141 @@
 #include "PersistTesting.h"
 
-#include <cstring>
-#include <sstream>
+#include <cstdlib>
+#include <ostream>
 
-namespace {
-
-namespace T = PropertyType;
-namespace F = PropertyFlag;
-
-}  // namespace
-
-int32_t Item::OnIn(const Property& handle, intptr_t) {
-    static_cast<Item*>(handle.object)->inCalls += 1;
-    return 1;
-}
-
-Class* Item::StaticClass() {
-    ClassOrder::Ensure();
-    static Class record("Item", sizeof(Item), Object::StaticClass(), &CreateInstanceOf<Item>,
-                        &CopyInstanceOf<Item>);
-    if (record.BeginRegistration()) {
-        new PropertyInfo("Name", T::kString, 0, MemberOffset(&Item::name), &record);
-        new PropertyInfo("Count", T::kInteger, 0, MemberOffset(&Item::count), &record);
-        new PropertyInfo("Real", T::kReal, 0, MemberOffset(&Item::real), &record);
-        new PropertyInfo("Angle", T::kAngle, 0, MemberOffset(&Item::angle), &record);
-        new PropertyInfo("Position", T::kVector, 0, MemberOffset(&Item::position), &record);
-        new PropertyInfo("Range", T::kVector2, 0, MemberOffset(&Item::range), &record);
-        new PropertyInfo("Rotation", T::kQuaternion, 0, MemberOffset(&Item::rotation), &record);
-        new PropertyInfo("Packed", T::kPackedColour, 0, MemberOffset(&Item::packed), &record);
-        new PropertyInfo("Cell", T::kIntPair, 0, MemberOffset(&Item::cell), &record);
-        new PropertyInfo("Box", T::kIntTriple, 0, MemberOffset(&Item::box), &record);
-        new PropertyInfo("Numbers", T::kArray + T::kInteger, F::kResizable, MemberOffset(&Item::numbers), &record);
-        new PropertyInfo("Reals", T::kArray + T::kReal, F::kResizable, MemberOffset(&Item::reals), &record);
-        new PropertyInfo("Labels", T::kArray + T::kString, F::kResizable, MemberOffset(&Item::labels), &record);
-        new PropertyInfo("Points", T::kArray + T::kVector, F::kResizable, MemberOffset(&Item::points), &record);
-        new PropertyInfo("Links", T::kPropertyRefArray, F::kResizable, MemberOffset(&Item::links), &record);
-        new PropertyInfo("Tokens", T::kBitArray, F::kResizable, MemberOffset(&Item::tokens), &record);
-        new PropertyInfo("Next", T::kObject, 0, MemberOffset(&Item::next), &record, &record);
-        new PropertyInfo("Inner", T::kObject, F::kOwnsObjects, MemberOffset(&Item::inner), &record, &record);
-        new PropertyInfo("Kids", T::kObjectList, F::kOwnsObjects | F::kResizable, MemberOffset(&Item::kids),
-                         &record, Object::StaticClass());
-        PropertyInfo::DeclareMethod("In", F::kMethod, &Item::OnIn, &record);
-        PropertyInfo::DeclareSignal("Out", &record);
-    }
-    return &record;
-}
-
-Class* Special::StaticClass() {
-    ClassOrder::Ensure();
-    static Class record("Special", sizeof(Special), Item::StaticClass(), &CreateInstanceOf<Special>,
-                        &CopyInstanceOf<Special>);
-    record.BeginRegistration();
-    return &record;
-}
-
-Class* NamedC::StaticClass() {
-    ClassOrder::Ensure();
-    static Class record("C", sizeof(NamedC), Object::StaticClass(), &CreateInstanceOf<NamedC>,
-                        &CopyInstanceOf<NamedC>);
-    if (record.BeginRegistration()) {
-        new PropertyInfo("Name", T::kString, 0, MemberOffset(&NamedC::name), &record);
-    }
-    return &record;
-}
-
-Class* Part::StaticClass() {
-    ClassOrder::Ensure();
-    static Class record("Part", sizeof(Part), Component::StaticClass(), &CreateInstanceOf<Part>,
-                        &CopyInstanceOf<Part>);
-    if (record.BeginRegistration()) {
-        new PropertyInfo("Name", T::kString, 0, MemberOffset(&Part::name), &record);
-        new PropertyInfo("Value", T::kInteger, 0, MemberOffset(&Part::value), &record);
-    }
-    return &record;
-}
+#include "core/Console.h"
+#include "object/ClassOrder.h"
+#include "persist/Resource.h"
 
 namespace {
 
 const ClassGetter kClasses[] = {
-    &Item::StaticClass,
-    &Special::StaticClass,
-    &NamedC::StaticClass,
-    &Part::StaticClass,
+    &Counter::StaticClass,
+    &TestUberShader::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kTests, kClasses);
 
+const bool kTextRegistered = ObjectStream::RegisterTranslator(&TextStream::MakeText, ".txo");
+const bool kNewerRegistered = ObjectStream::RegisterTranslator(&TextStream::MakeNewer, ".TXO");
+const bool kFailingRegistered = ObjectStream::RegisterTranslator(&TextStream::MakeFailing, ".fail.txo");
+
 }  // namespace
 
-Ref<XMLObjectStream> ReadingStream(const std::string& text) {
-    ByteBuffer* buffer = ByteBuffer::Allocate(static_cast<int32_t>(text.size()) + 1, false);
-    std::memcpy(buffer->Data(), text.data(), text.size());
-    buffer->SetLength(static_cast<int32_t>(text.size()));
-    Ref<ByteBuffer> held = buffer;
-    Ref<XMLObjectStream> stream = new XMLObjectStream();
-    stream->OpenBuffer(buffer, ObjectStream::kRead);
-    return stream;
-}
-
-std::string Written(Object* object, uint32_t extraMode) {
-    std::ostringstream out;
-    Ref<XMLObjectStream> stream = new XMLObjectStream();
-    stream->SetOutput(&out, ObjectStream::kWrite | extraMode);
-    stream->WriteObject(object);
-    stream->Close();
-    stream->SetOutput(nullptr, 0);
-    return out.str();
-}
-
-Property At(Object* object, const char* path) {
-    return Property::ForObject(object).Resolve(String::Wrap(path));
-}
-
 std::string Text(const String& text) {
-    return text.IsEmpty() ? std::string() : std::string(text.Text(), static_cast<size_t>(text.Length()));
+    return std::string(text.Text() ? text.Text() : "", static_cast<size_t>(text.Length()));
+}
+
+Class* Counter::StaticClass() {
+    ClassOrder::Ensure();
+    static Class record("Counter", sizeof(Counter), Object::StaticClass(), &CreateInstanceOf<Counter>,
+                        &CopyInstanceOf<Counter>);
+    if (record.BeginRegistration()) {
+        new PropertyInfo("Name", PropertyType::kString, 0, MemberOffset(&Counter::name), &record);
+        new PropertyInfo("Count", PropertyType::kInteger, 0, MemberOffset(&Counter::count), &record);
+    }
+    return &record;
+}
+
+Class* TestUberShader::StaticClass() {
+    ClassOrder::Ensure();
+    static Class record("UberShader", sizeof(TestUberShader), Object::StaticClass(),
+                        &CreateInstanceOf<TestUberShader>, &CopyInstanceOf<TestUberShader>);
+    record.BeginRegistration();
+    return &record;
+}
+
+bool TextStream::Open(const String& filePath) {
+    if (std::string(tag) == "failing") {
+        return false;
+    }
+    return ObjectStream::Open(filePath);
+}
+
+bool TextStream::NextLine(std::string& line) {
+    if (!buffer || !cursor) {
+        return false;
+    }
+    const uint8_t* end = buffer->Data() + buffer->Length();
+    if (cursor >= end) {
+        return false;
+    }
+    const uint8_t* start = cursor;
+    while (cursor < end && *cursor != '\n') {
+        ++cursor;
+    }
+    line.assign(reinterpret_cast<const char*>(start), static_cast<size_t>(cursor - start));
+    if (cursor < end) {
+        ++cursor;
+    }
+    return true;
+}
+
+void TextStream::WriteLine(const std::string& line) {
+    if (output) {
+        *output << line << '\n';
+    }
+}
+
+Ref<Object> TextStream::ReadObject(const Property&) {
+    std::string line;
+    if (!NextLine(line) || line.rfind("object ", 0) != 0) {
+        return Ref<Object>();
+    }
+    Ref<Object> object = Class::CreateByName(String::Copy(line.c_str() + 7));
+    if (object) {
+        object->Serialise(this, nullptr, nullptr);
+    }
+    return object;
+}
+
+void TextStream::BindObject(Object*, bool nameRead) {
+    std::string line;
+    if (!nameRead) {
+        NextLine(line);
+    }
+}
+
+String TextStream::NextElement() {
+    std::string line;
+    if (!NextLine(line) || line == "end") {
+        return String();
+    }
+    const size_t equals = line.find('=');
+    value = equals == std::string::npos ? std::string() : line.substr(equals + 1);
+    return String::Copy(line.substr(0, equals).c_str());
+}
+
+void TextStream::WriteObject(Object* object) {
+    WriteLine("object " + Text(object->GetClass()->name));
+    object->Serialise(this, nullptr, nullptr);
+    WriteLine("end");
+}
+
+void TextStream::WriteInteger(const String& name, int32_t number, bool force) {
+    if (number != 0 || force) {
+        WriteLine(Text(name) + "=" + std::to_string(number));
+    }
+}
+
+void TextStream::WriteString(const String& name, const String& text) {
+    if (!text.IsEmpty()) {
+        WriteLine(Text(name) + "=" + Text(text));
+    }
+}
+
+Ref<Object> RecordingScriptRunner::RunFile(const String& scriptName, Module* module, Object*, int32_t) {
+    Resource script(&ResourceKind::Scripts, Resource::kRead, scriptName, module);
+    script.Resolve();
+    runs.push_back(Run{Text(scriptName), module, Text(script.path)});
+    if (script.size < 1) {
+        Log() << "**ERR** " << "Unable to resolve script " << scriptName << EndLine;
+    }
+    return Ref<Object>();
+}
+
+void ServeObjectFilesAsText() {
+    static const bool registered = ObjectStream::RegisterTranslator(&TextStream::MakeText, ".cog") &&
+                                   ObjectStream::RegisterTranslator(&TextStream::MakeText, ".jug");
+    (void)registered;
 }

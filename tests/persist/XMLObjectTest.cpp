@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "LogCapture.h"
-#include "PersistTesting.h"
+#include "XMLTesting.h"
 #include "object/Connection.h"
 #include "scene/Node.h"
 

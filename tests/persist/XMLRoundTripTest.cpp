@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "LogCapture.h"
-#include "PersistTesting.h"
+#include "XMLTesting.h"
 #include "object/Connection.h"
 #include "persist/ObjectGraph.h"
 #include "scene/Node.h"

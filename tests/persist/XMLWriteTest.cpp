@@ -3,7 +3,7 @@
 #include <sstream>
 #include <string>
 
-#include "PersistTesting.h"
+#include "XMLTesting.h"
 #include "object/Connection.h"
 #include "persist/History.h"
 #include "scene/Node.h"

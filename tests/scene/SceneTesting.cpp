@@ -1,6 +1,5 @@
 #include "SceneTesting.h"
 
-#include <cmath>
 
 #include "object/Property.h"
 #include "scene/Visitor.h"
@@ -20,23 +19,8 @@ bool TestPart::RayCast(const RayQuery& ray, RayQuery& query) {
 
 // A sphere of the shape's radius at the holder's origin, in local space.
 bool TestShape::RayCast(const RayQuery& ray, RayQuery& query) {
-    const Vector o = ray.origin;
-    const Vector d = ray.direction;
-    const float a = d.Dot(d);
-    const float b = o.Dot(d);
-    const float c = o.Dot(o) - volume * volume;
-    const float disc = b * b - a * c;
-    if (a == 0.0f || disc < 0.0f) {
-        return false;
-    }
-    const float t = (-b - std::sqrt(disc)) / a;
-    if (t < 0.0f || t >= query.distance) {
-        return false;
-    }
-    query.distance = t;
-    query.hitShape = this;
-    query.hit = nullptr;
-    return true;
+    float t = 0.0f;
+    return ray.SphereEntry(volume, t) && query.Report(t, this);
 }
 
 void TestWorld::Accept(Visitor& visitor) {

@@ -1,0 +1,120 @@
+// The registry of translators by file extension and the ways of making a
+// stream for a resource or a file.
+#include "core/Console.h"
+#include "persist/ObjectStream.h"
+#include "persist/Resource.h"
+
+namespace {
+
+struct Translator {
+    ObjectStream::Factory factory;
+    String extension;
+};
+
+ObjectStream::Opener opener = nullptr;
+
+// Made on first use (translators register from static initialisers) and
+// never destroyed.
+Array<Translator>& Registry() {
+    static Array<Translator>* translators = new Array<Translator>;
+    return *translators;
+}
+
+}  // namespace
+
+bool ObjectStream::RegisterTranslator(Factory factory, const char* extension) {
+    if (!factory) {
+        return false;
+    }
+    Registry().Append(Translator{factory, String::Wrap(extension)});
+    return true;
+}
+
+bool ObjectStream::HasTranslator(const String& name) {
+    for (const Translator& translator : Registry()) {
+        if (name.EndsWithNoCase(translator.extension)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Ref<ObjectStream> ObjectStream::OpenWithTranslator(const String& text, const String& filePath, uint32_t newMode) {
+    const Array<Translator>& translators = Registry();
+    for (int32_t i = translators.Count() - 1; i >= 0; --i) {
+        if (!text.EndsWithNoCase(translators[i].extension)) {
+            continue;
+        }
+        Ref<ObjectStream> stream = translators[i].factory();
+        if (!stream) {
+            continue;
+        }
+        stream->mode = newMode;
+        if (stream->Open(filePath)) {
+            stream->path = filePath;
+            return stream;
+        }
+    }
+    Log() << "**ERR** " << "ObjectStream::Create: No registered translator handles file type " << text << EndLine;
+    return Ref<ObjectStream>();
+}
+
+Ref<ObjectStream> ObjectStream::Create(Resource& record) {
+    if (!(record.mode & kWrite)) {
+        if (!record.resolved) {
+            record.Resolve();
+        }
+        if (record.size < 1) {
+            return Ref<ObjectStream>();
+        }
+    }
+    if (!record.resolved) {
+        record.Resolve();
+    }
+    // A write with nowhere to go is reported by the name asked for.
+    const String& text = record.path.IsEmpty() ? record.Name() : record.path;
+    return OpenWithTranslator(text, record.path, record.mode);
+}
+
+void ObjectStream::SetOpener(Opener newOpener) {
+    opener = newOpener;
+}
+
+Ref<ObjectStream> ObjectStream::CreateResource(const String& kind, const String& name, uint32_t newMode) {
+    if (opener) {
+        return opener(kind, name, newMode, false);
+    }
+    const String folder = kind.EndsWith(String::Wrap("/")) ? kind : kind + "/";
+    for (int32_t i = ResourceKind::Count() - 1; i > 0; --i) {
+        if (ResourceKind::At(i)->GetName().Equals(folder)) {
+            Resource record(ResourceKind::At(i), newMode, name);
+            return Create(record);
+        }
+    }
+    Log() << "**ERR** " << "ObjectStream::Create: No resource kind " << kind << EndLine;
+    return Ref<ObjectStream>();
+}
+
+Ref<ObjectStream> ObjectStream::CreateNamed(const String& name, uint32_t newMode, bool nameIsPath) {
+    if (opener) {
+        return opener(String(), name, newMode, nameIsPath);
+    }
+    String filePath = name;
+    if (!nameIsPath && newMode == kRead) {
+        ResourceKind* const kinds[] = {&ResourceKind::Objects, &ResourceKind::Maps, &ResourceKind::Games};
+        filePath = String();
+        for (ResourceKind* kind : kinds) {
+            Resource lookup(kind, Resource::kRead, name);
+            lookup.Resolve();
+            if (lookup.size > 0) {
+                filePath = lookup.path;
+                break;
+            }
+        }
+        if (filePath.IsEmpty()) {
+            Log() << "**ERR** " << "ObjectStream::Create: Unable to locate resource " << name << EndLine;
+            return Ref<ObjectStream>();
+        }
+    }
+    return OpenWithTranslator(name, filePath, newMode);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <fstream>
+#include <string>
+
+#include "core/String.h"
+
+// A path as the C library takes it: NUL-terminated whatever the String's
+// buffer; empty for a path that holds a NUL, which names no file.
+std::string NativePath(const String& path);
+
+// A file written so that it replaces the file at its path only once it is
+// complete: the bytes go to a temporary file beside it, which Commit renames
+// over the old one. A write that fails, or that is dropped before Commit,
+// leaves the previous file whole and removes the temporary one.
+class ReplacingFile {
+public:
+    ReplacingFile() = default;
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+    // Abandons a file that was not committed.
+    ~ReplacingFile();
+
+    // Creates the temporary file in binary mode; false when it cannot be
+    // created (a missing folder, no permission).
+    bool Open(const String& targetPath);
+    std::ostream& Stream() { return stream; }
+    bool IsOpen() const { return open; }
+    const String& TargetPath() const { return target; }
+
+    // Finishes the file and puts it in place; false, with the old file left
+    // as it was, when any write, the close or the rename failed.
+    bool Commit();
+    // Drops what was written.
+    void Abandon();
+
+    // True for the name of a temporary file (without folders), which is no
+    // resource of its own.
+    static bool IsTemporaryName(const char* fileName);
+
+private:
+    std::ofstream stream;
+    String target;
+    String temporary;
+    bool open = false;
+};

@@ -1,0 +1,305 @@
+#include "scene/ListContainer.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "core/RayQuery.h"
+#include "geometry/DiscreteCollider.h"
+#include "object/ClassOrder.h"
+#include "physics/PhysicsWorld.h"
+#include "render/Renderer.h"
+#include "render/RoomView.h"
+#include "scene/Visitor.h"
+
+namespace {
+
+constexpr float kEpsilon = 5e-8f;
+
+// How far the kid reaches from the world origin.
+float Reach(const Node* kid) {
+    return kid->radius + std::sqrt(kid->WorldPosition().LengthSquared());
+}
+
+bool Matches(const Renderer& renderer, const Node* kid) {
+    const uint32_t bits = kid->flags & 0xFFFFu;
+    return (bits & renderer.anyOfMask) && (bits & renderer.allOfMask) == renderer.allOfMask;
+}
+
+}  // namespace
+
+ListContainer::ListContainer() {
+    lights.AddRef();
+    if (PhysicsWorld* world = CurrentPhysicsWorld()) {
+        world->Adopt(this);
+    }
+}
+
+ListContainer::ListContainer(const ListContainer& other) : Container(other) {
+    lights.AddRef();
+    if (PhysicsWorld* world = CurrentPhysicsWorld()) {
+        world->Adopt(this);
+    }
+}
+
+ListContainer::~ListContainer() {
+    if (PhysicsWorld* world = CurrentPhysicsWorld()) {
+        world->Disown(this);
+    }
+    // Kids that outlive the container (held elsewhere) must not keep a link
+    // to it.
+    for (int32_t i = kids.Count() - 1; i >= 0; --i) {
+        if (kids[i]->GetParent() == this) {
+            kids[i]->parent = nullptr;
+        }
+    }
+}
+
+Class* ListContainer::StaticClass() {
+    ClassOrder::Ensure();
+    static Class record("Container", sizeof(ListContainer), Container::StaticClass(), &ListContainer::Create,
+                        &ListContainer::CreateCopy);
+    record.BeginRegistration();
+    return &record;
+}
+
+Object* ListContainer::Create() {
+    return new ListContainer();
+}
+
+Object* ListContainer::CreateCopy(const Object*) {
+    return new ListContainer();
+}
+
+Object* ListContainer::Copy(CopyMap& map, int32_t copyFlags, Object* copy) {
+    Object* made = Node::Copy(map, copyFlags, copy);
+    if (!made || made == this || !made->IsA(Node::StaticClass())) {
+        return made;
+    }
+    Node* target = static_cast<Node*>(made);
+    for (int32_t i = 0; i < kids.Count(); ++i) {
+        Object* kidCopy = kids[i]->Copy(map, copyFlags, nullptr);
+        if (kidCopy && kidCopy->IsA(Node::StaticClass())) {
+            static_cast<Node*>(kidCopy)->SetParent(target, ParentMode::kKeepLocal, nullptr);
+        }
+    }
+    return made;
+}
+
+int32_t ListContainer::Receive(Message* message) {
+    // Its own counted copy: a kid's Receive may remove, destroy or add kids.
+    const Array<Ref<Node>>& listed = kids.Entries();
+    Array<Ref<Node>> snapshot;
+    snapshot.Reserve(listed.Length());
+    for (const Ref<Node>& kid : listed) {
+        snapshot.Append(kid);
+    }
+    KeepAlive self(this);
+    for (int32_t i = snapshot.Count() - 1; i >= 0; --i) {
+        Node* kid = snapshot[i];
+        if (kid && kid->GetParent() == this) {
+            kid->Receive(message);
+        }
+    }
+    return Node::Receive(message);
+}
+
+bool ListContainer::Update() {
+    updates.Walk([](Node* node) { node->Update(); });
+    if (physics) {
+        physics->Update();
+    }
+    return true;
+}
+
+void ListContainer::Draw(Renderer& renderer, const Matrix& world) {
+    renderer.BeginGroup(Ref<Object>(&lights));
+    const RoomView* view = renderer.roomView;
+    for (int32_t i = kids.Count() - 1; i >= 0; --i) {
+        if (i >= kids.Count()) {
+            continue;
+        }
+        Node* kid = kids[i];
+        if (!Matches(renderer, kid) || (view && !view->Contains(kid->WorldPosition(), kid->radius))) {
+            continue;
+        }
+        kid->Draw(renderer, world);
+    }
+}
+
+void ListContainer::Collide(Node*, DiscreteCollider& collider, Node* from, const Ref<Component>*, int32_t) {
+    Node* moving = collider.moving;
+    if (!moving) {
+        return;
+    }
+    const Vector centre = moving->WorldPosition();
+    for (int32_t i = kids.Count() - 1; i >= 0; --i) {
+        if (i >= kids.Count()) {
+            continue;
+        }
+        Node* kid = kids[i];
+        if (kid == from || kid == moving || !(kid->flags & collider.flagsMask)) {
+            continue;
+        }
+        collider.other = kid;
+        const float reach = kid->radius + collider.radius;
+        if (reach * reach > (kid->WorldPosition() - centre).LengthSquared()) {
+            kid->Collide(moving, collider, kid->GetParent(), nullptr, 0);
+        }
+    }
+}
+
+bool ListContainer::IsRayCandidate(const RayQuery& query, const Node* node) {
+    if (!(node->flags & query.mask)) {
+        return false;
+    }
+    if ((query.options & RayQuery::kSkipBodies) && node->physics) {
+        return false;
+    }
+    const Vector d = query.origin - node->WorldPosition();
+    const float r = node->radius;
+    const float c = d.LengthSquared() - r * r;
+    if (c <= 0.0f) {
+        return true;
+    }
+    const Vector& direction = query.direction;
+    const float b = 2.0f * d.Dot(direction);
+    const float a = direction.LengthSquared();
+    const float disc = b * b - 4.0f * a * c;
+    if (disc < 0.0f || b > 0.0f || b * b < disc) {
+        return false;
+    }
+    const float ahead = b + 2.0f * a * query.distance;
+    return ahead >= 0.0f || disc > ahead * ahead;
+}
+
+bool ListContainer::RayCast(const RayQuery&, RayQuery& query) {
+    bool hit = false;
+    for (int32_t i = kids.Count() - 1; i >= 0; --i) {
+        if (i < kids.Count() && IsRayCandidate(query, kids[i])) {
+            hit = kids[i]->RayCast(query, query) || hit;
+        }
+    }
+    return hit;
+}
+
+void ListContainer::KidBoundsBelow(Vector& min, Vector& max, float limit) const {
+    min = {INFINITY, INFINITY, INFINITY};
+    max = {-INFINITY, -INFINITY, -INFINITY};
+    for (int32_t i = 0; i < kids.Count(); ++i) {
+        const Node* kid = kids[i];
+        const float r = kid->radius;
+        if (!(r <= FLT_MAX && r < limit)) {
+            continue;
+        }
+        const Vector p = kid->WorldPosition();
+        min = {std::fmin(min.x, p.x - r), std::fmin(min.y, p.y - r), std::fmin(min.z, p.z - r)};
+        max = {std::fmax(max.x, p.x + r), std::fmax(max.y, p.y + r), std::fmax(max.z, p.z + r)};
+    }
+}
+
+void ListContainer::KidBounds(Vector& min, Vector& max) const {
+    KidBoundsBelow(min, max, INFINITY);
+}
+
+void ListContainer::ComputeVolume() {
+    Vector min;
+    Vector max;
+    KidBounds(min, max);
+    // An empty box has no midpoint: the centre stays at the container.
+    const bool empty = !(min.x <= max.x && min.y <= max.y && min.z <= max.z);
+    const Vector centre = empty ? WorldPosition() : (min + max) * 0.5f;
+    float reach = 0.0f;
+    for (int32_t i = 0; i < kids.Count(); ++i) {
+        const Node* kid = kids[i];
+        reach = std::fmax(reach, std::sqrt((kid->WorldPosition() - centre).LengthSquared()) + kid->radius);
+    }
+    boundsCentre = centre;
+    radius = reach * world.scale;
+}
+
+void ListContainer::Accept(Visitor& visitor) {
+    if (visitor.VisitContainer(this)) {
+        kids.Walk([&visitor](Node* kid) { kid->Accept(visitor); });
+    }
+}
+
+bool ListContainer::Admit(Node* kid, bool& listed) {
+    listed = false;
+    if (!kid) {
+        return false;
+    }
+    if (kid->GetParent() == this && kids.IndexOf(kid) >= 0) {
+        listed = true;
+        return true;
+    }
+    // A container under itself (or under one of its kids) would make every
+    // walk endless: Node::AddKid refuses it, and says so, before the kid is
+    // listed here.
+    for (const Node* above = this; above; above = above->GetParent()) {
+        if (above == kid) {
+            return Node::AddKid(kid, ParentMode::kKeepLocal, nullptr, false);
+        }
+    }
+    return true;
+}
+
+void ListContainer::GrowFor(Node* kid) {
+    if (Reach(kid) >= radius + kEpsilon) {
+        ComponentChanged(this, ChangeReason::kBodyMoved);
+    }
+}
+
+bool ListContainer::AddKid(Node* kid, int32_t mode, const Matrix* transfer, bool) {
+    bool listed = false;
+    if (!Admit(kid, listed)) {
+        return false;
+    }
+    if (listed) {
+        return true;
+    }
+    kids.Append(kid);
+    Node::AddKid(kid, mode, transfer, false);
+    GrowFor(kid);
+    return true;
+}
+
+void ListContainer::RemoveKid(Node* kid) {
+    if (!kid) {
+        return;
+    }
+    // Alive until its bounds have been read.
+    KeepAlive held(kid);
+    if (!kids.Remove(kid)) {
+        return;
+    }
+    if (Reach(kid) > radius - kEpsilon) {
+        ComponentChanged(this, ChangeReason::kBodyMoved);
+    }
+}
+
+void ListContainer::RegisterForUpdate(Node* node, Component*) {
+    if (node) {
+        updates.Append(node);
+    }
+}
+
+void ListContainer::UnregisterForUpdate(Node* node, Component*) {
+    KeepAlive held(node);
+    updates.Remove(node);
+}
+
+void ListContainer::AddLight(Light* light) {
+    lights.Add(light);
+}
+
+void ListContainer::RemoveLight(Light* light) {
+    lights.Remove(light);
+}
+
+Node* ListContainer::Find(const String& name, Node* skip) {
+    return FindKidByName(this, name, kids.Entries(), skip);
+}
+
+Array<Ref<Node>> ListContainer::GetKids() {
+    return kids.Entries();
+}

@@ -1,0 +1,33 @@
+#include "scene/OctreeContainer.h"
+
+#include "object/ClassOrder.h"
+
+Class* OctreeContainer::StaticClass() {
+    ClassOrder::Ensure();
+    static Class record("Container", sizeof(OctreeContainer), Container::StaticClass(), &OctreeContainer::Create,
+                        &OctreeContainer::CreateCopy);
+    record.BeginRegistration();
+    return &record;
+}
+
+Object* OctreeContainer::Create() {
+    return new OctreeContainer();
+}
+
+Object* OctreeContainer::CreateCopy(const Object*) {
+    return new OctreeContainer();
+}
+
+bool OctreeContainer::AddKid(Node* kid, int32_t mode, const Matrix* transfer, bool) {
+    bool listed = false;
+    if (!Admit(kid, listed)) {
+        return false;
+    }
+    if (listed) {
+        return true;
+    }
+    kids.Append(kid);
+    GrowFor(kid);
+    Node::AddKid(kid, mode, transfer, false);
+    return true;
+}

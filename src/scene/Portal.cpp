@@ -1,0 +1,3 @@
+#include "scene/Portal.h"
+
+void ApplyPortalCrossings() {}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+
+#include "scene/ListContainer.h"
+#include "scene/VoxelGrid.h"
+
+// A list container that also files its small kids into a loose uniform grid,
+// so that a ray cast tests only the kids of the cells the ray can reach (and
+// every kid of the overflow list). The grid is built when the container
+// receives "Start" and kept up to date as kids come, go and move. Collision
+// and drawing are the list container's.
+class VoxelContainer : public ListContainer {
+public:
+    VoxelContainer() = default;
+    // An empty container with the source's radius limit.
+    VoxelContainer(const VoxelContainer& other);
+    ~VoxelContainer() override;
+
+    static Class* StaticClass();
+    Class* GetClass() const override { return StaticClass(); }
+    static Object* Create();
+    static Object* CreateCopy(const Object* source);
+
+    // The list container's, then on "Start" the grid when there is none.
+    int32_t Receive(Message* message) override;
+    // The grid's walk; nothing without a grid.
+    bool RayCast(const RayQuery& localRay, RayQuery& query) override;
+    bool AddKid(Node* kid, int32_t mode, const Matrix* transfer, bool put) override;
+    void RemoveKid(Node* kid) override;
+    // Files the kid again when its sphere left its cell's box; the bounds
+    // are left as they are.
+    void KidChanged(Node* kid) override;
+    void RemoveAllKids() override;
+
+    // The grid to build: centre, cell size, margin and cell counts. By
+    // default cells of 2 x 4 x 2 with a margin of 1 over the box of the
+    // kids whose radius is below the limit.
+    virtual void GridBounds(Vector& centre, Vector& size, float& margin, int32_t& x, int32_t& y, int32_t& z);
+
+    // Builds the grid and files every kid. With a grid already built it is
+    // rebuilt only when more than four small kids went to the overflow list.
+    void BuildGrid();
+    // Discards the grid.
+    void ClearGrid();
+
+    bool IsBuilt() const { return built != 0; }
+    const VoxelGrid& Grid() const { return grid; }
+
+    VoxelGrid grid;
+    int32_t built = 0;
+    // Small kids put in the overflow list since the grid was built.
+    int32_t changes = 0;
+    // Kids whose radius is below it count as small.
+    float radiusLimit = 10.0f;
+
+private:
+    // Files the kid; a small kid that fits no cell counts as a change.
+    void File(Node* kid);
+    bool IsSmall(const Node* kid) const;
+};
+
+// The cells along an axis of a given extent: the truncation of extent / size
+// + 0.9, at least 1 and at most VoxelGrid::kMaxRow.
+int32_t VoxelCount(float extent, float size);

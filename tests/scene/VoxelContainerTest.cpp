@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "../LogCapture.h"
+#include "SceneTesting.h"
+#include "core/RayQuery.h"
+#include "object/Property.h"
+#include "scene/VoxelContainer.h"
+
+namespace {
+
+Node* AddAt(ListContainer* container, const Vector& at, float radius) {
+    Node* node = new Node();
+    node->local.SetRow(3, at);
+    node->RecomputeWorld();
+    if (radius > 0.0f) {
+        node->AddComponent(new TestShape(0, radius), true);
+    }
+    container->AddKid(node, ParentMode::kKeepLocal, nullptr, true);
+    return node;
+}
+
+void Start(Container* container) {
+    Message start(MessageIds::kStart, nullptr, nullptr);
+    container->Receive(&start);
+}
+
+// Where every kid is filed: each exactly once, in its own cell or the
+// overflow list.
+int32_t FiledCount(const VoxelGrid& grid) {
+    int32_t n = grid.overflow.Count();
+    for (const VoxelCell& cell : grid.cells) {
+        n += cell.count + cell.more.Count();
+        EXPECT_TRUE(cell.more.IsEmpty() || cell.count == VoxelCell::kSlots);
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST(VoxelContainer, TheGridCoversTheSmallKids) {
+    Ref<VoxelContainer> container = new VoxelContainer();
+    AddAt(container, ZeroVector, 0.1f);
+    Node* corner = AddAt(container, {7.0f, 4.0f, 3.0f}, 0.1f);
+    // Neither shapes the grid: one is too large, one unbounded.
+    Node* large = AddAt(container, {100.0f, 0.0f, 0.0f}, 10.0f);
+    Node* unbounded = AddAt(container, ZeroVector, 0.0f);
+    unbounded->radius = INFINITY;
+    container->radiusLimit = 10.0f;
+    // Spans 7.2 x 4.2 x 3.2: 4 x 1 x 2 cells.
+    LogCapture log;
+    Start(container);
+    ASSERT_TRUE(container->IsBuilt());
+    const VoxelGrid& grid = container->Grid();
+    EXPECT_EQ(grid.xCount, 4);
+    EXPECT_EQ(grid.yCount, 1);
+    EXPECT_EQ(grid.zCount, 2);
+    EXPECT_EQ(grid.cells.Count(), 8);
+    // The corner kid lies past the last row of cells along y.
+    EXPECT_EQ(corner->cell, nullptr);
+    EXPECT_EQ(large->cell, nullptr);
+    EXPECT_EQ(grid.overflow.Count(), 3);
+    EXPECT_EQ(FiledCount(grid), 4);
+    // Only the small kid counts as a change.
+    EXPECT_EQ(container->changes, 1);
+    EXPECT_EQ(log.Count("Created 4x1x2 voxel grid with 3 overflow nodes"), 1);
+
+    // A second "Start" leaves the grid alone.
+    LogCapture again;
+    Start(container);
+    EXPECT_EQ(again.Count("voxel grid"), 0);
+}
+
+TEST(VoxelContainer, WithoutSmallKidsOneCellAndEveryKidOverflows) {
+    Ref<VoxelContainer> container = new VoxelContainer();
+    container->local.SetRow(3, {3.0f, 0.0f, 0.0f});
+    container->RecomputeWorld();
+    AddAt(container, {0.0f, 0.0f, 0.0f}, 12.0f);
+    AddAt(container, {5.0f, 0.0f, 0.0f}, 20.0f);
+    Start(container);
+    const VoxelGrid& grid = container->Grid();
+    EXPECT_EQ(grid.CellCount(), 1);
+    EXPECT_EQ(grid.overflow.Count(), 2);
+    EXPECT_EQ(container->changes, 0);
+    // The one cell lies at the container, not at a NaN.
+    EXPECT_FLOAT_EQ(grid.min.x + grid.max.x, 6.0f);
+
+    // A kid of radius above 2 fits no cell, however it lies.
+    Ref<VoxelContainer> other = new VoxelContainer();
+    AddAt(other, ZeroVector, 0.5f);
+    AddAt(other, {10.0f, 10.0f, 10.0f}, 0.5f);
+    Node* wide = AddAt(other, {5.0f, 5.0f, 5.0f}, 2.5f);
+    Start(other);
+    EXPECT_EQ(wide->cell, nullptr);
+    EXPECT_EQ(other->changes, 1);
+}
+
+TEST(VoxelContainer, EightSlotsInlineThenTheMoreList) {
+    Ref<VoxelContainer> container = new VoxelContainer();
+    std::vector<Node*> nodes;
+    for (int i = 0; i < 10; ++i) {
+        nodes.push_back(AddAt(container, {0.05f * static_cast<float>(i), 0.0f, 0.0f}, 0.1f));
+    }
+    Start(container);
+    VoxelCell* cell = static_cast<VoxelCell*>(nodes[0]->cell);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->count, 8);
+    EXPECT_EQ(cell->more.Count(), 2);
+    for (Node* node : nodes) {
+        EXPECT_EQ(node->cell, cell);
+    }
+    // A kid leaving a slot: the last of the more-list takes the slot.
+    Node* lastMore = cell->more[1];
+    Node* inSlot = cell->slots[3];
+    Ref<Node> held = inSlot;
+    inSlot->SetParent(nullptr, ParentMode::kKeepLocal, nullptr);
+    EXPECT_EQ(cell->slots[3], lastMore);
+    EXPECT_EQ(cell->count, 8);
+    EXPECT_EQ(cell->more.Count(), 1);
+    EXPECT_EQ(inSlot->cell, nullptr);
+    // Emptying the more-list gives up its buffer; then the slots shrink.
+    cell->slots[0]->SetParent(nullptr, ParentMode::kKeepLocal, nullptr);
+    EXPECT_EQ(cell->more.GetBuffer(), nullptr);
+    cell->slots[0]->SetParent(nullptr, ParentMode::kKeepLocal, nullptr);
+    EXPECT_EQ(cell->count, 7);
+    EXPECT_EQ(FiledCount(container->Grid()), container->KidCount());
+}
+
+TEST(VoxelContainer, KidsAreKeptFiledAsTheyComeMoveAndGo) {
+    Ref<VoxelContainer> container = new VoxelContainer();
+    AddAt(container, ZeroVector, 0.5f);
+    AddAt(container, {20.0f, 20.0f, 20.0f}, 0.5f);
+    RayQuery query;
+    query.direction = {1.0f, 0.0f, 0.0f};
+    EXPECT_FALSE(container->RayCast(query, query));  // no grid yet
+    Start(container);
+
+    Node* added = AddAt(container, {10.0f, 10.0f, 10.0f}, 0.5f);
+    EXPECT_NE(added->cell, nullptr);
+    Node* outside = AddAt(container, {500.0f, 0.0f, 0.0f}, 0.5f);
+    EXPECT_EQ(outside->cell, nullptr);
+    EXPECT_EQ(container->changes, 1);
+
+    // A move within the cell's box keeps the cell; a move out refiles.
+    void* before = added->cell;
+    Handle(added, "Position").SetVector({10.2f, 10.0f, 10.0f});
+    EXPECT_EQ(added->cell, before);
+    Handle(added, "Position").SetVector({2.0f, 2.0f, 2.0f});
+    EXPECT_NE(added->cell, before);
+    EXPECT_NE(added->cell, nullptr);
+    Handle(outside, "Position").SetVector({5.0f, 6.0f, 7.0f});
+    EXPECT_NE(outside->cell, nullptr);
+    EXPECT_EQ(container->Grid().overflow.Count(), 0);
+    EXPECT_EQ(FiledCount(container->Grid()), 4);
+
+    // A node that is not a kid changes nothing.
+    Ref<Node> stranger = new Node();
+    container->RemoveKid(stranger);
+    EXPECT_EQ(FiledCount(container->Grid()), 4);
+
+    container->RemoveAllKids();
+    EXPECT_FALSE(container->IsBuilt());
+    EXPECT_EQ(container->KidCount(), 0);
+}
+
+TEST(VoxelContainer, AHugeExtentGrowsTheCellsInsteadOfTheirNumber) {
+    Ref<VoxelContainer> container = new VoxelContainer();
+    AddAt(container, {-1.0e6f, -1.0e6f, -1.0e6f}, 0.5f);
+    AddAt(container, {1.0e6f, 1.0e6f, 1.0e6f}, 0.5f);
+    AddAt(container, ZeroVector, 0.5f);
+    Start(container);
+    const VoxelGrid& grid = container->Grid();
+    EXPECT_LE(grid.CellCount(), VoxelGrid::kMaxCells);
+    EXPECT_GE(grid.max.x - grid.min.x, 2.0e6f);
+    EXPECT_EQ(FiledCount(grid), 3);
+
+    // Absurd extents stay sane too.
+    EXPECT_EQ(VoxelCount(INFINITY, 2.0f), VoxelGrid::kMaxRow);
+    EXPECT_EQ(VoxelCount(NAN, 2.0f), 1);
+    EXPECT_EQ(VoxelCount(-5.0f, 2.0f), 1);
+}
+
+TEST(VoxelContainer, ARayAlongAnAxisReachesTheCellsOnItsPath) {
+    Ref<VoxelContainer> container = new VoxelContainer();
+    for (int i = 0; i < 10; ++i) {
+        AddAt(container, {2.0f * static_cast<float>(i), 0.0f, 0.0f}, 0.5f);
+    }
+    Node* target = AddAt(container, {15.0f, 6.2f, 0.0f}, 0.5f);
+    Start(container);
+    RayQuery query;
+    query.origin = {-3.1f, 6.2f, 0.0f};
+    query.direction = {1.0f, 0.0f, 0.0f};
+    ASSERT_TRUE(container->RayCast(query, query));
+    EXPECT_EQ(query.hit, target);
+    EXPECT_NEAR(query.distance, 17.6f, 1e-4f);
+}
+
+TEST(VoxelContainer, RayCastsEqualThePlainListWalk) {
+    std::mt19937 random(1234);
+    std::uniform_real_distribution<float> place(-60.0f, 60.0f);
+    std::uniform_real_distribution<float> size(0.1f, 1.6f);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    Ref<VoxelContainer> voxels = new VoxelContainer();
+    Ref<ListContainer> plain = new ListContainer();
+    std::vector<Node*> voxelNodes;
+    std::vector<Node*> plainNodes;
+    for (int i = 0; i < 3000; ++i) {
+        const Vector at = {place(random), place(random) * 0.5f, place(random)};
+        // Now and then a large kid, bound for the overflow list.
+        const float radius = i % 50 == 0 ? 4.0f : size(random);
+        voxelNodes.push_back(AddAt(voxels, at, radius));
+        plainNodes.push_back(AddAt(plain, at, radius));
+    }
+    Start(voxels);
+    EXPECT_EQ(FiledCount(voxels->Grid()), 3000);
+    int hits = 0;
+    for (int r = 0; r < 400; ++r) {
+        RayQuery a;
+        a.origin = {place(random) * 1.5f, place(random), place(random) * 1.5f};
+        a.direction = {unit(random) * 50.0f, unit(random) * 20.0f, unit(random) * 50.0f};
+        if (r % 10 == 0) {
+            a.direction = {0.0f, 0.0f, 30.0f};
+        }
+        a.distance = r % 3 == 0 ? RayQuery::kNoHit : 4.0f;
+        RayQuery b = a;
+        const bool voxelHit = voxels->RayCast(a, a);
+        const bool plainHit = plain->RayCast(b, b);
+        ASSERT_EQ(voxelHit, plainHit) << r;
+        EXPECT_EQ(a.distance, b.distance) << r;
+        if (voxelHit) {
+            ++hits;
+            const size_t i = std::find(voxelNodes.begin(), voxelNodes.end(), a.hit) - voxelNodes.begin();
+            ASSERT_LT(i, plainNodes.size());
+            EXPECT_EQ(plainNodes[i], b.hit) << r;
+        }
+    }
+    // The rays hit often enough for the comparison to mean something.
+    EXPECT_GT(hits, 50);
+}
