@@ -21,27 +21,23 @@ bool IsSingleObjectHandle(const Property& handle) {
 bool XMLObjectStream::Bind(int32_t id, Object* object) {
     // The writer numbers objects from 0 without gaps, and every object takes
     // more than one byte of text: a larger id would only grow the table.
-    const int64_t limit = static_cast<int64_t>(table.Count()) + (buffer ? buffer->Length() : 0);
-    if (id < 0 || id > limit) {
+    const int64_t limit = static_cast<int64_t>(objects->Count()) + (buffer ? buffer->Length() : 0);
+    if (id < 0 || id > limit || !objects->Bind(id, object)) {
         Log() << "**ERR** " << "XMLObjectStream::Bind Refusing object id " << id << EndLine;
         return false;
     }
-    if (id >= table.Count()) {
-        table.SetCount(id + 1);
-    }
-    table[id].object = object;
     return true;
 }
 
-void XMLObjectStream::GetObjects(Array<Ref<Object>>& objects) const {
-    for (const TableEntry& entry : table) {
-        if (entry.object) {
-            objects.Append(entry.object);
+void XMLObjectStream::GetObjects(Array<Ref<Object>>& out) const {
+    for (int32_t id = 0; id < objects->Count(); ++id) {
+        if (Object* object = objects->GetObject(id)) {
+            out.Append(object);
         }
     }
     for (const Ref<Object>& object : connectionObjects) {
         if (object) {
-            objects.Append(object);
+            out.Append(object);
         }
     }
 }
@@ -111,7 +107,7 @@ Ref<Object> XMLObjectStream::ReadObject(const Property& handle) {
 }
 
 Ref<Object> XMLObjectStream::ReadCopy(const Property& handle) {
-    if (state == kAttribute && std::strncmp(cursor, "doc", 3) == 0) {
+    if (state == kAttribute && std::strncmp(scan, "doc", 3) == 0) {
         ReadToken();
         const String document = ReadToken();
         return ResourceManager::CreateNode(document, 2, false, false);
@@ -218,15 +214,15 @@ void XMLObjectStream::BindObject(Object* object, bool nameRead) {
     }
     while (state == kAttribute) {
         SkipWhite();
-        if (*cursor == '>' || *cursor == '/' || *cursor == 0) {
+        if (*scan == '>' || *scan == '/' || *scan == 0) {
             Advance();
             break;
         }
-        const char* start = cursor;
-        while (*cursor && *cursor != '=') {
-            ++cursor;
+        const char* start = scan;
+        while (*scan && *scan != '=') {
+            ++scan;
         }
-        if (cursor - start == 2 && start[0] == 'i' && start[1] == 'd') {
+        if (scan - start == 2 && start[0] == 'i' && start[1] == 'd') {
             Bind(ReadInteger(), object);
         } else {
             ReadString();
@@ -249,7 +245,7 @@ void XMLObjectStream::Read(Array<Ref<Object>>& objects) {
 void XMLObjectStream::Read(Array<Property>& values) {
     const int32_t count = CheckedCount(ReadListAttributes(), static_cast<int32_t>(sizeof(Property)), "Read");
     // Items past the end of the body would all be empty texts.
-    for (int32_t i = 0; i < count && *cursor && *cursor != '<'; ++i) {
+    for (int32_t i = 0; i < count && *scan && *scan != '<'; ++i) {
         const String item = ReadListItem();
         const std::string text(item.IsEmpty() ? "" : item.Text(), static_cast<size_t>(item.Length()));
         values.Append(ResolvePropertyPath(text.c_str()));
@@ -280,12 +276,12 @@ Property XMLObjectStream::ResolvePropertyPath(const char* text) {
     if (!text) {
         return Property();
     }
-    char* const keptCursor = cursor;
+    char* const keptCursor = scan;
     const State keptState = state;
-    cursor = const_cast<char*>(text);
+    scan = const_cast<char*>(text);
     const int32_t id = ReadNumber();
-    const char* path = *cursor == ':' ? cursor + 1 : cursor;
-    cursor = keptCursor;
+    const char* path = *scan == ':' ? scan + 1 : scan;
+    scan = keptCursor;
     state = keptState;
     Object* object = TableObject(id);
     if (!object) {

@@ -33,6 +33,7 @@ public:
         kEndOfStream = 5,   // at the 0 byte that ends the text
     };
 
+    // Its own object table, until one is shared with it.
     XMLObjectStream();
     ~XMLObjectStream() override;
 
@@ -40,21 +41,18 @@ public:
     // "<?...", and stands at the root element. A buffer the scanner cannot
     // write into, or one with no room for the closing 0 byte, is read from a
     // copy. False without a buffer.
-    bool OpenBuffer(ByteBuffer* buffer, uint32_t newMode);
-    // Writing to an output stream the caller owns and keeps.
-    void SetOutput(std::ostream* stream, uint32_t newMode);
-    // Writes the closing 0 byte and flushes the output.
-    void Close();
-    // Where the output stands (-1 when it has failed), or the cursor's offset
-    // in the buffer while reading.
-    int64_t Tell() const;
+    bool OpenBuffer(ByteBuffer* data, uint32_t newMode) override;
+    // Writes the closing 0 byte, then finishes as every stream does.
+    bool Close() override;
+    // Moves the scanner's cursor; the state stays as it was.
+    void Seek(int64_t position) override;
 
     State GetState() const { return state; }
     // Every object the stream holds: those bound to ids and those read
     // inside connections.
     void GetObjects(Array<Ref<Object>>& objects) const;
-    int32_t TableSize() const { return table.Count(); }
-    Object* TableObject(int32_t id) const;
+    int32_t TableSize() const { return objects->Count(); }
+    Object* TableObject(int32_t id) const { return objects->GetObject(id); }
 
     // Scanner.
 
@@ -148,13 +146,6 @@ public:
     int32_t FindOrAddObject(Object* object);
 
 private:
-    // One entry of the table of objects by id: the object, and where its
-    // element begins in the output (-1 while it has only been referred to;
-    // 0 for entries made while reading).
-    struct TableEntry {
-        Ref<Object> object;
-        int64_t position;
-    };
     // A property waiting for an id to be bound; the property's object is
     // held until then.
     struct ForwardReference {
@@ -217,14 +208,11 @@ private:
     State state = kElement;
     String indent;
     String prefix;
-    Array<TableEntry> table;
     Array<Ref<Object>> connectionObjects;
     Array<PendingConnection> pendingConnections;
     Array<ForwardReference> forwardReferences;
-
-    Ref<ByteBuffer> buffer;
-    char* cursor = nullptr;
-    std::ostream* output = nullptr;
+    // Where the scanner stands in the buffer, which it writes into.
+    char* scan = nullptr;
 };
 
 using XmlObjectStream = XMLObjectStream;

@@ -38,6 +38,13 @@ uint32_t HexDigit(char c) {
 // become infinite or 0: a longer exponent only costs time.
 constexpr int32_t kExponentSteps = 200;
 
+ObjectStream* MakeXMLObjectStream() {
+    return new XMLObjectStream();
+}
+
+// The text form is the first translator: ".cog".
+[[maybe_unused]] const bool kRegistered = ObjectStream::RegisterTranslator(&MakeXMLObjectStream, ".cog");
+
 const char* const kStateNames[] = {"ATTRIBUTE", "VALUE", "BODY", "ELEMENT", "END_OF_ELEMENT", "END_OF_STREAM"};
 
 template <class T>
@@ -48,79 +55,76 @@ T* At(T* data, int32_t i, int32_t stride) {
 
 }  // namespace
 
-XMLObjectStream::XMLObjectStream() = default;
+XMLObjectStream::XMLObjectStream() {
+    objects = new ObjectTable;
+}
 
 XMLObjectStream::~XMLObjectStream() = default;
 
-bool XMLObjectStream::OpenBuffer(ByteBuffer* given, uint32_t newMode) {
-    mode = newMode;
-    cursor = nullptr;
-    if (!given) {
-        buffer = nullptr;
+bool XMLObjectStream::OpenBuffer(ByteBuffer* data, uint32_t newMode) {
+    scan = nullptr;
+    if (!ObjectStream::OpenBuffer(data, newMode)) {
         return false;
     }
     // The scanner writes into the text and relies on a 0 byte after it.
-    ByteBuffer* text = given;
-    if (given->IsWrapper() || given->Length() >= given->Capacity()) {
-        text = ByteBuffer::Allocate(given->Length() + 1, false);
-        std::memcpy(text->Data(), given->Data(), static_cast<size_t>(given->Length()));
-        text->SetLength(given->Length());
+    if (data->IsWrapper() || data->Length() >= data->Capacity()) {
+        ByteBuffer* text = ByteBuffer::Allocate(data->Length() + 1, false);
+        std::memcpy(text->Data(), data->Data(), static_cast<size_t>(data->Length()));
+        text->SetLength(data->Length());
+        buffer = text;
     }
-    text->Data()[text->Length()] = 0;
-    buffer = text;
-    cursor = reinterpret_cast<char*>(buffer->Data());
+    buffer->Data()[buffer->Length()] = 0;
+    scan = reinterpret_cast<char*>(buffer->Data());
     state = kElement;
-    if (cursor[0] == '<' && cursor[1] == '?') {
-        while (*cursor && *cursor != '\n') {
-            ++cursor;
+    if (scan[0] == '<' && scan[1] == '?') {
+        while (*scan && *scan != '\n') {
+            ++scan;
         }
-        if (*cursor) {
-            ++cursor;
+        if (*scan) {
+            ++scan;
         }
     }
     Advance();
+    cursor = reinterpret_cast<const uint8_t*>(scan);
     return true;
 }
 
-int64_t XMLObjectStream::Tell() const {
-    if (output) {
-        return static_cast<int64_t>(output->tellp());
+void XMLObjectStream::Seek(int64_t position) {
+    ObjectStream::Seek(position);
+    if (cursor) {
+        scan = reinterpret_cast<char*>(buffer->Data()) + (cursor - buffer->Data());
     }
-    if (!buffer || !cursor) {
-        return 0;
-    }
-    return cursor - reinterpret_cast<const char*>(buffer->Data());
 }
 
 // The scanner.
 
 void XMLObjectStream::SkipWhite() {
-    while (IsWhite(*cursor)) {
-        ++cursor;
+    while (IsWhite(*scan)) {
+        ++scan;
     }
 }
 
 bool XMLObjectStream::Advance() {
-    switch (*cursor) {
+    switch (*scan) {
         case 0:
             state = kEndOfStream;
             return true;
         case '/':
-            ++cursor;
-            if (*cursor == '>') {
-                ++cursor;
+            ++scan;
+            if (*scan == '>') {
+                ++scan;
             }
             SkipWhite();
             state = kEndOfElement;
             return true;
         case '=':
-            ++cursor;
+            ++scan;
             state = kValue;
             return true;
         case '>':
-            ++cursor;
+            ++scan;
             SkipWhite();
-            if (*cursor != '<') {
+            if (*scan != '<') {
                 state = kBody;
                 return true;
             }
@@ -130,16 +134,16 @@ bool XMLObjectStream::Advance() {
         default:
             return false;
     }
-    ++cursor;
-    if (*cursor != '/') {
+    ++scan;
+    if (*scan != '/') {
         state = kElement;
         return true;
     }
-    while (*cursor && *cursor != '>') {
-        ++cursor;
+    while (*scan && *scan != '>') {
+        ++scan;
     }
-    if (*cursor) {
-        ++cursor;
+    if (*scan) {
+        ++scan;
     }
     SkipWhite();
     state = kEndOfElement;
@@ -147,42 +151,42 @@ bool XMLObjectStream::Advance() {
 }
 
 void XMLObjectStream::PassQuoteValue() {
-    ++cursor;
+    ++scan;
     if (!Advance()) {
         state = kAttribute;
     }
 }
 
 int32_t XMLObjectStream::ReadNumber() {
-    if (*cursor == '"') {
-        ++cursor;
+    if (*scan == '"') {
+        ++scan;
     }
     uint32_t value = 0;
-    if (cursor[0] == '0' && cursor[1] == 'x') {
-        cursor += 2;
-        for (; !EndsInteger(*cursor); ++cursor) {
-            value = value * 16 + HexDigit(*cursor);
+    if (scan[0] == '0' && scan[1] == 'x') {
+        scan += 2;
+        for (; !EndsInteger(*scan); ++scan) {
+            value = value * 16 + HexDigit(*scan);
         }
     } else {
-        const bool negative = *cursor == '-';
+        const bool negative = *scan == '-';
         if (negative) {
-            ++cursor;
+            ++scan;
         }
-        for (; !EndsInteger(*cursor); ++cursor) {
-            value = value * 10 + static_cast<uint32_t>(*cursor - '0');
+        for (; !EndsInteger(*scan); ++scan) {
+            value = value * 10 + static_cast<uint32_t>(*scan - '0');
         }
         if (negative) {
             value = 0 - value;
         }
     }
-    switch (*cursor) {
+    switch (*scan) {
         case '"':
             PassQuoteValue();
             break;
         case ':':
             break;
         case ',':
-            ++cursor;
+            ++scan;
             SkipWhite();
             Advance();
             break;
@@ -194,31 +198,31 @@ int32_t XMLObjectStream::ReadNumber() {
 }
 
 float XMLObjectStream::ReadRealValue() {
-    if (*cursor == '"') {
-        ++cursor;
+    if (*scan == '"') {
+        ++scan;
     }
     float sign = 1.0f;
-    if (*cursor == '-') {
+    if (*scan == '-') {
         sign = -1.0f;
-        ++cursor;
+        ++scan;
     }
     float value = 0.0f;
-    for (; *cursor != '.' && *cursor != 'e' && !EndsRealPart(*cursor); ++cursor) {
-        value = value * 10.0f + static_cast<float>(*cursor - '0');
+    for (; *scan != '.' && *scan != 'e' && !EndsRealPart(*scan); ++scan) {
+        value = value * 10.0f + static_cast<float>(*scan - '0');
     }
-    if (*cursor == '.') {
-        ++cursor;
+    if (*scan == '.') {
+        ++scan;
         float weight = 0.1f;
-        for (; *cursor != 'e' && !EndsRealPart(*cursor); ++cursor) {
-            value += static_cast<float>(*cursor - '0') * weight;
+        for (; *scan != 'e' && !EndsRealPart(*scan); ++scan) {
+            value += static_cast<float>(*scan - '0') * weight;
             weight *= 0.1f;
         }
     }
-    if (*cursor == 'e') {
-        ++cursor;
+    if (*scan == 'e') {
+        ++scan;
         // The writer puts a sign before every exponent: "1.23457e+06".
-        if (*cursor == '+') {
-            ++cursor;
+        if (*scan == '+') {
+            ++scan;
         }
         const int32_t exponent = ReadNumber();
         if (exponent > 0) {
@@ -232,12 +236,12 @@ float XMLObjectStream::ReadRealValue() {
         }
         return value * sign;
     }
-    switch (*cursor) {
+    switch (*scan) {
         case '"':
             PassQuoteValue();
             break;
         case ',':
-            ++cursor;
+            ++scan;
             SkipWhite();
             Advance();
             break;
@@ -249,16 +253,16 @@ float XMLObjectStream::ReadRealValue() {
 }
 
 String XMLObjectStream::ReadToken() {
-    char* start = cursor;
+    char* start = scan;
     if (*start == '"') {
         ++start;
         char* end = start;
         while (*end && *end != '"') {
             ++end;
         }
-        cursor = end;
+        scan = end;
         if (*end) {
-            ++cursor;
+            ++scan;
             *end = 0;
         }
         SkipWhite();
@@ -269,7 +273,7 @@ String XMLObjectStream::ReadToken() {
     }
     char* end = start;
     while (!IsWhite(*end)) {
-        cursor = end;
+        scan = end;
         if (Advance()) {
             // The structural character is passed; it becomes the token's end.
             *end = 0;
@@ -277,7 +281,7 @@ String XMLObjectStream::ReadToken() {
         }
         ++end;
     }
-    cursor = end;
+    scan = end;
     SkipWhite();
     if (!Advance()) {
         state = kAttribute;
@@ -287,13 +291,13 @@ String XMLObjectStream::ReadToken() {
 }
 
 String XMLObjectStream::ReadListItem() {
-    const char* start = cursor;
-    while (*cursor && *cursor != ',' && *cursor != '<') {
-        ++cursor;
+    const char* start = scan;
+    while (*scan && *scan != ',' && *scan != '<') {
+        ++scan;
     }
-    const String item = String::Copy(start, static_cast<int32_t>(cursor - start));
-    if (*cursor == ',') {
-        ++cursor;
+    const String item = String::Copy(start, static_cast<int32_t>(scan - start));
+    if (*scan == ',') {
+        ++scan;
         SkipWhite();
     }
     return item;
@@ -304,26 +308,26 @@ String XMLObjectStream::ReadAttributeName() {
         return String();
     }
     SkipWhite();
-    if (*cursor == '>' || *cursor == '/' || *cursor == 0) {
+    if (*scan == '>' || *scan == '/' || *scan == 0) {
         Advance();
         return String();
     }
-    const char* start = cursor;
-    while (*cursor && *cursor != '=') {
-        ++cursor;
+    const char* start = scan;
+    while (*scan && *scan != '=') {
+        ++scan;
     }
-    return String::Copy(start, static_cast<int32_t>(cursor - start));
+    return String::Copy(start, static_cast<int32_t>(scan - start));
 }
 
 // Typed reads.
 
 int32_t XMLObjectStream::ReadInteger() {
     if (state == kAttribute) {
-        while (*cursor && *cursor != '=') {
-            ++cursor;
+        while (*scan && *scan != '=') {
+            ++scan;
         }
-        if (*cursor) {
-            ++cursor;
+        if (*scan) {
+            ++scan;
         }
     }
     const int32_t value = ReadNumber();
@@ -343,37 +347,37 @@ float XMLObjectStream::ReadReal() {
 
 String XMLObjectStream::ReadString() {
     if (state != kAttribute) {
-        const char* start = cursor;
-        while (*cursor && *cursor != '<') {
-            ++cursor;
+        const char* start = scan;
+        while (*scan && *scan != '<') {
+            ++scan;
         }
-        const String text = String::Copy(start, static_cast<int32_t>(cursor - start));
+        const String text = String::Copy(start, static_cast<int32_t>(scan - start));
         Advance();
         Advance();
         return text;
     }
-    while (*cursor && *cursor != '=') {
-        ++cursor;
+    while (*scan && *scan != '=') {
+        ++scan;
     }
-    if (*cursor) {
-        ++cursor;
+    if (*scan) {
+        ++scan;
     }
     String text;
-    if (*cursor == '"') {
-        const char* start = ++cursor;
-        while (*cursor && *cursor != '"') {
-            ++cursor;
+    if (*scan == '"') {
+        const char* start = ++scan;
+        while (*scan && *scan != '"') {
+            ++scan;
         }
-        text = String::Copy(start, static_cast<int32_t>(cursor - start));
-        if (*cursor) {
-            ++cursor;
+        text = String::Copy(start, static_cast<int32_t>(scan - start));
+        if (*scan) {
+            ++scan;
         }
     } else {
-        const char* start = cursor;
-        while (*cursor && *cursor != ' ' && *cursor != '>') {
-            ++cursor;
+        const char* start = scan;
+        while (*scan && *scan != ' ' && *scan != '>') {
+            ++scan;
         }
-        text = String::Copy(start, static_cast<int32_t>(cursor - start));
+        text = String::Copy(start, static_cast<int32_t>(scan - start));
     }
     SkipWhite();
     Advance();
@@ -457,7 +461,7 @@ void XMLObjectStream::Read(float* destination, int32_t count, int32_t stride, in
 void XMLObjectStream::Read(String* destination, int32_t count, int32_t stride) {
     for (int32_t i = 0; i < count; ++i) {
         // Once the body is used up every further item is empty.
-        *At(destination, i, stride) = (*cursor == '<' || *cursor == 0) ? String() : ReadListItem();
+        *At(destination, i, stride) = (*scan == '<' || *scan == 0) ? String() : ReadListItem();
     }
     Advance();
     Advance();
@@ -486,15 +490,15 @@ int32_t XMLObjectStream::CheckedCount(int32_t count, int32_t elementSize, const 
 }
 
 void XMLObjectStream::ReadListInteger(int32_t* slot) {
-    const char* before = cursor;
+    const char* before = scan;
     const State was = state;
     const int32_t value = ReadNumber();
     if (slot) {
         *slot = value;
     }
     // A ":" ends an integer without being passed.
-    if (cursor == before && state == was) {
-        ++cursor;
+    if (scan == before && state == was) {
+        ++scan;
     }
 }
 
@@ -547,8 +551,8 @@ void XMLObjectStream::Read(BitField& bits) {
     if (state != kBody) {
         return;
     }
-    for (int32_t i = 0; *cursor && *cursor != '<'; ++cursor, ++i) {
-        if (*cursor == '1' && i < count) {
+    for (int32_t i = 0; *scan && *scan != '<'; ++scan, ++i) {
+        if (*scan == '1' && i < count) {
             bits.Set(i);
         }
     }
@@ -572,14 +576,14 @@ String XMLObjectStream::NextElement() {
 void XMLObjectStream::PassAttributes() {
     while (state == kAttribute) {
         SkipWhite();
-        if (*cursor == '>' || *cursor == '/' || *cursor == 0) {
+        if (*scan == '>' || *scan == '/' || *scan == 0) {
             Advance();
             continue;
         }
-        while (*cursor && *cursor != '=') {
-            ++cursor;
+        while (*scan && *scan != '=') {
+            ++scan;
         }
-        // The value goes, named or not: the cursor always moves on.
+        // The value goes, named or not: the scan always moves on.
         ReadString();
     }
 }
@@ -616,8 +620,8 @@ void XMLObjectStream::LeaveElement() {
 
 void XMLObjectStream::DumpState(const String& label) {
     char next[13] = {};
-    for (int32_t i = 0; cursor && i < 12 && cursor[i]; ++i) {
-        next[i] = cursor[i];
+    for (int32_t i = 0; scan && i < 12 && scan[i]; ++i) {
+        next[i] = scan[i];
     }
     Log() << "--DBG-- " << Log().IndentText() << "Stream in state " << kStateNames[state] << " " << label
           << ", next: " << static_cast<const char*>(next) << EndLine;

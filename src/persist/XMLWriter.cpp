@@ -18,47 +18,25 @@ const T& At(const T* data, int32_t i, int32_t stride) {
 
 }  // namespace
 
-void XMLObjectStream::SetOutput(std::ostream* stream, uint32_t newMode) {
-    output = stream;
-    mode = newMode;
-}
-
-void XMLObjectStream::Close() {
-    if (!output) {
-        return;
+bool XMLObjectStream::Close() {
+    if (output) {
+        output->put(0);
     }
-    output->put(0);
-    if (output->good()) {
-        output->flush();
-    }
-}
-
-Object* XMLObjectStream::TableObject(int32_t id) const {
-    return id >= 0 && id < table.Count() ? table[id].object.Get() : nullptr;
+    return ObjectStream::Close();
 }
 
 int32_t XMLObjectStream::FindOrAddObject(Object* object) {
-    for (int32_t i = table.Count() - 1; i >= 0; --i) {
-        if (table[i].object.Get() == object) {
-            return i;
-        }
-    }
-    TableEntry entry;
-    entry.object = object;
-    entry.position = -1;
-    return table.Append(entry);
+    return objects->FindOrAdd(object);
 }
 
 void XMLObjectStream::SetWritten(int32_t id) {
-    table[id].position = Tell();
     // A failed output answers -1: the object still counts as written.
-    if (table[id].position < 0) {
-        table[id].position = 0;
-    }
+    const int64_t position = Tell();
+    objects->SetOffset(id, position < 0 ? 0 : position);
 }
 
 bool XMLObjectStream::IsWritten(int32_t id) const {
-    return table[id].position != -1;
+    return objects->GetOffset(id) != -1;
 }
 
 // Text.
