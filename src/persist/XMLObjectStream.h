@@ -43,7 +43,7 @@ public:
     // copy. False without a buffer.
     bool OpenBuffer(ByteBuffer* data, uint32_t newMode) override;
     // Writes the closing 0 byte, then finishes as every stream does.
-    bool Close() override;
+    void Close() override;
     // Moves the scanner's cursor; the state stays as it was.
     void Seek(int64_t position) override;
 

@@ -18,11 +18,11 @@ const T& At(const T* data, int32_t i, int32_t stride) {
 
 }  // namespace
 
-bool XMLObjectStream::Close() {
+void XMLObjectStream::Close() {
     if (output) {
         output->put(0);
     }
-    return ObjectStream::Close();
+    ObjectStream::Close();
 }
 
 int32_t XMLObjectStream::FindOrAddObject(Object* object) {

@@ -6,7 +6,7 @@
 
 #include "LogCapture.h"
 #include "ModuleTree.h"
-#include "PersistTesting.h"
+#include "XMLTesting.h"
 #include "persist/History.h"
 #include "persist/ResourceManager.h"
 #include "scene/Node.h"
