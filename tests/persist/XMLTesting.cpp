@@ -75,6 +75,16 @@ Class* Part::StaticClass() {
     return &record;
 }
 
+int TestFileTexture::made = 0;
+
+Class* TestFileTexture::StaticClass() {
+    ClassOrder::Ensure();
+    static Class record("FileTexture", sizeof(TestFileTexture), Texture::StaticClass(),
+                        &CreateInstanceOf<TestFileTexture>, nullptr);
+    record.BeginRegistration();
+    return &record;
+}
+
 namespace {
 
 const ClassGetter kClasses[] = {
@@ -82,6 +92,7 @@ const ClassGetter kClasses[] = {
     &Special::StaticClass,
     &NamedC::StaticClass,
     &Part::StaticClass,
+    &TestFileTexture::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kTests, kClasses);

@@ -12,6 +12,7 @@
 #include "persist/XMLObjectStream.h"
 // Text(String).
 #include "PersistTesting.h"
+#include "render/Texture.h"
 #include "scene/Component.h"
 
 // A class with a property of every stored type, a reference to another item,
@@ -73,6 +74,19 @@ public:
 
     String name;
     int32_t value = 0;
+};
+
+// The texture class the resource manager makes by name: counts what
+// happens to its textures.
+class TestFileTexture : public Texture {
+public:
+    static Class* StaticClass();
+    Class* GetClass() const override { return StaticClass(); }
+    TestFileTexture() { ++made; }
+    void Unload() override { ++unloads; }
+
+    static int made;
+    int unloads = 0;
 };
 
 // A stream reading the text (copied into a buffer of its own).
