@@ -1,5 +1,7 @@
 #include "runtime/Game.h"
 
+#include "persist/ResourceManager.h"
+
 #include <cstring>
 
 #include "core/Clock.h"
@@ -8,6 +10,7 @@
 #include "object/ClassOrder.h"
 #include "object/Property.h"
 #include "persist/ObjectStream.h"
+#include "persist/ResourceManager.h"
 #include "render/Overlay.h"
 #include "runtime/SceneServices.h"
 #include "runtime/Start.h"
@@ -132,6 +135,12 @@ void Game::Activate(const String& mapName) {
     if (Editor* editor = CurrentEditor()) {
         editor->WorldChanged(mapName, this);
     }
+    // Nodes loaded from libraries are centred the current game's way.
+    ResourceManager::SetCentring([](Matrix& local) {
+        if (Game* game = CurrentGame()) {
+            game->CentreLoadedNode(local);
+        }
+    });
     if (System* system = CurrentSystem()) {
         system->InitResources();
     }

@@ -1,6 +1,7 @@
 #include "runtime/SceneServices.h"
 
 #include "object/Class.h"
+#include "persist/ResourceManager.h"
 #include "scene/Container.h"
 #include "scene/Context.h"
 
@@ -25,5 +26,6 @@ Container* StartRoomOf(Container* container) {
 // No physics world exists yet: the simulation is not built.
 void ResetPhysicsWorld() {}
 
-// No resource manager exists yet: nothing is cached.
-void ClearResourceCaches() {}
+void ClearResourceCaches() {
+    ResourceManager::Clear();
+}

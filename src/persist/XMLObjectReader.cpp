@@ -1,0 +1,312 @@
+// Reading objects from object file text: new objects by class name, copies
+// of library items and of prototype values, snapshots of live objects and
+// references by id. References to ids not bound yet and connections wait
+// until the end of the text.
+#include <cstring>
+#include <string>
+
+#include "core/Console.h"
+#include "object/Connection.h"
+#include "persist/ResourceManager.h"
+#include "persist/XMLObjectStream.h"
+
+namespace {
+
+bool IsSingleObjectHandle(const Property& handle) {
+    return handle.info && PropertyType::IsSingleObject(handle.info->type);
+}
+
+}  // namespace
+
+bool XMLObjectStream::Bind(int32_t id, Object* object) {
+    // The writer numbers objects from 0 without gaps, and every object takes
+    // more than one byte of text: a larger id would only grow the table.
+    const int64_t limit = static_cast<int64_t>(objects->Count()) + (buffer ? buffer->Length() : 0);
+    if (id < 0 || id > limit || !objects->Bind(id, object)) {
+        Log() << "**ERR** " << "XMLObjectStream::Bind Refusing object id " << id << EndLine;
+        return false;
+    }
+    return true;
+}
+
+void XMLObjectStream::GetObjects(Array<Ref<Object>>& out) const {
+    for (int32_t id = 0; id < objects->Count(); ++id) {
+        if (Object* object = objects->GetObject(id)) {
+            out.Append(object);
+        }
+    }
+    for (const Ref<Object>& object : connectionObjects) {
+        if (object) {
+            out.Append(object);
+        }
+    }
+}
+
+Object* XMLObjectStream::LookupOrDefer(int32_t id, const Property& handle) {
+    Object* object = TableObject(id);
+    if (object) {
+        if (!handle.IsEmpty()) {
+            handle.SetObject(object);
+        }
+        return object;
+    }
+    if (!handle.IsEmpty()) {
+        ForwardReference reference;
+        reference.handle = handle;
+        reference.holder = handle.object;
+        reference.id = id;
+        forwardReferences.Append(reference);
+    }
+    return nullptr;
+}
+
+Ref<Object> XMLObjectStream::ReadObject(const Property& handle) {
+    while (state == kAttribute) {
+        const String attribute = ReadToken();
+        if (attribute.EqualsText("ref")) {
+            Ref<Object> result = LookupOrDefer(ReadNumber(), handle);
+            Advance();
+            return result;
+        }
+        if (attribute.EqualsText("length")) {
+            const int32_t n = ReadNumber();
+            if (handle.IsEmpty()) {
+                Log() << "**ERR** " << "XMLObjectStream::ReadObject Unable to read list into NULL property"
+                      << EndLine;
+                while (state == kElement) {
+                    ReadObjectElement(Property::Empty());
+                }
+            } else {
+                handle.Resize(n);
+                for (int32_t i = 0; state == kElement; ++i) {
+                    ReadObjectElement(handle.Child(i));
+                }
+            }
+            Advance();
+            return nullptr;
+        }
+        if (attribute.EqualsText("id")) {
+            const int32_t n = ReadNumber();
+            Ref<Object> result = IsSingleObjectHandle(handle) ? handle.GetObject() : nullptr;
+            if (result) {
+                Bind(n, result);
+            }
+            Advance();
+            return result;
+        }
+        ReadToken();
+    }
+    Ref<Object> result = ReadObjectElement(handle);
+    if (!handle.IsEmpty()) {
+        Advance();
+    }
+    if (state == kEndOfStream) {
+        ResolveDeferred();
+    }
+    return result;
+}
+
+Ref<Object> XMLObjectStream::ReadCopy(const Property& handle) {
+    if (state == kAttribute && std::strncmp(scan, "doc", 3) == 0) {
+        ReadToken();
+        const String document = ReadToken();
+        return ResourceManager::CreateNode(document, 2, false, false);
+    }
+    Ref<Object> prototype = IsSingleObjectHandle(handle) ? handle.GetObject() : nullptr;
+    if (!prototype) {
+        return nullptr;
+    }
+    const uint32_t flags = handle.info->flags;
+    // This reader holds one reference, the property the other.
+    if ((flags & PropertyFlag::kOwnsObjects) && prototype->GetRefCount() <= 2) {
+        return prototype;
+    }
+    if (!(flags & (PropertyFlag::kIsClass | PropertyFlag::kReadInto))) {
+        return prototype->Clone(0);
+    }
+    return prototype;
+}
+
+Ref<Object> XMLObjectStream::ReadSnapshot(const Property& handle) {
+    Ref<Object> result;
+    Ref<Object> source;
+    while (state == kAttribute) {
+        const String attribute = ReadToken();
+        if (attribute.EqualsText("id")) {
+            const int32_t n = ReadNumber();
+            if (!result) {
+                result = LookupOrDefer(n, handle);
+            }
+        } else if (attribute.EqualsText("src")) {
+            const int32_t m = ReadNumber();
+            if (m >= 0) {
+                source = LookupOrDefer(m, Property::Empty());
+            }
+        } else {
+            ReadToken();
+        }
+        SkipWhite();
+    }
+    // A snapshot restores an object the reader knows already.
+    if (!result) {
+        Log() << "**ERR** " << "XMLObjectStream::ReadObject Snapshot of an unknown object" << EndLine;
+        SkipElement();
+        return nullptr;
+    }
+    result->CopyProperties(source);
+    result->Serialise(this, nullptr, nullptr);
+    Advance();
+    return result;
+}
+
+Ref<Object> XMLObjectStream::ReadObjectElement(const Property& handle) {
+    if (state != kElement) {
+        return nullptr;
+    }
+    const String name = ReadToken();
+    if (name.EqualsText("Ref")) {
+        ReadToken();
+        Ref<Object> result = LookupOrDefer(ReadNumber(), handle);
+        Advance();
+        return result;
+    }
+    if (name.EqualsText("Snapshot")) {
+        return ReadSnapshot(handle);
+    }
+    const bool readInto = handle.HasFlag(PropertyFlag::kReadInto);
+    Ref<Object> result;
+    if (name.EqualsText("Copy")) {
+        result = ReadCopy(handle);
+    } else if (readInto) {
+        result = handle.GetObject();
+    } else {
+        result = Class::CreateByName(name);
+    }
+    if (!result) {
+        if (!name.EqualsText("Null")) {
+            Log() << "**ERR** " << "Unable to create an Object of type " << name << EndLine;
+        } else if (!handle.IsEmpty()) {
+            handle.SetObject(nullptr);
+        }
+        SkipElement();
+        return nullptr;
+    }
+    while (state == kAttribute) {
+        const String attribute = ReadToken();
+        if (attribute.EqualsText("id")) {
+            // An object read in place is never held by the table.
+            Bind(ReadNumber(), readInto ? nullptr : result.Get());
+        } else {
+            ReadToken();
+        }
+    }
+    result->Serialise(this, nullptr, nullptr);
+    Advance();
+    if (!handle.IsEmpty()) {
+        handle.SetObject(result);
+    }
+    return result;
+}
+
+void XMLObjectStream::BindObject(Object* object, bool nameRead) {
+    if (!nameRead && state == kElement) {
+        ReadToken();
+    }
+    while (state == kAttribute) {
+        SkipWhite();
+        if (*scan == '>' || *scan == '/' || *scan == 0) {
+            Advance();
+            break;
+        }
+        const char* start = scan;
+        while (*scan && *scan != '=') {
+            ++scan;
+        }
+        if (scan - start == 2 && start[0] == 'i' && start[1] == 'd') {
+            Bind(ReadInteger(), object);
+        } else {
+            ReadString();
+        }
+    }
+}
+
+void XMLObjectStream::Read(Array<Ref<Object>>& objects) {
+    const int32_t count =
+        CheckedCount(ReadListAttributes(), static_cast<int32_t>(sizeof(Ref<Object>)), "Read");
+    if (objects.Capacity() < (objects.Count() + count) * static_cast<int32_t>(sizeof(Ref<Object>))) {
+        objects.Reserve((objects.Count() + count) * static_cast<int32_t>(sizeof(Ref<Object>)));
+    }
+    while (state == kElement) {
+        objects.Append(ReadObjectElement(Property::Empty()));
+    }
+    Advance();
+}
+
+void XMLObjectStream::Read(Array<Property>& values) {
+    const int32_t count = CheckedCount(ReadListAttributes(), static_cast<int32_t>(sizeof(Property)), "Read");
+    // Items past the end of the body would all be empty texts.
+    for (int32_t i = 0; i < count && *scan && *scan != '<'; ++i) {
+        const String item = ReadListItem();
+        const std::string text(item.IsEmpty() ? "" : item.Text(), static_cast<size_t>(item.Length()));
+        values.Append(ResolvePropertyPath(text.c_str()));
+    }
+    Advance();
+    Advance();
+}
+
+void XMLObjectStream::ReadConnection() {
+    PendingConnection pending = {nullptr, nullptr};
+    while (state == kAttribute) {
+        const String name = ReadToken();
+        const String value = ReadToken();
+        if (name.EqualsText("src")) {
+            pending.source = value.Text();
+        } else if (name.EqualsText("dest")) {
+            pending.target = value.Text();
+        }
+    }
+    pendingConnections.Append(pending);
+    while (state == kElement) {
+        connectionObjects.Append(ReadObjectElement(Property::Empty()));
+    }
+    Advance();
+}
+
+Property XMLObjectStream::ResolvePropertyPath(const char* text) {
+    if (!text) {
+        return Property();
+    }
+    char* const keptCursor = scan;
+    const State keptState = state;
+    scan = const_cast<char*>(text);
+    const int32_t id = ReadNumber();
+    const char* path = *scan == ':' ? scan + 1 : scan;
+    scan = keptCursor;
+    state = keptState;
+    Object* object = TableObject(id);
+    if (!object) {
+        Log() << "**ERR** " << "Unable to resolve (forward?) reference to object " << id << " in Property "
+              << text << EndLine;
+        return Property();
+    }
+    return Property::ForObject(object).Resolve(String::Wrap(path));
+}
+
+void XMLObjectStream::ResolveDeferred() {
+    for (int32_t i = forwardReferences.Count() - 1; i >= 0; --i) {
+        const ForwardReference& reference = forwardReferences[i];
+        if (Object* object = TableObject(reference.id)) {
+            reference.handle.SetObject(object);
+        }
+    }
+    for (int32_t i = pendingConnections.Count() - 1; i >= 0; --i) {
+        const PendingConnection& pending = pendingConnections[i];
+        // A connection element without both ends names nothing to connect.
+        if (!pending.source || !pending.target) {
+            continue;
+        }
+        const Property source = ResolvePropertyPath(pending.source);
+        const Property target = ResolvePropertyPath(pending.target);
+        Connect(source, target);
+    }
+}

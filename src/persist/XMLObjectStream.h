@@ -1,0 +1,218 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+
+#include "core/Array.h"
+#include "core/ByteBuffer.h"
+#include "core/Ref.h"
+#include "core/String.h"
+#include "object/Object.h"
+#include "object/Property.h"
+#include "persist/ObjectStream.h"
+
+// The text form of object files (".cog"): elements with quoted attributes,
+// values in fixed text forms, objects numbered by id and referred to by
+// number. Reading scans the whole text in place in one buffer, writing 0
+// bytes over the ends of names and values as it goes, so a buffer is read
+// once. Writing goes line by line straight to the output stream.
+//
+// The scanner's state says where the cursor stands; every reader of an
+// element passes its element's end and then advances once more, so that the
+// next NextElement finds the following element, or reports the end of the
+// enclosing object. Every scan loop also stops at the 0 byte that ends the
+// text, so damaged text never leads the scanner past its buffer.
+class XMLObjectStream : public ObjectStream {
+public:
+    enum State : int32_t {
+        kAttribute = 0,     // inside a start tag, at or before the next attribute
+        kValue = 1,         // just after an "=", at an attribute value
+        kBody = 2,          // at the first non-white character of a text body
+        kElement = 3,       // at an element name, just after its "<"
+        kEndOfElement = 4,  // just past an end tag or "/>" and the white space after it
+        kEndOfStream = 5,   // at the 0 byte that ends the text
+    };
+
+    // Its own object table, until one is shared with it.
+    XMLObjectStream();
+    ~XMLObjectStream() override;
+
+    // Reading from memory: keeps the buffer, passes an optional first line
+    // "<?...", and stands at the root element. A buffer the scanner cannot
+    // write into, or one with no room for the closing 0 byte, is read from a
+    // copy. False without a buffer.
+    bool OpenBuffer(ByteBuffer* data, uint32_t newMode) override;
+    // Writes the closing 0 byte, then finishes as every stream does.
+    void Close() override;
+    // Moves the scanner's cursor; the state stays as it was.
+    void Seek(int64_t position) override;
+
+    State GetState() const { return state; }
+    // Every object the stream holds: those bound to ids and those read
+    // inside connections.
+    void GetObjects(Array<Ref<Object>>& objects) const;
+    int32_t TableSize() const { return objects->Count(); }
+    Object* TableObject(int32_t id) const { return objects->GetObject(id); }
+
+    // Scanner.
+
+    // Moves over the structural character at the cursor ("<", "/>", "=",
+    // ">" or the final 0) and sets the state; false, with nothing changed,
+    // at any other character.
+    bool Advance();
+    // An integer at the cursor (decimal, or "0x" hexadecimal), and what
+    // follows it: a closing quote, a "," with white space, a "<"; it stops
+    // at a ":".
+    int32_t ReadNumber();
+    // A Real at the cursor, with an optional exponent, and what follows it.
+    float ReadRealValue();
+    // A name, an unquoted word or a quoted value, terminated in place; the
+    // result shares the buffer's characters.
+    String ReadToken();
+    // A copy of the characters up to the next "," (passed, with the white
+    // space after it) or "<" (not passed).
+    String ReadListItem();
+    // Inside a start tag: the next attribute's name, the cursor left at its
+    // "="; the empty String at the tag's end (which is passed) or in any
+    // other state.
+    String ReadAttributeName();
+
+    // Reading values.
+
+    using ObjectStream::Read;
+
+    Ref<Object> ReadObject(const Property& handle) override;
+    int32_t ReadInteger() override;
+    float ReadReal() override;
+    String ReadString() override;
+    uint32_t ReadColour() override;
+    void Read(Vector& value) override;
+    void ReadVector2(Vector2& value) override;
+    void Read(Quaternion& value) override;
+    void ReadIntegerPair(int32_t* values) override;
+    void ReadIntegerTriple(int32_t* values) override;
+    void Read(Vector& position, Quaternion& rotation) override;
+    void Read(Array<float>& values) override;
+    void ReadVectorArray(Array<Vector>& values) override;
+    void Read(Array<int32_t>& values) override;
+    void Read(Array<Ref<Object>>& objects) override;
+    void Read(Array<Property>& values) override;
+    void Read(int32_t* destination, int32_t count, int32_t stride) override;
+    void ReadIntegerPairs(int32_t* integers, float* reals, int32_t count, int32_t integerStride,
+                          int32_t realStride) override;
+    void Read(uint16_t* destination, int32_t count, int32_t stride) override;
+    void Read(float* destination, int32_t count, int32_t stride, int32_t components) override;
+    void Read(String* destination, int32_t count, int32_t stride) override;
+    void Read(BitField& bits) override;
+
+    String NextElement() override;
+    void SkipElement() override;
+    void EnterElement() override;
+    void LeaveElement() override;
+    void BindObject(Object* object, bool nameRead) override;
+    void DumpState(const String& label) override;
+
+    // Writing.
+
+    void WriteObject(Object* object) override;
+    void WriteConnection(const Connection* connection) override;
+    void WriteInteger(const String& name, int32_t value, bool force) override;
+    void WriteReal(const String& name, float value, bool force) override;
+    void WriteString(const String& name, const String& value) override;
+    void WriteVector(const String& name, const Vector& value) override;
+    void WriteVector2(const String& name, const Vector2& value) override;
+    void WriteQuaternion(const String& name, const Quaternion& value) override;
+    void WriteTransform(const String& name, const Vector& position, const Quaternion& rotation) override;
+    void WriteIntegerPair(const String& name, int32_t a, int32_t b) override;
+    void WriteIntegerTriple(const String& name, int32_t a, int32_t b, int32_t c) override;
+    void WriteColour(const String& name, uint32_t packed) override;
+    void WriteObjectProperty(const String& name, Object* object, uint32_t flags, Object* prototype) override;
+    void WriteObjectList(const String& name, const Array<Ref<Object>>& objects, uint32_t flags) override;
+    void WriteReals(const String& name, const float* data, int32_t count, int32_t stride,
+                    int32_t components) override;
+    void WriteIntegers(const String& name, const int32_t* data, int32_t count, int32_t stride) override;
+    void WriteHexIntegers(const String& name, const int32_t* data, int32_t count, int32_t stride) override;
+    void WriteIntegerPairs(const String& name, const int32_t* integers, const float* reals, int32_t count,
+                           int32_t integerStride, int32_t realStride) override;
+    void WriteWords(const String& name, const uint16_t* data, int32_t count, int32_t stride) override;
+    void WriteStrings(const String& name, const String* data, int32_t count, int32_t stride) override;
+    void WritePropertyArray(const String& name, const Property* data, int32_t count, int32_t stride) override;
+    void WriteBitField(const String& name, const BitField& bits) override;
+    void BeginGroup(const String& name, GroupState& state, int32_t count) override;
+    void EndGroup(GroupState& state) override;
+
+    // The id of the object in the table, searched from the newest entry; an
+    // absent object is appended as not written yet.
+    int32_t FindOrAddObject(Object* object);
+
+private:
+    // A property waiting for an id to be bound; the property's object is
+    // held until then.
+    struct ForwardReference {
+        Property handle;
+        Ref<Object> holder;
+        int32_t id;
+    };
+    // Both texts point into the buffer, terminated in place.
+    struct PendingConnection {
+        const char* source;
+        const char* target;
+    };
+
+    // Reading objects.
+    Ref<Object> ReadObjectElement(const Property& handle);
+    Ref<Object> ReadCopy(const Property& handle);
+    Ref<Object> ReadSnapshot(const Property& handle);
+    Object* LookupOrDefer(int32_t id, const Property& handle);
+    void ReadConnection();
+    Property ResolvePropertyPath(const char* text);
+    void ResolveDeferred();
+    // Binds the object to the id, growing the table; an id past any the text
+    // can hold is refused with a logged error.
+    bool Bind(int32_t id, Object* object);
+    // The "length" of a list element (0 without one); other attributes are
+    // passed.
+    int32_t ReadListAttributes();
+    // A count of elements of the size that the buffer pool cannot hold is
+    // logged and read as 0.
+    int32_t CheckedCount(int32_t count, int32_t elementSize, const char* operation);
+    // Reads one number of a list into the slot (or drops it without one),
+    // making sure the cursor moves on.
+    void ReadListInteger(int32_t* slot);
+    void ReadListReal(float* slot);
+    // Passes the attributes of the current start tag, reading and dropping
+    // their values.
+    void PassAttributes();
+    void SkipWhite();
+    void PassQuoteValue();
+
+    // Writing.
+    String ElementName(const String& name) const;
+    void WriteObjectElement(Object* object, int32_t id, Object* prototype);
+    void SetWritten(int32_t id);
+    bool IsWritten(int32_t id) const;
+    // The indent, the text and a line feed.
+    void Line(const String& text);
+    void Indent() { indent.AppendChar('\t'); }
+    void Unindent() { indent.Chop(1); }
+    // "<N>" value "</N>" on one line; the value is written by the caller
+    // between Open and CloseValue.
+    void OpenValue(const String& element);
+    void CloseValue(const String& element);
+    void OpenList(const String& element, int32_t count);
+    void WriteRealText(float value);
+    void WriteHexText(uint32_t value);
+    void WriteText(const String& text);
+    void WriteText(const char* text);
+
+    State state = kElement;
+    String indent;
+    String prefix;
+    Array<Ref<Object>> connectionObjects;
+    Array<PendingConnection> pendingConnections;
+    Array<ForwardReference> forwardReferences;
+    // Where the scanner stands in the buffer, which it writes into.
+    char* scan = nullptr;
+};
+
+using XmlObjectStream = XMLObjectStream;

@@ -1,0 +1,628 @@
+// Scanning object file text in place: the scanner, the typed reads of values,
+// lists and bit sets, and the navigation the object model reads objects with.
+#include <cstring>
+#include <ostream>
+
+#include "core/BitField.h"
+#include "core/Console.h"
+#include "persist/XMLObjectStream.h"
+
+namespace {
+
+bool IsWhite(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The characters that end an integer; the 0 byte ends everything.
+bool EndsInteger(char c) {
+    return c == 0 || c == '"' || c == '<' || c == ',' || c == ':';
+}
+
+bool EndsRealPart(char c) {
+    return c == 0 || c == '"' || c == '<' || c == ',';
+}
+
+// Digits are taken unchecked: a character that is no digit changes the value
+// rather than ending the number.
+uint32_t HexDigit(char c) {
+    if (c >= 'a') {
+        return static_cast<uint32_t>(c - 'a' + 10);
+    }
+    if (c >= 'A') {
+        return static_cast<uint32_t>(c - 'A' + 10);
+    }
+    return static_cast<uint32_t>(c - '0');
+}
+
+// Beyond this many steps of 10 or 0.1 every single-precision value has
+// become infinite or 0: a longer exponent only costs time.
+constexpr int32_t kExponentSteps = 200;
+
+ObjectStream* MakeXMLObjectStream() {
+    return new XMLObjectStream();
+}
+
+// The text form is the first translator: ".cog".
+[[maybe_unused]] const bool kRegistered = ObjectStream::RegisterTranslator(&MakeXMLObjectStream, ".cog");
+
+const char* const kStateNames[] = {"ATTRIBUTE", "VALUE", "BODY", "ELEMENT", "END_OF_ELEMENT", "END_OF_STREAM"};
+
+template <class T>
+T* At(T* data, int32_t i, int32_t stride) {
+    return reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(data) +
+                                static_cast<uintptr_t>(static_cast<intptr_t>(i) * stride));
+}
+
+}  // namespace
+
+XMLObjectStream::XMLObjectStream() {
+    objects = new ObjectTable;
+}
+
+XMLObjectStream::~XMLObjectStream() = default;
+
+bool XMLObjectStream::OpenBuffer(ByteBuffer* data, uint32_t newMode) {
+    scan = nullptr;
+    if (!ObjectStream::OpenBuffer(data, newMode)) {
+        return false;
+    }
+    // The scanner writes into the text and relies on a 0 byte after it.
+    if (data->IsWrapper() || data->Length() >= data->Capacity()) {
+        ByteBuffer* text = ByteBuffer::Allocate(data->Length() + 1, false);
+        std::memcpy(text->Data(), data->Data(), static_cast<size_t>(data->Length()));
+        text->SetLength(data->Length());
+        buffer = text;
+    }
+    buffer->Data()[buffer->Length()] = 0;
+    scan = reinterpret_cast<char*>(buffer->Data());
+    state = kElement;
+    if (scan[0] == '<' && scan[1] == '?') {
+        while (*scan && *scan != '\n') {
+            ++scan;
+        }
+        if (*scan) {
+            ++scan;
+        }
+    }
+    Advance();
+    cursor = reinterpret_cast<const uint8_t*>(scan);
+    return true;
+}
+
+void XMLObjectStream::Seek(int64_t position) {
+    ObjectStream::Seek(position);
+    if (cursor) {
+        scan = reinterpret_cast<char*>(buffer->Data()) + (cursor - buffer->Data());
+    }
+}
+
+// The scanner.
+
+void XMLObjectStream::SkipWhite() {
+    while (IsWhite(*scan)) {
+        ++scan;
+    }
+}
+
+bool XMLObjectStream::Advance() {
+    switch (*scan) {
+        case 0:
+            state = kEndOfStream;
+            return true;
+        case '/':
+            ++scan;
+            if (*scan == '>') {
+                ++scan;
+            }
+            SkipWhite();
+            state = kEndOfElement;
+            return true;
+        case '=':
+            ++scan;
+            state = kValue;
+            return true;
+        case '>':
+            ++scan;
+            SkipWhite();
+            if (*scan != '<') {
+                state = kBody;
+                return true;
+            }
+            break;
+        case '<':
+            break;
+        default:
+            return false;
+    }
+    ++scan;
+    if (*scan != '/') {
+        state = kElement;
+        return true;
+    }
+    while (*scan && *scan != '>') {
+        ++scan;
+    }
+    if (*scan) {
+        ++scan;
+    }
+    SkipWhite();
+    state = kEndOfElement;
+    return true;
+}
+
+void XMLObjectStream::PassQuoteValue() {
+    ++scan;
+    if (!Advance()) {
+        state = kAttribute;
+    }
+}
+
+int32_t XMLObjectStream::ReadNumber() {
+    if (*scan == '"') {
+        ++scan;
+    }
+    uint32_t value = 0;
+    if (scan[0] == '0' && scan[1] == 'x') {
+        scan += 2;
+        for (; !EndsInteger(*scan); ++scan) {
+            value = value * 16 + HexDigit(*scan);
+        }
+    } else {
+        const bool negative = *scan == '-';
+        if (negative) {
+            ++scan;
+        }
+        for (; !EndsInteger(*scan); ++scan) {
+            value = value * 10 + static_cast<uint32_t>(*scan - '0');
+        }
+        if (negative) {
+            value = 0 - value;
+        }
+    }
+    switch (*scan) {
+        case '"':
+            PassQuoteValue();
+            break;
+        case ':':
+            break;
+        case ',':
+            ++scan;
+            SkipWhite();
+            Advance();
+            break;
+        default:
+            Advance();
+            break;
+    }
+    return static_cast<int32_t>(value);
+}
+
+float XMLObjectStream::ReadRealValue() {
+    if (*scan == '"') {
+        ++scan;
+    }
+    float sign = 1.0f;
+    if (*scan == '-') {
+        sign = -1.0f;
+        ++scan;
+    }
+    float value = 0.0f;
+    for (; *scan != '.' && *scan != 'e' && !EndsRealPart(*scan); ++scan) {
+        value = value * 10.0f + static_cast<float>(*scan - '0');
+    }
+    if (*scan == '.') {
+        ++scan;
+        float weight = 0.1f;
+        for (; *scan != 'e' && !EndsRealPart(*scan); ++scan) {
+            value += static_cast<float>(*scan - '0') * weight;
+            weight *= 0.1f;
+        }
+    }
+    if (*scan == 'e') {
+        ++scan;
+        // The writer puts a sign before every exponent: "1.23457e+06".
+        if (*scan == '+') {
+            ++scan;
+        }
+        const int32_t exponent = ReadNumber();
+        if (exponent > 0) {
+            for (int32_t i = 0; i < exponent && i < kExponentSteps; ++i) {
+                value *= 10.0f;
+            }
+        } else {
+            for (int32_t i = 0; i > exponent && i > -kExponentSteps; --i) {
+                value *= 0.1f;
+            }
+        }
+        return value * sign;
+    }
+    switch (*scan) {
+        case '"':
+            PassQuoteValue();
+            break;
+        case ',':
+            ++scan;
+            SkipWhite();
+            Advance();
+            break;
+        default:
+            Advance();
+            break;
+    }
+    return value * sign;
+}
+
+String XMLObjectStream::ReadToken() {
+    char* start = scan;
+    if (*start == '"') {
+        ++start;
+        char* end = start;
+        while (*end && *end != '"') {
+            ++end;
+        }
+        scan = end;
+        if (*end) {
+            ++scan;
+            *end = 0;
+        }
+        SkipWhite();
+        if (!Advance()) {
+            state = kAttribute;
+        }
+        return String::WrapData(start, static_cast<int32_t>(end - start));
+    }
+    char* end = start;
+    while (!IsWhite(*end)) {
+        scan = end;
+        if (Advance()) {
+            // The structural character is passed; it becomes the token's end.
+            *end = 0;
+            return String::WrapData(start, static_cast<int32_t>(end - start));
+        }
+        ++end;
+    }
+    scan = end;
+    SkipWhite();
+    if (!Advance()) {
+        state = kAttribute;
+    }
+    *end = 0;
+    return String::WrapData(start, static_cast<int32_t>(end - start));
+}
+
+String XMLObjectStream::ReadListItem() {
+    const char* start = scan;
+    while (*scan && *scan != ',' && *scan != '<') {
+        ++scan;
+    }
+    const String item = String::Copy(start, static_cast<int32_t>(scan - start));
+    if (*scan == ',') {
+        ++scan;
+        SkipWhite();
+    }
+    return item;
+}
+
+String XMLObjectStream::ReadAttributeName() {
+    if (state != kAttribute) {
+        return String();
+    }
+    SkipWhite();
+    if (*scan == '>' || *scan == '/' || *scan == 0) {
+        Advance();
+        return String();
+    }
+    const char* start = scan;
+    while (*scan && *scan != '=') {
+        ++scan;
+    }
+    return String::Copy(start, static_cast<int32_t>(scan - start));
+}
+
+// Typed reads.
+
+int32_t XMLObjectStream::ReadInteger() {
+    if (state == kAttribute) {
+        while (*scan && *scan != '=') {
+            ++scan;
+        }
+        if (*scan) {
+            ++scan;
+        }
+    }
+    const int32_t value = ReadNumber();
+    Advance();
+    return value;
+}
+
+uint32_t XMLObjectStream::ReadColour() {
+    return static_cast<uint32_t>(ReadInteger());
+}
+
+float XMLObjectStream::ReadReal() {
+    const float value = ReadRealValue();
+    Advance();
+    return value;
+}
+
+String XMLObjectStream::ReadString() {
+    if (state != kAttribute) {
+        const char* start = scan;
+        while (*scan && *scan != '<') {
+            ++scan;
+        }
+        const String text = String::Copy(start, static_cast<int32_t>(scan - start));
+        Advance();
+        Advance();
+        return text;
+    }
+    while (*scan && *scan != '=') {
+        ++scan;
+    }
+    if (*scan) {
+        ++scan;
+    }
+    String text;
+    if (*scan == '"') {
+        const char* start = ++scan;
+        while (*scan && *scan != '"') {
+            ++scan;
+        }
+        text = String::Copy(start, static_cast<int32_t>(scan - start));
+        if (*scan) {
+            ++scan;
+        }
+    } else {
+        const char* start = scan;
+        while (*scan && *scan != ' ' && *scan != '>') {
+            ++scan;
+        }
+        text = String::Copy(start, static_cast<int32_t>(scan - start));
+    }
+    SkipWhite();
+    Advance();
+    return text;
+}
+
+void XMLObjectStream::Read(Vector& value) {
+    value.x = ReadRealValue();
+    value.y = ReadRealValue();
+    value.z = ReadRealValue();
+    Advance();
+}
+
+void XMLObjectStream::ReadVector2(Vector2& value) {
+    value.x = ReadRealValue();
+    value.y = ReadRealValue();
+    Advance();
+}
+
+void XMLObjectStream::Read(Quaternion& value) {
+    value.x = ReadRealValue();
+    value.y = ReadRealValue();
+    value.z = ReadRealValue();
+    value.w = ReadRealValue();
+    Advance();
+}
+
+void XMLObjectStream::Read(Vector& position, Quaternion& rotation) {
+    position.x = ReadRealValue();
+    position.y = ReadRealValue();
+    position.z = ReadRealValue();
+    Read(rotation);
+}
+
+void XMLObjectStream::ReadIntegerPair(int32_t* values) {
+    values[0] = ReadNumber();
+    values[1] = ReadNumber();
+    Advance();
+}
+
+void XMLObjectStream::ReadIntegerTriple(int32_t* values) {
+    values[0] = ReadNumber();
+    values[1] = ReadNumber();
+    values[2] = ReadNumber();
+    Advance();
+}
+
+void XMLObjectStream::Read(int32_t* destination, int32_t count, int32_t stride) {
+    for (int32_t i = 0; i < count; ++i) {
+        *At(destination, i, stride) = ReadNumber();
+    }
+    Advance();
+}
+
+void XMLObjectStream::Read(uint16_t* destination, int32_t count, int32_t stride) {
+    for (int32_t i = 0; i < count; ++i) {
+        *At(destination, i, stride) = static_cast<uint16_t>(ReadNumber());
+    }
+    Advance();
+}
+
+void XMLObjectStream::ReadIntegerPairs(int32_t* integers, float* reals, int32_t count, int32_t integerStride,
+                                       int32_t realStride) {
+    for (int32_t i = 0; i < count; ++i) {
+        *At(integers, i, integerStride) = ReadNumber();
+        *At(reals, i, realStride) = ReadRealValue();
+    }
+    Advance();
+}
+
+void XMLObjectStream::Read(float* destination, int32_t count, int32_t stride, int32_t components) {
+    for (int32_t i = 0; i < count; ++i) {
+        float* record = At(destination, i, stride);
+        for (int32_t j = 0; j < components; ++j) {
+            record[j] = ReadRealValue();
+        }
+    }
+    Advance();
+}
+
+void XMLObjectStream::Read(String* destination, int32_t count, int32_t stride) {
+    for (int32_t i = 0; i < count; ++i) {
+        // Once the body is used up every further item is empty.
+        *At(destination, i, stride) = (*scan == '<' || *scan == 0) ? String() : ReadListItem();
+    }
+    Advance();
+    Advance();
+}
+
+int32_t XMLObjectStream::ReadListAttributes() {
+    int32_t count = 0;
+    while (state == kAttribute) {
+        const String name = ReadToken();
+        if (name.EqualsText("length") && state == kValue) {
+            count = ReadNumber();
+        } else {
+            ReadToken();
+        }
+    }
+    return count;
+}
+
+int32_t XMLObjectStream::CheckedCount(int32_t count, int32_t elementSize, const char* operation) {
+    if (count < 0 || static_cast<int64_t>(count) * elementSize >= ByteBuffer::kMaxSize) {
+        Log() << "**ERR** " << "XMLObjectStream::" << operation << " list length " << count << " is out of range"
+              << EndLine;
+        return 0;
+    }
+    return count;
+}
+
+void XMLObjectStream::ReadListInteger(int32_t* slot) {
+    const char* before = scan;
+    const State was = state;
+    const int32_t value = ReadNumber();
+    if (slot) {
+        *slot = value;
+    }
+    // A ":" ends an integer without being passed.
+    if (scan == before && state == was) {
+        ++scan;
+    }
+}
+
+void XMLObjectStream::ReadListReal(float* slot) {
+    const float value = ReadRealValue();
+    if (slot) {
+        *slot = value;
+    }
+}
+
+void XMLObjectStream::Read(Array<int32_t>& values) {
+    const int32_t count = CheckedCount(ReadListAttributes(), static_cast<int32_t>(sizeof(int32_t)), "Read");
+    values.Resize(count * static_cast<int32_t>(sizeof(int32_t)));
+    for (int32_t i = 0; state != kEndOfElement && state != kEndOfStream; ++i) {
+        ReadListInteger(i < count ? &values[i] : nullptr);
+    }
+    Advance();
+}
+
+void XMLObjectStream::Read(Array<float>& values) {
+    const int32_t count = CheckedCount(ReadListAttributes(), static_cast<int32_t>(sizeof(float)), "Read");
+    values.Resize(count * static_cast<int32_t>(sizeof(float)));
+    for (int32_t i = 0; state != kEndOfElement && state != kEndOfStream; ++i) {
+        ReadListReal(i < count ? &values[i] : nullptr);
+    }
+    Advance();
+}
+
+void XMLObjectStream::ReadVectorArray(Array<Vector>& values) {
+    const int32_t count =
+        CheckedCount(ReadListAttributes() / 3, static_cast<int32_t>(sizeof(Vector)), "ReadVectorArray");
+    values.Resize(count * static_cast<int32_t>(sizeof(Vector)));
+    for (int32_t i = 0; state != kEndOfElement && state != kEndOfStream; ++i) {
+        Vector* entry = i < count ? &values[i] : nullptr;
+        ReadListReal(entry ? &entry->x : nullptr);
+        ReadListReal(entry ? &entry->y : nullptr);
+        ReadListReal(entry ? &entry->z : nullptr);
+    }
+    Advance();
+}
+
+void XMLObjectStream::Read(BitField& bits) {
+    int32_t count = ReadInteger();
+    if (count < 0 || count / 8 >= ByteBuffer::kMaxSize) {
+        Log() << "**ERR** " << "XMLObjectStream::Read bit set length " << count << " is out of range" << EndLine;
+        count = 0;
+    }
+    bits.SetSize(count);
+    bits.ClearAll();
+    if (state != kBody) {
+        return;
+    }
+    for (int32_t i = 0; *scan && *scan != '<'; ++scan, ++i) {
+        if (*scan == '1' && i < count) {
+            bits.Set(i);
+        }
+    }
+    Advance();
+    Advance();
+}
+
+// Navigation.
+
+String XMLObjectStream::NextElement() {
+    while (state == kElement) {
+        String name = ReadToken();
+        if (!name.EqualsText("Connection")) {
+            return name;
+        }
+        ReadConnection();
+    }
+    return String();
+}
+
+void XMLObjectStream::PassAttributes() {
+    while (state == kAttribute) {
+        SkipWhite();
+        if (*scan == '>' || *scan == '/' || *scan == 0) {
+            Advance();
+            continue;
+        }
+        while (*scan && *scan != '=') {
+            ++scan;
+        }
+        // The value goes, named or not: the scan always moves on.
+        ReadString();
+    }
+}
+
+void XMLObjectStream::EnterElement() {
+    PassAttributes();
+}
+
+void XMLObjectStream::SkipElement() {
+    PassAttributes();
+    if (state != kEndOfElement) {
+        int32_t depth = 1;
+        while (state != kEndOfStream) {
+            if (state == kElement) {
+                ++depth;
+            } else if (state == kEndOfElement) {
+                if (depth == 1) {
+                    break;
+                }
+                --depth;
+            }
+            ReadToken();
+        }
+        if (state == kEndOfStream) {
+            return;
+        }
+    }
+    Advance();
+}
+
+void XMLObjectStream::LeaveElement() {
+    SkipElement();
+}
+
+void XMLObjectStream::DumpState(const String& label) {
+    char next[13] = {};
+    for (int32_t i = 0; scan && i < 12 && scan[i]; ++i) {
+        next[i] = scan[i];
+    }
+    Log() << "--DBG-- " << Log().IndentText() << "Stream in state " << kStateNames[state] << " " << label
+          << ", next: " << static_cast<const char*>(next) << EndLine;
+}

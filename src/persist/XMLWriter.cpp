@@ -1,0 +1,565 @@
+// Writing object file text: one line per element, objects numbered by id and
+// written once, library items as copies, live objects as snapshots.
+#include <ostream>
+
+#include "core/BitField.h"
+#include "object/Connection.h"
+#include "persist/History.h"
+#include "persist/XMLObjectStream.h"
+#include "scene/Node.h"
+
+namespace {
+
+template <class T>
+const T& At(const T* data, int32_t i, int32_t stride) {
+    return *reinterpret_cast<const T*>(reinterpret_cast<uintptr_t>(data) +
+                                       static_cast<uintptr_t>(static_cast<intptr_t>(i) * stride));
+}
+
+}  // namespace
+
+void XMLObjectStream::Close() {
+    if (output) {
+        output->put(0);
+    }
+    ObjectStream::Close();
+}
+
+int32_t XMLObjectStream::FindOrAddObject(Object* object) {
+    return objects->FindOrAdd(object);
+}
+
+void XMLObjectStream::SetWritten(int32_t id) {
+    // A failed output answers -1: the object still counts as written.
+    const int64_t position = Tell();
+    objects->SetOffset(id, position < 0 ? 0 : position);
+}
+
+bool XMLObjectStream::IsWritten(int32_t id) const {
+    return objects->GetOffset(id) != -1;
+}
+
+// Text.
+
+void XMLObjectStream::WriteText(const String& text) {
+    if (output && !text.IsEmpty()) {
+        output->write(text.Text(), text.Length());
+    }
+}
+
+void XMLObjectStream::WriteText(const char* text) {
+    if (output) {
+        *output << text;
+    }
+}
+
+void XMLObjectStream::WriteRealText(float value) {
+    // The stream's defaults: 6 significant digits, exponent form only when
+    // the plain one would be longer.
+    if (output) {
+        *output << value;
+    }
+}
+
+void XMLObjectStream::WriteHexText(uint32_t value) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    char text[11];
+    int32_t i = 10;
+    text[i] = 0;
+    do {
+        text[--i] = kDigits[value & 15];
+        value >>= 4;
+    } while (value);
+    text[--i] = 'x';
+    text[--i] = '0';
+    WriteText(text + i);
+}
+
+void XMLObjectStream::Line(const String& text) {
+    WriteText(indent);
+    WriteText(text);
+    WriteText("\n");
+}
+
+String XMLObjectStream::ElementName(const String& name) const {
+    return prefix.IsEmpty() ? name : prefix + name;
+}
+
+void XMLObjectStream::OpenValue(const String& element) {
+    WriteText(indent);
+    WriteText("<");
+    WriteText(element);
+    WriteText(">");
+}
+
+void XMLObjectStream::CloseValue(const String& element) {
+    WriteText("</");
+    WriteText(element);
+    WriteText(">\n");
+}
+
+void XMLObjectStream::OpenList(const String& element, int32_t count) {
+    WriteText(indent);
+    WriteText("<");
+    WriteText(element);
+    WriteText(" length=\"");
+    WriteText(String::FromDecimal(count));
+    WriteText("\">");
+}
+
+// Typed writes.
+
+void XMLObjectStream::WriteInteger(const String& name, int32_t value, bool force) {
+    if (value == 0 && !force) {
+        return;
+    }
+    const String element = ElementName(name);
+    OpenValue(element);
+    WriteText(String::FromDecimal(value));
+    CloseValue(element);
+}
+
+void XMLObjectStream::WriteReal(const String& name, float value, bool force) {
+    if (value == 0.0f && !force) {
+        return;
+    }
+    const String element = ElementName(name);
+    OpenValue(element);
+    WriteRealText(value);
+    CloseValue(element);
+}
+
+void XMLObjectStream::WriteString(const String& name, const String& value) {
+    if (value.IsEmpty()) {
+        return;
+    }
+    const String element = ElementName(name);
+    OpenValue(element);
+    WriteText(value);
+    CloseValue(element);
+}
+
+void XMLObjectStream::WriteReals(const String& name, const float* data, int32_t count, int32_t stride,
+                                 int32_t components) {
+    if (count <= 0 || !data) {
+        return;
+    }
+    const String element = ElementName(name);
+    OpenList(element, count * components);
+    for (int32_t i = 0; i < count; ++i) {
+        const float* record = &At(data, i, stride);
+        for (int32_t j = 0; j < components; ++j) {
+            if (i || j) {
+                WriteText(",");
+            }
+            WriteRealText(record[j]);
+        }
+    }
+    CloseValue(element);
+}
+
+// The values of a vector, pair or quaternion on one line, unless all are 0.
+namespace {
+
+bool AllZero(const float* values, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        if (values[i] != 0.0f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void XMLObjectStream::WriteVector(const String& name, const Vector& value) {
+    const float values[3] = {value.x, value.y, value.z};
+    if (AllZero(values, 3)) {
+        return;
+    }
+    const String element = ElementName(name);
+    OpenValue(element);
+    for (int32_t i = 0; i < 3; ++i) {
+        if (i) {
+            WriteText(",");
+        }
+        WriteRealText(values[i]);
+    }
+    CloseValue(element);
+}
+
+void XMLObjectStream::WriteVector2(const String& name, const Vector2& value) {
+    const float values[2] = {value.x, value.y};
+    if (AllZero(values, 2)) {
+        return;
+    }
+    const String element = ElementName(name);
+    OpenValue(element);
+    WriteRealText(values[0]);
+    WriteText(",");
+    WriteRealText(values[1]);
+    CloseValue(element);
+}
+
+void XMLObjectStream::WriteQuaternion(const String& name, const Quaternion& value) {
+    const float values[4] = {value.x, value.y, value.z, value.w};
+    if (AllZero(values, 4)) {
+        return;
+    }
+    const String element = ElementName(name);
+    OpenValue(element);
+    for (int32_t i = 0; i < 4; ++i) {
+        if (i) {
+            WriteText(",");
+        }
+        WriteRealText(values[i]);
+    }
+    CloseValue(element);
+}
+
+void XMLObjectStream::WriteTransform(const String& name, const Vector& position, const Quaternion& rotation) {
+    const float values[7] = {position.x, position.y, position.z, rotation.x, rotation.y, rotation.z, rotation.w};
+    if (AllZero(values, 6) && (rotation.w == 1.0f || rotation.w == 0.0f)) {
+        return;
+    }
+    const String element = ElementName(name);
+    OpenValue(element);
+    for (int32_t i = 0; i < 7; ++i) {
+        if (i) {
+            WriteText(",");
+        }
+        WriteRealText(values[i]);
+    }
+    CloseValue(element);
+}
+
+void XMLObjectStream::WriteIntegerPair(const String& name, int32_t a, int32_t b) {
+    if (a == 0 && b == 0) {
+        return;
+    }
+    const String element = ElementName(name);
+    OpenValue(element);
+    WriteText(String::FromDecimal(a) + "," + String::FromDecimal(b));
+    CloseValue(element);
+}
+
+void XMLObjectStream::WriteIntegerTriple(const String& name, int32_t a, int32_t b, int32_t c) {
+    if (a == 0 && b == 0 && c == 0) {
+        return;
+    }
+    const String element = ElementName(name);
+    OpenValue(element);
+    WriteText(String::FromDecimal(a) + "," + String::FromDecimal(b) + "," + String::FromDecimal(c));
+    CloseValue(element);
+}
+
+void XMLObjectStream::WriteColour(const String& name, uint32_t packed) {
+    if (packed == 0) {
+        return;
+    }
+    const String element = ElementName(name);
+    OpenValue(element);
+    WriteHexText(packed);
+    CloseValue(element);
+}
+
+void XMLObjectStream::WriteIntegers(const String& name, const int32_t* data, int32_t count, int32_t stride) {
+    if (count <= 0 || !data) {
+        return;
+    }
+    const String element = ElementName(name);
+    OpenList(element, count);
+    for (int32_t i = 0; i < count; ++i) {
+        if (i) {
+            WriteText(",");
+        }
+        WriteText(String::FromDecimal(At(data, i, stride)));
+    }
+    CloseValue(element);
+}
+
+void XMLObjectStream::WriteHexIntegers(const String& name, const int32_t* data, int32_t count, int32_t stride) {
+    if (count <= 0 || !data) {
+        return;
+    }
+    const String element = ElementName(name);
+    OpenList(element, count);
+    for (int32_t i = 0; i < count; ++i) {
+        if (i) {
+            WriteText(",");
+        }
+        WriteHexText(static_cast<uint32_t>(At(data, i, stride)));
+    }
+    CloseValue(element);
+}
+
+void XMLObjectStream::WriteWords(const String& name, const uint16_t* data, int32_t count, int32_t stride) {
+    if (count <= 0 || !data) {
+        return;
+    }
+    const String element = ElementName(name);
+    OpenList(element, count);
+    for (int32_t i = 0; i < count; ++i) {
+        if (i) {
+            WriteText(",");
+        }
+        WriteText(String::FromDecimal(At(data, i, stride)));
+    }
+    CloseValue(element);
+}
+
+void XMLObjectStream::WriteIntegerPairs(const String& name, const int32_t* integers, const float* reals,
+                                        int32_t count, int32_t integerStride, int32_t realStride) {
+    if (count <= 0 || !integers || !reals) {
+        return;
+    }
+    const String element = ElementName(name);
+    OpenList(element, count);
+    for (int32_t i = 0; i < count; ++i) {
+        if (i) {
+            WriteText(",");
+        }
+        WriteText(String::FromDecimal(At(integers, i, integerStride)));
+        WriteText(",");
+        WriteRealText(At(reals, i, realStride));
+    }
+    CloseValue(element);
+}
+
+void XMLObjectStream::WriteStrings(const String& name, const String* data, int32_t count, int32_t stride) {
+    if (count <= 0 || !data) {
+        return;
+    }
+    const String element = ElementName(name);
+    OpenList(element, count);
+    for (int32_t i = 0; i < count; ++i) {
+        if (i) {
+            WriteText(",");
+        }
+        WriteText(At(data, i, stride));
+    }
+    CloseValue(element);
+}
+
+void XMLObjectStream::WritePropertyArray(const String& name, const Property* data, int32_t count,
+                                         int32_t stride) {
+    if (count <= 0 || !data) {
+        return;
+    }
+    const String element = ElementName(name);
+    OpenList(element, count);
+    for (int32_t i = 0; i < count; ++i) {
+        const Property& handle = At(data, i, stride);
+        if (i) {
+            WriteText(",");
+        }
+        WriteText(String::FromDecimal(FindOrAddObject(handle.object)));
+        WriteText(":");
+        WriteText(PropertyPathText(handle));
+    }
+    CloseValue(element);
+}
+
+void XMLObjectStream::WriteBitField(const String& name, const BitField& bits) {
+    const int32_t n = bits.Size();
+    if (n == 0) {
+        return;
+    }
+    const String element = ElementName(name);
+    OpenList(element, n);
+    for (int32_t i = 0; i < n; ++i) {
+        WriteText(bits.Get(i) ? "1" : "0");
+    }
+    CloseValue(element);
+}
+
+void XMLObjectStream::BeginGroup(const String& name, GroupState& group, int32_t count) {
+    group.name = ElementName(name);
+    if (count != 0) {
+        OpenList(group.name, count);
+        WriteText("\n");
+    } else {
+        Line("<" + group.name + ">");
+    }
+    Indent();
+    group.previousPrefix = prefix;
+    prefix = String();
+}
+
+void XMLObjectStream::EndGroup(GroupState& group) {
+    prefix = group.previousPrefix;
+    Unindent();
+    Line("</" + group.name + ">");
+}
+
+// Objects.
+
+void XMLObjectStream::WriteObjectElement(Object* object, int32_t id, Object* prototype) {
+    SetWritten(id);
+    const History* history = object->GetHistory();
+    const String idText = String::FromDecimal(id);
+    const String kept = prefix;
+    if (IsSnapshot()) {
+        if (object->GetClass()->flags & PropertyFlag::kNoSnapshot) {
+            Line("<Ref id=\"" + idText + "\"/>");
+            return;
+        }
+        Object* source = prototype ? prototype : history->object;
+        String head = "<Snapshot id=\"" + idText + "\"";
+        if (source) {
+            head += " src=\"" + String::FromDecimal(FindOrAddObject(source)) + "\"";
+        }
+        Line(head + ">");
+        prefix = String();
+        Indent();
+        object->Serialise(this, source, nullptr);
+        Unindent();
+        prefix = kept;
+        Line(String::Wrap("</Snapshot>"));
+        return;
+    }
+    if ((mode & kLibraryCopies) && history->object) {
+        Object* item = history->object;
+        const String itemName = item->GetName();
+        String doc = itemName;
+        if (!history->document.IsEmpty() && !history->document.EqualsNoCase(itemName)) {
+            doc = history->document + "#" + itemName;
+        }
+        Line("<Copy doc=\"" + doc + "\" id=\"" + idText + "\">");
+        // Its members are read by their own names, as those of a new object.
+        prefix = String();
+        Indent();
+        object->Serialise(this, item, nullptr);
+        Unindent();
+        prefix = kept;
+        Line(String::Wrap("</Copy>"));
+        return;
+    }
+    const String className = object->GetClass()->name;
+    Line("<" + className + " id=\"" + idText + "\">");
+    prefix = String();
+    Indent();
+    object->Serialise(this, nullptr, nullptr);
+    Unindent();
+    prefix = kept;
+    Line("</" + className + ">");
+}
+
+void XMLObjectStream::WriteObject(Object* object) {
+    if (!object) {
+        return;
+    }
+    const int32_t id = FindOrAddObject(object);
+    if (!IsWritten(id)) {
+        WriteObjectElement(object, id, nullptr);
+    } else {
+        Line("<Ref id=\"" + String::FromDecimal(id) + "\"/>");
+    }
+    if (output) {
+        output->flush();
+    }
+}
+
+void XMLObjectStream::WriteObjectProperty(const String& name, Object* object, uint32_t flags, Object* prototype) {
+    if (!object) {
+        return;
+    }
+    const String element = ElementName(name);
+    const String kept = prefix;
+    if (IsSnapshot() && (flags & PropertyFlag::kReadInto)) {
+        prefix = element + ".";
+        object->Serialise(this, prototype, nullptr);
+        prefix = kept;
+        return;
+    }
+    const int32_t id = FindOrAddObject(object);
+    const String idText = String::FromDecimal(id);
+    if (IsWritten(id) || (flags & PropertyFlag::kByReference)) {
+        Line("<" + element + " ref=\"" + idText + "\"/>");
+        return;
+    }
+    if (prototype && prototype->GetClass() == object->GetClass() && !IsSnapshot()) {
+        SetWritten(id);
+        if (flags & (PropertyFlag::kReadInto | PropertyFlag::kOwnsObjects)) {
+            Line("<" + element + " id=\"" + idText + "\"/>");
+            prefix = element + ".";
+            object->Serialise(this, prototype, nullptr);
+            prefix = kept;
+            return;
+        }
+        Line("<" + element + ">");
+        Line("\t<Copy id=\"" + idText + "\">");
+        prefix = String();
+        Indent();
+        Indent();
+        object->Serialise(this, prototype, nullptr);
+        Unindent();
+        Unindent();
+        prefix = kept;
+        Line(String::Wrap("\t</Copy>"));
+        Line("</" + element + ">");
+        return;
+    }
+    Line("<" + element + ">");
+    Indent();
+    WriteObjectElement(object, id, prototype);
+    Unindent();
+    Line("</" + element + ">");
+}
+
+void XMLObjectStream::WriteObjectList(const String& name, const Array<Ref<Object>>& objects, uint32_t flags) {
+    const int32_t n = objects.Count();
+    int32_t transient = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (objects[i] && objects[i]->IsTransient()) {
+            ++transient;
+        }
+    }
+    if (n == 0 || transient == n) {
+        return;
+    }
+    const String element = ElementName(name);
+    OpenList(element, n - transient);
+    WriteText("\n");
+    Indent();
+    for (int32_t i = 0; i < n; ++i) {
+        Object* object = objects[i];
+        if (!object) {
+            Line(String::Wrap("<Null/>"));
+            continue;
+        }
+        if (object->IsTransient()) {
+            continue;
+        }
+        const int32_t id = FindOrAddObject(object);
+        if (IsWritten(id) || (flags & PropertyFlag::kByReference)) {
+            Line("<Ref id=\"" + String::FromDecimal(id) + "\"/>");
+        } else {
+            WriteObjectElement(object, id, nullptr);
+        }
+    }
+    Unindent();
+    Line("</" + element + ">");
+}
+
+void XMLObjectStream::WriteConnection(const Connection* connection) {
+    if (!connection) {
+        return;
+    }
+    Object* target = connection->targetObject;
+    const int32_t n = FindOrAddObject(connection->sourceObject);
+    const int32_t m = FindOrAddObject(target);
+    WriteText(indent);
+    WriteText("<Connection src=\"" + String::FromDecimal(n) + ":" + PropertyPathText(connection->Source()) +
+              "\" dest=\"" + String::FromDecimal(m) + ":" + PropertyPathText(connection->Target()) + "\"");
+    // An object that only a connection leads to is written inside it.
+    if (target && !IsWritten(m) && !target->IsA(Node::StaticClass())) {
+        WriteText(">\n");
+        Indent();
+        WriteObjectElement(target, m, nullptr);
+        Unindent();
+        Line(String::Wrap("</Connection>"));
+        return;
+    }
+    WriteText("/>\n");
+}

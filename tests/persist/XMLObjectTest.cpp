@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "LogCapture.h"
+#include "XMLTesting.h"
+#include "object/Connection.h"
+#include "scene/Node.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Ref<Object> ReadRoot(const std::string& text) {
+    Ref<XMLObjectStream> stream = ReadingStream(text);
+    return stream->ReadObject(Property::Empty());
+}
+
+Item* AsItem(Object* object) {
+    return object && object->IsA(Item::StaticClass()) ? static_cast<Item*>(object) : nullptr;
+}
+
+}  // namespace
+
+TEST(XMLObjects, ReferencesBeforeAndAfterTheirDefinition) {
+    Ref<Object> root = ReadRoot(
+        "<Item id=\"0\">\n"
+        "\t<Next ref=\"0\"/>\n"
+        "\t<Kids length=\"3\">\n"
+        "\t\t<Ref id=\"2\"/>\n"
+        "\t\t<Item id=\"2\">\n\t\t\t<Name>two</Name>\n\t\t\t<Next ref=\"3\"/>\n\t\t</Item>\n"
+        "\t\t<Special id=\"3\">\n\t\t\t<Next ref=\"2\"/>\n\t\t</Special>\n"
+        "\t</Kids>\n"
+        "</Item>\n");
+    Item* item = AsItem(root);
+    ASSERT_TRUE(item);
+    // Id 0 is bound before the root's elements are read.
+    EXPECT_EQ(item->next.Get(), item);
+    item->next = nullptr;
+    ASSERT_EQ(item->kids.Count(), 3);
+    Item* two = AsItem(item->kids[1]);
+    ASSERT_TRUE(two);
+    EXPECT_EQ(Text(two->name), "two");
+    // Settled at the end of the text.
+    EXPECT_EQ(item->kids[0].Get(), two);
+    EXPECT_EQ(two->next.Get(), item->kids[2].Get());
+    EXPECT_TRUE(item->kids[2]->IsA(Special::StaticClass()));
+    EXPECT_EQ(AsItem(item->kids[2])->next.Get(), two);
+    // The kids refer to each other: break the cycle.
+    two->next = nullptr;
+}
+
+TEST(XMLObjects, ConnectionsAreMadeOnceEverythingIsRead) {
+    Ref<Object> root = ReadRoot(
+        "<Item id=\"0\">\n"
+        "\t<Connection src=\"0:Count\" dest=\"1:Count\"/>\n"
+        "\t<Connection src=\"0:Out\" dest=\"2:In\">\n\t\t<Item id=\"2\">\n\t\t</Item>\n\t</Connection>\n"
+        "\t<Next>\n\t\t<Item id=\"1\">\n\t\t\t<Count>5</Count>\n\t\t</Item>\n\t</Next>\n"
+        "\t<Links length=\"2\">1:Count,0:Kids[0]</Links>\n"
+        "</Item>\n");
+    Item* item = AsItem(root);
+    ASSERT_TRUE(item);
+    Item* next = AsItem(item->next);
+    ASSERT_TRUE(next);
+    // The connection pushed the source's value at once.
+    EXPECT_EQ(next->count, 0);
+    At(item, "Count").SetInt(8);
+    EXPECT_EQ(next->count, 8);
+    ASSERT_EQ(item->links.Count(), 2);
+    EXPECT_EQ(item->links[0].object, next);
+    EXPECT_EQ(Text(item->links[1].info->owner->name), "Kids");
+    At(item, "Out").Invoke(1);
+    Disconnect(At(item, "Out"), Property());
+}
+
+TEST(XMLObjects, FailuresAreLoggedAndSkipped) {
+    LogCapture log;
+    Ref<Item> holder = new Item();
+    Ref<Item> kept = new Item();
+    holder->next = kept.Get();
+    holder->inner = new Item();
+    Ref<XMLObjectStream> stream = ReadingStream(
+        "<Next>\n\t<Nothing id=\"1\">\n\t\t<Count>3</Count>\n\t</Nothing>\n</Next>\n"
+        "<Inner>\n\t<Null/>\n</Inner>\n"
+        "<Links length=\"1\">9:Count</Links>\n"
+        "<Count>2</Count>\n");
+    holder->Serialise(stream, nullptr, nullptr);
+    EXPECT_EQ(holder->next.Get(), kept.Get());
+    EXPECT_FALSE(holder->inner);
+    EXPECT_EQ(holder->count, 2);
+    ASSERT_EQ(holder->links.Count(), 1);
+    EXPECT_TRUE(holder->links[0].IsEmpty());
+    EXPECT_EQ(log.Lines(), (Lines{"**ERR** Unable to create an Object of type Nothing",
+                                  "**ERR** Unable to resolve (forward?) reference to object 9 in Property 9:Count"}));
+
+    // A list without a property still reads and binds its objects.
+    LogCapture second;
+    Ref<XMLObjectStream> list =
+        ReadingStream("<Kids length=\"2\">\n\t<Item id=\"4\">\n\t</Item>\n\t<Item id=\"5\">\n\t</Item>\n</Kids>\n");
+    EXPECT_EQ(Text(list->NextElement()), "Kids");
+    EXPECT_FALSE(list->ReadObject(Property::Empty()));
+    EXPECT_TRUE(list->TableObject(4));
+    EXPECT_TRUE(list->TableObject(5));
+    EXPECT_EQ(second.Lines(), (Lines{"**ERR** XMLObjectStream::ReadObject Unable to read list into NULL property"}));
+}
+
+TEST(XMLObjects, PrototypeCopiesAndBoundMembers) {
+    Ref<Item> holder = new Item();
+    Ref<Item> prototype = new Item();
+    prototype->count = 1;
+    holder->next = prototype.Get();
+    holder->inner = new Item();
+    Ref<XMLObjectStream> stream = ReadingStream(
+        "<Item id=\"0\">\n\t<Next>\n\t\t<Copy id=\"1\">\n\t\t\t<Real>2</Real>\n\t\t</Copy>\n\t</Next>\n"
+        "\t<Inner id=\"2\"/>\n\t<Inner.Count>6</Inner.Count>\n</Item>\n");
+    stream->BindObject(holder, false);
+    holder->Serialise(stream, nullptr, nullptr);
+    // Items are shared unless a real copy is asked for: the prototype value
+    // itself takes the copy's values.
+    EXPECT_EQ(holder->next.Get(), prototype.Get());
+    EXPECT_EQ(prototype->real, 2.0f);
+    EXPECT_EQ(AsItem(holder->inner)->count, 6);
+    EXPECT_EQ(stream->TableObject(0), holder.Get());
+    EXPECT_EQ(stream->TableObject(2), holder->inner.Get());
+}
+
+TEST(XMLObjects, SnapshotsRestoreKnownObjects) {
+    Ref<XMLObjectStream> stream = ReadingStream(
+        "<Item id=\"0\">\n\t<Count>4</Count>\n\t<Real>9</Real>\n</Item>\n"
+        "<Item id=\"1\">\n\t<Real>1.5</Real>\n</Item>\n"
+        "<Snapshot id=\"0\" src=\"1\">\n\t<Count>2</Count>\n</Snapshot>\n"
+        "<Snapshot id=\"1\">\n</Snapshot>\n"
+        "<Snapshot id=\"5\">\n\t<Count>2</Count>\n</Snapshot>\n"
+        "<Item id=\"2\">\n</Item>\n");
+    Ref<Object> first = stream->ReadObject(Property::Empty());
+    Ref<Object> second = stream->ReadObject(Property::Empty());
+    // From the other object's values, then the element's own.
+    EXPECT_EQ(stream->ReadObject(Property::Empty()).Get(), first.Get());
+    EXPECT_EQ(AsItem(first)->real, 1.5f);
+    EXPECT_EQ(AsItem(first)->count, 2);
+    // Without a source the values start from zero.
+    EXPECT_EQ(stream->ReadObject(Property::Empty()).Get(), second.Get());
+    EXPECT_EQ(AsItem(second)->real, 0.0f);
+    LogCapture log;
+    EXPECT_FALSE(stream->ReadObject(Property::Empty()));
+    EXPECT_EQ(log.Lines(), (Lines{"**ERR** XMLObjectStream::ReadObject Snapshot of an unknown object"}));
+    // Reading goes on after the skipped element.
+    EXPECT_TRUE(AsItem(stream->ReadObject(Property::Empty())));
+    EXPECT_EQ(stream->GetState(), XMLObjectStream::kEndOfStream);
+}
+
+TEST(XMLObjects, IdsPastTheTextAreRefused) {
+    LogCapture log;
+    Ref<Object> root = ReadRoot("<Item id=\"2000000000\">\n\t<Next ref=\"2000000000\"/>\n\t<Count>1</Count>\n</Item>\n");
+    ASSERT_TRUE(AsItem(root));
+    EXPECT_EQ(AsItem(root)->count, 1);
+    EXPECT_FALSE(AsItem(root)->next);
+    EXPECT_EQ(log.Lines(), (Lines{"**ERR** XMLObjectStream::Bind Refusing object id 2000000000"}));
+    LogCapture negative;
+    ReadRoot("<Item id=\"-3\">\n\t<Next ref=\"-3\"/>\n</Item>\n");
+    EXPECT_EQ(negative.Count("Refusing object id -3"), 1);
+}

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "LogCapture.h"
+#include "XMLTesting.h"
+
+namespace {
+
+// Reads one Item whose element holds the given lines.
+Ref<Item> ReadItem(const std::string& body) {
+    Ref<XMLObjectStream> stream = ReadingStream("<Item id=\"0\">\n" + body + "</Item>\n");
+    Ref<Object> object = stream->ReadObject(Property::Empty());
+    EXPECT_EQ(stream->GetState(), XMLObjectStream::kEndOfStream);
+    return object && object->IsA(Item::StaticClass()) ? static_cast<Item*>(object.Get()) : nullptr;
+}
+
+}  // namespace
+
+TEST(XMLValues, IntegerForms) {
+    const std::vector<std::pair<std::string, int32_t>> cases = {
+        {"0x1F", 31}, {"-12", -12}, {"\"7\"", 7}, {"0xff", 255}, {"0xFFFFFFFF", -1}, {"-", 0}, {"", 0}};
+    for (const auto& c : cases) {
+        Ref<Item> item = ReadItem("\t<Count>" + c.first + "</Count>\n\t<Name>after</Name>\n");
+        ASSERT_TRUE(item) << c.first;
+        EXPECT_EQ(item->count, c.second) << c.first;
+        EXPECT_EQ(Text(item->name), "after") << c.first;
+    }
+}
+
+TEST(XMLValues, RealForms) {
+    const std::vector<std::pair<std::string, float>> cases = {
+        {"0.5", 0.5f},         {"-3", -3.0f},          {"12.25", 12.25f},   {"1.23457e+06", 1234570.0f},
+        {"1e-07", 1e-07f},     {"-2.5e2", -250.0f},    {"\"4\"", 4.0f},     {"1e+40", INFINITY},
+        {"1e-99999999", 0.0f}, {"1e999999999", INFINITY}};
+    for (const auto& c : cases) {
+        Ref<Item> item = ReadItem("\t<Real>" + c.first + "</Real>\n\t<Count>3</Count>\n");
+        ASSERT_TRUE(item) << c.first;
+        EXPECT_FLOAT_EQ(item->real, c.second) << c.first;
+        EXPECT_EQ(item->count, 3) << c.first;
+    }
+}
+
+TEST(XMLValues, SeveralNumbersOnOneLine) {
+    Ref<Item> item = ReadItem(
+        "\t<Position>1.5, 2,-3e2</Position>\n\t<Range>0.5,-1</Range>\n\t<Rotation>0,0,1,0</Rotation>\n"
+        "\t<Cell>3,-4</Cell>\n\t<Box>0,0,5</Box>\n\t<Packed>0xFF0000FF</Packed>\n");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->position.x, 1.5f);
+    EXPECT_EQ(item->position.y, 2.0f);
+    EXPECT_EQ(item->position.z, -300.0f);
+    EXPECT_EQ(item->range.x, 0.5f);
+    EXPECT_EQ(item->range.y, -1.0f);
+    EXPECT_EQ(item->rotation.z, 1.0f);
+    EXPECT_EQ(item->rotation.w, 0.0f);
+    EXPECT_EQ(item->cell[1], -4);
+    EXPECT_EQ(item->box[2], 5);
+    EXPECT_EQ(item->packed, 0xFF0000FFu);
+}
+
+TEST(XMLValues, TextsListsAndBits) {
+    Ref<Item> item = ReadItem(
+        "\t<Name>  Bob  </Name>\n\t<Tokens length=\"5\">01001</Tokens>\n\t<Numbers length=\"3\">1,2,3</Numbers>\n"
+        "\t<Labels length=\"3\">red,,green</Labels>\n\t<Reals length=\"2\">0.5, -1</Reals>\n"
+        "\t<Points length=\"6\">1,2,3,4,5,6</Points>\n");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(Text(item->name), "Bob  ");
+    ASSERT_EQ(item->tokens.Size(), 5);
+    for (int32_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(item->tokens.Get(i), i == 1 || i == 4) << i;
+    }
+    ASSERT_EQ(item->numbers.Count(), 3);
+    EXPECT_EQ(item->numbers[2], 3);
+    ASSERT_EQ(item->labels.Count(), 3);
+    EXPECT_EQ(Text(item->labels[0]), "red");
+    EXPECT_EQ(Text(item->labels[1]), "");
+    EXPECT_EQ(Text(item->labels[2]), "green");
+    ASSERT_EQ(item->reals.Count(), 2);
+    EXPECT_EQ(item->reals[1], -1.0f);
+    ASSERT_EQ(item->points.Count(), 2);
+    EXPECT_EQ(item->points[1].z, 6.0f);
+}
+
+TEST(XMLValues, ListsThatDisagreeWithTheirLength) {
+    // Values past the length are dropped; an empty list leaves the next
+    // element to be read.
+    Ref<Item> item = ReadItem(
+        "\t<Numbers length=\"2\">1,2,3,4</Numbers>\n\t<Reals length=\"0\"/>\n\t<Tokens length=\"2\">1111</Tokens>\n"
+        "\t<Count>9</Count>\n");
+    ASSERT_TRUE(item);
+    ASSERT_EQ(item->numbers.Count(), 2);
+    EXPECT_EQ(item->numbers[1], 2);
+    EXPECT_EQ(item->reals.Count(), 0);
+    EXPECT_EQ(item->tokens.Size(), 2);
+    EXPECT_EQ(item->count, 9);
+}
+
+TEST(XMLValues, EmptyBodiesWrongEndTagsAndAFirstLine) {
+    Ref<XMLObjectStream> stream = ReadingStream(
+        "<?xml version=\"1.0\"?>\n<Item id=\"0\">\n\t<Name></Name>\n\t<Count>5</Wrong>\n\t<Real>2</Real>\n</Item>\n");
+    EXPECT_EQ(stream->GetState(), XMLObjectStream::kElement);
+    Ref<Object> object = stream->ReadObject(Property::Empty());
+    ASSERT_TRUE(object);
+    Item* item = static_cast<Item*>(object.Get());
+    EXPECT_TRUE(item->name.IsEmpty());
+    EXPECT_EQ(item->count, 5);
+    EXPECT_EQ(item->real, 2.0f);
+}
+
+TEST(XMLScanner, ElementsAndAttributesOneByOne) {
+    Ref<XMLObjectStream> stream =
+        ReadingStream("<font>\n\t<Count>5</Count>\n\t<char id=\"65\" x=\"12\"/>\n\t<Name>Bob</Name>\n</font>\n");
+    EXPECT_EQ(stream->GetState(), XMLObjectStream::kElement);
+    EXPECT_EQ(Text(stream->NextElement()), "font");
+    EXPECT_EQ(Text(stream->NextElement()), "Count");
+    EXPECT_EQ(stream->GetState(), XMLObjectStream::kBody);
+    EXPECT_EQ(stream->ReadInteger(), 5);
+    EXPECT_EQ(stream->GetState(), XMLObjectStream::kElement);
+    EXPECT_EQ(Text(stream->NextElement()), "char");
+    EXPECT_EQ(Text(stream->ReadAttributeName()), "id");
+    EXPECT_EQ(stream->ReadInteger(), 65);
+    EXPECT_EQ(Text(stream->ReadAttributeName()), "x");
+    EXPECT_EQ(stream->ReadInteger(), 12);
+    EXPECT_EQ(stream->GetState(), XMLObjectStream::kElement);
+    EXPECT_TRUE(stream->ReadAttributeName().IsEmpty());
+    EXPECT_EQ(Text(stream->NextElement()), "Name");
+    EXPECT_EQ(Text(stream->ReadString()), "Bob");
+    EXPECT_TRUE(stream->NextElement().IsEmpty());
+    EXPECT_EQ(stream->GetState(), XMLObjectStream::kEndOfElement);
+    stream->Advance();
+    EXPECT_EQ(stream->GetState(), XMLObjectStream::kEndOfStream);
+}
+
+TEST(XMLScanner, SkipsNestedElementsAndAttributes) {
+    Ref<XMLObjectStream> stream = ReadingStream(
+        "<Root>\n\t<Deep a=\"1\" b=\"x y\">\n\t\t<One>\n\t\t\t<Two c=\"2\">text</Two>\n\t\t\t<Three/>\n\t\t</One>\n"
+        "\t</Deep>\n\t<After>7</After>\n</Root>\n");
+    stream->NextElement();
+    EXPECT_EQ(Text(stream->NextElement()), "Deep");
+    stream->SkipElement();
+    EXPECT_EQ(Text(stream->NextElement()), "After");
+    EXPECT_EQ(stream->ReadInteger(), 7);
+}
+
+TEST(XMLScanner, DumpStateShowsTheNextBytesUpToTheEnd) {
+    Ref<XMLObjectStream> stream = ReadingStream("<A>\n\t<B>body\ntext that goes on</B>\n</A>\n");
+    stream->NextElement();
+    stream->NextElement();
+    LogCapture log;
+    stream->DumpState(String::Wrap("here"));
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"--DBG-- Stream in state BODY here, next: body\ntext th"}));
+
+    // Bytes behind the 0 that ends the text are never shown.
+    Ref<XMLObjectStream> cut = ReadingStream(std::string("<A>\n\t<B>ab", 10) + std::string(1, '\0') + "hidden");
+    cut->NextElement();
+    cut->NextElement();
+    LogCapture second;
+    cut->DumpState(String::Wrap("end"));
+    EXPECT_EQ(second.Lines(), (std::vector<std::string>{"--DBG-- Stream in state BODY end, next: ab"}));
+}
