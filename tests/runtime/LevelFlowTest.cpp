@@ -259,15 +259,25 @@ TEST_F(LevelFlowTest, AStartPointThatLoadsTheNextMapSurvivesItsSpawn) {
     Ref<TestWorld> level = new TestWorld();
     MakeStart("Start", level, 6.0f);
     ShelveRoot("Level1.cog", level, "Maps/Level1.cog");
-    OfferRoot(intro, "Maps/Intro.cog");
+    // The game alone holds the intro, and the start point holds the load.
+    game->SetWorld(intro, String());
     intro = nullptr;
     onward = nullptr;
 
-    game->Load(String::Wrap("Intro.cog"));
+    game->BindPlayers();
 
     EXPECT_EQ(game->world.Get(), level.Get());
     EXPECT_EQ(ball->GetParent(), level.Get());
     EXPECT_EQ(ball->WorldPosition().x, 6.0f);
+
+    // The same when a spawn is asked of the start point directly.
+    Ref<TestWorld> again = new TestWorld();
+    start = MakeStart("Start", again, 1.0f);
+    Connect(Named(start, "Out"), Named(MakeLoadMap("Level1.cog"), "In"));
+    game->SetWorld(again, String());
+    again = nullptr;
+    start->Spawn(ball);
+    EXPECT_EQ(game->world.Get(), level.Get());
 }
 
 TEST_F(LevelFlowTest, EventHandlerNamesItsEventAndKeepsItAsAnId) {
