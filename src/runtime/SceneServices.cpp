@@ -1,8 +1,24 @@
 #include "runtime/SceneServices.h"
 
 #include "object/Class.h"
+#include "runtime/Game.h"
 #include "scene/Container.h"
 #include "scene/Context.h"
+#include "scene/Portal.h"
+
+namespace {
+
+// A node passes a portal when the current game lets it; with no game, it
+// passes.
+bool GameLetsPass(Node* node, Portal* portal) {
+    Game* game = CurrentGame();
+    return !game || game->CanPassPortal(node, portal);
+}
+
+// Only stores the function: nothing here may register a class.
+const bool portalCheckInstalled = (Portal::SetPassCheck(&GameLetsPass), true);
+
+}  // namespace
 
 void UpdateFrame() {
     Context::UpdateAll();
