@@ -60,6 +60,7 @@ System::System(const String& runtimeDirectory_, const String& logDirectory) : ru
     // name, is the one made.
     screen = static_cast<RenderTarget*>(RenderTarget::StaticClass()->CreateInstance());
     CurrentSystem() = this;
+    ScreenPainter::SetCurrent(this);
     // Neither is ever destroyed through a handle dropped elsewhere.
     EngineClock()->AddRef();
     viewport.AddRef();

@@ -12,6 +12,7 @@
 #include "object/Object.h"
 #include "render/Font.h"
 #include "render/RenderTarget.h"
+#include "render/ScreenPainter.h"
 #include "render/Viewport.h"
 #include "runtime/DrawColour.h"
 #include "ui/InputHandler.h"
@@ -42,8 +43,9 @@ struct DisplayMode {
 // size) and runs the program's three phases: initialise, run the current
 // game, shut down. The rest of the engine reaches it through CurrentSystem().
 //
-// It is never made from data: its class has no factory.
-class System : public Object, public InputHandler {
+// It is also the screen painter of the overlays below the runtime, current
+// while it lives. It is never made from data: its class has no factory.
+class System : public Object, public InputHandler, public ScreenPainter {
 public:
     // The flags word: bit 1 is "VSync", on from the start.
     static constexpr uint32_t kVSync = 0x2;
