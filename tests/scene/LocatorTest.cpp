@@ -81,13 +81,6 @@ protected:
     void TearDown() override { Class::SetIconLoader(nullptr); }
 };
 
-void PlaceAt(Node* node, const Vector& at) {
-    node->LocalMatrix();
-    node->local.SetRow(3, at);
-    node->RecomputeWorld();
-    node->TransformChanged(node, 0);
-}
-
 RayQuery DownTheZ(const Vector& from) {
     RayQuery query;
     query.origin = from;

@@ -19,13 +19,6 @@ public:
     Container* scene;
 };
 
-void PlaceAt(Node* node, const Vector& at) {
-    node->LocalMatrix();
-    node->local.SetRow(3, at);
-    node->RecomputeWorld();
-    node->TransformChanged(node, 0);
-}
-
 // A whole object at (x, 0, 0): a body, an arm under it and a unit ball under
 // the arm, the ball holding the shape.
 struct Figure {

@@ -14,13 +14,6 @@
 
 namespace {
 
-void PlaceAt(Node* node, const Vector& at) {
-    node->LocalMatrix();
-    node->local.SetRow(3, at);
-    node->RecomputeWorld();
-    node->TransformChanged(node, 0);
-}
-
 void ExpectNear(const Vector& a, const Vector& b) {
     EXPECT_NEAR(a.x, b.x, 1e-5f);
     EXPECT_NEAR(a.y, b.y, 1e-5f);
@@ -168,6 +161,7 @@ TEST(Portal, CornersOfTheRectangle) {
 }
 
 TEST_F(PortalPair, ANodeSteppingThroughArrivesInFrontOfTheOtherSide) {
+    ASSERT_EQ(b->OtherSide(), a);
     StepTo({0.0f, 0.5f, 0.1f});
     EXPECT_EQ(a->TrackedSide(walker), 1);
     EXPECT_EQ(Portal::QueuedCrossings(), 0);

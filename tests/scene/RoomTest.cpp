@@ -11,13 +11,6 @@
 
 namespace {
 
-void PlaceAt(Node* node, const Vector& at) {
-    node->LocalMatrix();
-    node->local.SetRow(3, at);
-    node->RecomputeWorld();
-    node->TransformChanged(node, 0);
-}
-
 // Counts the rooms a visitor is shown.
 class RoomCounter : public Visitor {
 public:
