@@ -217,14 +217,35 @@ void Console::Unindent() {
     }
 }
 
-ConsoleIO::ConsoleIO() {
-    x = 8;
-    height = 0;
-}
-
-ConsoleIO::~ConsoleIO() = default;
-
-void ConsoleIO::Toggle() {
-    // Showing the panel needs the overlay and input layers; until they are
-    // attached there is nothing on screen to toggle.
+int32_t Console::PreviousLine() {
+    TextRing& r = ring;
+    if (!r.buffer || r.size <= 2) {
+        return 0;
+    }
+    const auto back = [&r](int32_t p) { return p == 0 ? r.size - 1 : p - 1; };
+    const int32_t before = back(r.lineStart);
+    const int32_t twoBefore = back(before);
+    if (before == r.writePosition || twoBefore == r.writePosition) {
+        r.cursor = r.lineStart;
+        return 0;
+    }
+    if (r.buffer[twoBefore] == '\r') {
+        // A line without any character, not even its NUL.
+        r.lineStart = r.cursor = before;
+        return 0;
+    }
+    int32_t walked = 0;
+    for (int32_t p = back(twoBefore);; p = back(p)) {
+        if (p == r.writePosition) {
+            r.cursor = r.lineStart;
+            return 0;
+        }
+        if (r.buffer[p] != 0) {
+            ++walked;
+        }
+        if (r.buffer[p] == '\r') {
+            r.lineStart = r.cursor = p + 1 == r.size ? 0 : p + 1;
+            return walked;
+        }
+    }
 }

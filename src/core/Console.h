@@ -111,6 +111,14 @@ public:
     const char* IndentText() const { return indentText; }
     int32_t IndentLevel() const { return indentLevel; }
 
+    // Moves the ring's line start (and cursor) back to the start of the line
+    // before it: the characters walked over that are not NUL, the CR before
+    // the new start included. 0 when there is no older text (the walk
+    // reached the write position; nothing moves but the cursor, back to the
+    // line start) or the line before has no character at all (the start
+    // moves to it).
+    int32_t PreviousLine();
+
     TextRing& Ring() { return ring; }
     const TextRing& Ring() const { return ring; }
 

@@ -36,6 +36,19 @@ Class* LightSet::StaticClass() {
     return &record;
 }
 
+Ref<LightSet> LightSet::Current() {
+    static Ref<LightSet> current;
+    if (!current) {
+        current = new LightSet();
+        for (int32_t i = 0; i < 2; ++i) {
+            Light* light = new Light();
+            light->lightFlags = kEnabled;
+            current->Add(light);
+        }
+    }
+    return current;
+}
+
 void LightSet::Count(const Light* light, int32_t sign) {
     for (LightSet* s = this; s; s = s->enclosing) {
         if (light->classCode == kSetCode) {

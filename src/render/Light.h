@@ -45,6 +45,10 @@ public:
     static Class* StaticClass();
     Class* GetClass() const override { return StaticClass(); }
 
+    // The set new rooms light their kids with, made on first use holding two
+    // lights (the scene's directional pair) and kept for the whole run.
+    static Ref<LightSet> Current();
+
     // Appends the light (no search for an earlier entry), links it to this
     // set and adds its contribution to this set and every set above it.
     void Add(Light* light);

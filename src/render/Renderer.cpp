@@ -19,3 +19,7 @@ Matrix* Renderer::TakeMatrix() {
 }
 
 void Renderer::BeginGroup(const Ref<Object>&) {}
+
+bool Renderer::IsInFront(const Node*) const {
+    return true;
+}

@@ -6,6 +6,7 @@
 #include "core/Matrix.h"
 #include "core/Ref.h"
 
+class Node;
 class Object;
 struct RoomView;
 
@@ -26,6 +27,10 @@ public:
     // Starts a group of submissions keyed by the object (a container's light
     // set, so that its kids are lit by its lights).
     virtual void BeginGroup(const Ref<Object>& key);
+    // Whether the node lies in front of the view being drawn. Only a camera
+    // that draws several rooms through portals at once narrows this; every
+    // other pass draws whatever its masks admit.
+    virtual bool IsInFront(const Node* node) const;
 
     uint16_t anyOfMask = 0x2;
     uint16_t allOfMask = 0;

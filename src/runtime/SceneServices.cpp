@@ -2,8 +2,24 @@
 
 #include "object/Class.h"
 #include "persist/ResourceManager.h"
+#include "runtime/Game.h"
 #include "scene/Container.h"
 #include "scene/Context.h"
+#include "scene/Portal.h"
+
+namespace {
+
+// A node passes a portal when the current game lets it; with no game, it
+// passes.
+bool GameLetsPass(Node* node, Portal* portal) {
+    Game* game = CurrentGame();
+    return !game || game->CanPassPortal(node, portal);
+}
+
+// Only stores the function: nothing here may register a class.
+const bool portalCheckInstalled = (Portal::SetPassCheck(&GameLetsPass), true);
+
+}  // namespace
 
 void UpdateFrame() {
     Context::UpdateAll();

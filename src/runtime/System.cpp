@@ -65,6 +65,7 @@ System::System(const String& runtimeDirectory_, const String& logDirectory) : ru
     screen = static_cast<RenderTarget*>(RenderTarget::StaticClass()->CreateInstance());
     CurrentSystem() = this;
     ResourceServices::SetCurrent(this);
+    ScreenPainter::SetCurrent(this);
     // Neither is ever destroyed through a handle dropped elsewhere.
     EngineClock()->AddRef();
     viewport.AddRef();

@@ -13,6 +13,7 @@
 #include "persist/ResourceServices.h"
 #include "render/Font.h"
 #include "render/RenderTarget.h"
+#include "render/ScreenPainter.h"
 #include "render/Viewport.h"
 #include "runtime/DrawColour.h"
 #include "ui/InputHandler.h"
@@ -42,9 +43,10 @@ struct DisplayMode {
 // size) and runs the program's three phases: initialise, run the current
 // game, shut down. The rest of the engine reaches it through CurrentSystem().
 //
-// It is never made from data: its class has no factory. It is the engine's
-// resource services (ResourceServices::Current) while it lives.
-class System : public Object, public InputHandler, public ResourceServices {
+// It is never made from data: its class has no factory. While it lives it is
+// the engine's resource services (ResourceServices::Current) and the screen
+// painter of the overlays below the runtime.
+class System : public Object, public InputHandler, public ResourceServices, public ScreenPainter {
 public:
     // The flags word: bit 1 is "VSync", on from the start.
     static constexpr uint32_t kVSync = 0x2;

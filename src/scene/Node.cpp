@@ -12,6 +12,7 @@
 #include "physics/Physics.h"
 #include "scene/Container.h"
 #include "scene/Message.h"
+#include "scene/NodeWatch.h"
 #include "skeleton/BoneNames.h"
 
 namespace {
@@ -103,6 +104,7 @@ Node::Node(const Node& other)
       world(other.world) {}
 
 Node::~Node() {
+    NodeWatch::Gone(this);
     parent = nullptr;
     if (physics && physics->owner != this) {
         physics->Unbind(this);

@@ -4,9 +4,12 @@
 #include "scene/Compound.h"
 #include "scene/Container.h"
 #include "scene/ListContainer.h"
+#include "scene/Locator.h"
 #include "scene/Message.h"
 #include "scene/Node.h"
 #include "scene/OctreeContainer.h"
+#include "scene/Portal.h"
+#include "scene/Room.h"
 #include "scene/Shape.h"
 #include "scene/Thing.h"
 #include "scene/VoxelContainer.h"
@@ -26,6 +29,12 @@ const ClassGetter kClasses[] = {
     &VoxelContainer::StaticClass,
     &OctreeContainer::StaticClass,
     &ListContainer::StaticClass,
+    &Room::StaticClass,
+    &Roomiverse::StaticClass,
+    &Portal::StaticClass,
+    &Locator::StaticClass,
+    &Region::StaticClass,
+    &Path::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kScene, kClasses);

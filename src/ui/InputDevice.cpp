@@ -37,3 +37,15 @@ void InputDevice::Detach(InputHandler* handler) {
         handler->attached.RemoveAt(back);
     }
 }
+
+Class* KeyboardDevice::StaticClass() {
+    ClassOrder::Ensure();
+    static Class record("KeyboardDevice", sizeof(KeyboardDevice), InputDevice::StaticClass(), nullptr, nullptr);
+    record.BeginRegistration();
+    return &record;
+}
+
+KeyboardDevice*& CurrentKeyboardDevice() {
+    static KeyboardDevice* keyboard = nullptr;
+    return keyboard;
+}

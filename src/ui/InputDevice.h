@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/Array.h"
+#include "core/BitField.h"
 #include "object/Object.h"
 
 class InputHandler;
@@ -32,3 +33,27 @@ private:
     // Not counted: handlers leave when they go.
     Array<InputHandler*> handlers;
 };
+
+// The keyboard: which of the 256 key codes are held down.
+class KeyboardDevice : public InputDevice {
+public:
+    static constexpr int32_t kKeys = 256;
+
+    KeyboardDevice() : keys(kKeys) {}
+
+    static Class* StaticClass();
+    Class* GetClass() const override { return StaticClass(); }
+
+    bool IsHeld(int32_t key) const { return key >= 0 && key < kKeys && keys.Get(key); }
+    void SetHeld(int32_t key, bool held) {
+        if (key >= 0 && key < kKeys) {
+            keys.Put(key, held);
+        }
+    }
+
+private:
+    BitField keys;
+};
+
+// The platform's keyboard; null when there is none. Not counted.
+KeyboardDevice*& CurrentKeyboardDevice();

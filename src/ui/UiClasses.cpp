@@ -2,11 +2,14 @@
 #include "object/ClassOrder.h"
 #include "ui/InputDevice.h"
 #include "ui/Player.h"
+#include "ui/UIScheme.h"
 
 namespace {
 
 const ClassGetter kClasses[] = {
     &InputDevice::StaticClass,
+    &KeyboardDevice::StaticClass,
+    &UIScheme::StaticClass,
     &Player::StaticClass,
 };
 

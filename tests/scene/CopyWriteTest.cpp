@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "SceneTesting.h"
+#include "render/Renderer.h"
+#include "scene/Portal.h"
 
 namespace {
 
@@ -96,4 +98,24 @@ TEST(SceneWrite, NamesThatAreTheClassNameAndEmptyMaterialSlotsAreNotWritten) {
     EXPECT_FALSE(Has(lines, "Material"));
     shape->SetName(String::Wrap("Glass"));
     EXPECT_TRUE(Has(Written(shape), "Name=Glass"));
+}
+
+// The parts a slave shares with its other side are written by that side
+// only; writing the slave first brings the parts back to the side written.
+TEST(SceneWrite, ASlavePortalWritesNoParts) {
+    Ref<Portal> master = MakeNode<Portal>("Master");
+    Ref<Portal> slave = MakeNode<Portal>("Slave");
+    master->AddComponent(new TestShape(0, 1.0f), true);
+    Handle(slave, "Slave").SetInt(1);
+    slave->SetOtherSide(master);
+    ASSERT_EQ(slave->ComponentCount(), 1);
+
+    Renderer renderer;
+    slave->Draw(renderer, slave->WorldMatrix());
+    ASSERT_TRUE(slave->IsHolder());
+    const std::vector<std::string> written = Written(master);
+    EXPECT_TRUE(Has(written, "Components"));
+    EXPECT_TRUE(master->IsHolder());
+    EXPECT_FALSE(Has(Written(slave), "Components"));
+    master->Unlink();
 }

@@ -42,6 +42,13 @@ int32_t TestWorld::Receive(Message* message) {
     return Node::Receive(message);
 }
 
+void PlaceAt(Node* node, const Vector& at) {
+    node->LocalMatrix();
+    node->local.SetRow(3, at);
+    node->RecomputeWorld();
+    node->TransformChanged(node, 0);
+}
+
 Property Handle(Object* object, const char* path) {
     return Property::ForObject(object).Resolve(String::Wrap(path));
 }

@@ -113,6 +113,9 @@ T* MakeNode(const char* name, Node* parent = nullptr) {
     return node;
 }
 
+// Moves the node's local translation there, and tells it so.
+void PlaceAt(Node* node, const Vector& at);
+
 // The handle of a property by path.
 Property Handle(Object* object, const char* path);
 

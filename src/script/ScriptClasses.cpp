@@ -1,0 +1,13 @@
+// The scripting classes, in the order they register (see ClassOrder.h).
+#include "object/ClassOrder.h"
+#include "script/VirtualMachine.h"
+
+namespace {
+
+const ClassGetter kClasses[] = {
+    &VirtualMachine::StaticClass,
+};
+
+const ClassList kList(ClassGroup::kScript, kClasses);
+
+}  // namespace
