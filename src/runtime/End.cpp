@@ -15,7 +15,7 @@ int32_t CallIn(const Property& handle, intptr_t argument) {
 
 Class* End::StaticClass() {
     ClassOrder::Ensure();
-    static Class record("End", sizeof(End), Node::StaticClass(), &CreateInstanceOf<End>, &CopyInstanceOf<End>);
+    static Class record("End", sizeof(End), Locator::StaticClass(), &CreateInstanceOf<End>, &CopyInstanceOf<End>);
     if (record.BeginRegistration()) {
         PropertyInfo::DeclareMethod("In", PropertyFlag::kMethod, &CallIn, &record);
         new PropertyInfo("NextMap", PropertyType::kString, 0, MemberOffset(&End::NextMap), &record);

@@ -13,7 +13,7 @@ PropertyInfo* outInfo = nullptr;
 
 Class* Start::StaticClass() {
     ClassOrder::Ensure();
-    static Class record("Start", sizeof(Start), Node::StaticClass(), &CreateInstanceOf<Start>,
+    static Class record("Start", sizeof(Start), Locator::StaticClass(), &CreateInstanceOf<Start>,
                         &CopyInstanceOf<Start>);
     if (record.BeginRegistration()) {
         targetInfo = new PropertyInfo("Target", PropertyType::kObject, 0, MemberOffset(&Start::Target), &record,
