@@ -42,6 +42,9 @@ public:
     bool IsEmpty() const { return !info; }
     int32_t Type() const { return info ? info->type : 0; }
     bool HasFlag(uint32_t flag) const { return info && (info->flags & flag) != 0; }
+    // Whether the handle names that property (the same description or a copy
+    // of it).
+    bool Is(const PropertyInfo* description) const { return info && info->SameAs(description); }
     // An array element (its location is an index).
     bool IsElement() const { return HasFlag(PropertyFlag::kIndirect); }
     int32_t ElementIndex() const { return static_cast<int32_t>(location); }

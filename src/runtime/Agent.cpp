@@ -11,10 +11,6 @@ namespace {
 
 PropertyInfo* tasksInfo = nullptr;
 
-bool Is(const Property& handle, const PropertyInfo* info) {
-    return handle.info && handle.info->SameAs(info);
-}
-
 }  // namespace
 
 Class* Agent::StaticClass() {
@@ -32,7 +28,7 @@ Class* Agent::StaticClass() {
 }
 
 void Agent::SetProperty(const Property& handle, const void* value) {
-    if (Is(handle, tasksInfo->Element())) {
+    if (handle.Is(tasksInfo->Element())) {
         Object* given = *static_cast<Object* const*>(value);
         Task* task = given && given->IsA(Task::StaticClass()) ? static_cast<Task*>(given) : nullptr;
         brain.SetTask(handle.ElementIndex(), task);

@@ -13,10 +13,6 @@ PropertyInfo* outInfo = nullptr;
 PropertyInfo* sourceInfo = nullptr;
 PropertyInfo* positionInfo = nullptr;
 
-bool Is(const Property& handle, const PropertyInfo* info) {
-    return handle.info && handle.info->SameAs(info);
-}
-
 }  // namespace
 
 Class* EventHandler::StaticClass() {
@@ -42,9 +38,9 @@ EventHandler::~EventHandler() {
 }
 
 void EventHandler::SetProperty(const Property& handle, const void* value) {
-    if (Is(handle, eventInfo)) {
+    if (handle.Is(eventInfo)) {
         SetEvent(*static_cast<const String*>(value));
-    } else if (Is(handle, sourceInfo)) {
+    } else if (handle.Is(sourceInfo)) {
         SetSource(*static_cast<Object* const*>(value));
     } else {
         Component::SetProperty(handle, value);
@@ -52,11 +48,11 @@ void EventHandler::SetProperty(const Property& handle, const void* value) {
 }
 
 intptr_t EventHandler::GetProperty(const Property& handle, intptr_t* word) {
-    if (Is(handle, eventInfo)) {
+    if (handle.Is(eventInfo)) {
         *reinterpret_cast<String*>(*word) = EventName();
         return *word;
     }
-    if (Is(handle, sourceInfo)) {
+    if (handle.Is(sourceInfo)) {
         return reinterpret_cast<intptr_t>(source);
     }
     return Component::GetProperty(handle, word);

@@ -29,10 +29,6 @@ Game::Factory factory = nullptr;
 // The paused bit of the current game, as the engine clock reads it each tick.
 bool currentGamePaused = false;
 
-bool Is(const Property& handle, const PropertyInfo* info) {
-    return handle.info && handle.info->SameAs(info);
-}
-
 Ref<Game>& Current() {
     static Ref<Game> game;
     return game;
@@ -92,7 +88,7 @@ Class* Game::StaticClass() {
 }
 
 void Game::SetProperty(const Property& handle, const void* value) {
-    if (Is(handle, worldInfo)) {
+    if (handle.Is(worldInfo)) {
         Container* container = AsContainer(*static_cast<Object* const*>(value));
         if (Current().Get() == this) {
             SetWorld(container, String());
@@ -100,11 +96,11 @@ void Game::SetProperty(const Property& handle, const void* value) {
         } else {
             world = container;
         }
-    } else if (Is(handle, playersInfo->Element())) {
+    } else if (handle.Is(playersInfo->Element())) {
         if (Current().Get() == this) {
             Init();
         }
-    } else if (Is(handle, pauseInfo)) {
+    } else if (handle.Is(pauseInfo)) {
         int32_t paused = 0;
         std::memcpy(&paused, value, sizeof(paused));
         SetPaused(paused != 0);

@@ -26,10 +26,6 @@ PropertyInfo* clockInfo = nullptr;
 PropertyInfo* devicesInfo = nullptr;
 PropertyInfo* minFrameRateInfo = nullptr;
 
-bool Is(const Property& handle, const PropertyInfo* info) {
-    return handle.info && handle.info->SameAs(info);
-}
-
 // What stays alive for good. Reachable from here, so that it is never taken
 // for a leak.
 Array<RefCounter*>& KeptObjects() {
@@ -110,7 +106,7 @@ Class* System::StaticClass() {
 }
 
 void System::SetProperty(const Property& handle, const void* value) {
-    if (Is(handle, minFrameRateInfo)) {
+    if (handle.Is(minFrameRateInfo)) {
         float rate = 0.0f;
         std::memcpy(&rate, value, sizeof(rate));
         // A rate of 0, below 0 or not finite is logged and changes nothing.
@@ -118,22 +114,22 @@ void System::SetProperty(const Property& handle, const void* value) {
         return;
     }
     // "Screen", "Clock" and "Devices" take no writes.
-    if (Is(handle, screenInfo) || Is(handle, clockInfo) || Is(handle, devicesInfo) ||
-        Is(handle, devicesInfo->Element())) {
+    if (handle.Is(screenInfo) || handle.Is(clockInfo) || handle.Is(devicesInfo) ||
+        handle.Is(devicesInfo->Element())) {
         return;
     }
     Object::SetProperty(handle, value);
 }
 
 intptr_t System::GetProperty(const Property& handle, intptr_t* word) {
-    if (Is(handle, clockInfo)) {
+    if (handle.Is(clockInfo)) {
         return reinterpret_cast<intptr_t>(static_cast<Object*>(EngineClock()));
     }
-    if (Is(handle, devicesInfo->Element())) {
+    if (handle.Is(devicesInfo->Element())) {
         const int32_t i = handle.ElementIndex();
         return i >= 0 && i < devices.Count() ? reinterpret_cast<intptr_t>(static_cast<Object*>(devices[i])) : 0;
     }
-    if (Is(handle, devicesInfo) && handle.location == -1) {
+    if (handle.Is(devicesInfo) && handle.location == -1) {
         return devices.Count();
     }
     return *word;

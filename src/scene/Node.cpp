@@ -24,10 +24,6 @@ PropertyInfo* parentInfo = nullptr;
 PropertyInfo* invisibleInfo = nullptr;
 PropertyInfo* shadowsInfo = nullptr;
 
-bool Is(const Property& handle, const PropertyInfo* info) {
-    return handle.info && handle.info->SameAs(info);
-}
-
 // Puts n of the class's own descriptions, starting at position first, ahead
 // of everything else, keeping the order of the rest. An inherited
 // description then stands at another place than in its parent's list, so the
@@ -538,12 +534,12 @@ int32_t Node::Receive(Message* message) {
 // Properties.
 
 void Node::SetProperty(const Property& handle, const void* value) {
-    if (Is(handle, positionInfo)) {
+    if (handle.Is(positionInfo)) {
         LocalMatrix();
         local.SetRow(3, *static_cast<const Vector*>(value));
         RecomputeWorld();
         TransformChanged(this, 0);
-    } else if (Is(handle, rotationInfo)) {
+    } else if (handle.Is(rotationInfo)) {
         LocalMatrix();
         static_cast<const Quaternion*>(value)->ToRotationScale(local, world.scale);
         RecomputeWorld();
@@ -551,14 +547,14 @@ void Node::SetProperty(const Property& handle, const void* value) {
             physics->SetOrientation(RotationOf(world.matrix));
         }
         TransformChanged(this, 0);
-    } else if (Is(handle, parentInfo)) {
+    } else if (handle.Is(parentInfo)) {
         Object* given = *static_cast<Object* const*>(value);
         if (!given) {
             MoveUnder(nullptr);
         } else if (given->IsA(StaticClass())) {
             MoveUnder(static_cast<Node*>(given));
         }
-    } else if (Is(handle, invisibleInfo)) {
+    } else if (handle.Is(invisibleInfo)) {
         int32_t invisible = 0;
         std::memcpy(&invisible, value, sizeof(invisible));
         if (invisible) {
@@ -567,9 +563,9 @@ void Node::SetProperty(const Property& handle, const void* value) {
             flags |= ComponentFlag::kVisible;
         }
         ComponentChanged(this, ChangeReason::kChanged);
-    } else if (Is(handle, shadowsInfo)) {
+    } else if (handle.Is(shadowsInfo)) {
         ComponentChanged(this, ChangeReason::kChanged);
-    } else if (Is(handle, nameInfo)) {
+    } else if (handle.Is(nameInfo)) {
         SetName(*static_cast<const String*>(value));
     } else {
         Compound::SetProperty(handle, value);
@@ -577,18 +573,18 @@ void Node::SetProperty(const Property& handle, const void* value) {
 }
 
 intptr_t Node::GetProperty(const Property& handle, intptr_t* word) {
-    if (Is(handle, positionInfo)) {
+    if (handle.Is(positionInfo)) {
         *reinterpret_cast<Vector*>(*word) = LocalMatrix().Row(3);
         return *word;
     }
-    if (Is(handle, rotationInfo)) {
+    if (handle.Is(rotationInfo)) {
         *reinterpret_cast<Quaternion*>(*word) = RotationOf(LocalMatrix());
         return *word;
     }
-    if (Is(handle, invisibleInfo)) {
+    if (handle.Is(invisibleInfo)) {
         return HasFlags(ComponentFlag::kVisible) ? 0 : 1;
     }
-    if (Is(handle, nameInfo)) {
+    if (handle.Is(nameInfo)) {
         *reinterpret_cast<String*>(*word) = GetName();
         return *word;
     }
@@ -600,7 +596,7 @@ Object* Node::Copy(CopyMap& map, int32_t copyFlags, Object* copy) {
 }
 
 void Node::Write(const Property& handle, ObjectStream* stream, const Property* prototype) {
-    if (Is(handle, nameInfo) && GetName().Equals(GetClass()->name)) {
+    if (handle.Is(nameInfo) && GetName().Equals(GetClass()->name)) {
         return;
     }
     Object::Write(handle, stream, prototype);

@@ -21,10 +21,6 @@ PropertyInfo* heightInfo = nullptr;
 
 Portal::PassCheck passCheck = nullptr;
 
-bool Is(const Property& handle, const PropertyInfo* info) {
-    return handle.info && handle.info->SameAs(info);
-}
-
 // One queued crossing test: both are held until the frame pass has run it.
 struct Crossing {
     Ref<Portal> portal;
@@ -135,11 +131,11 @@ Portal* Portal::OtherSide() const {
 // Properties.
 
 void Portal::SetProperty(const Property& handle, const void* value) {
-    if (Is(handle, slaveInfo)) {
+    if (handle.Is(slaveInfo)) {
         int32_t on = 0;
         std::memcpy(&on, value, sizeof(on));
         SetSlave(on != 0);
-    } else if (Is(handle, otherSideInfo)) {
+    } else if (handle.Is(otherSideInfo)) {
         Object* given = *static_cast<Object* const*>(value);
         if (given && !given->IsA(Node::StaticClass())) {
             Log() << "**ERR** " << "Portal::SetOtherSide " << GetName() << ": " << given->GetName()
@@ -147,9 +143,9 @@ void Portal::SetProperty(const Property& handle, const void* value) {
             return;
         }
         SetOtherSide(static_cast<Node*>(given));
-    } else if (Is(handle, widthInfo)) {
+    } else if (handle.Is(widthInfo)) {
         halfWidth = FloatOf(value) * 0.5f;
-    } else if (Is(handle, heightInfo)) {
+    } else if (handle.Is(heightInfo)) {
         halfHeight = FloatOf(value) * 0.5f;
     } else {
         Node::SetProperty(handle, value);
@@ -157,10 +153,10 @@ void Portal::SetProperty(const Property& handle, const void* value) {
 }
 
 intptr_t Portal::GetProperty(const Property& handle, intptr_t* word) {
-    if (Is(handle, widthInfo)) {
+    if (handle.Is(widthInfo)) {
         return WordOf(2.0f * halfWidth);
     }
-    if (Is(handle, heightInfo)) {
+    if (handle.Is(heightInfo)) {
         return WordOf(2.0f * halfHeight);
     }
     return Node::GetProperty(handle, word);

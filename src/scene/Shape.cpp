@@ -18,10 +18,6 @@ PropertyInfo* sensorInfo = nullptr;
 PropertyInfo* shadowsInfo = nullptr;
 PropertyInfo* materialInfo = nullptr;
 
-bool Is(const Property& handle, const PropertyInfo* info) {
-    return handle.info && handle.info->SameAs(info);
-}
-
 bool IsMaterialElement(const Property& handle) {
     return handle.info && handle.info->owner && handle.info->owner->SameAs(materialInfo) && handle.IsElement();
 }
@@ -60,9 +56,9 @@ void Shape::SetProperty(const Property& handle, const void* value) {
         if (!given || given->IsA(Material::StaticClass())) {
             SetMaterial(static_cast<Material*>(given), handle.ElementIndex());
         }
-    } else if (Is(handle, materialInfo)) {
+    } else if (handle.Is(materialInfo)) {
         // The count is the shape's own business.
-    } else if (Is(handle, invisibleInfo)) {
+    } else if (handle.Is(invisibleInfo)) {
         int32_t invisible = 0;
         std::memcpy(&invisible, value, sizeof(invisible));
         if (invisible) {
@@ -71,9 +67,9 @@ void Shape::SetProperty(const Property& handle, const void* value) {
             flags |= ComponentFlag::kVisible;
         }
         ShapeShift::SendChanged(this);
-    } else if (Is(handle, solidInfo) || Is(handle, sensorInfo) || Is(handle, shadowsInfo)) {
+    } else if (handle.Is(solidInfo) || handle.Is(sensorInfo) || handle.Is(shadowsInfo)) {
         ShapeShift::SendChanged(this);
-    } else if (Is(handle, nameInfo)) {
+    } else if (handle.Is(nameInfo)) {
         SetName(*static_cast<const String*>(value));
     } else {
         Compound::SetProperty(handle, value);
@@ -84,13 +80,13 @@ intptr_t Shape::GetProperty(const Property& handle, intptr_t* word) {
     if (IsMaterialElement(handle)) {
         return reinterpret_cast<intptr_t>(static_cast<Object*>(GetMaterial(handle.ElementIndex())));
     }
-    if (Is(handle, materialInfo)) {
+    if (handle.Is(materialInfo)) {
         return MaterialCount();
     }
-    if (Is(handle, invisibleInfo)) {
+    if (handle.Is(invisibleInfo)) {
         return HasFlags(ComponentFlag::kVisible) ? 0 : 1;
     }
-    if (Is(handle, nameInfo)) {
+    if (handle.Is(nameInfo)) {
         *reinterpret_cast<String*>(*word) = GetName();
         return *word;
     }
@@ -108,10 +104,10 @@ Object* Shape::Copy(CopyMap& map, int32_t copyFlags, Object* copy) {
 }
 
 void Shape::Write(const Property& handle, ObjectStream* stream, const Property* prototype) {
-    if (Is(handle, materialInfo) && MaterialCount() == 1 && !GetMaterial(0)) {
+    if (handle.Is(materialInfo) && MaterialCount() == 1 && !GetMaterial(0)) {
         return;
     }
-    if (Is(handle, nameInfo) && GetName().Equals(GetClass()->name)) {
+    if (handle.Is(nameInfo) && GetName().Equals(GetClass()->name)) {
         return;
     }
     Object::Write(handle, stream, prototype);
