@@ -15,6 +15,10 @@ void Camera::Snap() {}
 
 void Camera::SetTarget(Node*, bool) {}
 
+Matrix Camera::ScreenTransform(float, float, float, Angle, Angle) {
+    return IdentityMatrix;
+}
+
 Ref<Camera>& CurrentCamera() {
     static Ref<Camera> camera;
     return camera;

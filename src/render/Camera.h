@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Angle.h"
 #include "core/Matrix.h"
 #include "core/Ref.h"
 #include "core/Vector.h"
@@ -22,6 +23,10 @@ public:
     // Gives the directors a node to follow (none allowed): with all set every
     // director, otherwise the first that takes it. Nothing here.
     virtual void SetTarget(Node* node, bool all);
+    // The placement that shows an object at a screen point (fractions of the
+    // screen, 0 left or top) in front of the camera, turned by the two
+    // angles. A camera without a projection of its own answers the identity.
+    virtual Matrix ScreenTransform(float fx, float fy, float scale, Angle pitch, Angle yaw);
 
     const Matrix& InverseView();
     const Matrix& InverseProjection();
