@@ -11,6 +11,7 @@
 #include "persist/ObjectStream.h"
 #include "persist/Resource.h"
 #include "persist/ResourceKind.h"
+#include "persist/ResourceManager.h"
 #include "render/Overlay.h"
 #include "runtime/Game.h"
 #include "scene/Container.h"
@@ -62,6 +63,11 @@ System::System(const String& runtimeDirectory_, const String& logDirectory) : ru
     CurrentSystem() = this;
     ResourceServices::SetCurrent(this);
     ScreenPainter::SetCurrent(this);
+    // Fonts the resource manager does not hold yet are made by the System.
+    ResourceManager::SetFontMaker([](const String& fontName, int32_t size, int32_t fontFlags) -> Ref<Font> {
+        System* system = CurrentSystem();
+        return system ? system->CreateFont(fontName, size, fontFlags) : Ref<Font>();
+    });
     // Neither is ever destroyed through a handle dropped elsewhere.
     EngineClock()->AddRef();
     viewport.AddRef();
@@ -321,4 +327,14 @@ void System::AddDevice(InputDevice* device) {
     if (device) {
         devices.Append(device);
     }
+}
+
+Ref<Font> System::FirstFont() {
+    Resource request(&ResourceKind::Fonts, Resource::kRead, String());
+    Array<Resource> fonts;
+    ListResources(request, fonts, true);
+    if (fonts.IsEmpty()) {
+        return nullptr;
+    }
+    return ResourceManager::GetFont(fonts[0].Name(), 0, 0);
 }

@@ -133,6 +133,9 @@ public:
     // A colour per corner: (x, y), (x + width, y), (x, y + height),
     // (x + width, y + height).
     virtual void FillGradientRect(int32_t x, int32_t y, int32_t width, int32_t height, const uint32_t colours[4]) = 0;
+    // The font of the first "Fonts" resource the modules offer, for the
+    // on-screen console when no UI scheme names one.
+    Ref<Font> FirstFont() override;
     // Rectangles as left, top, right, bottom; the source in texture
     // coordinates.
     virtual void DrawImage(Texture* texture, const float screen[4], const float source[4], uint32_t colour) = 0;

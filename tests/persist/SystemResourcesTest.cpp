@@ -4,6 +4,8 @@
 #include "ModuleTree.h"
 #include "PersistTesting.h"
 #include "persist/Resource.h"
+#include "persist/ResourceManager.h"
+#include "render/Font.h"
 #include "runtime/HeadlessSystem.h"
 
 namespace {
@@ -129,6 +131,34 @@ TEST_F(SystemResourcesTest, InstallReportsWhatItCannotReadOrWrite) {
     Resource translated(&ResourceKind::Objects, Resource::kWrite, String::Wrap("Notes.jug"));
     EXPECT_FALSE(system->InstallResource(notes, translated));
     EXPECT_FALSE(Exists(std::string(kUserObjects) + "Notes.jug"));
+}
+
+}  // namespace
+
+namespace {
+
+// A headless System that makes a font of every name it is asked for.
+class FontMakingSystem : public HeadlessSystem {
+public:
+    explicit FontMakingSystem(const String& folder) : HeadlessSystem(folder) {}
+    Ref<Font> CreateFont(const String& fontName, int32_t, int32_t) override {
+        asked = fontName;
+        return new Font;
+    }
+    String asked;
+};
+
+TEST_F(ModuleTree, TheConsoleFontIsTheFirstFontTheModulesOffer) {
+    Write("app/native/Resources/Fonts/Small.fnt", "<Font/>");
+    Ref<FontMakingSystem> system = new FontMakingSystem(String::Copy(folder.c_str()));
+    LoadRootAndUser();
+    Ref<Font> font = system->FirstFont();
+    EXPECT_NE(font.Get(), nullptr);
+    EXPECT_TRUE(system->asked.StartsWith(String::Wrap("Small"))) << system->asked.Text();
+    UnloadAll();
+    ResourceManager::Clear();
+    system = nullptr;
+    CurrentSystem() = nullptr;
 }
 
 }  // namespace
