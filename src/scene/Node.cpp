@@ -314,6 +314,13 @@ bool Node::AddComponent(Component* component, bool put) {
     return Compound::AddComponent(component, put);
 }
 
+void Node::Detach(Compound* owner) {
+    if (owner && parent == owner) {
+        parent = nullptr;
+    }
+    Compound::Detach(owner);
+}
+
 void Node::RemoveComponent(Component* component) {
     Compound::RemoveComponent(component);
 }

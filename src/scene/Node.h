@@ -84,6 +84,10 @@ public:
     void VisitGeometry(GeometryVisitor& visitor, const Matrix& world) override;
     // A node part becomes a kid.
     bool AddComponent(Component* component, bool put) override;
+    // A node taken out of its parent's list by any road (a list write, a
+    // removal, a release) no longer names that parent: the parent may die
+    // while the node lives on.
+    void Detach(Compound* owner) override;
     void RemoveComponent(Component* component) override;
     // Bounds first, then the parent hears of it while bounds change.
     bool ComponentChanged(Component* component, int32_t reason) override;

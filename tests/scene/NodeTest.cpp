@@ -145,6 +145,32 @@ TEST(Node, AddKidHoldsAKidWhoseOnlyOwnerWasItsOldParent) {
     EXPECT_EQ(kid->GetParent(), first.Get());
 }
 
+TEST(Node, AKidTakenOutOfTheListForgetsItsParent) {
+    // Every road out of the parent's list: a removal, a list write of
+    // another part, a write of none; the parent then dies, the kids live on.
+    Ref<Node> removed, replaced, cleared;
+    {
+        Ref<Node> parent = new Node();
+        removed = MakeNode("removed", parent);
+        replaced = MakeNode("replaced", parent);
+        cleared = MakeNode("cleared", parent);
+        parent->RemoveComponent(removed);
+        EXPECT_EQ(removed->GetParent(), nullptr);
+
+        Ref<Node> other = new Node();
+        const int32_t replacedAt = parent->IndexOf(replaced);
+        parent->Compound::SetProperty(Handle(parent, "Components").Child(replacedAt), &other);
+        EXPECT_EQ(replaced->GetParent(), nullptr);
+        EXPECT_EQ(other->GetParent(), parent.Get());
+
+        Object* none = nullptr;
+        parent->Compound::SetProperty(Handle(parent, "Components").Child(parent->IndexOf(cleared)), &none);
+        EXPECT_EQ(cleared->GetParent(), nullptr);
+    }
+    EXPECT_EQ(removed->GetParent(), nullptr);
+    EXPECT_EQ(replaced->GetParent(), nullptr);
+}
+
 TEST(Node, ANodeNeverGoesUnderItself) {
     Ref<Node> top = new Node();
     Node* middle = MakeNode("middle", top);
