@@ -195,6 +195,10 @@ public:
     // The path part of a property text: the property's name, with "[i]" for
     // an element of an array property.
     static String PropertyPathText(const Property& handle);
+    // A property text: the object's id, ":" and the property's path.
+    static String PropertyText(int32_t id, const Property& handle) {
+        return String::FromDecimal(id) + ":" + PropertyPathText(handle);
+    }
 
     // Opening and closing.
 

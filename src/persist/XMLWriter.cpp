@@ -325,9 +325,7 @@ void XMLObjectStream::WritePropertyArray(const String& name, const Property* dat
         if (i) {
             WriteText(",");
         }
-        WriteText(String::FromDecimal(FindOrAddObject(handle.object)));
-        WriteText(":");
-        WriteText(PropertyPathText(handle));
+        WriteText(PropertyText(FindOrAddObject(handle.object), handle));
     }
     CloseValue(element);
 }
@@ -513,8 +511,8 @@ void XMLObjectStream::WriteConnection(const Connection* connection) {
     const int32_t n = FindOrAddObject(connection->sourceObject);
     const int32_t m = FindOrAddObject(target);
     WriteText(indent);
-    WriteText("<Connection src=\"" + String::FromDecimal(n) + ":" + PropertyPathText(connection->Source()) +
-              "\" dest=\"" + String::FromDecimal(m) + ":" + PropertyPathText(connection->Target()) + "\"");
+    WriteText("<Connection src=\"" + PropertyText(n, connection->Source()) + "\" dest=\"" +
+              PropertyText(m, connection->Target()) + "\"");
     // An object that only a connection leads to is written inside it.
     if (CarriesTarget(target, m)) {
         WriteText(">\n");
