@@ -37,14 +37,6 @@ std::string Bytes(std::initializer_list<int> values) {
     return bytes;
 }
 
-uint32_t U32At(const std::string& bytes, size_t at) {
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) {
-        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
-    }
-    return value;
-}
-
 // A stream standing inside a group that holds the blocks the builder made.
 Ref<BinaryObjectStream> InGroup(const std::function<void(JugBuilder&)>& blocks) {
     JugBuilder file;
@@ -126,7 +118,7 @@ TEST(JugFormat, BitSetsTakeWholeBytesAndMayLeaveTheNextBlockOdd) {
         BitField sized(count);
         sized.ClearAll();
         const std::string one = Written([&](BinaryObjectStream& s) { s.WriteBitField(N, sized); });
-        EXPECT_EQ(U32At(one, 2), length) << count;
+        EXPECT_EQ(JugWord(one, 2), length) << count;
     }
     EXPECT_EQ(Written([](BinaryObjectStream& s) { s.WriteBitField(N, BitField()); }), "");
 }
@@ -160,7 +152,7 @@ TEST(JugFormat, ValuesWrittenOnlyWhenTheyHoldSomething) {
             EXPECT_EQ(bytes, "") << i;
         } else {
             ASSERT_GE(bytes.size(), 6u) << i;
-            EXPECT_EQ(U32At(bytes, 2), expected) << i;
+            EXPECT_EQ(JugWord(bytes, 2), expected) << i;
         }
     }
 }
@@ -175,7 +167,7 @@ TEST(JugFormat, StringsAreStoredOnceInTheOrderOfFirstUse) {
     });
     EXPECT_EQ(Hex(bytes.substr(28)),
               Hex(Bytes({0x01, 0x80, 0x12, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00}) + std::string("Id\0Idle\0", 8)));
-    EXPECT_EQ(U32At(bytes, 10), 2u);
+    EXPECT_EQ(JugWord(bytes, 10), 2u);
 }
 
 TEST(JugFormat, GroupsAndNestedBlocksGetTheirLengths) {
@@ -186,10 +178,10 @@ TEST(JugFormat, GroupsAndNestedBlocksGetTheirLengths) {
         s.WriteInteger(N, 1, false);
         s.EndGroup(outer);
     });
-    EXPECT_EQ(U32At(bytes, 2), 42u);
-    EXPECT_EQ(U32At(bytes, 10), 7u);
-    EXPECT_EQ(U32At(bytes, 14 + 2), 14u);
-    EXPECT_EQ(U32At(bytes, 14 + 10), 3u);
+    EXPECT_EQ(JugWord(bytes, 2), 42u);
+    EXPECT_EQ(JugWord(bytes, 10), 7u);
+    EXPECT_EQ(JugWord(bytes, 14 + 2), 14u);
+    EXPECT_EQ(JugWord(bytes, 14 + 10), 3u);
 
     Ref<BinaryObjectStream> stream = JugReader(bytes);
     EXPECT_EQ(Text(stream->NextElement()), "Outer");
@@ -432,7 +424,7 @@ TEST(JugFormat, DamagedFilesAreRefusedWhole) {
         }
         return bytes;
     };
-    const size_t table = U32At(sound, 2);
+    const size_t table = JugWord(sound, 2);
     ASSERT_EQ(static_cast<unsigned char>(sound[table]), 0x01);
     ASSERT_EQ(static_cast<unsigned char>(sound[table + 1]), 0x80);
     const std::vector<std::pair<const char*, std::string>> damaged = {

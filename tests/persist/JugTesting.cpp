@@ -37,6 +37,39 @@ std::string Hex(const std::string& bytes) {
     return text;
 }
 
+uint32_t JugWord(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+        value = (value << 8) | static_cast<unsigned char>(bytes.at(at + i));
+    }
+    return value;
+}
+
+std::vector<JugBlock> JugBlocks(const std::string& bytes, size_t at, size_t end) {
+    std::vector<JugBlock> blocks;
+    while (at + 6 <= end) {
+        const uint16_t tag = static_cast<uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                                   (static_cast<unsigned char>(bytes[at + 1]) << 8));
+        const uint32_t length = JugWord(bytes, at + 2);
+        blocks.push_back(JugBlock{at, tag, length});
+        if (length < 6) {
+            break;
+        }
+        at += length;
+    }
+    return blocks;
+}
+
+std::string JugShape(const std::vector<JugBlock>& blocks) {
+    std::string text;
+    for (const JugBlock& block : blocks) {
+        char item[24];
+        std::snprintf(item, sizeof(item), "%s0x%X:%u", text.empty() ? "" : " ", block.tag, block.length);
+        text += item;
+    }
+    return text;
+}
+
 uint32_t JugBuilder::S(const char* text) {
     if (!*text) {
         return 0;

@@ -17,6 +17,18 @@ Ref<BinaryObjectStream> JugReader(const std::string& bytes, uint32_t mode = Obje
 // The bytes as "01 00 1C ..." for messages.
 std::string Hex(const std::string& bytes);
 
+// The u32 at the offset.
+uint32_t JugWord(const std::string& bytes, size_t at);
+// The blocks from one offset to another (a file's top level, or the
+// contents of a container), as "tag:length" texts such as "0x1007:24".
+struct JugBlock {
+    size_t at;
+    uint16_t tag;
+    uint32_t length;
+};
+std::vector<JugBlock> JugBlocks(const std::string& bytes, size_t at, size_t end);
+std::string JugShape(const std::vector<JugBlock>& blocks);
+
 // Builds files by hand, block by block: heads are written with the words
 // given and their lengths patched when the block ends; strings are interned
 // as the writer does and the table appended by Finish.
