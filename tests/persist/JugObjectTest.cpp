@@ -408,3 +408,30 @@ TEST_F(JugLibrary, CopiesOfLibraryItemsReadAndWriteBack) {
     EXPECT_FALSE(JugReader(f.Finish())->ReadObject(Property::Empty()));
     EXPECT_EQ(log.Count("Unable to find/load resource: Absent#Thing"), 1);
 }
+
+TEST(JugObjects, TheDeepestNestingAFileMayHoldStillReads) {
+    // Each item holds the next through an object property: two levels of
+    // blocks per item.
+    const int32_t items = B::kMaxDepth / 2;
+    JugBuilder f;
+    for (int32_t i = 0; i < items; ++i) {
+        f.Begin(B::kNewObject, {f.S("Item"), static_cast<uint32_t>(i)});
+        f.Leaf(B::kInteger, {f.S("Count"), static_cast<uint32_t>(i)});
+        if (i + 1 < items) {
+            f.Begin(B::kObjectProperty, {f.S("Next")});
+        }
+    }
+    for (int32_t i = 0; i < items; ++i) {
+        if (i > 0) {
+            f.End();
+        }
+        f.End();
+    }
+    Ref<Object> root = JugReader(f.Finish())->ReadObject(Property::Empty());
+    int32_t depth = 0;
+    for (Item* item = AsItem(root); item; item = AsItem(item->next)) {
+        EXPECT_EQ(item->count, depth);
+        ++depth;
+    }
+    EXPECT_EQ(depth, items);
+}

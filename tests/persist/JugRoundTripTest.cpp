@@ -174,6 +174,18 @@ TEST(JugRoundTrip, FilesByNameThroughTheRegistry) {
     ASSERT_TRUE(back);
     EXPECT_EQ(Written(back), Written(tree));
 
+    // A text file's tree copied into a binary file.
+    const char* copied = "JugRoundTrip_Copied.jug";
+    {
+        Ref<ObjectStream> out = ObjectStream::CreateNamed(String::Wrap(copied), ObjectStream::kWrite, true);
+        ASSERT_TRUE(out);
+        EXPECT_TRUE(out->CopyFrom(ReadingStream(Written(tree))));
+    }
+    Ref<ObjectStream> again = ObjectStream::CreateNamed(String::Wrap(copied), ObjectStream::kRead, true);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(Written(again->ReadObject(Property::Empty())), Written(tree));
+    std::remove(copied);
+
     // A damaged file opens with no translator.
     std::ofstream(name, std::ios::binary | std::ios::app) << "x";
     LogCapture log;
