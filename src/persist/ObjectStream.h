@@ -8,14 +8,15 @@
 #include "core/Ref.h"
 #include "core/String.h"
 #include "core/Vector.h"
+#include "object/Property.h"
 #include "object/RefCounter.h"
 #include "persist/ObjectTable.h"
 
 class BitField;
 class ByteBuffer;
 class Connection;
+class History;
 class Object;
-class Property;
 class ReplacingFile;
 struct Resource;
 
@@ -194,6 +195,10 @@ public:
     // The path part of a property text: the property's name, with "[i]" for
     // an element of an array property.
     static String PropertyPathText(const Property& handle);
+    // A property text: the object's id, ":" and the property's path.
+    static String PropertyText(int32_t id, const Property& handle) {
+        return String::FromDecimal(id) + ":" + PropertyPathText(handle);
+    }
 
     // Opening and closing.
 
@@ -226,6 +231,15 @@ public:
     virtual void GetObjectTable(Ref<ObjectTable>& handle);
     // This stream's object table becomes the given one.
     virtual void SetObjectTable(ObjectTable* table);
+
+    // Every object a reading stream holds: those bound to ids and those read
+    // inside connections.
+    void GetObjects(Array<Ref<Object>>& objects) const;
+    int32_t TableSize() const { return objects ? objects->Count() : 0; }
+    Object* TableObject(int32_t id) const { return objects ? objects->GetObject(id) : nullptr; }
+    // The id of the object in the table, searched from the newest entry; an
+    // absent object is appended as not written yet.
+    int32_t FindOrAddObject(Object* object);
 
     // Writing, the output's position (-1 once the output has failed);
     // reading, the cursor's offset from the start of the buffer.
@@ -263,6 +277,105 @@ public:
     static void SetOpener(Opener opener);
 
 protected:
+    // Reading objects: what every translator does alike once it has taken an
+    // object's id, class or text from its own syntax.
+
+    // A property waiting for an id to be bound; the property's object is
+    // held until then.
+    struct ForwardReference {
+        Property handle;
+        Ref<Object> holder;
+        int32_t id;
+    };
+    // Both texts are terminated and owned by the stream (its buffer or its
+    // string table), so they live as long as it does; null when missing.
+    struct PendingConnection {
+        const char* source;
+        const char* target;
+    };
+
+    // Binds the object to the id, growing the table. The writer numbers
+    // objects from 0 without gaps, and every object takes more than one byte
+    // of input: an id beyond the table and the input's length is damaged
+    // data, refused with a logged error naming the operation.
+    bool BindId(int32_t id, Object* object, const char* operation);
+    // The object bound to the id, stored into the handle at once; otherwise
+    // (with a handle) the handle waits for the id until ResolveDeferred.
+    Object* LookupOrDefer(int32_t id, const Property& handle);
+    // A new copy of the library item the text names ("document#item").
+    static Ref<Object> CopyOfLibraryItem(const String& name);
+    // What a copy without a library item stands for: the object the handle's
+    // property holds, itself when the property owns it alone or reads into
+    // it, otherwise a copy of it; none without one.
+    static Ref<Object> CopyOfHeldObject(const Property& handle);
+    // The live object of the id, its values reset from the source's (id
+    // -1: none; to zero values), ready to read the snapshot's own values;
+    // none, logged under the translator's name, when the id is bound to none.
+    Ref<Object> BeginSnapshot(int32_t id, int32_t sourceId, const Property& handle, const char* translator);
+    // The handle of a property text "id:path"; the empty handle for no text.
+    // This form takes the decimal digits before the ":".
+    virtual Property ResolvePropertyPath(const char* text);
+    // The handle the path names on the object of the id; an unbound id is
+    // logged with the whole text and gives the empty handle.
+    Property ResolveObjectPath(int32_t id, const char* path, const char* text);
+    // Stores every forward reference whose id is now bound, newest first,
+    // then makes the pending connections, newest first. The lists are kept.
+    void ResolveDeferred();
+
+    Array<Ref<Object>> connectionObjects;
+    Array<PendingConnection> pendingConnections;
+    Array<ForwardReference> forwardReferences;
+
+    // Writing objects.
+
+    // How an object is written where its own element begins.
+    enum class ObjectForm {
+        kReference,    // snapshot of a class never restored: its id alone
+        kSnapshot,     // restoration of the live object, against its source
+        kLibraryCopy,  // copy of its library item, holding the differences
+        kNew,          // new object of its class
+    };
+    ObjectForm FormOf(const Object* object) const;
+    // What a snapshot restores the object from: the prototype given, or else
+    // the library item it was made from; none for neither.
+    static Object* SnapshotSource(const Object* object, Object* prototype);
+    // The name a copy gives its library item: the item's name, after the
+    // document's name and "#" when the document is named otherwise.
+    static String LibraryItemText(const History* history);
+
+    // How an object held by an object-valued property is written.
+    enum class PropertyForm {
+        kNothing,         // no object
+        kInlineMembers,   // snapshot, read-into property: members, prefixed, no element
+        kReference,       // written already, or a reference-only property
+        kBoundMembers,    // bound in place, its members prefixed, against the prototype
+        kPrototypeCopy,   // a copy of the prototype's object, holding the differences
+        kNested,          // its own element inside the property's
+    };
+    // Gives the object its id (except for the first two forms).
+    PropertyForm FormOfProperty(Object* object, uint32_t flags, const Object* prototype, int32_t& id);
+    // The list's objects that are written as nothing at all.
+    static int32_t CountTransient(const Array<Ref<Object>>& list);
+    // A connection carries its target's element when nothing else writes it:
+    // the target is not written yet and is no node of a scene tree.
+    bool CarriesTarget(const Object* target, int32_t id) const;
+    // Marks the object of the id written where the output stands now.
+    void SetWritten(int32_t id);
+    bool IsWritten(int32_t id) const;
+    // The name prefix in force, then the name.
+    String ElementName(const String& name) const { return prefix.IsEmpty() ? name : prefix + name; }
+
+    // Element i of memory taken stride bytes apart.
+    template <class T>
+    static T* Strided(T* data, int32_t i, int32_t stride) {
+        return reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(data) +
+                                    static_cast<uintptr_t>(static_cast<intptr_t>(i) * stride));
+    }
+
+    // Put before element names while the members of an object are written
+    // at the level of the object that holds it.
+    String prefix;
+
     uint32_t mode = 0;
     // The file the stream was opened on; empty for memory streams.
     String path;

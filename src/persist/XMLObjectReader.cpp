@@ -7,7 +7,6 @@
 
 #include "core/Console.h"
 #include "object/Connection.h"
-#include "persist/ResourceManager.h"
 #include "persist/XMLObjectStream.h"
 
 namespace {
@@ -17,48 +16,6 @@ bool IsSingleObjectHandle(const Property& handle) {
 }
 
 }  // namespace
-
-bool XMLObjectStream::Bind(int32_t id, Object* object) {
-    // The writer numbers objects from 0 without gaps, and every object takes
-    // more than one byte of text: a larger id would only grow the table.
-    const int64_t limit = static_cast<int64_t>(objects->Count()) + (buffer ? buffer->Length() : 0);
-    if (id < 0 || id > limit || !objects->Bind(id, object)) {
-        Log() << "**ERR** " << "XMLObjectStream::Bind Refusing object id " << id << EndLine;
-        return false;
-    }
-    return true;
-}
-
-void XMLObjectStream::GetObjects(Array<Ref<Object>>& out) const {
-    for (int32_t id = 0; id < objects->Count(); ++id) {
-        if (Object* object = objects->GetObject(id)) {
-            out.Append(object);
-        }
-    }
-    for (const Ref<Object>& object : connectionObjects) {
-        if (object) {
-            out.Append(object);
-        }
-    }
-}
-
-Object* XMLObjectStream::LookupOrDefer(int32_t id, const Property& handle) {
-    Object* object = TableObject(id);
-    if (object) {
-        if (!handle.IsEmpty()) {
-            handle.SetObject(object);
-        }
-        return object;
-    }
-    if (!handle.IsEmpty()) {
-        ForwardReference reference;
-        reference.handle = handle;
-        reference.holder = handle.object;
-        reference.id = id;
-        forwardReferences.Append(reference);
-    }
-    return nullptr;
-}
 
 Ref<Object> XMLObjectStream::ReadObject(const Property& handle) {
     while (state == kAttribute) {
@@ -109,51 +66,37 @@ Ref<Object> XMLObjectStream::ReadObject(const Property& handle) {
 Ref<Object> XMLObjectStream::ReadCopy(const Property& handle) {
     if (state == kAttribute && std::strncmp(scan, "doc", 3) == 0) {
         ReadToken();
-        const String document = ReadToken();
-        return ResourceManager::CreateNode(document, 2, false, false);
+        return CopyOfLibraryItem(ReadToken());
     }
-    Ref<Object> prototype = IsSingleObjectHandle(handle) ? handle.GetObject() : nullptr;
-    if (!prototype) {
-        return nullptr;
-    }
-    const uint32_t flags = handle.info->flags;
-    // This reader holds one reference, the property the other.
-    if ((flags & PropertyFlag::kOwnsObjects) && prototype->GetRefCount() <= 2) {
-        return prototype;
-    }
-    if (!(flags & (PropertyFlag::kIsClass | PropertyFlag::kReadInto))) {
-        return prototype->Clone(0);
-    }
-    return prototype;
+    return CopyOfHeldObject(handle);
 }
 
 Ref<Object> XMLObjectStream::ReadSnapshot(const Property& handle) {
-    Ref<Object> result;
-    Ref<Object> source;
+    int32_t id = -1;
+    int32_t sourceId = -1;
     while (state == kAttribute) {
         const String attribute = ReadToken();
         if (attribute.EqualsText("id")) {
+            // The first id bound to an object counts.
             const int32_t n = ReadNumber();
-            if (!result) {
-                result = LookupOrDefer(n, handle);
+            if (id < 0 || !TableObject(id)) {
+                id = n;
             }
         } else if (attribute.EqualsText("src")) {
             const int32_t m = ReadNumber();
             if (m >= 0) {
-                source = LookupOrDefer(m, Property::Empty());
+                sourceId = m;
             }
         } else {
             ReadToken();
         }
         SkipWhite();
     }
-    // A snapshot restores an object the reader knows already.
+    Ref<Object> result = BeginSnapshot(id, sourceId, handle, "XMLObjectStream");
     if (!result) {
-        Log() << "**ERR** " << "XMLObjectStream::ReadObject Snapshot of an unknown object" << EndLine;
         SkipElement();
         return nullptr;
     }
-    result->CopyProperties(source);
     result->Serialise(this, nullptr, nullptr);
     Advance();
     return result;
@@ -283,30 +226,5 @@ Property XMLObjectStream::ResolvePropertyPath(const char* text) {
     const char* path = *scan == ':' ? scan + 1 : scan;
     scan = keptCursor;
     state = keptState;
-    Object* object = TableObject(id);
-    if (!object) {
-        Log() << "**ERR** " << "Unable to resolve (forward?) reference to object " << id << " in Property "
-              << text << EndLine;
-        return Property();
-    }
-    return Property::ForObject(object).Resolve(String::Wrap(path));
-}
-
-void XMLObjectStream::ResolveDeferred() {
-    for (int32_t i = forwardReferences.Count() - 1; i >= 0; --i) {
-        const ForwardReference& reference = forwardReferences[i];
-        if (Object* object = TableObject(reference.id)) {
-            reference.handle.SetObject(object);
-        }
-    }
-    for (int32_t i = pendingConnections.Count() - 1; i >= 0; --i) {
-        const PendingConnection& pending = pendingConnections[i];
-        // A connection element without both ends names nothing to connect.
-        if (!pending.source || !pending.target) {
-            continue;
-        }
-        const Property source = ResolvePropertyPath(pending.source);
-        const Property target = ResolvePropertyPath(pending.target);
-        Connect(source, target);
-    }
+    return ResolveObjectPath(id, path, text);
 }

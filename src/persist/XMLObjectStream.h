@@ -48,11 +48,6 @@ public:
     void Seek(int64_t position) override;
 
     State GetState() const { return state; }
-    // Every object the stream holds: those bound to ids and those read
-    // inside connections.
-    void GetObjects(Array<Ref<Object>>& objects) const;
-    int32_t TableSize() const { return objects->Count(); }
-    Object* TableObject(int32_t id) const { return objects->GetObject(id); }
 
     // Scanner.
 
@@ -141,35 +136,19 @@ public:
     void BeginGroup(const String& name, GroupState& state, int32_t count) override;
     void EndGroup(GroupState& state) override;
 
-    // The id of the object in the table, searched from the newest entry; an
-    // absent object is appended as not written yet.
-    int32_t FindOrAddObject(Object* object);
+protected:
+    // The id is read as the scanner reads numbers, up to the ":".
+    Property ResolvePropertyPath(const char* text) override;
 
 private:
-    // A property waiting for an id to be bound; the property's object is
-    // held until then.
-    struct ForwardReference {
-        Property handle;
-        Ref<Object> holder;
-        int32_t id;
-    };
-    // Both texts point into the buffer, terminated in place.
-    struct PendingConnection {
-        const char* source;
-        const char* target;
-    };
-
     // Reading objects.
     Ref<Object> ReadObjectElement(const Property& handle);
     Ref<Object> ReadCopy(const Property& handle);
     Ref<Object> ReadSnapshot(const Property& handle);
-    Object* LookupOrDefer(int32_t id, const Property& handle);
     void ReadConnection();
-    Property ResolvePropertyPath(const char* text);
-    void ResolveDeferred();
     // Binds the object to the id, growing the table; an id past any the text
     // can hold is refused with a logged error.
-    bool Bind(int32_t id, Object* object);
+    bool Bind(int32_t id, Object* object) { return BindId(id, object, "XMLObjectStream::Bind"); }
     // The "length" of a list element (0 without one); other attributes are
     // passed.
     int32_t ReadListAttributes();
@@ -187,10 +166,7 @@ private:
     void PassQuoteValue();
 
     // Writing.
-    String ElementName(const String& name) const;
     void WriteObjectElement(Object* object, int32_t id, Object* prototype);
-    void SetWritten(int32_t id);
-    bool IsWritten(int32_t id) const;
     // The indent, the text and a line feed.
     void Line(const String& text);
     void Indent() { indent.AppendChar('\t'); }
@@ -207,10 +183,6 @@ private:
 
     State state = kElement;
     String indent;
-    String prefix;
-    Array<Ref<Object>> connectionObjects;
-    Array<PendingConnection> pendingConnections;
-    Array<ForwardReference> forwardReferences;
     // Where the scanner stands in the buffer, which it writes into.
     char* scan = nullptr;
 };

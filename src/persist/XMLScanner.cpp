@@ -47,12 +47,6 @@ ObjectStream* MakeXMLObjectStream() {
 
 const char* const kStateNames[] = {"ATTRIBUTE", "VALUE", "BODY", "ELEMENT", "END_OF_ELEMENT", "END_OF_STREAM"};
 
-template <class T>
-T* At(T* data, int32_t i, int32_t stride) {
-    return reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(data) +
-                                static_cast<uintptr_t>(static_cast<intptr_t>(i) * stride));
-}
-
 }  // namespace
 
 XMLObjectStream::XMLObjectStream() {
@@ -427,14 +421,14 @@ void XMLObjectStream::ReadIntegerTriple(int32_t* values) {
 
 void XMLObjectStream::Read(int32_t* destination, int32_t count, int32_t stride) {
     for (int32_t i = 0; i < count; ++i) {
-        *At(destination, i, stride) = ReadNumber();
+        *Strided(destination, i, stride) = ReadNumber();
     }
     Advance();
 }
 
 void XMLObjectStream::Read(uint16_t* destination, int32_t count, int32_t stride) {
     for (int32_t i = 0; i < count; ++i) {
-        *At(destination, i, stride) = static_cast<uint16_t>(ReadNumber());
+        *Strided(destination, i, stride) = static_cast<uint16_t>(ReadNumber());
     }
     Advance();
 }
@@ -442,15 +436,15 @@ void XMLObjectStream::Read(uint16_t* destination, int32_t count, int32_t stride)
 void XMLObjectStream::ReadIntegerPairs(int32_t* integers, float* reals, int32_t count, int32_t integerStride,
                                        int32_t realStride) {
     for (int32_t i = 0; i < count; ++i) {
-        *At(integers, i, integerStride) = ReadNumber();
-        *At(reals, i, realStride) = ReadRealValue();
+        *Strided(integers, i, integerStride) = ReadNumber();
+        *Strided(reals, i, realStride) = ReadRealValue();
     }
     Advance();
 }
 
 void XMLObjectStream::Read(float* destination, int32_t count, int32_t stride, int32_t components) {
     for (int32_t i = 0; i < count; ++i) {
-        float* record = At(destination, i, stride);
+        float* record = Strided(destination, i, stride);
         for (int32_t j = 0; j < components; ++j) {
             record[j] = ReadRealValue();
         }
@@ -461,7 +455,7 @@ void XMLObjectStream::Read(float* destination, int32_t count, int32_t stride, in
 void XMLObjectStream::Read(String* destination, int32_t count, int32_t stride) {
     for (int32_t i = 0; i < count; ++i) {
         // Once the body is used up every further item is empty.
-        *At(destination, i, stride) = (*scan == '<' || *scan == 0) ? String() : ReadListItem();
+        *Strided(destination, i, stride) = (*scan == '<' || *scan == 0) ? String() : ReadListItem();
     }
     Advance();
     Advance();

@@ -8,35 +8,11 @@
 #include "persist/XMLObjectStream.h"
 #include "scene/Node.h"
 
-namespace {
-
-template <class T>
-const T& At(const T* data, int32_t i, int32_t stride) {
-    return *reinterpret_cast<const T*>(reinterpret_cast<uintptr_t>(data) +
-                                       static_cast<uintptr_t>(static_cast<intptr_t>(i) * stride));
-}
-
-}  // namespace
-
 void XMLObjectStream::Close() {
     if (output) {
         output->put(0);
     }
     ObjectStream::Close();
-}
-
-int32_t XMLObjectStream::FindOrAddObject(Object* object) {
-    return objects->FindOrAdd(object);
-}
-
-void XMLObjectStream::SetWritten(int32_t id) {
-    // A failed output answers -1: the object still counts as written.
-    const int64_t position = Tell();
-    objects->SetOffset(id, position < 0 ? 0 : position);
-}
-
-bool XMLObjectStream::IsWritten(int32_t id) const {
-    return objects->GetOffset(id) != -1;
 }
 
 // Text.
@@ -79,10 +55,6 @@ void XMLObjectStream::Line(const String& text) {
     WriteText(indent);
     WriteText(text);
     WriteText("\n");
-}
-
-String XMLObjectStream::ElementName(const String& name) const {
-    return prefix.IsEmpty() ? name : prefix + name;
 }
 
 void XMLObjectStream::OpenValue(const String& element) {
@@ -147,7 +119,7 @@ void XMLObjectStream::WriteReals(const String& name, const float* data, int32_t 
     const String element = ElementName(name);
     OpenList(element, count * components);
     for (int32_t i = 0; i < count; ++i) {
-        const float* record = &At(data, i, stride);
+        const float* record = Strided(data, i, stride);
         for (int32_t j = 0; j < components; ++j) {
             if (i || j) {
                 WriteText(",");
@@ -273,7 +245,7 @@ void XMLObjectStream::WriteIntegers(const String& name, const int32_t* data, int
         if (i) {
             WriteText(",");
         }
-        WriteText(String::FromDecimal(At(data, i, stride)));
+        WriteText(String::FromDecimal(*Strided(data, i, stride)));
     }
     CloseValue(element);
 }
@@ -288,7 +260,7 @@ void XMLObjectStream::WriteHexIntegers(const String& name, const int32_t* data, 
         if (i) {
             WriteText(",");
         }
-        WriteHexText(static_cast<uint32_t>(At(data, i, stride)));
+        WriteHexText(static_cast<uint32_t>(*Strided(data, i, stride)));
     }
     CloseValue(element);
 }
@@ -303,7 +275,7 @@ void XMLObjectStream::WriteWords(const String& name, const uint16_t* data, int32
         if (i) {
             WriteText(",");
         }
-        WriteText(String::FromDecimal(At(data, i, stride)));
+        WriteText(String::FromDecimal(*Strided(data, i, stride)));
     }
     CloseValue(element);
 }
@@ -319,9 +291,9 @@ void XMLObjectStream::WriteIntegerPairs(const String& name, const int32_t* integ
         if (i) {
             WriteText(",");
         }
-        WriteText(String::FromDecimal(At(integers, i, integerStride)));
+        WriteText(String::FromDecimal(*Strided(integers, i, integerStride)));
         WriteText(",");
-        WriteRealText(At(reals, i, realStride));
+        WriteRealText(*Strided(reals, i, realStride));
     }
     CloseValue(element);
 }
@@ -336,7 +308,7 @@ void XMLObjectStream::WriteStrings(const String& name, const String* data, int32
         if (i) {
             WriteText(",");
         }
-        WriteText(At(data, i, stride));
+        WriteText(*Strided(data, i, stride));
     }
     CloseValue(element);
 }
@@ -349,13 +321,11 @@ void XMLObjectStream::WritePropertyArray(const String& name, const Property* dat
     const String element = ElementName(name);
     OpenList(element, count);
     for (int32_t i = 0; i < count; ++i) {
-        const Property& handle = At(data, i, stride);
+        const Property& handle = *Strided(data, i, stride);
         if (i) {
             WriteText(",");
         }
-        WriteText(String::FromDecimal(FindOrAddObject(handle.object)));
-        WriteText(":");
-        WriteText(PropertyPathText(handle));
+        WriteText(PropertyText(FindOrAddObject(handle.object), handle));
     }
     CloseValue(element);
 }
@@ -396,44 +366,41 @@ void XMLObjectStream::EndGroup(GroupState& group) {
 
 void XMLObjectStream::WriteObjectElement(Object* object, int32_t id, Object* prototype) {
     SetWritten(id);
-    const History* history = object->GetHistory();
     const String idText = String::FromDecimal(id);
     const String kept = prefix;
-    if (IsSnapshot()) {
-        if (object->GetClass()->flags & PropertyFlag::kNoSnapshot) {
+    switch (FormOf(object)) {
+        case ObjectForm::kReference:
             Line("<Ref id=\"" + idText + "\"/>");
             return;
+        case ObjectForm::kSnapshot: {
+            Object* source = SnapshotSource(object, prototype);
+            String head = "<Snapshot id=\"" + idText + "\"";
+            if (source) {
+                head += " src=\"" + String::FromDecimal(FindOrAddObject(source)) + "\"";
+            }
+            Line(head + ">");
+            prefix = String();
+            Indent();
+            object->Serialise(this, source, nullptr);
+            Unindent();
+            prefix = kept;
+            Line(String::Wrap("</Snapshot>"));
+            return;
         }
-        Object* source = prototype ? prototype : history->object;
-        String head = "<Snapshot id=\"" + idText + "\"";
-        if (source) {
-            head += " src=\"" + String::FromDecimal(FindOrAddObject(source)) + "\"";
+        case ObjectForm::kLibraryCopy: {
+            const History* history = object->GetHistory();
+            Line("<Copy doc=\"" + LibraryItemText(history) + "\" id=\"" + idText + "\">");
+            // Its members are read by their own names, as those of a new object.
+            prefix = String();
+            Indent();
+            object->Serialise(this, history->object, nullptr);
+            Unindent();
+            prefix = kept;
+            Line(String::Wrap("</Copy>"));
+            return;
         }
-        Line(head + ">");
-        prefix = String();
-        Indent();
-        object->Serialise(this, source, nullptr);
-        Unindent();
-        prefix = kept;
-        Line(String::Wrap("</Snapshot>"));
-        return;
-    }
-    if ((mode & kLibraryCopies) && history->object) {
-        Object* item = history->object;
-        const String itemName = item->GetName();
-        String doc = itemName;
-        if (!history->document.IsEmpty() && !history->document.EqualsNoCase(itemName)) {
-            doc = history->document + "#" + itemName;
-        }
-        Line("<Copy doc=\"" + doc + "\" id=\"" + idText + "\">");
-        // Its members are read by their own names, as those of a new object.
-        prefix = String();
-        Indent();
-        object->Serialise(this, item, nullptr);
-        Unindent();
-        prefix = kept;
-        Line(String::Wrap("</Copy>"));
-        return;
+        case ObjectForm::kNew:
+            break;
     }
     const String className = object->GetClass()->name;
     Line("<" + className + " id=\"" + idText + "\">");
@@ -461,60 +428,54 @@ void XMLObjectStream::WriteObject(Object* object) {
 }
 
 void XMLObjectStream::WriteObjectProperty(const String& name, Object* object, uint32_t flags, Object* prototype) {
-    if (!object) {
-        return;
-    }
     const String element = ElementName(name);
     const String kept = prefix;
-    if (IsSnapshot() && (flags & PropertyFlag::kReadInto)) {
-        prefix = element + ".";
-        object->Serialise(this, prototype, nullptr);
-        prefix = kept;
-        return;
-    }
-    const int32_t id = FindOrAddObject(object);
-    const String idText = String::FromDecimal(id);
-    if (IsWritten(id) || (flags & PropertyFlag::kByReference)) {
-        Line("<" + element + " ref=\"" + idText + "\"/>");
-        return;
-    }
-    if (prototype && prototype->GetClass() == object->GetClass() && !IsSnapshot()) {
-        SetWritten(id);
-        if (flags & (PropertyFlag::kReadInto | PropertyFlag::kOwnsObjects)) {
-            Line("<" + element + " id=\"" + idText + "\"/>");
+    int32_t id = -1;
+    switch (FormOfProperty(object, flags, prototype, id)) {
+        case PropertyForm::kNothing:
+            return;
+        case PropertyForm::kInlineMembers:
             prefix = element + ".";
             object->Serialise(this, prototype, nullptr);
             prefix = kept;
             return;
-        }
-        Line("<" + element + ">");
-        Line("\t<Copy id=\"" + idText + "\">");
-        prefix = String();
-        Indent();
-        Indent();
-        object->Serialise(this, prototype, nullptr);
-        Unindent();
-        Unindent();
-        prefix = kept;
-        Line(String::Wrap("\t</Copy>"));
-        Line("</" + element + ">");
-        return;
+        case PropertyForm::kReference:
+            Line("<" + element + " ref=\"" + String::FromDecimal(id) + "\"/>");
+            return;
+        case PropertyForm::kBoundMembers:
+            SetWritten(id);
+            Line("<" + element + " id=\"" + String::FromDecimal(id) + "\"/>");
+            prefix = element + ".";
+            object->Serialise(this, prototype, nullptr);
+            prefix = kept;
+            return;
+        case PropertyForm::kPrototypeCopy:
+            SetWritten(id);
+            Line("<" + element + ">");
+            Line("\t<Copy id=\"" + String::FromDecimal(id) + "\">");
+            prefix = String();
+            Indent();
+            Indent();
+            object->Serialise(this, prototype, nullptr);
+            Unindent();
+            Unindent();
+            prefix = kept;
+            Line(String::Wrap("\t</Copy>"));
+            Line("</" + element + ">");
+            return;
+        case PropertyForm::kNested:
+            Line("<" + element + ">");
+            Indent();
+            WriteObjectElement(object, id, prototype);
+            Unindent();
+            Line("</" + element + ">");
+            return;
     }
-    Line("<" + element + ">");
-    Indent();
-    WriteObjectElement(object, id, prototype);
-    Unindent();
-    Line("</" + element + ">");
 }
 
 void XMLObjectStream::WriteObjectList(const String& name, const Array<Ref<Object>>& objects, uint32_t flags) {
     const int32_t n = objects.Count();
-    int32_t transient = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        if (objects[i] && objects[i]->IsTransient()) {
-            ++transient;
-        }
-    }
+    const int32_t transient = CountTransient(objects);
     if (n == 0 || transient == n) {
         return;
     }
@@ -550,10 +511,10 @@ void XMLObjectStream::WriteConnection(const Connection* connection) {
     const int32_t n = FindOrAddObject(connection->sourceObject);
     const int32_t m = FindOrAddObject(target);
     WriteText(indent);
-    WriteText("<Connection src=\"" + String::FromDecimal(n) + ":" + PropertyPathText(connection->Source()) +
-              "\" dest=\"" + String::FromDecimal(m) + ":" + PropertyPathText(connection->Target()) + "\"");
+    WriteText("<Connection src=\"" + PropertyText(n, connection->Source()) + "\" dest=\"" +
+              PropertyText(m, connection->Target()) + "\"");
     // An object that only a connection leads to is written inside it.
-    if (target && !IsWritten(m) && !target->IsA(Node::StaticClass())) {
+    if (CarriesTarget(target, m)) {
         WriteText(">\n");
         Indent();
         WriteObjectElement(target, m, nullptr);

@@ -75,6 +75,18 @@ Class* Part::StaticClass() {
     return &record;
 }
 
+Class* Holder::StaticClass() {
+    ClassOrder::Ensure();
+    static Class record("Holder", sizeof(Holder), Object::StaticClass(), &CreateInstanceOf<Holder>,
+                        &CopyInstanceOf<Holder>);
+    if (record.BeginRegistration()) {
+        new PropertyInfo("Value", T::kInteger, 0, MemberOffset(&Holder::value), &record);
+        new PropertyInfo("Part", T::kObject, F::kReadInto | F::kOwnsObjects, MemberOffset(&Holder::part), &record,
+                         Item::StaticClass());
+    }
+    return &record;
+}
+
 int TestFileTexture::made = 0;
 
 Class* TestFileTexture::StaticClass() {
@@ -92,6 +104,7 @@ const ClassGetter kClasses[] = {
     &Special::StaticClass,
     &NamedC::StaticClass,
     &Part::StaticClass,
+    &Holder::StaticClass,
     &TestFileTexture::StaticClass,
 };
 

@@ -76,6 +76,17 @@ public:
     int32_t value = 0;
 };
 
+// Holds a part that reading fills in place rather than replacing it.
+class Holder : public Object {
+public:
+    static Class* StaticClass();
+    Class* GetClass() const override { return StaticClass(); }
+    Holder() : part(new Item()) {}
+
+    int32_t value = 0;
+    Ref<Object> part;
+};
+
 // The texture class the resource manager makes by name: counts what
 // happens to its textures.
 class TestFileTexture : public Texture {

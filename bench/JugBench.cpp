@@ -1,0 +1,117 @@
+// Loading a large binary object file: against copying its bytes alone, and
+// against loading the text form of the same tree.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "core/ByteBuffer.h"
+#include "core/Ref.h"
+#include "object/Property.h"
+#include "persist/BinaryObjectStream.h"
+#include "persist/XMLObjectStream.h"
+#include "scene/Node.h"
+
+namespace {
+
+// A node holding the given number of named, placed and turned nodes, each
+// with a hidden kid of its own.
+Ref<Node> MakeTree(int32_t count) {
+    Ref<Node> root = new Node();
+    root->SetName(String::Wrap("Root"));
+    const Quaternion turn = {0.0f, 0.0f, 0.70710677f, 0.70710677f};
+    for (int32_t i = 0; i < count; ++i) {
+        Node* node = new Node();
+        node->SetName(String::Copy(("Node " + std::to_string(i)).c_str()));
+        Property::ForObject(node).Resolve(String::Wrap("Position")).SetVector(Vector{i + 0.5f, -2.25f, 1234567.0f});
+        Property::ForObject(node).Resolve(String::Wrap("Rotation")).Store(&turn, static_cast<int32_t>(sizeof(turn)));
+        Node* kid = new Node();
+        Property::ForObject(kid).Resolve(String::Wrap("Invisible")).SetInt(1);
+        node->AddKid(kid, ParentMode::kKeepLocal, nullptr, true);
+        root->AddKid(node, ParentMode::kKeepLocal, nullptr, true);
+    }
+    return root;
+}
+
+std::string Write(ObjectStream* stream, Object* root) {
+    std::ostringstream out;
+    stream->SetOutput(&out, ObjectStream::kWrite);
+    stream->WriteObject(root);
+    stream->Close();
+    stream->SetOutput(nullptr, 0);
+    return out.str();
+}
+
+struct Files {
+    std::string jug;
+    std::string cog;
+};
+
+const Files& TheFiles() {
+    static const Files files = [] {
+        Ref<Node> tree = MakeTree(5000);
+        Ref<BinaryObjectStream> binary = new BinaryObjectStream();
+        Ref<XMLObjectStream> text = new XMLObjectStream();
+        return Files{Write(binary, tree), Write(text, tree)};
+    }();
+    return files;
+}
+
+// The bytes in a buffer of their own, as a file is read into memory (with
+// room for the 0 byte the text reader puts after them).
+Ref<ByteBuffer> Load(const std::string& bytes) {
+    Ref<ByteBuffer> buffer = ByteBuffer::Allocate(static_cast<int32_t>(bytes.size()) + 1, false);
+    std::memcpy(buffer->Data(), bytes.data(), bytes.size());
+    buffer->SetLength(static_cast<int32_t>(bytes.size()));
+    return buffer;
+}
+
+void BM_JugCopyBytes(benchmark::State& state) {
+    const std::string& bytes = TheFiles().jug;
+    for (auto _ : state) {
+        Ref<ByteBuffer> buffer = Load(bytes);
+        benchmark::DoNotOptimize(buffer->Data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_JugCopyBytes)->Unit(benchmark::kMillisecond);
+
+void BM_JugLoad(benchmark::State& state) {
+    const std::string& bytes = TheFiles().jug;
+    for (auto _ : state) {
+        Ref<BinaryObjectStream> stream = new BinaryObjectStream();
+        stream->OpenBuffer(Load(bytes), ObjectStream::kRead);
+        Ref<Object> root = stream->ReadObject(Property::Empty());
+        benchmark::DoNotOptimize(root.Get());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_JugLoad)->Unit(benchmark::kMillisecond);
+
+void BM_JugOpenOnly(benchmark::State& state) {
+    const std::string& bytes = TheFiles().jug;
+    for (auto _ : state) {
+        // The string table and the check of every block, no objects.
+        Ref<BinaryObjectStream> stream = new BinaryObjectStream();
+        benchmark::DoNotOptimize(stream->OpenBuffer(Load(bytes), ObjectStream::kRead));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_JugOpenOnly)->Unit(benchmark::kMillisecond);
+
+void BM_JugCogOfTheSameTree(benchmark::State& state) {
+    const std::string& text = TheFiles().cog;
+    for (auto _ : state) {
+        Ref<XMLObjectStream> stream = new XMLObjectStream();
+        stream->OpenBuffer(Load(text), ObjectStream::kRead);
+        Ref<Object> root = stream->ReadObject(Property::Empty());
+        benchmark::DoNotOptimize(root.Get());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    state.counters["jug_bytes"] = static_cast<double>(TheFiles().jug.size());
+    state.counters["cog_bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_JugCogOfTheSameTree)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,211 @@
+// What every translator does alike with objects once it has taken their ids,
+// classes and texts from its own syntax: binding ids, forward references and
+// connections resolved at the end, copies of library items and of held
+// objects, snapshots of live objects, and the choice of the form in which an
+// object is written.
+#include "core/Console.h"
+#include "object/Connection.h"
+#include "persist/History.h"
+#include "persist/ObjectStream.h"
+#include "persist/ResourceManager.h"
+#include "scene/Node.h"
+
+// Reading.
+
+void ObjectStream::GetObjects(Array<Ref<Object>>& out) const {
+    for (int32_t id = 0; id < TableSize(); ++id) {
+        if (Object* object = objects->GetObject(id)) {
+            out.Append(object);
+        }
+    }
+    for (const Ref<Object>& object : connectionObjects) {
+        if (object) {
+            out.Append(object);
+        }
+    }
+}
+
+bool ObjectStream::BindId(int32_t id, Object* object, const char* operation) {
+    if (!objects) {
+        objects = new ObjectTable;
+    }
+    const int64_t limit = static_cast<int64_t>(objects->Count()) + (buffer ? buffer->Length() : 0);
+    if (id < 0 || id > limit || !objects->Bind(id, object)) {
+        Log() << "**ERR** " << operation << " Refusing object id " << id << EndLine;
+        return false;
+    }
+    return true;
+}
+
+Object* ObjectStream::LookupOrDefer(int32_t id, const Property& handle) {
+    Object* object = TableObject(id);
+    if (object) {
+        if (!handle.IsEmpty()) {
+            handle.SetObject(object);
+        }
+        return object;
+    }
+    if (!handle.IsEmpty()) {
+        ForwardReference reference;
+        reference.handle = handle;
+        reference.holder = handle.object;
+        reference.id = id;
+        forwardReferences.Append(reference);
+    }
+    return nullptr;
+}
+
+Ref<Object> ObjectStream::CopyOfLibraryItem(const String& name) {
+    return ResourceManager::CreateNode(name, 2, false, false);
+}
+
+Ref<Object> ObjectStream::CopyOfHeldObject(const Property& handle) {
+    Ref<Object> prototype =
+        handle.info && PropertyType::IsSingleObject(handle.info->type) ? handle.GetObject() : nullptr;
+    if (!prototype) {
+        return nullptr;
+    }
+    const uint32_t flags = handle.info->flags;
+    // This reader holds one reference, the property the other.
+    if ((flags & PropertyFlag::kOwnsObjects) && prototype->GetRefCount() <= 2) {
+        return prototype;
+    }
+    if (!(flags & (PropertyFlag::kIsClass | PropertyFlag::kReadInto))) {
+        return prototype->Clone(0);
+    }
+    return prototype;
+}
+
+Ref<Object> ObjectStream::BeginSnapshot(int32_t id, int32_t sourceId, const Property& handle,
+                                        const char* translator) {
+    Ref<Object> result = id >= 0 ? LookupOrDefer(id, handle) : nullptr;
+    Object* source = sourceId >= 0 ? LookupOrDefer(sourceId, Property::Empty()) : nullptr;
+    // A snapshot restores an object the reader knows already.
+    if (!result) {
+        Log() << "**ERR** " << translator << "::ReadObject Snapshot of an unknown object" << EndLine;
+        return nullptr;
+    }
+    result->CopyProperties(source);
+    return result;
+}
+
+Property ObjectStream::ResolvePropertyPath(const char* text) {
+    if (!text) {
+        return Property();
+    }
+    int64_t id = 0;
+    const char* c = text;
+    for (; *c && *c != ':'; ++c) {
+        // Digits are taken unchecked; a number past any id stays past them.
+        id = id * 10 + (*c - '0');
+        if (id > INT32_MAX || id < 0) {
+            id = INT32_MAX;
+        }
+    }
+    const char* path = *c == ':' ? c + 1 : c;
+    return ResolveObjectPath(static_cast<int32_t>(id), path, text);
+}
+
+Property ObjectStream::ResolveObjectPath(int32_t id, const char* path, const char* text) {
+    Object* object = TableObject(id);
+    if (!object) {
+        Log() << "**ERR** " << "Unable to resolve (forward?) reference to object " << id << " in Property "
+              << text << EndLine;
+        return Property();
+    }
+    return Property::ForObject(object).Resolve(String::Wrap(path));
+}
+
+void ObjectStream::ResolveDeferred() {
+    for (int32_t i = forwardReferences.Count() - 1; i >= 0; --i) {
+        const ForwardReference& reference = forwardReferences[i];
+        if (Object* object = TableObject(reference.id)) {
+            reference.handle.SetObject(object);
+        }
+    }
+    for (int32_t i = pendingConnections.Count() - 1; i >= 0; --i) {
+        const PendingConnection& pending = pendingConnections[i];
+        // A connection without both ends names nothing to connect.
+        if (!pending.source || !pending.target) {
+            continue;
+        }
+        const Property source = ResolvePropertyPath(pending.source);
+        const Property target = ResolvePropertyPath(pending.target);
+        Connect(source, target);
+    }
+}
+
+// Writing.
+
+int32_t ObjectStream::FindOrAddObject(Object* object) {
+    if (!objects) {
+        objects = new ObjectTable;
+    }
+    return objects->FindOrAdd(object);
+}
+
+void ObjectStream::SetWritten(int32_t id) {
+    // A failed output answers -1: the object still counts as written.
+    const int64_t position = Tell();
+    objects->SetOffset(id, position < 0 ? 0 : position);
+}
+
+bool ObjectStream::IsWritten(int32_t id) const {
+    return objects->GetOffset(id) != -1;
+}
+
+ObjectStream::ObjectForm ObjectStream::FormOf(const Object* object) const {
+    if (IsSnapshot()) {
+        return (object->GetClass()->flags & PropertyFlag::kNoSnapshot) ? ObjectForm::kReference
+                                                                        : ObjectForm::kSnapshot;
+    }
+    if ((mode & kLibraryCopies) && object->GetHistory()->object) {
+        return ObjectForm::kLibraryCopy;
+    }
+    return ObjectForm::kNew;
+}
+
+Object* ObjectStream::SnapshotSource(const Object* object, Object* prototype) {
+    return prototype ? prototype : object->GetHistory()->object;
+}
+
+String ObjectStream::LibraryItemText(const History* history) {
+    const String itemName = history->object ? history->object->GetName() : String();
+    if (!history->document.IsEmpty() && !history->document.EqualsNoCase(itemName)) {
+        return history->document + "#" + itemName;
+    }
+    return itemName;
+}
+
+ObjectStream::PropertyForm ObjectStream::FormOfProperty(Object* object, uint32_t flags, const Object* prototype,
+                                                        int32_t& id) {
+    if (!object) {
+        return PropertyForm::kNothing;
+    }
+    if (IsSnapshot() && (flags & PropertyFlag::kReadInto)) {
+        return PropertyForm::kInlineMembers;
+    }
+    id = FindOrAddObject(object);
+    if (IsWritten(id) || (flags & PropertyFlag::kByReference)) {
+        return PropertyForm::kReference;
+    }
+    if (prototype && prototype->GetClass() == object->GetClass() && !IsSnapshot()) {
+        return (flags & (PropertyFlag::kReadInto | PropertyFlag::kOwnsObjects)) ? PropertyForm::kBoundMembers
+                                                                               : PropertyForm::kPrototypeCopy;
+    }
+    return PropertyForm::kNested;
+}
+
+int32_t ObjectStream::CountTransient(const Array<Ref<Object>>& list) {
+    int32_t transient = 0;
+    for (const Ref<Object>& object : list) {
+        if (object && object->IsTransient()) {
+            ++transient;
+        }
+    }
+    return transient;
+}
+
+bool ObjectStream::CarriesTarget(const Object* target, int32_t id) const {
+    return target && !IsWritten(id) && !target->IsA(Node::StaticClass());
+}

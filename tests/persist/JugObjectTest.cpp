@@ -1,0 +1,437 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "JugTesting.h"
+#include "LogCapture.h"
+#include "ModuleTree.h"
+#include "XMLTesting.h"
+#include "object/Connection.h"
+#include "persist/History.h"
+#include "persist/ObjectGraph.h"
+#include "persist/ResourceManager.h"
+#include "scene/Node.h"
+
+namespace {
+
+using B = BinaryObjectStream;
+using Lines = std::vector<std::string>;
+
+Item* AsItem(Object* object) {
+    return object && object->IsA(Item::StaticClass()) ? static_cast<Item*>(object) : nullptr;
+}
+
+// An item that remembers the library item it was made from.
+struct Kept : Item {
+    Ref<History> history;
+    History* GetHistory() const override { return history ? history.Get() : Object::EmptyHistory(); }
+};
+
+// An item that is never written.
+struct Passing : Item {
+    bool IsTransient() const override { return true; }
+};
+
+// The blocks inside the container that begins at the offset.
+std::vector<JugBlock> Inside(const std::string& bytes, size_t at, size_t head = 14) {
+    return JugBlocks(bytes, at + head, at + JugWord(bytes, at + 2));
+}
+
+}  // namespace
+
+TEST(JugObjects, BackReferencesToObjectsDefinedLater) {
+    JugBuilder f;
+    f.Begin(B::kNewObject, {f.S("Item"), 0});
+    f.Begin(B::kObjectProperty, {f.S("Next")}).Leaf(B::kBackReference, {1}).End();
+    f.Begin(B::kObjectProperty, {f.S("Inner")}).Leaf(B::kBackReference, {1}).End();
+    f.Begin(B::kObjectList, {f.S("Kids"), 1});
+    f.Begin(B::kNewObject, {f.S("Item"), 1}).Leaf(B::kString, {f.S("Name"), f.S("two")}).End();
+    f.End();
+    f.End();
+    Ref<Object> root = JugReader(f.Finish())->ReadObject(Property::Empty());
+    Item* item = AsItem(root);
+    ASSERT_TRUE(item);
+    ASSERT_EQ(item->kids.Count(), 1);
+    Item* two = AsItem(item->kids[0]);
+    ASSERT_TRUE(two);
+    EXPECT_EQ(Text(two->name), "two");
+    // Both waited for the root's end.
+    EXPECT_EQ(item->next.Get(), two);
+    EXPECT_EQ(item->inner.Get(), two);
+
+    // Read on its own, the reference gives nothing until its root ends.
+    JugBuilder g;
+    g.Begin(B::kObjectProperty, {g.S("Next")}).Leaf(B::kBackReference, {1}).End();
+    g.Begin(B::kNewObject, {g.S("Item"), 1}).Leaf(B::kInteger, {g.S("Count"), 4}).End();
+    Ref<BinaryObjectStream> stream = JugReader(g.Finish());
+    Ref<Item> holder = new Item();
+    EXPECT_FALSE(stream->ReadObject(At(holder, "Next")));
+    EXPECT_FALSE(holder->next);
+    Ref<Object> later = stream->ReadObject(Property::Empty());
+    EXPECT_EQ(holder->next.Get(), later.Get());
+    EXPECT_EQ(AsItem(later)->count, 4);
+
+    // An id bound nowhere, or past any id, leaves the property as it was.
+    JugBuilder h;
+    h.Begin(B::kNewObject, {h.S("Item"), 0});
+    h.Begin(B::kObjectProperty, {h.S("Next")}).Leaf(B::kBackReference, {7}).End();
+    h.Begin(B::kObjectProperty, {h.S("Inner")}).Leaf(B::kBackReference, {0xFFFFFFFFu}).End();
+    h.End();
+    LogCapture log;
+    Ref<Object> alone = JugReader(h.Finish())->ReadObject(Property::Empty());
+    ASSERT_TRUE(AsItem(alone));
+    EXPECT_FALSE(AsItem(alone)->next);
+    EXPECT_FALSE(AsItem(alone)->inner);
+    EXPECT_TRUE(log.Empty()) << log.Lines()[0];
+}
+
+TEST(JugObjects, ConnectionsCarryTheirLooseTargetsAndAreMadeAtTheEnd) {
+    Ref<Item> source = new Item();
+    Ref<Item> loose = new Item();
+    Ref<Node> node = new Node();
+    Connect(At(source, "Count"), At(node, "Invisible"));
+    Connect(At(source, "Real"), At(loose, "Real"));
+    Connect(At(source, "Out"), At(loose, "In"));
+    const std::string bytes = JugBytes({source});
+    // A connection to a node written nowhere carries nothing; the first
+    // connection to the loose item carries its block, the second none.
+    const std::vector<JugBlock> blocks = Inside(bytes, 0);
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(JugShape(blocks), "0x4:14 0x4:28 0x4:14");
+    EXPECT_EQ(JugShape(Inside(bytes, blocks[1].at)), "0x1:14");
+
+    LogCapture log;
+    Ref<BinaryObjectStream> stream = JugReader(bytes);
+    Ref<Object> root = stream->ReadObject(Property::Empty());
+    Item* copy = AsItem(root);
+    ASSERT_TRUE(copy);
+    // The loose target lives as long as the stream.
+    Array<Ref<Object>> held;
+    stream->GetObjects(held);
+    // Bound to its id, and kept for its connection.
+    ASSERT_EQ(held.Count(), 3);
+    Item* target = AsItem(held[1]);
+    EXPECT_EQ(held[2].Get(), target);
+    ASSERT_TRUE(target);
+    At(copy, "Real").SetReal(2.5f);
+    EXPECT_EQ(target->real, 2.5f);
+    At(copy, "Out").Invoke(1);
+    EXPECT_EQ(target->inCalls, 1);
+    EXPECT_EQ(log.Count("**ERR** Unable to resolve (forward?) reference to object 1 in Property 1:Invisible"), 1);
+    Disconnect(At(source, "Out"), Property());
+    Disconnect(At(copy, "Out"), Property());
+}
+
+TEST(JugObjects, FailuresAreLoggedAndSkipped) {
+    Ref<Item> holder = new Item();
+    Ref<Item> kept = new Item();
+    holder->next = kept.Get();
+    holder->inner = new Item();
+    JugBuilder f;
+    f.Begin(B::kNewObject, {f.S("Item"), 0});
+    f.Begin(B::kObjectProperty, {f.S("Next")});
+    f.Begin(B::kNewObject, {f.S("Nothing"), 1}).Leaf(B::kInteger, {f.S("Count"), 3}).End();
+    f.End();
+    f.Begin(B::kObjectProperty, {f.S("Inner")}).Leaf(B::kNullObject, {}).End();
+    f.Leaf(B::kStringList, {f.S("Links"), 1, f.S("9:Count")});
+    // A list where a number is expected: its count is taken, then it is passed.
+    f.Begin(B::kObjectList, {f.S("Count"), 1}).Leaf(B::kNullObject, {}).End();
+    f.Leaf(B::kInteger, {f.S("Count"), 2});
+    f.Leaf(0x0009, {});
+    f.End();
+    f.Begin(B::kObjectList, {f.S("Kids"), 1});
+    f.Begin(B::kNewObject, {f.S("Item"), 4}).End();
+    f.End();
+    f.Leaf(0x0009, {});
+    LogCapture log;
+    Ref<BinaryObjectStream> stream = JugReader(f.Finish());
+    stream->BindObject(holder, false);
+    holder->Serialise(stream, nullptr, nullptr);
+    stream->LeaveElement();
+    EXPECT_EQ(stream->TableObject(0), holder.Get());
+    EXPECT_EQ(holder->next.Get(), kept.Get());
+    EXPECT_FALSE(holder->inner);
+    EXPECT_EQ(holder->count, 2);
+    ASSERT_EQ(holder->links.Count(), 1);
+    EXPECT_TRUE(holder->links[0].IsEmpty());
+    // A list without a property is passed whole; so is what is no object.
+    EXPECT_FALSE(stream->ReadObject(Property::Empty()));
+    EXPECT_FALSE(stream->TableObject(4));
+    EXPECT_FALSE(stream->ReadObject(Property::Empty()));
+    EXPECT_EQ(log.Lines(),
+              (Lines{"**ERR** Unable to create an Object of type Nothing",
+                     "**ERR** Unable to resolve (forward?) reference to object 9 in Property 9:Count",
+                     "**ERR** BinaryObjectStream::NextElement() passing the unread list of type 0x5007",
+                     "**ERR** Unhandled element of type 0x9",
+                     "**ERR** BinaryObjectStream::ReadObject Unable to read list into NULL property",
+                     "**ERR** Unsupported object block of type 0x9"}));
+}
+
+TEST(JugObjects, PrototypeCopiesAndBoundMembers) {
+    Ref<Item> holder = new Item();
+    Ref<Item> prototype = new Item();
+    prototype->count = 1;
+    holder->next = prototype.Get();
+    holder->inner = new Item();
+    JugBuilder f;
+    f.Begin(B::kNewObject, {f.S("Item"), 0});
+    f.Begin(B::kObjectProperty, {f.S("Next")});
+    f.Begin(B::kCopy, {0, 1}).Leaf(B::kReal, {f.S("Real"), JugBuilder::R(2.0f)}).End();
+    f.End();
+    f.Leaf(B::kBoundObject, {f.S("Inner"), 2});
+    f.Leaf(B::kInteger, {f.S("Inner.Count"), 6});
+    f.End();
+    Ref<BinaryObjectStream> stream = JugReader(f.Finish());
+    stream->BindObject(holder, false);
+    holder->Serialise(stream, nullptr, nullptr);
+    // Items are shared unless a real copy is asked for: the prototype value
+    // itself takes the copy's values.
+    EXPECT_EQ(holder->next.Get(), prototype.Get());
+    EXPECT_EQ(prototype->real, 2.0f);
+    EXPECT_EQ(AsItem(holder->inner)->count, 6);
+    EXPECT_EQ(stream->TableObject(1), prototype.Get());
+    EXPECT_EQ(stream->TableObject(2), holder->inner.Get());
+
+    // An object read in place is filled, and never held by the table.
+    Ref<Holder> in = new Holder();
+    Object* part = in->part;
+    JugBuilder g;
+    g.Begin(B::kNewObject, {g.S("Holder"), 0});
+    g.Begin(B::kObjectProperty, {g.S("Part")});
+    g.Begin(B::kNewObject, {g.S("Item"), 1}).Leaf(B::kInteger, {g.S("Count"), 8}).End();
+    g.End();
+    g.End();
+    Ref<BinaryObjectStream> second = JugReader(g.Finish());
+    second->BindObject(in, true);
+    in->Serialise(second, nullptr, nullptr);
+    EXPECT_EQ(in->part.Get(), part);
+    EXPECT_EQ(AsItem(part)->count, 8);
+    EXPECT_FALSE(second->TableObject(1));
+}
+
+TEST(JugObjects, CopiesWrittenAgainstTheirItems) {
+    Ref<Item> item = new Item();
+    item->name = String::Wrap("Bumper");
+    item->count = 2;
+    item->inner = new Item();
+    item->next = new Item();
+    Ref<Kept> kept = new Kept();
+    kept->name = String::Wrap("Bumper");
+    kept->count = 3;
+    Item* inner = new Item();
+    inner->count = 6;
+    kept->inner = inner;
+    Item* next = new Item();
+    next->count = 5;
+    kept->next = next;
+    kept->history = new History(item, String::Wrap("Bumpers"));
+    const std::string bytes = JugBytes({kept}, ObjectStream::kLibraryCopies);
+    // The copy names its item; the owned inner item is bound in place with
+    // its members after it, the next one a copy of the item's.
+    ASSERT_EQ(JugWord(bytes, 0) & 0xFFFF, B::kCopy);
+    Ref<BinaryObjectStream> names = JugReader(bytes);
+    EXPECT_EQ(Text(names->GetString(JugWord(bytes, 6))), "Bumpers#Bumper");
+    const std::vector<JugBlock> blocks = Inside(bytes, 0);
+    EXPECT_EQ(JugShape(blocks), "0x100A:14 0x1007:38 0x1011:14 0x100A:14");
+    EXPECT_EQ(Text(names->GetString(JugWord(bytes, blocks[3].at + 6))), "Inner.Count");
+    const std::vector<JugBlock> copy = Inside(bytes, blocks[1].at, 10);
+    EXPECT_EQ(JugShape(copy), "0x2:28");
+    EXPECT_EQ(JugWord(bytes, copy[0].at + 6), 0u);
+
+    // Read into an object of the item's shape.
+    Ref<Item> holder = new Item();
+    holder->inner = new Item();
+    holder->next = new Item();
+    Ref<BinaryObjectStream> stream = JugReader(bytes);
+    stream->EnterElement();
+    holder->Serialise(stream, nullptr, nullptr);
+    stream->LeaveElement();
+    EXPECT_EQ(holder->count, 3);
+    EXPECT_EQ(AsItem(holder->inner)->count, 6);
+    EXPECT_EQ(AsItem(holder->next)->count, 5);
+
+    // A document named as its item, case aside: the item's name alone.
+    kept->history = new History(item, String::Wrap("bumper"));
+    const std::string plain = JugBytes({kept}, ObjectStream::kLibraryCopies);
+    EXPECT_EQ(Text(JugReader(plain)->GetString(JugWord(plain, 6))), "Bumper");
+    // Without the mode: a new object of its class.
+    EXPECT_EQ(JugWord(JugBytes({kept}), 0) & 0xFFFF, B::kNewObject);
+}
+
+TEST(JugObjects, ListsLeaveOutTransientObjects) {
+    Ref<Item> root = new Item();
+    root->kids.Append(Ref<Object>(new Item()));
+    root->kids.Append(Ref<Object>());
+    root->kids.Append(Ref<Object>(new Passing()));
+    root->kids.Append(root->kids[0]);
+    const std::string bytes = JugBytes({root});
+    const std::vector<JugBlock> blocks = Inside(bytes, 0);
+    ASSERT_EQ(JugShape(blocks), "0x5007:44");
+    EXPECT_EQ(JugWord(bytes, blocks[0].at + 10), 3u);
+    EXPECT_EQ(JugShape(Inside(bytes, blocks[0].at)), "0x1:14 0x0:6 0x3:10");
+
+    Ref<Item> passing = new Item();
+    passing->kids.Append(Ref<Object>(new Passing()));
+    EXPECT_EQ(JugShape(Inside(JugBytes({passing}), 0)), "");
+}
+
+TEST(JugObjects, SnapshotsRestoreLiveObjectsThroughASharedTable) {
+    Ref<Item> a = new Item();
+    Ref<Item> b = new Item();
+    Ref<NamedC> fixed = new NamedC();
+    Ref<Holder> holder = new Holder();
+    a->name = String::Wrap("A");
+    a->count = 4;
+    a->next = b.Get();
+    a->kids.Append(Ref<Object>(fixed));
+    b->name = String::Wrap("B");
+    b->count = 7;
+    fixed->name = String::Wrap("kept");
+    holder->value = 3;
+    AsItem(holder->part)->count = 9;
+
+    // Objects of a class flagged so are referred to, never restored.
+    Class* named = NamedC::StaticClass();
+    named->flags |= PropertyFlag::kNoSnapshot;
+    std::ostringstream out;
+    Ref<BinaryObjectStream> writer = new BinaryObjectStream();
+    writer->SetOutput(&out, ObjectStream::kWrite | ObjectStream::kSnapshot);
+    writer->WriteObject(a);
+    writer->WriteObject(holder);
+    writer->Close();
+    writer->SetOutput(nullptr, 0);
+    named->flags &= ~PropertyFlag::kNoSnapshot;
+    Ref<ObjectTable> table;
+    writer->GetObjectTable(table);
+    writer = nullptr;
+    const std::string bytes = out.str();
+
+    // The held part's members are the holder's own elements.
+    const std::vector<JugBlock> roots = JugBlocks(bytes, 0, bytes.size());
+    ASSERT_EQ(roots.size(), 3u);
+    EXPECT_EQ(roots[0].tag, B::kSnapshotObject);
+    EXPECT_EQ(roots[1].tag, B::kSnapshotObject);
+    Ref<BinaryObjectStream> names = JugReader(bytes);
+    const std::vector<JugBlock> members = Inside(bytes, roots[1].at);
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(Text(names->GetString(JugWord(bytes, members[1].at + 6))), "Part.Count");
+    EXPECT_EQ(JugShape(Inside(bytes, Inside(bytes, 0)[3].at)), "0x3:10");
+
+    a->count = 0;
+    a->real = 5.0f;
+    b->count = 1;
+    fixed->name = String::Wrap("changed");
+    holder->value = 0;
+    AsItem(holder->part)->count = 0;
+    Object* part = holder->part;
+
+    Ref<BinaryObjectStream> stream = JugReader(bytes, ObjectStream::kRead | ObjectStream::kSnapshot);
+    stream->SetObjectTable(table);
+    EXPECT_EQ(stream->ReadObject(Property::Empty()).Get(), a.Get());
+    EXPECT_EQ(a->count, 4);
+    EXPECT_EQ(a->real, 0.0f);
+    EXPECT_EQ(a->next.Get(), b.Get());
+    EXPECT_EQ(b->count, 7);
+    ASSERT_EQ(a->kids.Count(), 1);
+    EXPECT_EQ(a->kids[0].Get(), fixed.Get());
+    EXPECT_EQ(Text(fixed->name), "changed");
+    EXPECT_EQ(stream->ReadObject(Property::Empty()).Get(), holder.Get());
+    EXPECT_EQ(holder->value, 3);
+    EXPECT_EQ(holder->part.Get(), part);
+    EXPECT_EQ(AsItem(part)->count, 9);
+
+    // One object alone, from where the table says its block begins.
+    b->count = 2;
+    Ref<BinaryObjectStream> one = JugReader(bytes, ObjectStream::kRead | ObjectStream::kSnapshot);
+    one->SetObjectTable(table);
+    one->Seek(table->GetOffset(table->Find(b)));
+    EXPECT_EQ(one->ReadObject(Property::Empty()).Get(), b.Get());
+    EXPECT_EQ(b->count, 7);
+    EXPECT_EQ(a->count, 4);
+
+    // An id the table does not bind is no object to restore.
+    JugBuilder f;
+    f.Begin(B::kSnapshotObject, {40, static_cast<uint32_t>(-1)}).Leaf(B::kInteger, {f.S("Count"), 1}).End();
+    LogCapture log;
+    Ref<BinaryObjectStream> unknown = JugReader(f.Finish(), ObjectStream::kRead | ObjectStream::kSnapshot);
+    unknown->SetObjectTable(table);
+    EXPECT_FALSE(unknown->ReadObject(Property::Empty()));
+    EXPECT_EQ(log.Lines(), (Lines{"**ERR** BinaryObjectStream::ReadObject Snapshot of an unknown object"}));
+    a->next = nullptr;
+}
+
+namespace {
+
+// The library of the resource manager's tests, in a module tree.
+class JugLibrary : public ModuleTree {
+protected:
+    void SetUp() override {
+        ModuleTree::SetUp();
+        ResourceManager::Clear();
+        Write(std::string(kRootObjects) + "Bumpers.cog",
+              "<Library id=\"0\">\n\t<Contents length=\"1\">\n"
+              "\t\t<Node id=\"1\">\n\t\t\t<Name>Bumper</Name>\n\t\t\t<Position>0,2,0</Position>\n\t\t</Node>\n"
+              "\t</Contents>\n</Library>\n");
+        LoadRootAndUser();
+    }
+
+    void TearDown() override {
+        ResourceManager::Clear();
+        ModuleTree::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(JugLibrary, CopiesOfLibraryItemsReadAndWriteBack) {
+    Ref<Object> bumper = ResourceManager::CreateNode(String::Wrap("Bumpers#Bumper"), 0, false, false);
+    ASSERT_TRUE(bumper && bumper->IsA(Node::StaticClass()));
+    At(bumper, "Position").SetVector(Vector{1.0f, 2.0f, 0.0f});
+    const std::string bytes = JugBytes({bumper}, ObjectStream::kLibraryCopies);
+    // Only the position differs from the item.
+    EXPECT_EQ(JugShape(Inside(bytes, 0)), "0x100C:22");
+
+    Ref<Object> copy = JugReader(bytes)->ReadObject(Property::Empty());
+    ASSERT_TRUE(copy && copy->IsA(Node::StaticClass()));
+    EXPECT_NE(copy.Get(), bumper.Get());
+    EXPECT_EQ(Text(copy->GetName()), "Bumper");
+    EXPECT_EQ(static_cast<Node*>(copy.Get())->LocalMatrix().Row(3).x, 1.0f);
+    EXPECT_EQ(copy->GetHistory()->object, bumper->GetHistory()->object);
+    EXPECT_EQ(JugBytes({copy}, ObjectStream::kLibraryCopies), bytes);
+
+    // A library no module has: the block is passed.
+    JugBuilder f;
+    f.Begin(B::kCopy, {f.S("Absent#Thing"), 0}).Leaf(B::kInteger, {f.S("Count"), 1}).End();
+    LogCapture log;
+    EXPECT_FALSE(JugReader(f.Finish())->ReadObject(Property::Empty()));
+    EXPECT_EQ(log.Count("Unable to find/load resource: Absent#Thing"), 1);
+}
+
+TEST(JugObjects, TheDeepestNestingAFileMayHoldStillReads) {
+    // Each item holds the next through an object property: two levels of
+    // blocks per item.
+    const int32_t items = B::kMaxDepth / 2;
+    JugBuilder f;
+    for (int32_t i = 0; i < items; ++i) {
+        f.Begin(B::kNewObject, {f.S("Item"), static_cast<uint32_t>(i)});
+        f.Leaf(B::kInteger, {f.S("Count"), static_cast<uint32_t>(i)});
+        if (i + 1 < items) {
+            f.Begin(B::kObjectProperty, {f.S("Next")});
+        }
+    }
+    for (int32_t i = 0; i < items; ++i) {
+        if (i > 0) {
+            f.End();
+        }
+        f.End();
+    }
+    Ref<Object> root = JugReader(f.Finish())->ReadObject(Property::Empty());
+    int32_t depth = 0;
+    for (Item* item = AsItem(root); item; item = AsItem(item->next)) {
+        EXPECT_EQ(item->count, depth);
+        ++depth;
+    }
+    EXPECT_EQ(depth, items);
+}
