@@ -431,3 +431,36 @@ Player* Game::FindPlayer(const String& playerName) const {
     }
     return nullptr;
 }
+
+namespace {
+
+void Broadcast(Array<Ref<Object>>& receivers, Object* object, int32_t id) {
+    // The walk holds what it visits: a receiver may change the list, or drop
+    // the last reference to another receiver, while it takes the message.
+    const Array<Ref<Object>> snapshot = [&receivers] {
+        Array<Ref<Object>> copy;
+        for (const Ref<Object>& receiver : receivers) {
+            copy.Append(receiver);
+        }
+        return copy;
+    }();
+    for (int32_t i = snapshot.Count() - 1; i >= 0; --i) {
+        Object* receiver = snapshot[i];
+        if (receiver && receivers.Find(snapshot[i]) >= 0) {
+            // Counted like any message: a receiver may keep it.
+            Ref<Message> message = new Message(id, object, object);
+            receiver->Receive(message);
+        }
+    }
+}
+
+}  // namespace
+
+void Game::BroadcastUnload(Array<Ref<Object>>& receivers, Object* object) {
+    ResourceManager::UnloadTextures();
+    Broadcast(receivers, object, 22);
+}
+
+void Game::BroadcastReload(Array<Ref<Object>>& receivers, Object* object) {
+    Broadcast(receivers, object, 21);
+}

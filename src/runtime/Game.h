@@ -100,6 +100,13 @@ public:
     void Init();
     // The load of Load for an explicit game, binding and parent.
     static Ref<Object> LoadUnder(Game* game, const String& path, bool bind, Node* parent);
+
+    // Messages 22 and 21 to every receiver of a list, the last first, with the
+    // object as subject and destination; the first also lets every cached
+    // texture go. A receiver removed from the list during the broadcast, and
+    // not reached yet, is passed over.
+    static void BroadcastUnload(Array<Ref<Object>>& receivers, Object* object);
+    static void BroadcastReload(Array<Ref<Object>>& receivers, Object* object);
     // The last player of the name; null for an empty name.
     Player* FindPlayer(const String& playerName) const;
     void AddPlayer(Player* player) { players.Append(Ref<Player>(player)); }

@@ -391,3 +391,49 @@ TEST_F(GameTest, SmallQueries) {
     EXPECT_EQ(local.Row(3).y, 5.0f);
     EXPECT_EQ(local.Row(3).z, 0.0f);
 }
+
+namespace {
+
+// Records the messages it takes; the first one it takes may drop another
+// receiver from the list being broadcast to.
+class BroadcastEar : public Object {
+public:
+    int32_t Receive(Message* message) override {
+        heard->push_back(std::make_pair(this, message->id));
+        EXPECT_EQ(message->subject, message->destination);
+        if (dropFrom) {
+            dropFrom->RemoveAt(dropFrom->Find(dropping));
+            dropFrom = nullptr;
+        }
+        return 1;
+    }
+    std::vector<std::pair<BroadcastEar*, int32_t>>* heard = nullptr;
+    Array<Ref<Object>>* dropFrom = nullptr;
+    Ref<Object> dropping;
+};
+
+TEST(GameBroadcast, LastReceiverFirstAndRemovedOnesPassedOver) {
+    std::vector<std::pair<BroadcastEar*, int32_t>> heard;
+    Ref<BroadcastEar> a = new BroadcastEar, b = new BroadcastEar, c = new BroadcastEar;
+    Array<Ref<Object>> receivers;
+    for (BroadcastEar* l : {a.Get(), b.Get(), c.Get()}) {
+        l->heard = &heard;
+        receivers.Append(Ref<Object>(l));
+    }
+    Ref<Object> subject = new BroadcastEar;
+    Game::BroadcastReload(receivers, subject);
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[0], std::make_pair(c.Get(), 21));
+    EXPECT_EQ(heard[2], std::make_pair(a.Get(), 21));
+
+    // c drops b from the list: b is not reached; a still is.
+    heard.clear();
+    c->dropFrom = &receivers;
+    c->dropping = b.Get();
+    Game::BroadcastUnload(receivers, subject);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0], std::make_pair(c.Get(), 22));
+    EXPECT_EQ(heard[1], std::make_pair(a.Get(), 22));
+}
+
+}  // namespace
