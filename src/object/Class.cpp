@@ -48,7 +48,8 @@ Class::Class(const String& name_, const Class* existing)
       create(existing->create),
       copy(existing->copy),
       registered(true),
-      pluralName(existing->pluralName) {
+      pluralName(existing->pluralName),
+      category(existing->category) {
     name = name_;
     Link();
 }

@@ -103,6 +103,10 @@ public:
     bool IsRegistered() const { return registered; }
     const char* PluralName() const { return pluralName; }
     void SetPluralName(const char* plural) { pluralName = plural; }
+    // The group the editor's palettes list the class under ("Game",
+    // "Actions", "Tasks"); null for a class in none.
+    const char* Category() const { return category; }
+    void SetCategory(const char* name) { category = name; }
     void AddClassFlags(uint32_t added) { flags |= added; }
 
 private:
@@ -117,5 +121,6 @@ private:
     bool iconLoaded = false;
     bool registered = false;
     const char* pluralName = nullptr;
+    const char* category = nullptr;
     Class* next = nullptr;
 };

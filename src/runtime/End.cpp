@@ -17,6 +17,7 @@ Class* End::StaticClass() {
     ClassOrder::Ensure();
     static Class record("End", sizeof(End), Locator::StaticClass(), &CreateInstanceOf<End>, &CopyInstanceOf<End>);
     if (record.BeginRegistration()) {
+        record.SetCategory("Game");
         PropertyInfo::DeclareMethod("In", PropertyFlag::kMethod, &CallIn, &record);
         new PropertyInfo("NextMap", PropertyType::kString, 0, MemberOffset(&End::NextMap), &record);
     }

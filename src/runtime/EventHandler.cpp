@@ -20,6 +20,7 @@ Class* EventHandler::StaticClass() {
     static Class record("EventHandler", sizeof(EventHandler), Component::StaticClass(),
                         &CreateInstanceOf<EventHandler>, &CopyInstanceOf<EventHandler>);
     if (record.BeginRegistration()) {
+        record.SetCategory("Actions");
         namespace T = PropertyType;
         namespace F = PropertyFlag;
         eventInfo = new PropertyInfo("Event", T::kString, F::kGetter | F::kSetter | F::kElementwise, 0, &record);

@@ -21,6 +21,7 @@ Class* LoadMap::StaticClass() {
     static Class record("LoadMap", sizeof(LoadMap), Object::StaticClass(), &CreateInstanceOf<LoadMap>,
                         &CopyInstanceOf<LoadMap>);
     if (record.BeginRegistration()) {
+        record.SetCategory("Game");
         new PropertyInfo("Map", PropertyType::kString, 0, MemberOffset(&LoadMap::Map), &record);
         inInfo = PropertyInfo::DeclareMethod("In", PropertyFlag::kMethod, &CallIn, &record);
         outInfo = PropertyInfo::DeclareSignal("Out", &record);

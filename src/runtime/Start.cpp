@@ -16,6 +16,7 @@ Class* Start::StaticClass() {
     static Class record("Start", sizeof(Start), Locator::StaticClass(), &CreateInstanceOf<Start>,
                         &CopyInstanceOf<Start>);
     if (record.BeginRegistration()) {
+        record.SetCategory("Game");
         targetInfo = new PropertyInfo("Target", PropertyType::kObject, 0, MemberOffset(&Start::Target), &record,
                                       Node::StaticClass());
         outInfo = PropertyInfo::DeclareSignal("Out", &record);

@@ -30,6 +30,7 @@ Class* Task::StaticClass() {
     ClassOrder::Ensure();
     static Class record("Task", sizeof(Task), Component::StaticClass(), nullptr, nullptr);
     if (record.BeginRegistration()) {
+        record.SetCategory("Tasks");
         namespace T = PropertyType;
         namespace F = PropertyFlag;
         new PropertyInfo("Agent", T::kObject, F::kElsewhere | F::kByReference, MemberOffset(&Task::agent), &record,

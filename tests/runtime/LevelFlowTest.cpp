@@ -433,3 +433,16 @@ TEST_F(LevelFlowTest, AHandlerWhoseSourceIsItsOwnNodeDoesNotKeepTheNodeAlive) {
     node = nullptr;
     EXPECT_EQ(handler->GetSource(), nullptr);
 }
+
+TEST(LevelFlowClasses, CategoriesOfTheLevelFlowClasses) {
+    struct Case {
+        const char* name;
+        const char* category;
+    } cases[] = {{"Start", "Game"}, {"End", "Game"}, {"LoadMap", "Game"}, {"EventHandler", "Actions"}, {"Task", "Tasks"}};
+    for (const Case& c : cases) {
+        Class* record = Class::Find(String::Wrap(c.name), true);
+        ASSERT_NE(record, nullptr) << c.name;
+        ASSERT_NE(record->Category(), nullptr) << c.name;
+        EXPECT_STREQ(record->Category(), c.category) << c.name;
+    }
+}
