@@ -1,8 +1,10 @@
 #include "persist/Module.h"
 
+
 #include "core/Console.h"
 #include "object/ClassOrder.h"
 #include "persist/ResourceKind.h"
+#include "persist/ResourceManager.h"
 #include "persist/ResourceServices.h"
 #include "script/ModuleScripts.h"
 
@@ -90,6 +92,7 @@ void Module::Unload(Module* module) {
         return;
     }
     const Ref<Module> keep(module);
+    ResourceManager::UnloadModule(module);
     module->basePath = String();
     module->folders.Clear();
     Array<Ref<Module>>& loaded = LoadedList();

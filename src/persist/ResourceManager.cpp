@@ -390,3 +390,7 @@ namespace {
 const bool kIconLoaderSet = (Class::SetIconLoader(&ResourceManager::CreateIcon), true);
 
 }  // namespace
+
+bool ResourceManager::UnloadModule(Module*) {
+    return true;
+}

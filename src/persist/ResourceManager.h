@@ -73,6 +73,9 @@ void UnloadTextures();
 // Forgets every loaded object, every tried document and every font; the
 // textures unload but stay cached.
 void Clear();
+// A module goes away: what was loaded from it stays cached, so nothing
+// changes here; true.
+bool UnloadModule(Module* module);
 
 // How the current game centres a node it loads from a library (its local
 // matrix); none until a game installs it.
