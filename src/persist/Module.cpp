@@ -1,6 +1,5 @@
 #include "persist/Module.h"
 
-
 #include "core/Console.h"
 #include "object/ClassOrder.h"
 #include "persist/ResourceKind.h"
