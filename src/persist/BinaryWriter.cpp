@@ -41,15 +41,6 @@ uint32_t Bits(float value) {
     return bits;
 }
 
-bool AllZero(const float* values, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) {
-        if (values[i] != 0.0f) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 // Blocks and strings.

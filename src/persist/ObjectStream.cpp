@@ -148,3 +148,12 @@ int64_t ObjectStream::Tell() const {
     }
     return buffer && cursor ? cursor - buffer->Data() : 0;
 }
+
+bool ObjectStream::AllZero(const float* values, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        if (values[i] != 0.0f) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -195,6 +195,9 @@ public:
     // The path part of a property text: the property's name, with "[i]" for
     // an element of an array property.
     static String PropertyPathText(const Property& handle);
+    // Whether every one of n values is 0: such a vector, pair, quaternion
+    // or transform is left out of a file.
+    static bool AllZero(const float* values, int32_t n);
     // A property text: the object's id, ":" and the property's path.
     static String PropertyText(int32_t id, const Property& handle) {
         return String::FromDecimal(id) + ":" + PropertyPathText(handle);

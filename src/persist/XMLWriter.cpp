@@ -131,19 +131,6 @@ void XMLObjectStream::WriteReals(const String& name, const float* data, int32_t 
 }
 
 // The values of a vector, pair or quaternion on one line, unless all are 0.
-namespace {
-
-bool AllZero(const float* values, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) {
-        if (values[i] != 0.0f) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 void XMLObjectStream::WriteVector(const String& name, const Vector& value) {
     const float values[3] = {value.x, value.y, value.z};
     if (AllZero(values, 3)) {
