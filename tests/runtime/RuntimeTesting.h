@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "NodeTesting.h"
+
 #include <string>
 #include <vector>
 
@@ -176,16 +178,6 @@ protected:
     Ref<HeadlessSystem> system;
     std::vector<Ref<Object>> held;
 };
-
-template <class T = Node>
-T* MakeNode(const char* name, Node* parent = nullptr) {
-    T* node = new T();
-    node->SetName(String::Wrap(name));
-    if (parent) {
-        parent->AddKid(node, ParentMode::kKeepLocal, nullptr, true);
-    }
-    return node;
-}
 
 // The property of the name, searched from the whole object.
 Property Named(Object* object, const char* name);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "NodeTesting.h"
 #include "core/RayQuery.h"
 #include "object/Class.h"
 #include "object/ClassOrder.h"
@@ -101,17 +102,6 @@ public:
     std::vector<int32_t> received;
     std::vector<int32_t> reasons;
 };
-
-// Makes a node of the class with a name, under a parent when one is given.
-template <class T = Node>
-T* MakeNode(const char* name, Node* parent = nullptr) {
-    T* node = new T();
-    node->SetName(String::Wrap(name));
-    if (parent) {
-        parent->AddKid(node, ParentMode::kKeepLocal, nullptr, true);
-    }
-    return node;
-}
 
 // Moves the node's local translation there, and tells it so.
 void PlaceAt(Node* node, const Vector& at);
