@@ -34,7 +34,7 @@ Ref<Node> MakeTree(int32_t count) {
     return root;
 }
 
-std::string Write(ObjectStream* stream, Object* root) {
+std::string Write(StreamTranslator* stream, Object* root) {
     std::ostringstream out;
     stream->SetOutput(&out, ObjectStream::kWrite);
     stream->WriteObject(root);

@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/RayQuery.h"
-#include "render/Renderer.h"
+#include "scene/Renderer.h"
 #include "scene/DelayedMessage.h"
 #include "scene/Node.h"
 

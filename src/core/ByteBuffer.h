@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "object/RefCounter.h"
+#include "core/RefCounter.h"
 
 // The counted block of bytes behind strings, arrays and long bit arrays.
 // Blocks of up to 4096 bytes never go back to the heap: they wait in a free

@@ -4,11 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/ConsoleIO.h"
 
 namespace {
 
 Console* theConsole = nullptr;
+Console::Maker maker = nullptr;
+
+// The log alone, for programs without the on-screen console: nothing to show.
+class PlainConsole : public Console {
+public:
+    void Toggle() override {}
+};
 
 }  // namespace
 
@@ -20,7 +26,11 @@ Console* Console::Get() {
 }
 
 Console* Console::Create() {
-    return new ConsoleIO();
+    return maker ? maker() : new PlainConsole();
+}
+
+void Console::SetMaker(Maker made) {
+    maker = made;
 }
 
 Console::Console() {

@@ -54,7 +54,12 @@ public:
 
     // The one console, created on first use and never destroyed.
     static Console* Get();
+    // A new console from the installed maker; the log alone without one.
     static Console* Create();
+    // The on-screen console installs its maker when the program starts, so
+    // the one console is also the panel that shows it.
+    using Maker = Console* (*)();
+    static void SetMaker(Maker made);
 
     virtual void Toggle() = 0;
     virtual ~Console();

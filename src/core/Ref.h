@@ -1,6 +1,6 @@
 #pragma once
 
-#include "object/RefCounter.h"
+#include "core/RefCounter.h"
 
 // A counted pointer to an object derived from RefCounter. A non-null Ref owns
 // one reference to its object.

@@ -3,10 +3,7 @@
 #include "object/ClassOrder.h"
 
 Class* Editor::StaticClass() {
-    ClassOrder::Ensure();
-    static Class record("Editor", sizeof(Editor), Object::StaticClass(), nullptr, nullptr);
-    record.BeginRegistration();
-    return &record;
+    return ClassRecordOf<Editor>("Editor", Object::StaticClass(), nullptr, nullptr);
 }
 
 void Editor::WorldChanged(const String&, Object*) {}

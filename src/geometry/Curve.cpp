@@ -5,10 +5,7 @@
 #include "object/ClassOrder.h"
 
 Class* Curve::StaticClass() {
-    ClassOrder::Ensure();
-    static Class record("Curve", sizeof(Curve), Shape::StaticClass(), &Curve::Create, &Curve::CreateCopy);
-    record.BeginRegistration();
-    return &record;
+    return ClassRecordOf<Curve>("Curve", Shape::StaticClass(), &Curve::Create, &Curve::CreateCopy);
 }
 
 Object* Curve::Create() {

@@ -1,11 +1,13 @@
 // The geometry classes, in the order they register (see ClassOrder.h).
 #include "geometry/Curve.h"
+#include "geometry/Path.h"
 #include "object/ClassOrder.h"
 
 namespace {
 
 const ClassGetter kClasses[] = {
     &Curve::StaticClass,
+    &Path::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kGeometry, kClasses);

@@ -5,6 +5,7 @@
 #include "core/Array.h"
 #include "core/Ref.h"
 #include "core/String.h"
+#include "object/ClassOrder.h"
 #include "object/PropertyInfo.h"
 
 class Object;
@@ -23,6 +24,15 @@ template <class T>
 Object* CopyInstanceOf(const Object* source) {
     return new T(*static_cast<const T*>(source));
 }
+
+// The record of a class that adds no properties of its own, made on the
+// first call: the whole body of such a class's static getter.
+//
+//     Class* Room::StaticClass() {
+//         return ClassRecordOf<Room>("Room", VoxelContainer::StaticClass(), &Room::Create, &Room::CreateCopy);
+//     }
+template <class T>
+Class* ClassRecordOf(const char* name, Class* parent, CreateFunction create, CopyFunction copy);
 
 // Installed by the resource manager: loads the icon of a class (or of its
 // nearest ancestor that has one) into the field; true when it holds one.
@@ -124,3 +134,11 @@ private:
     const char* category = nullptr;
     Class* next = nullptr;
 };
+
+template <class T>
+Class* ClassRecordOf(const char* name, Class* parent, CreateFunction create, CopyFunction copy) {
+    ClassOrder::Ensure();
+    static Class record(name, sizeof(T), parent, create, copy);
+    record.BeginRegistration();
+    return &record;
+}

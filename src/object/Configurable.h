@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "object/RefCounter.h"
+#include "core/RefCounter.h"
 
 class Connection;
 class Property;

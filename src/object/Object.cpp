@@ -2,7 +2,7 @@
 
 #include "object/ClassOrder.h"
 #include "object/Property.h"
-#include "persist/History.h"
+#include "object/History.h"
 
 namespace {
 
@@ -44,10 +44,7 @@ Object::~Object() {
 }
 
 Class* Object::StaticClass() {
-    ClassOrder::Ensure();
-    static Class record("Object", sizeof(Object), nullptr, nullptr, nullptr);
-    record.BeginRegistration();
-    return &record;
+    return ClassRecordOf<Object>("Object", nullptr, nullptr, nullptr);
 }
 
 Class* Object::GetClass() const {

@@ -121,3 +121,15 @@ void RegisterGlobal(Object* object, const String& name);
 void UnregisterGlobal(Object* object, const String& name);
 // The oldest entry of the name (exact), or null.
 Object* FindGlobal(const String& name);
+
+// The object as a T when its class is T's or derives from it; null for no
+// object and for an object of another class. The one checked downcast.
+template <class T>
+T* ObjectCast(Object* object) {
+    return object && object->IsA(T::StaticClass()) ? static_cast<T*>(object) : nullptr;
+}
+
+template <class T>
+const T* ObjectCast(const Object* object) {
+    return object && object->IsA(T::StaticClass()) ? static_cast<const T*>(object) : nullptr;
+}

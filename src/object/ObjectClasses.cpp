@@ -1,5 +1,5 @@
 // The object model's classes, in the order they register (see ClassOrder.h).
-#include "core/Clock.h"
+#include "object/Clock.h"
 #include "object/ClassOrder.h"
 #include "object/Object.h"
 

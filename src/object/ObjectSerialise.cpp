@@ -9,7 +9,7 @@
 #include "object/Object.h"
 #include "object/Property.h"
 #include "object/PropertyDump.h"
-#include "persist/ObjectStream.h"
+#include "object/ObjectStream.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "object/RefCounter.h"
+#include "core/RefCounter.h"
 
 // Checks that a piece of code leaves an object's reference count as it found
 // it: made before the code with a label, it logs one error line when it goes

@@ -9,7 +9,7 @@
 #include "core/String.h"
 #include "object/Object.h"
 #include "object/Property.h"
-#include "persist/ObjectStream.h"
+#include "persist/StreamTranslator.h"
 
 // The binary form of object files (".jug"), also used in memory for hole
 // snapshots. A file is a run of blocks, each a 6-byte head (u16 tag, u32
@@ -24,7 +24,7 @@
 // logged and refused as a whole, so reading never leaves the buffer. Writing
 // goes straight to the output; a block's length is patched in once the block
 // is complete, so the output must be able to seek.
-class BinaryObjectStream : public ObjectStream {
+class BinaryObjectStream : public StreamTranslator {
 public:
     // Block tags.
     static constexpr uint16_t kNullObject = 0x0000;

@@ -4,7 +4,7 @@
 // connections and property texts.
 #include "object/Connection.h"
 #include "persist/BinaryObjectStream.h"
-#include "persist/History.h"
+#include "object/History.h"
 
 void BinaryObjectStream::WriteMembersBlock(uint16_t tag, uint32_t first, uint32_t second, Object* object,
                                            Object* prototype) {

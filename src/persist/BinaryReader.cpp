@@ -9,12 +9,12 @@
 
 namespace {
 
-ObjectStream* MakeBinaryObjectStream() {
+StreamTranslator* MakeBinaryObjectStream() {
     return new BinaryObjectStream();
 }
 
 // The binary form is the second translator: ".jug".
-[[maybe_unused]] const bool kRegistered = ObjectStream::RegisterTranslator(&MakeBinaryObjectStream, ".jug");
+[[maybe_unused]] const bool kRegistered = StreamTranslator::RegisterTranslator(&MakeBinaryObjectStream, ".jug");
 
 // The length of the leaf blocks whose size is fixed; 0 for the others.
 int32_t FixedLength(uint16_t tag) {
@@ -188,7 +188,7 @@ bool BinaryObjectStream::OpenBuffer(ByteBuffer* data, uint32_t newMode) {
     stringTableBlock = -1;
     size = 0;
     damagedAt = -1;
-    const bool opened = ObjectStream::OpenBuffer(data, newMode);
+    const bool opened = StreamTranslator::OpenBuffer(data, newMode);
     MoveTo(0);
     if (!opened) {
         return false;

@@ -126,7 +126,7 @@ void BinaryObjectStream::WriteStringTable() {
 
 void BinaryObjectStream::Close() {
     WriteStringTable();
-    ObjectStream::Close();
+    StreamTranslator::Close();
 }
 
 void BinaryObjectStream::WriteWordsBlock(uint16_t tag, const String& name, const uint32_t* words, int32_t count) {

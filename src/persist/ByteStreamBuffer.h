@@ -8,7 +8,7 @@
 
 // A stream buffer that collects everything written through it in a
 // ByteBuffer, so that an ordinary output stream writes an object file to
-// memory; ObjectStream::OpenBuffer reads it back. There is no put area: every
+// memory; StreamTranslator::OpenBuffer reads it back. There is no put area: every
 // byte arrives through overflow or the bulk put.
 //
 // Seeking only moves the end: a seek to a position makes that the length

@@ -5,7 +5,7 @@
 #include "persist/ResourceKind.h"
 #include "persist/ResourceManager.h"
 #include "persist/ResourceServices.h"
-#include "script/ModuleScripts.h"
+#include "persist/ModuleScripts.h"
 
 namespace {
 
@@ -53,11 +53,7 @@ Module::Module(const String& moduleName, uint32_t writableKinds_, bool isWritabl
 Module::~Module() = default;
 
 Class* Module::StaticClass() {
-    ClassOrder::Ensure();
-    static Class record("Module", sizeof(Module), Object::StaticClass(), &CreateInstanceOf<Module>,
-                        &CopyInstanceOf<Module>);
-    record.BeginRegistration();
-    return &record;
+    return ClassRecordOf<Module>("Module", Object::StaticClass(), &CreateInstanceOf<Module>, &CopyInstanceOf<Module>);
 }
 
 void Module::Load(Module* module, int32_t position) {

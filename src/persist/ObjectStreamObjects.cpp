@@ -5,14 +5,14 @@
 // object is written.
 #include "core/Console.h"
 #include "object/Connection.h"
-#include "persist/History.h"
-#include "persist/ObjectStream.h"
+#include "object/History.h"
+#include "persist/StreamTranslator.h"
 #include "persist/ResourceManager.h"
 #include "scene/Node.h"
 
 // Reading.
 
-void ObjectStream::GetObjects(Array<Ref<Object>>& out) const {
+void StreamTranslator::GetObjects(Array<Ref<Object>>& out) const {
     for (int32_t id = 0; id < TableSize(); ++id) {
         if (Object* object = objects->GetObject(id)) {
             out.Append(object);
@@ -25,7 +25,7 @@ void ObjectStream::GetObjects(Array<Ref<Object>>& out) const {
     }
 }
 
-bool ObjectStream::BindId(int32_t id, Object* object, const char* operation) {
+bool StreamTranslator::BindId(int32_t id, Object* object, const char* operation) {
     if (!objects) {
         objects = new ObjectTable;
     }
@@ -37,7 +37,7 @@ bool ObjectStream::BindId(int32_t id, Object* object, const char* operation) {
     return true;
 }
 
-Object* ObjectStream::LookupOrDefer(int32_t id, const Property& handle) {
+Object* StreamTranslator::LookupOrDefer(int32_t id, const Property& handle) {
     Object* object = TableObject(id);
     if (object) {
         if (!handle.IsEmpty()) {
@@ -55,11 +55,11 @@ Object* ObjectStream::LookupOrDefer(int32_t id, const Property& handle) {
     return nullptr;
 }
 
-Ref<Object> ObjectStream::CopyOfLibraryItem(const String& name) {
+Ref<Object> StreamTranslator::CopyOfLibraryItem(const String& name) {
     return ResourceManager::CreateNode(name, 2, false, false);
 }
 
-Ref<Object> ObjectStream::CopyOfHeldObject(const Property& handle) {
+Ref<Object> StreamTranslator::CopyOfHeldObject(const Property& handle) {
     Ref<Object> prototype =
         handle.info && PropertyType::IsSingleObject(handle.info->type) ? handle.GetObject() : nullptr;
     if (!prototype) {
@@ -76,7 +76,7 @@ Ref<Object> ObjectStream::CopyOfHeldObject(const Property& handle) {
     return prototype;
 }
 
-Ref<Object> ObjectStream::BeginSnapshot(int32_t id, int32_t sourceId, const Property& handle,
+Ref<Object> StreamTranslator::BeginSnapshot(int32_t id, int32_t sourceId, const Property& handle,
                                         const char* translator) {
     Ref<Object> result = id >= 0 ? LookupOrDefer(id, handle) : nullptr;
     Object* source = sourceId >= 0 ? LookupOrDefer(sourceId, Property::Empty()) : nullptr;
@@ -89,7 +89,7 @@ Ref<Object> ObjectStream::BeginSnapshot(int32_t id, int32_t sourceId, const Prop
     return result;
 }
 
-Property ObjectStream::ResolvePropertyPath(const char* text) {
+Property StreamTranslator::ResolvePropertyPath(const char* text) {
     if (!text) {
         return Property();
     }
@@ -106,7 +106,7 @@ Property ObjectStream::ResolvePropertyPath(const char* text) {
     return ResolveObjectPath(static_cast<int32_t>(id), path, text);
 }
 
-Property ObjectStream::ResolveObjectPath(int32_t id, const char* path, const char* text) {
+Property StreamTranslator::ResolveObjectPath(int32_t id, const char* path, const char* text) {
     Object* object = TableObject(id);
     if (!object) {
         Log() << "**ERR** " << "Unable to resolve (forward?) reference to object " << id << " in Property "
@@ -116,7 +116,7 @@ Property ObjectStream::ResolveObjectPath(int32_t id, const char* path, const cha
     return Property::ForObject(object).Resolve(String::Wrap(path));
 }
 
-void ObjectStream::ResolveDeferred() {
+void StreamTranslator::ResolveDeferred() {
     for (int32_t i = forwardReferences.Count() - 1; i >= 0; --i) {
         const ForwardReference& reference = forwardReferences[i];
         if (Object* object = TableObject(reference.id)) {
@@ -137,24 +137,24 @@ void ObjectStream::ResolveDeferred() {
 
 // Writing.
 
-int32_t ObjectStream::FindOrAddObject(Object* object) {
+int32_t StreamTranslator::FindOrAddObject(Object* object) {
     if (!objects) {
         objects = new ObjectTable;
     }
     return objects->FindOrAdd(object);
 }
 
-void ObjectStream::SetWritten(int32_t id) {
+void StreamTranslator::SetWritten(int32_t id) {
     // A failed output answers -1: the object still counts as written.
     const int64_t position = Tell();
     objects->SetOffset(id, position < 0 ? 0 : position);
 }
 
-bool ObjectStream::IsWritten(int32_t id) const {
+bool StreamTranslator::IsWritten(int32_t id) const {
     return objects->GetOffset(id) != -1;
 }
 
-ObjectStream::ObjectForm ObjectStream::FormOf(const Object* object) const {
+StreamTranslator::ObjectForm StreamTranslator::FormOf(const Object* object) const {
     if (IsSnapshot()) {
         return (object->GetClass()->flags & PropertyFlag::kNoSnapshot) ? ObjectForm::kReference
                                                                         : ObjectForm::kSnapshot;
@@ -165,11 +165,11 @@ ObjectStream::ObjectForm ObjectStream::FormOf(const Object* object) const {
     return ObjectForm::kNew;
 }
 
-Object* ObjectStream::SnapshotSource(const Object* object, Object* prototype) {
+Object* StreamTranslator::SnapshotSource(const Object* object, Object* prototype) {
     return prototype ? prototype : object->GetHistory()->object;
 }
 
-String ObjectStream::LibraryItemText(const History* history) {
+String StreamTranslator::LibraryItemText(const History* history) {
     const String itemName = history->object ? history->object->GetName() : String();
     if (!history->document.IsEmpty() && !history->document.EqualsNoCase(itemName)) {
         return history->document + "#" + itemName;
@@ -177,7 +177,7 @@ String ObjectStream::LibraryItemText(const History* history) {
     return itemName;
 }
 
-ObjectStream::PropertyForm ObjectStream::FormOfProperty(Object* object, uint32_t flags, const Object* prototype,
+StreamTranslator::PropertyForm StreamTranslator::FormOfProperty(Object* object, uint32_t flags, const Object* prototype,
                                                         int32_t& id) {
     if (!object) {
         return PropertyForm::kNothing;
@@ -196,7 +196,7 @@ ObjectStream::PropertyForm ObjectStream::FormOfProperty(Object* object, uint32_t
     return PropertyForm::kNested;
 }
 
-int32_t ObjectStream::CountTransient(const Array<Ref<Object>>& list) {
+int32_t StreamTranslator::CountTransient(const Array<Ref<Object>>& list) {
     int32_t transient = 0;
     for (const Ref<Object>& object : list) {
         if (object && object->IsTransient()) {
@@ -206,6 +206,6 @@ int32_t ObjectStream::CountTransient(const Array<Ref<Object>>& list) {
     return transient;
 }
 
-bool ObjectStream::CarriesTarget(const Object* target, int32_t id) const {
+bool StreamTranslator::CarriesTarget(const Object* target, int32_t id) const {
     return target && !IsWritten(id) && !target->IsA(Node::StaticClass());
 }

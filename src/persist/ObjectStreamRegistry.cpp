@@ -1,17 +1,17 @@
 // The registry of translators by file extension and the ways of making a
 // stream for a resource or a file.
 #include "core/Console.h"
-#include "persist/ObjectStream.h"
+#include "persist/StreamTranslator.h"
 #include "persist/Resource.h"
 
 namespace {
 
 struct Translator {
-    ObjectStream::Factory factory;
+    StreamTranslator::Factory factory;
     String extension;
 };
 
-ObjectStream::Opener opener = nullptr;
+StreamTranslator::Opener opener = nullptr;
 
 // Made on first use (translators register from static initialisers) and
 // never destroyed.
@@ -22,7 +22,7 @@ Array<Translator>& Registry() {
 
 }  // namespace
 
-bool ObjectStream::RegisterTranslator(Factory factory, const char* extension) {
+bool StreamTranslator::RegisterTranslator(Factory factory, const char* extension) {
     if (!factory) {
         return false;
     }
@@ -30,7 +30,7 @@ bool ObjectStream::RegisterTranslator(Factory factory, const char* extension) {
     return true;
 }
 
-bool ObjectStream::HasTranslator(const String& name) {
+bool StreamTranslator::HasTranslator(const String& name) {
     for (const Translator& translator : Registry()) {
         if (name.EndsWithNoCase(translator.extension)) {
             return true;
@@ -39,13 +39,13 @@ bool ObjectStream::HasTranslator(const String& name) {
     return false;
 }
 
-Ref<ObjectStream> ObjectStream::OpenWithTranslator(const String& text, const String& filePath, uint32_t newMode) {
+Ref<StreamTranslator> StreamTranslator::OpenWithTranslator(const String& text, const String& filePath, uint32_t newMode) {
     const Array<Translator>& translators = Registry();
     for (int32_t i = translators.Count() - 1; i >= 0; --i) {
         if (!text.EndsWithNoCase(translators[i].extension)) {
             continue;
         }
-        Ref<ObjectStream> stream = translators[i].factory();
+        Ref<StreamTranslator> stream = translators[i].factory();
         if (!stream) {
             continue;
         }
@@ -56,16 +56,16 @@ Ref<ObjectStream> ObjectStream::OpenWithTranslator(const String& text, const Str
         }
     }
     Log() << "**ERR** " << "ObjectStream::Create: No registered translator handles file type " << text << EndLine;
-    return Ref<ObjectStream>();
+    return Ref<StreamTranslator>();
 }
 
-Ref<ObjectStream> ObjectStream::Create(Resource& record) {
+Ref<StreamTranslator> StreamTranslator::Create(Resource& record) {
     if (!(record.mode & kWrite)) {
         if (!record.resolved) {
             record.Resolve();
         }
         if (record.size < 1) {
-            return Ref<ObjectStream>();
+            return Ref<StreamTranslator>();
         }
     }
     if (!record.resolved) {
@@ -76,11 +76,11 @@ Ref<ObjectStream> ObjectStream::Create(Resource& record) {
     return OpenWithTranslator(text, record.path, record.mode);
 }
 
-void ObjectStream::SetOpener(Opener newOpener) {
+void StreamTranslator::SetOpener(Opener newOpener) {
     opener = newOpener;
 }
 
-Ref<ObjectStream> ObjectStream::CreateResource(const String& kind, const String& name, uint32_t newMode) {
+Ref<StreamTranslator> StreamTranslator::CreateResource(const String& kind, const String& name, uint32_t newMode) {
     if (opener) {
         return opener(kind, name, newMode, false);
     }
@@ -92,10 +92,10 @@ Ref<ObjectStream> ObjectStream::CreateResource(const String& kind, const String&
         }
     }
     Log() << "**ERR** " << "ObjectStream::Create: No resource kind " << kind << EndLine;
-    return Ref<ObjectStream>();
+    return Ref<StreamTranslator>();
 }
 
-Ref<ObjectStream> ObjectStream::CreateNamed(const String& name, uint32_t newMode, bool nameIsPath) {
+Ref<StreamTranslator> StreamTranslator::CreateNamed(const String& name, uint32_t newMode, bool nameIsPath) {
     if (opener) {
         return opener(String(), name, newMode, nameIsPath);
     }
@@ -113,7 +113,7 @@ Ref<ObjectStream> ObjectStream::CreateNamed(const String& name, uint32_t newMode
         }
         if (filePath.IsEmpty()) {
             Log() << "**ERR** " << "ObjectStream::Create: Unable to locate resource " << name << EndLine;
-            return Ref<ObjectStream>();
+            return Ref<StreamTranslator>();
         }
     }
     return OpenWithTranslator(name, filePath, newMode);

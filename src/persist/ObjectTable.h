@@ -4,7 +4,7 @@
 
 #include "core/Array.h"
 #include "core/Ref.h"
-#include "object/RefCounter.h"
+#include "core/RefCounter.h"
 
 class Object;
 

@@ -5,13 +5,11 @@
 #include "object/Class.h"
 #include "object/Object.h"
 #include "object/Property.h"
-#include "persist/History.h"
+#include "object/History.h"
 #include "persist/Library.h"
-#include "persist/ObjectStream.h"
+#include "persist/StreamTranslator.h"
 #include "persist/ReplacingFile.h"
 #include "persist/ResourceServices.h"
-#include "render/Font.h"
-#include "render/Texture.h"
 #include "scene/Container.h"
 #include "scene/Node.h"
 
@@ -23,11 +21,8 @@ struct Tables {
     Array<Resource> records;
     Array<Ref<Object>> objects;
     Array<String> documents;
-    // A texture entry may be empty; a new texture takes the first empty one.
-    Array<Ref<Texture>> textures;
-    Array<Ref<Font>> fonts;
     ResourceManager::CentringFunction centring = nullptr;
-    ResourceManager::FontMaker fontMaker = nullptr;
+    Array<ResourceManager::CacheClearer> cacheClearers;
     bool allLoaded = false;
 };
 
@@ -142,7 +137,7 @@ Ref<Object> ResourceManager::Load(Resource& record, bool quiet) {
         return nullptr;
     }
     Ref<Object> object;
-    if (Ref<ObjectStream> stream = ObjectStream::Create(file)) {
+    if (Ref<StreamTranslator> stream = StreamTranslator::Create(file)) {
         ++LoadingDepth;
         object = stream->ReadObject(Property::Empty());
         --LoadingDepth;
@@ -310,74 +305,18 @@ void ResourceManager::LoadAll() {
     }
 }
 
-Ref<Texture> ResourceManager::GetTexture(const String& name) {
-    if (name.IsEmpty()) {
-        return nullptr;
-    }
-    int32_t end = 0;
-    while (end < name.Length() && name.Text()[end] != '-' && name.Text()[end] != '.') {
-        ++end;
-    }
-    const String key = name.SubString(0, end);
-    Tables& tables = Loaded();
-    int32_t empty = -1;
-    for (int32_t i = tables.textures.Count() - 1; i >= 0; --i) {
-        Texture* texture = tables.textures[i];
-        if (!texture) {
-            empty = i;
-        } else if (texture->GetName().Equals(key)) {
-            return texture;
-        }
-    }
-    const Ref<Object> made = Class::CreateByName(String::Wrap("FileTexture"));
-    if (!made || !made->IsA(Texture::StaticClass())) {
-        return nullptr;
-    }
-    Texture* texture = static_cast<Texture*>(made.Get());
-    texture->name = key;
-    if (empty >= 0) {
-        tables.textures[empty] = texture;
-    } else {
-        tables.textures.Append(texture);
-    }
-    return texture;
-}
-
-Ref<Font> ResourceManager::GetFont(const String& name, int32_t size, int32_t flags) {
-    Tables& tables = Loaded();
-    for (int32_t i = tables.fonts.Count() - 1; i >= 0; --i) {
-        Font* font = tables.fonts[i];
-        if (font && font->GetName().Equals(name) && (size == 0 || font->size == size)) {
-            return font;
-        }
-    }
-    Ref<Font> font = tables.fontMaker ? tables.fontMaker(name, size, flags) : nullptr;
-    if (font) {
-        tables.fonts.Append(font);
-    }
-    return font;
-}
-
-void ResourceManager::UnloadTextures() {
-    Tables& tables = Loaded();
-    for (int32_t i = tables.textures.Count() - 1; i >= 0; --i) {
-        if (tables.textures[i]) {
-            tables.textures[i]->Unload();
-        }
-    }
-}
-
 void ResourceManager::Clear() {
     Tables& tables = Loaded();
     tables.records.Clear();
     tables.objects.Clear();
-    tables.fonts.Clear();
-    UnloadTextures();
+    for (int32_t i = 0; i < tables.cacheClearers.Count(); ++i) {
+        tables.cacheClearers[i]();
+    }
     tables.documents.Clear();
 }
 
-void ResourceManager::SetFontMaker(FontMaker maker) {
-    Loaded().fontMaker = maker;
+void ResourceManager::AddCacheClearer(CacheClearer clearer) {
+    Loaded().cacheClearers.Append(clearer);
 }
 
 void ResourceManager::SetCentring(CentringFunction function) {

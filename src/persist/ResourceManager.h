@@ -8,10 +8,8 @@
 #include "persist/Resource.h"
 
 class Class;
-class Font;
 class Module;
 class Object;
-class Texture;
 struct Matrix;
 
 // Turns resource names into objects. A name is a file (document) name,
@@ -61,18 +59,15 @@ void FindLoaded(Array<Ref<Object>>& objects, const Class* base);
 void ListNames(Array<String>& names, const Class* base, const char* pattern);
 // Loads every object file not loaded yet, once per run.
 void LoadAll();
-// The texture of the name, made once per name up to its first '-' or '.'
-// (an object of the class registered as "FileTexture"); none when no such
-// class can be made.
-Ref<Texture> GetTexture(const String& name);
-// The newest cached font of the name and size (any size for 0), else one
-// the font maker makes, which is cached; none without a maker.
-Ref<Font> GetFont(const String& name, int32_t size, int32_t flags);
-// Every cached texture lets go of its back end's data; they stay cached.
-void UnloadTextures();
-// Forgets every loaded object, every tried document and every font; the
-// textures unload but stay cached.
+// Forgets every loaded object and every tried document, and clears the
+// caches the layers above keep (fonts are forgotten; textures unload but
+// stay cached).
 void Clear();
+// A cache a higher layer keeps of resources (the renderer's textures and
+// fonts), cleared with the loaded objects; each clearer is added once, when
+// its layer starts.
+using CacheClearer = void (*)();
+void AddCacheClearer(CacheClearer clearer);
 // A module goes away: what was loaded from it stays cached, so nothing
 // changes here; true.
 bool UnloadModule(Module* module);
@@ -81,8 +76,5 @@ bool UnloadModule(Module* module);
 // matrix); none until a game installs it.
 using CentringFunction = void (*)(Matrix& local);
 void SetCentring(CentringFunction function);
-// How fonts are made (the System's); none until it is installed.
-using FontMaker = Ref<Font> (*)(const String& name, int32_t size, int32_t flags);
-void SetFontMaker(FontMaker maker);
 
 }  // namespace ResourceManager

@@ -9,7 +9,7 @@
 #include "core/String.h"
 #include "object/Object.h"
 #include "object/Property.h"
-#include "persist/ObjectStream.h"
+#include "persist/StreamTranslator.h"
 
 // The text form of object files (".cog"): elements with quoted attributes,
 // values in fixed text forms, objects numbered by id and referred to by
@@ -22,7 +22,7 @@
 // next NextElement finds the following element, or reports the end of the
 // enclosing object. Every scan loop also stops at the 0 byte that ends the
 // text, so damaged text never leads the scanner past its buffer.
-class XMLObjectStream : public ObjectStream {
+class XMLObjectStream : public StreamTranslator {
 public:
     enum State : int32_t {
         kAttribute = 0,     // inside a start tag, at or before the next attribute

@@ -38,12 +38,12 @@ uint32_t HexDigit(char c) {
 // become infinite or 0: a longer exponent only costs time.
 constexpr int32_t kExponentSteps = 200;
 
-ObjectStream* MakeXMLObjectStream() {
+StreamTranslator* MakeXMLObjectStream() {
     return new XMLObjectStream();
 }
 
 // The text form is the first translator: ".cog".
-[[maybe_unused]] const bool kRegistered = ObjectStream::RegisterTranslator(&MakeXMLObjectStream, ".cog");
+[[maybe_unused]] const bool kRegistered = StreamTranslator::RegisterTranslator(&MakeXMLObjectStream, ".cog");
 
 const char* const kStateNames[] = {"ATTRIBUTE", "VALUE", "BODY", "ELEMENT", "END_OF_ELEMENT", "END_OF_STREAM"};
 
@@ -57,7 +57,7 @@ XMLObjectStream::~XMLObjectStream() = default;
 
 bool XMLObjectStream::OpenBuffer(ByteBuffer* data, uint32_t newMode) {
     scan = nullptr;
-    if (!ObjectStream::OpenBuffer(data, newMode)) {
+    if (!StreamTranslator::OpenBuffer(data, newMode)) {
         return false;
     }
     // The scanner writes into the text and relies on a 0 byte after it.
@@ -84,7 +84,7 @@ bool XMLObjectStream::OpenBuffer(ByteBuffer* data, uint32_t newMode) {
 }
 
 void XMLObjectStream::Seek(int64_t position) {
-    ObjectStream::Seek(position);
+    StreamTranslator::Seek(position);
     if (cursor) {
         scan = reinterpret_cast<char*>(buffer->Data()) + (cursor - buffer->Data());
     }

@@ -4,7 +4,7 @@
 
 #include "core/BitField.h"
 #include "object/Connection.h"
-#include "persist/History.h"
+#include "object/History.h"
 #include "persist/XMLObjectStream.h"
 #include "scene/Node.h"
 
@@ -12,7 +12,7 @@ void XMLObjectStream::Close() {
     if (output) {
         output->put(0);
     }
-    ObjectStream::Close();
+    StreamTranslator::Close();
 }
 
 // Text.

@@ -1,12 +1,10 @@
 // The physics classes, in the order they register (see ClassOrder.h).
 #include "object/ClassOrder.h"
-#include "physics/Physics.h"
 #include "physics/PhysicsWorld.h"
 
 namespace {
 
 const ClassGetter kClasses[] = {
-    &Physics::StaticClass,
     &PhysicsWorld::StaticClass,
 };
 

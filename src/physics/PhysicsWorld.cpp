@@ -1,14 +1,8 @@
 #include "physics/PhysicsWorld.h"
 
-#include "core/Clock.h"
+#include "object/Clock.h"
 #include "object/ClassOrder.h"
 #include "scene/Node.h"
-
-namespace {
-
-PhysicsWorld* current = nullptr;
-
-}  // namespace
 
 PhysicsWorld::PhysicsWorld(bool makeCurrent) {
     if (makeCurrent) {
@@ -17,16 +11,13 @@ PhysicsWorld::PhysicsWorld(bool makeCurrent) {
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    if (current == this) {
-        current = nullptr;
+    if (AdoptingWorld() == this) {
+        SetAdoptingWorld(nullptr);
     }
 }
 
 Class* PhysicsWorld::StaticClass() {
-    ClassOrder::Ensure();
-    static Class record("PhysicsWorld", sizeof(PhysicsWorld), Physics::StaticClass(), nullptr, nullptr);
-    record.BeginRegistration();
-    return &record;
+    return ClassRecordOf<PhysicsWorld>("PhysicsWorld", Physics::StaticClass(), nullptr, nullptr);
 }
 
 int32_t PhysicsWorld::Bind(Node*) {
@@ -41,22 +32,11 @@ bool PhysicsWorld::Update() {
 
 void PhysicsWorld::Step(float) {}
 
-void PhysicsWorld::Adopt(Node* node) {
-    if (node) {
-        node->physics = this;
-    }
-}
-
-void PhysicsWorld::Disown(Node* node) {
-    if (node) {
-        node->physics = nullptr;
-    }
-}
-
 void PhysicsWorld::MakeCurrent() {
-    current = this;
+    SetAdoptingWorld(this);
 }
 
 PhysicsWorld* CurrentPhysicsWorld() {
-    return current;
+    // Only a world makes itself the adopting one.
+    return static_cast<PhysicsWorld*>(AdoptingWorld());
 }

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "physics/Physics.h"
+#include "scene/Physics.h"
 
 // The simulation root. Every list container made while a world is current is
 // adopted by it: the container's physics link points to the world (a plain
@@ -23,11 +23,6 @@ public:
     bool Update() override;
     // The solver's step; the base world moves nothing.
     virtual void Step(float seconds);
-
-    // Sets the node's physics link to this world.
-    void Adopt(Node* node);
-    // Clears the node's physics link, whatever it points to.
-    void Disown(Node* node);
 
     void MakeCurrent();
 

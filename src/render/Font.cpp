@@ -14,10 +14,7 @@ int32_t GlyphOf(char c) {
 }  // namespace
 
 Class* Font::StaticClass() {
-    ClassOrder::Ensure();
-    static Class record("Font", sizeof(Font), Object::StaticClass(), nullptr, nullptr);
-    record.BeginRegistration();
-    return &record;
+    return ClassRecordOf<Font>("Font", Object::StaticClass(), nullptr, nullptr);
 }
 
 void Font::DrawText(const char* text, int32_t x, int32_t y, uint32_t colour) {

@@ -1,7 +1,7 @@
 #include "render/NodeScreenTransform.h"
 
 #include "core/ScreenSize.h"
-#include "render/Camera.h"
+#include "scene/Camera.h"
 
 void NodeScreenTransform(const Matrix& holder, int32_t x, int32_t y, float distance, Angle pitch, Angle yaw,
                          Matrix& result) {

@@ -3,10 +3,7 @@
 #include "object/ClassOrder.h"
 
 Class* Texture::StaticClass() {
-    ClassOrder::Ensure();
-    static Class record("Texture", sizeof(Texture), Object::StaticClass(), nullptr, nullptr);
-    record.BeginRegistration();
-    return &record;
+    return ClassRecordOf<Texture>("Texture", Object::StaticClass(), nullptr, nullptr);
 }
 
 String Texture::GetName() const {

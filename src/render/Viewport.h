@@ -5,7 +5,7 @@
 #include "core/Angle.h"
 #include "core/Ref.h"
 #include "object/Object.h"
-#include "render/Camera.h"
+#include "scene/Camera.h"
 
 // A rectangle of the screen in pixels with a depth range, the camera that
 // draws into it and the display orientation of the device.

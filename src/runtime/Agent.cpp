@@ -4,7 +4,7 @@
 
 #include "object/ClassOrder.h"
 #include "object/Property.h"
-#include "physics/Physics.h"
+#include "scene/Physics.h"
 #include "scene/Container.h"
 
 namespace {
@@ -30,7 +30,7 @@ Class* Agent::StaticClass() {
 void Agent::SetProperty(const Property& handle, const void* value) {
     if (handle.Is(tasksInfo->Element())) {
         Object* given = *static_cast<Object* const*>(value);
-        Task* task = given && given->IsA(Task::StaticClass()) ? static_cast<Task*>(given) : nullptr;
+        Task* task = ObjectCast<Task>(given);
         brain.SetTask(handle.ElementIndex(), task);
         return;
     }

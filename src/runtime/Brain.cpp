@@ -272,7 +272,8 @@ void Brain::FireTasks(const Property& handle, Thread* thread, Task* source) {
             Stop(source);
         }
         Object* agent = started->agent;
-        Brain& brain = agent && agent->IsA(Agent::StaticClass()) ? static_cast<Agent*>(agent)->brain : *this;
+        Agent* owner = ObjectCast<Agent>(agent);
+        Brain& brain = owner ? owner->brain : *this;
         brain.Start(started, thread);
         Thread::ReleaseChain(thread);
     }

@@ -1,16 +1,18 @@
 #include "runtime/Game.h"
 
 #include "persist/ResourceManager.h"
+#include "render/RenderCaches.h"
 
 #include <cstring>
 
-#include "core/Clock.h"
+#include "object/Clock.h"
 #include "core/Console.h"
 #include "editor/Editor.h"
 #include "object/ClassOrder.h"
 #include "object/Property.h"
-#include "persist/ObjectStream.h"
+#include "persist/StreamTranslator.h"
 #include "persist/ResourceManager.h"
+#include "render/RenderCaches.h"
 #include "render/Overlay.h"
 #include "runtime/SceneServices.h"
 #include "runtime/Start.h"
@@ -40,7 +42,7 @@ void ShowPausedToClock() {
 }
 
 Container* AsContainer(Object* object) {
-    return object && object->IsA(Container::StaticClass()) ? static_cast<Container*>(object) : nullptr;
+    return ObjectCast<Container>(object);
 }
 
 }  // namespace
@@ -241,7 +243,7 @@ void Game::Shutdown() {
     ClearResourceCaches();
 }
 
-Ref<Object> Game::LoadFromStream(ObjectStream* stream, bool bind, Node* parent) {
+Ref<Object> Game::LoadFromStream(StreamTranslator* stream, bool bind, Node* parent) {
     if (!stream) {
         return nullptr;
     }
@@ -297,7 +299,7 @@ void Game::Save(const String& resourceName, Object* object, bool full) {
         editor->BeforeSave(resourceName, object);
     }
     Log() << "++LOG++ " << "Saving " << object->GetName() << " as " << resourceName << EndLine;
-    Ref<ObjectStream> stream = ObjectStream::CreateResource(String::Wrap(kind), resourceName, mode);
+    Ref<StreamTranslator> stream = StreamTranslator::CreateResource(String::Wrap(kind), resourceName, mode);
     if (!stream) {
         return;
     }
@@ -393,7 +395,7 @@ Ref<Object> Game::LoadUnder(Game* game, const String& path, bool bind, Node* par
         Log() << "**ERR** " << "Game::LoadUnder has no game to load " << path << " into" << EndLine;
         return nullptr;
     }
-    Ref<ObjectStream> stream = ObjectStream::CreateNamed(path, ObjectStream::kRead, false);
+    Ref<StreamTranslator> stream = StreamTranslator::CreateNamed(path, ObjectStream::kRead, false);
     if (!stream) {
         Log() << "**ERR** " << "Unable to open \"" << path << "\"" << EndLine;
         return nullptr;
@@ -458,9 +460,9 @@ void Broadcast(Array<Ref<Object>>& receivers, Object* object, int32_t id) {
 
 void Game::BroadcastUnload(Array<Ref<Object>>& receivers, Object* object) {
     ResourceManager::UnloadTextures();
-    Broadcast(receivers, object, 22);
+    Broadcast(receivers, object, MessageIds::kUnloaded);
 }
 
 void Game::BroadcastReload(Array<Ref<Object>>& receivers, Object* object) {
-    Broadcast(receivers, object, 21);
+    Broadcast(receivers, object, MessageIds::kReloaded);
 }

@@ -7,13 +7,13 @@
 #include "core/Ref.h"
 #include "core/String.h"
 #include "object/Object.h"
-#include "render/Camera.h"
+#include "scene/Camera.h"
 #include "scene/Container.h"
 #include "ui/Player.h"
 
 class Contact;
 class Node;
-class ObjectStream;
+class StreamTranslator;
 class Portal;
 class Viewport;
 struct ProgramArguments;
@@ -73,7 +73,7 @@ public:
     // places it: a node under a container parent, a game activated, a
     // container made the world (binding the players when asked). Without a
     // container parent the world is unloaded first.
-    virtual Ref<Object> LoadFromStream(ObjectStream* stream, bool bind, Node* parent);
+    virtual Ref<Object> LoadFromStream(StreamTranslator* stream, bool bind, Node* parent);
     virtual void SetWorld(Container* newWorld, const String& worldName);
     // Writes the object as the named resource: a container as a map, a game
     // as a game, anything else as an object; without full, objects made from

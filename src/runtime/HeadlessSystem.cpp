@@ -5,8 +5,8 @@
 #include "runtime/Game.h"
 #include "ui/InputDevice.h"
 
-HeadlessSystem::HeadlessSystem(const String& runtimeDirectory, const String& logDirectory)
-    : System(runtimeDirectory, logDirectory), files(runtimeDirectory) {
+HeadlessSystem::HeadlessSystem(const String& runtimeDirectory, const String& logDirectory, ResourceServices* files_)
+    : System(runtimeDirectory, logDirectory), files(files_) {
     mode.name = String::Wrap("Headless");
 }
 
@@ -104,31 +104,37 @@ void HeadlessSystem::AddVertices(DrawCall& call, const ColouredVertex* vertices,
 }
 
 void HeadlessSystem::SetModuleFolders(Module* module) {
-    files.SetModuleFolders(module);
+    if (files) {
+        files->SetModuleFolders(module);
+    }
 }
 
 void HeadlessSystem::ResetModule(Module* module) {
-    files.ResetModule(module);
+    if (files) {
+        files->ResetModule(module);
+    }
 }
 
 bool HeadlessSystem::ResolveResource(Resource& record, int32_t flag) {
-    return files.ResolveResource(record, flag);
+    return files && files->ResolveResource(record, flag);
 }
 
 void HeadlessSystem::ListResources(Resource& request, Array<Resource>& list, bool unique) {
-    files.ListResources(request, list, unique);
+    if (files) {
+        files->ListResources(request, list, unique);
+    }
 }
 
 bool HeadlessSystem::CopyResource(Resource& source, Resource& target) {
-    return files.CopyResource(source, target);
+    return files && files->CopyResource(source, target);
 }
 
 bool HeadlessSystem::RenameResource(Resource& record, const String& newName) {
-    return files.RenameResource(record, newName);
+    return files && files->RenameResource(record, newName);
 }
 
 bool HeadlessSystem::DeleteResource(Resource& record, int32_t flag) {
-    return files.DeleteResource(record, flag);
+    return files && files->DeleteResource(record, flag);
 }
 
 Ref<Font> HeadlessSystem::CreateFont(const String&, int32_t, int32_t) {

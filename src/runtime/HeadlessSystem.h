@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "backend/platform/FileResources.h"
 #include "core/Array.h"
 #include "runtime/System.h"
 
@@ -10,8 +9,9 @@
 // the caller, its time of day advances with the frames it is given, and its
 // drawing calls are recorded (the calls since the current frame began), each
 // colour decoded in the byte order of its operation. Its module folders and
-// resource files are the platform's, below its runtime folder (the working
-// folder when that is empty).
+// resource files are served by the file services it is given (the
+// platform's, below the runtime folder); without any, no module has folders
+// and no resource is found.
 class HeadlessSystem : public System {
 public:
     // One drawing call: its operation's name, its integer and real arguments
@@ -29,8 +29,9 @@ public:
         const void* subject;
     };
 
+    // The file services are not owned and must outlive the system.
     explicit HeadlessSystem(const String& runtimeDirectory = String(),
-                            const String& logDirectory = String::Wrap("logs/"));
+                            const String& logDirectory = String::Wrap("logs/"), ResourceServices* files = nullptr);
     ~HeadlessSystem() override;
 
     // Runs the frames queued with QueueFrames, or until RequestExit.
@@ -97,7 +98,7 @@ private:
     static void AddPoints(DrawCall& call, const Vector* points, int32_t count);
     static void AddVertices(DrawCall& call, const ColouredVertex* vertices, int32_t count);
 
-    FileResources files;
+    ResourceServices* files = nullptr;
     Array<DrawCall> calls;
     // The one mode: the screen's size.
     DisplayMode mode;

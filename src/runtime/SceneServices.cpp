@@ -1,11 +1,14 @@
 #include "runtime/SceneServices.h"
 
 #include "object/Class.h"
+#include "object/Clock.h"
 #include "persist/ResourceManager.h"
 #include "runtime/Game.h"
 #include "scene/Container.h"
 #include "scene/Context.h"
+#include "scene/DelayedMessage.h"
 #include "scene/Portal.h"
+#include "script/ScriptTimer.h"
 
 namespace {
 
@@ -22,7 +25,13 @@ const bool portalCheckInstalled = (Portal::SetPassCheck(&GameLetsPass), true);
 }  // namespace
 
 void UpdateFrame() {
-    Context::UpdateAll();
+    if (Clock::IsPaused()) {
+        return;
+    }
+    DeliverMessages();
+    ScriptTimer::Tick();
+    Context::ServeAll();
+    ApplyPortalCrossings();
 }
 
 void ReleaseUpdateContexts() {

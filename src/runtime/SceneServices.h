@@ -10,7 +10,7 @@ class Node;
 // resource layers, each one call, kept together so that the game code reads
 // the same whichever layer answers.
 
-// One frame of scene updating: due delayed messages, due script timers, the
+// One frame of scene updating, nothing while the game is paused: due delayed messages, due script timers, the
 // per-frame update of every container the camera listed, newest context
 // first, then the portal crossings of the frame.
 void UpdateFrame();

@@ -2,20 +2,23 @@
 
 #include <cstring>
 
-#include "core/Clock.h"
+#include "object/Clock.h"
 #include "core/CosineTable.h"
 #include "core/ScreenSize.h"
 #include "object/ClassOrder.h"
 #include "object/Property.h"
 #include "persist/Module.h"
-#include "persist/ObjectStream.h"
+#include "persist/StreamTranslator.h"
 #include "persist/Resource.h"
 #include "persist/ResourceKind.h"
 #include "persist/ResourceManager.h"
+#include "render/RenderCaches.h"
 #include "render/Overlay.h"
 #include "runtime/Game.h"
 #include "scene/Container.h"
 #include "script/ScriptLibrary.h"
+#include "script/VirtualMachine.h"
+#include "ui/ConsoleIO.h"
 #include "ui/InputDevice.h"
 
 namespace {
@@ -154,6 +157,8 @@ void System::Init(const ProgramArguments&) {
     InitCosineTable();
     Log() << "++LOG++ " << "Initialising Script Library" << EndLine;
     RegisterScriptLibrary();
+    // Lines typed at the console run as scripts.
+    ConsoleIO::SetLineRunner([](const char* text, int32_t length) { VirtualMachine::RunText(text, length, nullptr, 0); });
     for (int32_t i = devices.Count() - 1; i >= 0; --i) {
         devices[i]->Poll();
     }
@@ -235,11 +240,11 @@ bool System::InstallResource(Resource& source, Resource& target) {
     // The source is read whatever its record's mode asks.
     Resource reading = source;
     reading.mode = Resource::kRead;
-    const Ref<ObjectStream> in = ObjectStream::Create(reading);
+    const Ref<StreamTranslator> in = StreamTranslator::Create(reading);
     if (!in) {
         return false;
     }
-    const Ref<ObjectStream> out = ObjectStream::Create(target);
+    const Ref<StreamTranslator> out = StreamTranslator::Create(target);
     return out && out->CopyFrom(in);
 }
 
@@ -248,7 +253,7 @@ void System::SaveObject(const String& name, Object* object) {
         return;
     }
     Resource record(&ResourceKind::Games, Resource::kWrite | Resource::kLibraryCopies, name + ".cog");
-    const Ref<ObjectStream> stream = ObjectStream::Create(record);
+    const Ref<StreamTranslator> stream = StreamTranslator::Create(record);
     if (stream) {
         stream->WriteObject(object);
         stream->Close();
@@ -263,7 +268,7 @@ Ref<Object> System::LoadObject(const String& name, Object* object) {
     }
     // The file found, by its path: looking its path up again as a name could
     // find another file of that name.
-    const Ref<ObjectStream> stream = ObjectStream::CreateNamed(record.path, ObjectStream::kRead, true);
+    const Ref<StreamTranslator> stream = StreamTranslator::CreateNamed(record.path, ObjectStream::kRead, true);
     if (!stream) {
         return object;
     }

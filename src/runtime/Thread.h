@@ -1,6 +1,6 @@
 #pragma once
 
-#include "object/RefCounter.h"
+#include "core/RefCounter.h"
 
 // A thread of control between tasks: the token that a firing passes along to
 // the tasks it starts. A task holds one count on every link of the chain it

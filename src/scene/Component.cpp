@@ -1,10 +1,9 @@
 #include "scene/Component.h"
 
-#include "core/Clock.h"
+#include "object/Clock.h"
 #include "core/Console.h"
 #include "object/ClassOrder.h"
 #include "scene/Compound.h"
-#include "skeleton/Skeleton.h"
 
 Component::Component() : stamp(EngineClock()->Time) {}
 
@@ -48,7 +47,7 @@ bool Component::ModifyMesh(Mesh*) {
     return false;
 }
 
-bool Component::ModifySkeleton(Skeleton* skeleton) {
+bool Component::ModifySkeleton(Node* skeleton) {
     return ModifyNode(skeleton);
 }
 

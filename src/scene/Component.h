@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "animation/Signal.h"
+#include "scene/Signal.h"
 #include "core/Array.h"
 #include "core/Ref.h"
 #include "object/Object.h"
@@ -17,7 +17,6 @@ class ParticleSystem;
 class Physics;
 class Polygon;
 class Renderer;
-class Skeleton;
 class Visitor;
 struct MassProperties;
 struct Matrix;
@@ -60,8 +59,12 @@ constexpr int32_t kAdded = 1;
 constexpr int32_t kRemoved = 2;
 constexpr int32_t kChanged = 4;
 constexpr int32_t kKidMoved = 8;
-// A kid moved within the same body: physics must hear of it too.
-constexpr int32_t kBodyMoved = 24;
+// Marks a change within one body, which its physics must hear of too.
+constexpr int32_t kWithinBody = 16;
+// A kid moved within the same body.
+constexpr int32_t kBodyMoved = kKidMoved | kWithinBody;
+// The changes that alter a body's mass.
+constexpr int32_t kMassChanges = kAdded | kRemoved | kWithinBody;
 }  // namespace ChangeReason
 
 // The base of every part that can be attached to a holder in the scene. Every
@@ -89,7 +92,8 @@ public:
     virtual bool ModifyNode(Node* node);
     virtual bool ModifyMesh(Mesh* mesh);
     // Hands the skeleton to ModifyNode, so node modifiers modify skeletons.
-    virtual bool ModifySkeleton(Skeleton* skeleton);
+    // A skeleton (a node of the skeleton layer); by default modified as a node.
+    virtual bool ModifySkeleton(Node* skeleton);
     virtual bool ModifyBody(Physics* body);
     virtual bool Direct(Camera* camera);
     virtual bool ModifyParticles(ParticleSystem* system, Particle* particles, int32_t count);

@@ -5,8 +5,8 @@
 
 #include "object/ClassOrder.h"
 #include "object/Property.h"
-#include "physics/MassProperties.h"
-#include "physics/Physics.h"
+#include "scene/MassProperties.h"
+#include "scene/Physics.h"
 #include "scene/Shape.h"
 
 namespace {

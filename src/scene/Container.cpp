@@ -2,7 +2,7 @@
 
 #include "object/ClassOrder.h"
 #include "object/Property.h"
-#include "persist/ObjectStream.h"
+#include "object/ObjectStream.h"
 #include "scene/Context.h"
 #include "scene/Visitor.h"
 
@@ -11,7 +11,7 @@ namespace {
 PropertyInfo* kidInfo = nullptr;
 
 Container* AsContainer(Object* object) {
-    return object && object->IsA(Container::StaticClass()) ? static_cast<Container*>(object) : nullptr;
+    return ObjectCast<Container>(object);
 }
 
 // The first container from the node up through its parents.

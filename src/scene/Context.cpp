@@ -1,10 +1,9 @@
 #include "scene/Context.h"
 
-#include "core/Clock.h"
+#include "object/Clock.h"
 #include "scene/Container.h"
 #include "scene/DelayedMessage.h"
 #include "scene/Portal.h"
-#include "script/ScriptTimer.h"
 
 Array<Client*>& Clients() {
     static Array<Client*> clients;
@@ -122,12 +121,7 @@ void Context::Serve() {
     }
 }
 
-void Context::UpdateAll() {
-    if (Clock::IsPaused()) {
-        return;
-    }
-    DeliverMessages();
-    ScriptTimer::Tick();
+void Context::ServeAll() {
     Array<Ref<Context>>& stack = Stack();
     const int32_t count = stack.Count();
     for (int32_t c = count - 1; c >= 0; --c) {
@@ -136,7 +130,6 @@ void Context::UpdateAll() {
             context->Serve();
         }
     }
-    ApplyPortalCrossings();
 }
 
 Array<Ref<Context>>& Context::Stack() {

@@ -5,7 +5,7 @@
 #include "core/Array.h"
 #include "core/Ref.h"
 #include "object/Object.h"
-#include "render/RoomView.h"
+#include "scene/RoomView.h"
 
 class Container;
 
@@ -55,10 +55,10 @@ public:
     // updates; the count is taken before the walk.
     void Serve();
 
-    // The frame update (unless the game is paused): due delayed messages,
-    // due script timers, every context newest first, then the portal
-    // crossings queued during the frame.
-    static void UpdateAll();
+    // Serves every context, newest first: the scene's part of the frame
+    // update, which the runtime runs between due messages and timers and the
+    // portal crossings of the frame.
+    static void ServeAll();
     // The context stack, newest last.
     static Array<Ref<Context>>& Stack();
     // Releases every context (the game's unload): the next client update

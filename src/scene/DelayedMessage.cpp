@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/Clock.h"
+#include "object/Clock.h"
 
 namespace {
 

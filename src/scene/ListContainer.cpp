@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "core/RayQuery.h"
-#include "geometry/DiscreteCollider.h"
+#include "scene/DiscreteCollider.h"
 #include "object/ClassOrder.h"
-#include "physics/PhysicsWorld.h"
-#include "render/Renderer.h"
-#include "render/RoomView.h"
+#include "scene/Physics.h"
+#include "scene/Renderer.h"
+#include "scene/RoomView.h"
 #include "scene/Visitor.h"
 
 namespace {
@@ -29,20 +29,20 @@ bool Matches(const Renderer& renderer, const Node* kid) {
 
 ListContainer::ListContainer() {
     lights.AddRef();
-    if (PhysicsWorld* world = CurrentPhysicsWorld()) {
+    if (Physics* world = AdoptingWorld()) {
         world->Adopt(this);
     }
 }
 
 ListContainer::ListContainer(const ListContainer& other) : Container(other) {
     lights.AddRef();
-    if (PhysicsWorld* world = CurrentPhysicsWorld()) {
+    if (Physics* world = AdoptingWorld()) {
         world->Adopt(this);
     }
 }
 
 ListContainer::~ListContainer() {
-    if (PhysicsWorld* world = CurrentPhysicsWorld()) {
+    if (Physics* world = AdoptingWorld()) {
         world->Disown(this);
     }
     // Kids that outlive the container (held elsewhere) must not keep a link
@@ -55,11 +55,7 @@ ListContainer::~ListContainer() {
 }
 
 Class* ListContainer::StaticClass() {
-    ClassOrder::Ensure();
-    static Class record("Container", sizeof(ListContainer), Container::StaticClass(), &ListContainer::Create,
-                        &ListContainer::CreateCopy);
-    record.BeginRegistration();
-    return &record;
+    return ClassRecordOf<ListContainer>("Container", Container::StaticClass(), &ListContainer::Create, &ListContainer::CreateCopy);
 }
 
 Object* ListContainer::Create() {

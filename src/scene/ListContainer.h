@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "render/Light.h"
+#include "scene/Light.h"
 #include "scene/Container.h"
 #include "scene/NodeList.h"
 

@@ -28,6 +28,10 @@ constexpr int32_t kSpinAndSpeed = 16;
 constexpr int32_t kDelete = 17;
 constexpr int32_t kResize = 18;
 constexpr int32_t kShapeShift = 19;
+// The game's broadcasts: the scene is back after an unload, and textures
+// were let go.
+constexpr int32_t kReloaded = 21;
+constexpr int32_t kUnloaded = 22;
 constexpr int32_t kOperationComplete = 25;
 constexpr int32_t kFirstRunTime = 26;
 constexpr int32_t kInvalid = 255;

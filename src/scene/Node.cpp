@@ -8,12 +8,12 @@
 #include "core/CosineTable.h"
 #include "object/ClassOrder.h"
 #include "object/Property.h"
-#include "physics/MassProperties.h"
-#include "physics/Physics.h"
+#include "scene/MassProperties.h"
+#include "scene/Physics.h"
 #include "scene/Container.h"
 #include "scene/Message.h"
 #include "scene/NodeWatch.h"
-#include "skeleton/BoneNames.h"
+#include "scene/BoneNames.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ bool IsSubjectOnly(int32_t id) {
 }
 
 Node* AsNode(Component* part) {
-    return part && part->IsA(Node::StaticClass()) ? static_cast<Node*>(part) : nullptr;
+    return ObjectCast<Node>(part);
 }
 
 float Dot(const Quaternion& a, const Quaternion& b) {
@@ -422,7 +422,7 @@ bool Node::ComponentChanged(Component* component, int32_t reason) {
 
 bool Node::UpdateBounds(Component* component, int32_t kind) {
     const bool changed = Compound::ComponentChanged(component, kind);
-    if (physics && (kind & 0x13)) {
+    if (physics && (kind & ChangeReason::kMassChanges)) {
         physics->UpdateMassProperties(this, component, kind);
     }
     return changed;

@@ -7,7 +7,7 @@
 #include "core/Ref.h"
 #include "core/String.h"
 #include "core/Vector.h"
-#include "persist/History.h"
+#include "object/History.h"
 #include "scene/Compound.h"
 
 class Message;

@@ -3,15 +3,15 @@
 #include <climits>
 #include <cmath>
 
-#include "core/Clock.h"
+#include "object/Clock.h"
 #include "core/Console.h"
 #include "core/RayQuery.h"
 #include "core/ScreenSize.h"
-#include "geometry/DiscreteCollider.h"
-#include "physics/MassProperties.h"
-#include "physics/Physics.h"
-#include "render/Camera.h"
-#include "render/Renderer.h"
+#include "scene/DiscreteCollider.h"
+#include "scene/MassProperties.h"
+#include "scene/Physics.h"
+#include "scene/Camera.h"
+#include "scene/Renderer.h"
 #include "scene/Node.h"
 #include "scene/Shape.h"
 #include "scene/Visitor.h"

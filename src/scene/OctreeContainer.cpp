@@ -3,11 +3,7 @@
 #include "object/ClassOrder.h"
 
 Class* OctreeContainer::StaticClass() {
-    ClassOrder::Ensure();
-    static Class record("Container", sizeof(OctreeContainer), Container::StaticClass(), &OctreeContainer::Create,
-                        &OctreeContainer::CreateCopy);
-    record.BeginRegistration();
-    return &record;
+    return ClassRecordOf<OctreeContainer>("Container", Container::StaticClass(), &OctreeContainer::Create, &OctreeContainer::CreateCopy);
 }
 
 Object* OctreeContainer::Create() {

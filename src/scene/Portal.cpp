@@ -8,7 +8,7 @@
 #include "core/RayQuery.h"
 #include "object/ClassOrder.h"
 #include "object/Property.h"
-#include "render/Renderer.h"
+#include "scene/Renderer.h"
 #include "scene/Container.h"
 #include "scene/Visitor.h"
 

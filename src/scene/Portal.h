@@ -5,7 +5,7 @@
 #include "core/Array.h"
 #include "core/Matrix.h"
 #include "core/Ref.h"
-#include "object/RefCounter.h"
+#include "core/RefCounter.h"
 #include "scene/Node.h"
 
 class GeometryVisitor;

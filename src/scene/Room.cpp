@@ -1,8 +1,8 @@
 #include "scene/Room.h"
 
 #include "object/ClassOrder.h"
-#include "render/Camera.h"
-#include "render/Light.h"
+#include "scene/Camera.h"
+#include "scene/Light.h"
 #include "scene/Message.h"
 #include "scene/Portal.h"
 #include "scene/Visitor.h"
@@ -68,10 +68,7 @@ Room::~Room() {
 }
 
 Class* Room::StaticClass() {
-    ClassOrder::Ensure();
-    static Class record("Room", sizeof(Room), VoxelContainer::StaticClass(), &Room::Create, &Room::CreateCopy);
-    record.BeginRegistration();
-    return &record;
+    return ClassRecordOf<Room>("Room", VoxelContainer::StaticClass(), &Room::Create, &Room::CreateCopy);
 }
 
 Object* Room::Create() {
@@ -141,11 +138,7 @@ Roomiverse::Roomiverse(const Roomiverse& other) : Container(other) {
 }
 
 Class* Roomiverse::StaticClass() {
-    ClassOrder::Ensure();
-    static Class record("Roomiverse", sizeof(Roomiverse), Container::StaticClass(), &Roomiverse::Create,
-                        &Roomiverse::CreateCopy);
-    record.BeginRegistration();
-    return &record;
+    return ClassRecordOf<Roomiverse>("Roomiverse", Container::StaticClass(), &Roomiverse::Create, &Roomiverse::CreateCopy);
 }
 
 Object* Roomiverse::Create() {

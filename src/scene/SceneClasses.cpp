@@ -1,5 +1,8 @@
 // The scene graph's classes, in the order they register (see ClassOrder.h).
 #include "object/ClassOrder.h"
+#include "scene/Camera.h"
+#include "scene/Light.h"
+#include "scene/Physics.h"
 #include "scene/Component.h"
 #include "scene/Compound.h"
 #include "scene/Container.h"
@@ -34,7 +37,12 @@ const ClassGetter kClasses[] = {
     &Portal::StaticClass,
     &Locator::StaticClass,
     &Region::StaticClass,
-    &Path::StaticClass,
+    // What the scene holds for the layers above it: a node's body, the
+    // camera, lights.
+    &Physics::StaticClass,
+    &Camera::StaticClass,
+    &Light::StaticClass,
+    &LightSet::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kScene, kClasses);

@@ -4,9 +4,8 @@
 
 #include "object/ClassOrder.h"
 #include "object/Property.h"
-#include "persist/ObjectStream.h"
-#include "physics/Physics.h"
-#include "render/Material.h"
+#include "object/ObjectStream.h"
+#include "scene/Physics.h"
 #include "scene/Container.h"
 
 namespace {
@@ -44,8 +43,10 @@ Class* Shape::StaticClass() {
         solidInfo = new PropertyInfo("Solid", T::kBit + 2, F::kNotify, MemberOffset(&Shape::flags), &record);
         sensorInfo = new PropertyInfo("Sensor", T::kBit + 4, F::kNotify, MemberOffset(&Shape::flags), &record);
         shadowsInfo = new PropertyInfo("Shadows", T::kBit + 7, F::kNotify, MemberOffset(&Shape::flags), &record);
+        // Any object until the materials' class registers itself as the
+        // referenced class (SetMaterialClass).
         materialInfo =
-            new PropertyInfo("Material", T::kObjectList, accessor, 0, &record, Material::StaticClass());
+            new PropertyInfo("Material", T::kObjectList, accessor, 0, &record, Object::StaticClass());
     }
     return &record;
 }
@@ -53,8 +54,8 @@ Class* Shape::StaticClass() {
 void Shape::SetProperty(const Property& handle, const void* value) {
     if (IsMaterialElement(handle)) {
         Object* given = *static_cast<Object* const*>(value);
-        if (!given || given->IsA(Material::StaticClass())) {
-            SetMaterial(static_cast<Material*>(given), handle.ElementIndex());
+        if (!given || given->IsA(materialInfo->referenced)) {
+            SetMaterial(given, handle.ElementIndex());
         }
     } else if (handle.Is(materialInfo)) {
         // The count is the shape's own business.
@@ -78,7 +79,7 @@ void Shape::SetProperty(const Property& handle, const void* value) {
 
 intptr_t Shape::GetProperty(const Property& handle, intptr_t* word) {
     if (IsMaterialElement(handle)) {
-        return reinterpret_cast<intptr_t>(static_cast<Object*>(GetMaterial(handle.ElementIndex())));
+        return reinterpret_cast<intptr_t>(GetMaterial(handle.ElementIndex()));
     }
     if (handle.Is(materialInfo)) {
         return MaterialCount();
@@ -177,11 +178,19 @@ int32_t Shape::MaterialCount() const {
     return 0;
 }
 
-Material* Shape::GetMaterial(int32_t) const {
+Object* Shape::GetMaterial(int32_t) const {
     return nullptr;
 }
 
-void Shape::SetMaterial(Material*, int32_t) {}
+void Shape::SetMaterial(Object*, int32_t) {}
+
+void Shape::SetMaterialClass(Class* record) {
+    StaticClass();
+    materialInfo->referenced = record;
+    if (PropertyInfo* element = materialInfo->Element()) {
+        element->referenced = record;
+    }
+}
 
 ShapeShift::ShapeShift(Shape* shape, Object* world, int32_t reason)
     : UberMessage(MessageIds::kShapeShift, shape, world) {

@@ -6,7 +6,6 @@
 #include "scene/Compound.h"
 #include "scene/Message.h"
 
-class Material;
 struct DrawRecord;
 
 // The geometric component: every drawable or collidable piece of geometry is
@@ -47,8 +46,13 @@ public:
     virtual void Render(DrawRecord& record) = 0;
     virtual uint32_t VertexFormat() const;
     virtual int32_t MaterialCount() const;
-    virtual Material* GetMaterial(int32_t index) const;
-    virtual void SetMaterial(Material* material, int32_t index);
+    // Materials belong to the rendering layer: the scene holds them as
+    // objects of the class the "Material" list refers to.
+    virtual Object* GetMaterial(int32_t index) const;
+    virtual void SetMaterial(Object* material, int32_t index);
+    // The materials' class, which registers itself here as the referenced
+    // class of every shape's "Material" list.
+    static void SetMaterialClass(Class* record);
 
     // The collision kind: selects the pair routine in the collider's table.
     int32_t kind = 0;

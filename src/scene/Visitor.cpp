@@ -1,7 +1,6 @@
 #include "scene/Visitor.h"
 
 #include "core/Matrix.h"
-#include "particles/ParticleSystem.h"
 #include "scene/Container.h"
 #include "scene/Locator.h"
 #include "scene/Portal.h"
@@ -24,7 +23,7 @@ bool Visitor::VisitLocator(Locator* locator) {
     return VisitNode(locator);
 }
 
-bool Visitor::VisitParticleSystem(ParticleSystem* system) {
+bool Visitor::VisitParticleSystem(Node* system) {
     return VisitNode(system);
 }
 

@@ -7,7 +7,6 @@
 class Container;
 class Locator;
 class Node;
-class ParticleSystem;
 class Portal;
 class Shape;
 struct Matrix;
@@ -35,7 +34,9 @@ public:
     virtual void VisitShape(Shape* shape, Node* node);
     // Locators, regions and paths.
     virtual bool VisitLocator(Locator* locator);
-    virtual bool VisitParticleSystem(ParticleSystem* system);
+    // A particle system (a node of the particles layer, which hands itself
+    // over here and walks no further); by default visited as a node.
+    virtual bool VisitParticleSystem(Node* system);
     // The region the visitor looks at (kEverything, kFrustum, kSphere).
     virtual int32_t QueryKind() const;
     // Moves the visitor's region by a matrix.

@@ -42,11 +42,7 @@ VoxelContainer::~VoxelContainer() {
 }
 
 Class* VoxelContainer::StaticClass() {
-    ClassOrder::Ensure();
-    static Class record("Container", sizeof(VoxelContainer), Container::StaticClass(), &VoxelContainer::Create,
-                        &VoxelContainer::CreateCopy);
-    record.BeginRegistration();
-    return &record;
+    return ClassRecordOf<VoxelContainer>("Container", Container::StaticClass(), &VoxelContainer::Create, &VoxelContainer::CreateCopy);
 }
 
 Object* VoxelContainer::Create() {

@@ -1,7 +1,7 @@
 #include "script/ScriptTimer.h"
 
 #include "core/Array.h"
-#include "core/Clock.h"
+#include "object/Clock.h"
 
 namespace {
 

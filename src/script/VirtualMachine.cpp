@@ -6,10 +6,7 @@
 #include "object/ClassOrder.h"
 
 Class* VirtualMachine::StaticClass() {
-    ClassOrder::Ensure();
-    static Class record("VirtualMachine", sizeof(VirtualMachine), Object::StaticClass(), nullptr, nullptr);
-    record.BeginRegistration();
-    return &record;
+    return ClassRecordOf<VirtualMachine>("VirtualMachine", Object::StaticClass(), nullptr, nullptr);
 }
 
 // The script language is not built yet: a text is reported as not run.

@@ -10,10 +10,7 @@ InputDevice::~InputDevice() {
 }
 
 Class* InputDevice::StaticClass() {
-    ClassOrder::Ensure();
-    static Class record("InputDevice", sizeof(InputDevice), Object::StaticClass(), nullptr, nullptr);
-    record.BeginRegistration();
-    return &record;
+    return ClassRecordOf<InputDevice>("InputDevice", Object::StaticClass(), nullptr, nullptr);
 }
 
 void InputDevice::Poll() {}
@@ -39,10 +36,7 @@ void InputDevice::Detach(InputHandler* handler) {
 }
 
 Class* KeyboardDevice::StaticClass() {
-    ClassOrder::Ensure();
-    static Class record("KeyboardDevice", sizeof(KeyboardDevice), InputDevice::StaticClass(), nullptr, nullptr);
-    record.BeginRegistration();
-    return &record;
+    return ClassRecordOf<KeyboardDevice>("KeyboardDevice", InputDevice::StaticClass(), nullptr, nullptr);
 }
 
 KeyboardDevice*& CurrentKeyboardDevice() {

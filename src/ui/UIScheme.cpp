@@ -3,10 +3,7 @@
 #include "object/ClassOrder.h"
 
 Class* UIScheme::StaticClass() {
-    ClassOrder::Ensure();
-    static Class record("UIScheme", sizeof(UIScheme), Object::StaticClass(), &CreateInstanceOf<UIScheme>, nullptr);
-    record.BeginRegistration();
-    return &record;
+    return ClassRecordOf<UIScheme>("UIScheme", Object::StaticClass(), &CreateInstanceOf<UIScheme>, nullptr);
 }
 
 Ref<UIScheme>& CurrentUIScheme() {

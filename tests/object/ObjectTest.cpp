@@ -2,7 +2,7 @@
 
 #include "TestClasses.h"
 #include "object/Connection.h"
-#include "persist/History.h"
+#include "object/History.h"
 
 namespace F = PropertyFlag;
 

@@ -6,7 +6,17 @@
 #include "core/Ref.h"
 #include "object/Object.h"
 #include "object/Property.h"
-#include "persist/ObjectStream.h"
+
+// The base: the object model's stream interface, or, for tests that open
+// streams through the translators' registry (the runtime's), the
+// translators' own base.
+#ifdef RECORDING_STREAM_TRANSLATOR
+#include "persist/StreamTranslator.h"
+using RecordingStreamBase = StreamTranslator;
+#else
+#include "object/ObjectStream.h"
+using RecordingStreamBase = ObjectStream;
+#endif
 
 // An object stream without a file form: writing keeps one entry per element
 // written, leaving out what the file streams leave out (zeros unless forced,
@@ -14,7 +24,7 @@
 // element name ("Kid[1].Count"); reading offers a list of entries element by
 // element. Connections are kept as entries named "Connection" and, as the
 // file streams do, never offered to the reader.
-class RecordingStream : public ObjectStream {
+class RecordingStream : public RecordingStreamBase {
 public:
     struct Entry {
         std::string name;

@@ -162,13 +162,13 @@ TEST(JugRoundTrip, FilesByNameThroughTheRegistry) {
     const char* name = "JugRoundTrip_Course1.JUG";
     Ref<Object> tree = Tree();
     {
-        Ref<ObjectStream> out = ObjectStream::CreateNamed(String::Wrap(name), ObjectStream::kWrite, true);
+        Ref<StreamTranslator> out = StreamTranslator::CreateNamed(String::Wrap(name), ObjectStream::kWrite, true);
         ASSERT_TRUE(dynamic_cast<BinaryObjectStream*>(out.Get()));
         out->WriteObject(tree);
         out->Close();
         EXPECT_FALSE(out->WriteFailed());
     }
-    Ref<ObjectStream> in = ObjectStream::CreateNamed(String::Wrap(name), ObjectStream::kRead, true);
+    Ref<StreamTranslator> in = StreamTranslator::CreateNamed(String::Wrap(name), ObjectStream::kRead, true);
     ASSERT_TRUE(dynamic_cast<BinaryObjectStream*>(in.Get()));
     Ref<Object> back = in->ReadObject(Property::Empty());
     ASSERT_TRUE(back);
@@ -177,11 +177,11 @@ TEST(JugRoundTrip, FilesByNameThroughTheRegistry) {
     // A text file's tree copied into a binary file.
     const char* copied = "JugRoundTrip_Copied.jug";
     {
-        Ref<ObjectStream> out = ObjectStream::CreateNamed(String::Wrap(copied), ObjectStream::kWrite, true);
+        Ref<StreamTranslator> out = StreamTranslator::CreateNamed(String::Wrap(copied), ObjectStream::kWrite, true);
         ASSERT_TRUE(out);
         EXPECT_TRUE(out->CopyFrom(ReadingStream(Written(tree))));
     }
-    Ref<ObjectStream> again = ObjectStream::CreateNamed(String::Wrap(copied), ObjectStream::kRead, true);
+    Ref<StreamTranslator> again = StreamTranslator::CreateNamed(String::Wrap(copied), ObjectStream::kRead, true);
     ASSERT_TRUE(again);
     EXPECT_EQ(Written(again->ReadObject(Property::Empty())), Written(tree));
     std::remove(copied);
@@ -189,7 +189,7 @@ TEST(JugRoundTrip, FilesByNameThroughTheRegistry) {
     // A damaged file opens with no translator.
     std::ofstream(name, std::ios::binary | std::ios::app) << "x";
     LogCapture log;
-    EXPECT_FALSE(ObjectStream::CreateNamed(String::Wrap(name), ObjectStream::kRead, true));
+    EXPECT_FALSE(StreamTranslator::CreateNamed(String::Wrap(name), ObjectStream::kRead, true));
     EXPECT_EQ(log.Count("**ERR** BinaryObjectStream::OpenBuffer Damaged block at offset "), 1);
     EXPECT_EQ(log.Count("**ERR** ObjectStream::Create: No registered translator handles file type "), 1);
     std::remove(name);

@@ -16,9 +16,9 @@ const ClassGetter kClasses[] = {
 
 const ClassList kList(ClassGroup::kTests, kClasses);
 
-const bool kTextRegistered = ObjectStream::RegisterTranslator(&TextStream::MakeText, ".txo");
-const bool kNewerRegistered = ObjectStream::RegisterTranslator(&TextStream::MakeNewer, ".TXO");
-const bool kFailingRegistered = ObjectStream::RegisterTranslator(&TextStream::MakeFailing, ".fail.txo");
+const bool kTextRegistered = StreamTranslator::RegisterTranslator(&TextStream::MakeText, ".txo");
+const bool kNewerRegistered = StreamTranslator::RegisterTranslator(&TextStream::MakeNewer, ".TXO");
+const bool kFailingRegistered = StreamTranslator::RegisterTranslator(&TextStream::MakeFailing, ".fail.txo");
 
 }  // namespace
 
@@ -49,7 +49,7 @@ bool TextStream::Open(const String& filePath) {
     if (std::string(tag) == "failing") {
         return false;
     }
-    return ObjectStream::Open(filePath);
+    return StreamTranslator::Open(filePath);
 }
 
 bool TextStream::NextLine(std::string& line) {
@@ -135,7 +135,7 @@ Ref<Object> RecordingScriptRunner::RunFile(const String& scriptName, Module* mod
 }
 
 void ServeObjectFilesAsText() {
-    static const bool registered = ObjectStream::RegisterTranslator(&TextStream::MakeText, ".cog") &&
-                                   ObjectStream::RegisterTranslator(&TextStream::MakeText, ".jug");
+    static const bool registered = StreamTranslator::RegisterTranslator(&TextStream::MakeText, ".cog") &&
+                                   StreamTranslator::RegisterTranslator(&TextStream::MakeText, ".jug");
     (void)registered;
 }

@@ -6,8 +6,8 @@
 #include "core/Ref.h"
 #include "object/Object.h"
 #include "object/Property.h"
-#include "persist/ObjectStream.h"
-#include "script/ModuleScripts.h"
+#include "persist/StreamTranslator.h"
+#include "persist/ModuleScripts.h"
 
 // A plain object with one integer, for streams to write and read.
 class Counter : public Object {
@@ -32,13 +32,13 @@ public:
 // Three registrations, oldest first: "text" for ".txo", "newer" for ".TXO"
 // (chosen for every ".txo" file, in any case), and "failing" for
 // ".fail.txo", whose Open always fails.
-class TextStream : public ObjectStream {
+class TextStream : public StreamTranslator {
 public:
     explicit TextStream(const char* tag_ = "text") : tag(tag_) {}
 
-    static ObjectStream* MakeText() { return new TextStream("text"); }
-    static ObjectStream* MakeNewer() { return new TextStream("newer"); }
-    static ObjectStream* MakeFailing() { return new TextStream("failing"); }
+    static StreamTranslator* MakeText() { return new TextStream("text"); }
+    static StreamTranslator* MakeNewer() { return new TextStream("newer"); }
+    static StreamTranslator* MakeFailing() { return new TextStream("failing"); }
 
     bool Open(const String& filePath) override;
 

@@ -19,7 +19,7 @@ Ref<Object> ReadRoot(const std::string& text) {
 }
 
 Item* AsItem(Object* object) {
-    return object && object->IsA(Item::StaticClass()) ? static_cast<Item*>(object) : nullptr;
+    return ObjectCast<Item>(object);
 }
 
 }  // namespace

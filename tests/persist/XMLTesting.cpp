@@ -87,16 +87,6 @@ Class* Holder::StaticClass() {
     return &record;
 }
 
-int TestFileTexture::made = 0;
-
-Class* TestFileTexture::StaticClass() {
-    ClassOrder::Ensure();
-    static Class record("FileTexture", sizeof(TestFileTexture), Texture::StaticClass(),
-                        &CreateInstanceOf<TestFileTexture>, nullptr);
-    record.BeginRegistration();
-    return &record;
-}
-
 namespace {
 
 const ClassGetter kClasses[] = {
@@ -105,7 +95,6 @@ const ClassGetter kClasses[] = {
     &NamedC::StaticClass,
     &Part::StaticClass,
     &Holder::StaticClass,
-    &TestFileTexture::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kTests, kClasses);

@@ -12,7 +12,6 @@
 #include "persist/XMLObjectStream.h"
 // Text(String).
 #include "PersistTesting.h"
-#include "render/Texture.h"
 #include "scene/Component.h"
 
 // A class with a property of every stored type, a reference to another item,
@@ -85,19 +84,6 @@ public:
 
     int32_t value = 0;
     Ref<Object> part;
-};
-
-// The texture class the resource manager makes by name: counts what
-// happens to its textures.
-class TestFileTexture : public Texture {
-public:
-    static Class* StaticClass();
-    Class* GetClass() const override { return StaticClass(); }
-    TestFileTexture() { ++made; }
-    void Unload() override { ++unloads; }
-
-    static int made;
-    int unloads = 0;
 };
 
 // A stream reading the text (copied into a buffer of its own).

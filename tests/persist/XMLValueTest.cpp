@@ -14,7 +14,7 @@ Ref<Item> ReadItem(const std::string& body) {
     Ref<XMLObjectStream> stream = ReadingStream("<Item id=\"0\">\n" + body + "</Item>\n");
     Ref<Object> object = stream->ReadObject(Property::Empty());
     EXPECT_EQ(stream->GetState(), XMLObjectStream::kEndOfStream);
-    return object && object->IsA(Item::StaticClass()) ? static_cast<Item*>(object.Get()) : nullptr;
+    return ObjectCast<Item>(object.Get());
 }
 
 }  // namespace

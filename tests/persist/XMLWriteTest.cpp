@@ -5,7 +5,7 @@
 
 #include "XMLTesting.h"
 #include "object/Connection.h"
-#include "persist/History.h"
+#include "object/History.h"
 #include "scene/Node.h"
 
 namespace {

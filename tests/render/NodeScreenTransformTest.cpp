@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ScreenSize.h"
-#include "render/Camera.h"
+#include "scene/Camera.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "../LogCapture.h"
+#include "LogCapture.h"
 #include "RuntimeTesting.h"
 #include "object/ClassOrder.h"
-#include "core/Clock.h"
+#include "object/Clock.h"
 #include "object/Connection.h"
 #include "object/Property.h"
 #include "runtime/Start.h"
@@ -286,7 +286,7 @@ TEST_F(GameTest, SaveWritesTheObjectAsAResourceOfItsKind) {
     }
 
     // No stream: nothing written, and the editor hears only of the attempt.
-    ObjectStream::SetOpener(nullptr);
+    StreamTranslator::SetOpener(nullptr);
     Events().clear();
     LogCapture log;
     game->Save(String::Wrap("Slot"), node, true);

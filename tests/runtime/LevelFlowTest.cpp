@@ -1,8 +1,8 @@
 // Map loads, start and end points, and event handlers, wired as map data
 // wires them: by connections between properties.
-#include "../LogCapture.h"
+#include "LogCapture.h"
 #include "RuntimeTesting.h"
-#include "core/Clock.h"
+#include "object/Clock.h"
 #include "object/Connection.h"
 #include "physics/Contact.h"
 #include "runtime/End.h"

@@ -2,9 +2,9 @@
 // engine's hot keys and the game's say over portal crossings.
 #include "LogCapture.h"
 #include "RuntimeTesting.h"
-#include "core/Clock.h"
-#include "core/ConsoleIO.h"
-#include "render/Renderer.h"
+#include "object/Clock.h"
+#include "ui/ConsoleIO.h"
+#include "scene/Renderer.h"
 #include "scene/Portal.h"
 #include "scene/Room.h"
 

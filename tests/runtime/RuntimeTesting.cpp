@@ -1,7 +1,7 @@
 #include "RuntimeTesting.h"
 
 #include "../object/RecordingStream.cpp"
-#include "core/Clock.h"
+#include "object/Clock.h"
 #include "core/ScreenSize.h"
 #include "object/ClassOrder.h"
 #include "scene/Visitor.h"
@@ -84,7 +84,7 @@ void ShelveRoot(const char* name, Object* root, const char* path) {
     Shelf().push_back({name, Offer{root, path ? path : "", true}});
 }
 
-Ref<ObjectStream> TestOpener(const String& kind, const String& name, uint32_t mode, bool nameIsPath) {
+Ref<StreamTranslator> TestOpener(const String& kind, const String& name, uint32_t mode, bool nameIsPath) {
     OpenedStream opened{Text(kind), Text(name), mode, nameIsPath, nullptr};
     const Offer* shelved = mode == ObjectStream::kRead ? Shelved(opened.name) : nullptr;
     const Offer offer = shelved ? *shelved : NextOffer();
@@ -108,7 +108,7 @@ Ref<ObjectStream> TestOpener(const String& kind, const String& name, uint32_t mo
 void RuntimeTest::SetUp() {
     Events().clear();
     system = new HeadlessSystem();
-    ObjectStream::SetOpener(&TestOpener);
+    StreamTranslator::SetOpener(&TestOpener);
 }
 
 void RuntimeTest::TearDown() {
@@ -118,7 +118,7 @@ void RuntimeTest::TearDown() {
     CurrentWorld() = nullptr;
     CurrentCamera() = nullptr;
     CurrentEditor() = nullptr;
-    ObjectStream::SetOpener(nullptr);
+    StreamTranslator::SetOpener(nullptr);
     Game::SetFactory(nullptr);
     OfferRoot(nullptr, nullptr);
     Shelf().clear();

@@ -1,5 +1,8 @@
 #pragma once
 
+// The runtime opens its test streams through the translators' registry.
+#define RECORDING_STREAM_TRANSLATOR
+
 #include <gtest/gtest.h>
 
 #include "NodeTesting.h"
@@ -9,8 +12,8 @@
 
 #include "../object/RecordingStream.h"
 #include "editor/Editor.h"
-#include "persist/ObjectStream.h"
-#include "render/Camera.h"
+#include "persist/StreamTranslator.h"
+#include "scene/Camera.h"
 #include "render/Overlay.h"
 #include "render/RenderTarget.h"
 #include "runtime/Game.h"
@@ -161,7 +164,7 @@ void OfferRoot(Object* root, const char* path);
 // for reading, from the given path; names not shelved fall to OfferRoot's
 // offer. Emptied after each test.
 void ShelveRoot(const char* name, Object* root, const char* path);
-Ref<ObjectStream> TestOpener(const String& kind, const String& name, uint32_t mode, bool nameIsPath);
+Ref<StreamTranslator> TestOpener(const String& kind, const String& name, uint32_t mode, bool nameIsPath);
 
 // A headless System made current for each test; afterwards the process-wide
 // state the runtime touches is put back.

@@ -1,10 +1,10 @@
 #include <cmath>
 #include <limits>
 
-#include "../LogCapture.h"
+#include "LogCapture.h"
 #include "RuntimeTesting.h"
 #include "object/ClassOrder.h"
-#include "core/Clock.h"
+#include "object/Clock.h"
 #include "core/ScreenSize.h"
 #include "object/Connection.h"
 #include "object/Property.h"

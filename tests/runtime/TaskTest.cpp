@@ -3,12 +3,12 @@
 #include <cmath>
 #include <functional>
 
-#include "../LogCapture.h"
+#include "LogCapture.h"
 #include "RuntimeTesting.h"
-#include "core/Clock.h"
+#include "object/Clock.h"
 #include "object/ClassOrder.h"
 #include "object/Connection.h"
-#include "physics/Physics.h"
+#include "scene/Physics.h"
 #include "runtime/Agent.h"
 #include "runtime/EventHandler.h"
 #include "runtime/Task.h"

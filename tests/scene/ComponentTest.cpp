@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "../LogCapture.h"
+#include "LogCapture.h"
 #include "SceneTesting.h"
-#include "core/Clock.h"
+#include "object/Clock.h"
 #include "object/Property.h"
-#include "skeleton/Skeleton.h"
 
 namespace {
 
@@ -96,13 +95,6 @@ TEST(Component, SetupAttachesOnlyToACompound) {
     EXPECT_EQ(part->attached, 0);
     part->Setup(holder);
     EXPECT_EQ(holder->IndexOf(part), 0);
-}
-
-TEST(Component, ModifySkeletonRunsModifyNode) {
-    Ref<Skeleton> skeleton = new Skeleton();
-    Ref<TestPart> part = new TestPart();
-    EXPECT_TRUE(part->ModifySkeleton(skeleton));
-    EXPECT_EQ(part->modified, 1);
 }
 
 TEST(Compound, AddingIsRefusedTwiceForNullAndWhenAttachRefuses) {

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "SceneTesting.h"
-#include "render/Renderer.h"
+#include "scene/Renderer.h"
 #include "scene/Portal.h"
 
 namespace {

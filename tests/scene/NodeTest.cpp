@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "../LogCapture.h"
+#include "LogCapture.h"
 #include "SceneTesting.h"
-#include "core/Clock.h"
+#include "object/Clock.h"
 #include "object/Property.h"
-#include "physics/Physics.h"
-#include "skeleton/BoneNames.h"
+#include "scene/Physics.h"
+#include "scene/BoneNames.h"
 
 namespace {
 

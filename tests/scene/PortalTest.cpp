@@ -4,10 +4,10 @@
 
 #include "LogCapture.h"
 #include "SceneTesting.h"
-#include "core/Clock.h"
+#include "object/Clock.h"
 #include "core/Frustum.h"
 #include "object/Property.h"
-#include "render/Renderer.h"
+#include "scene/Renderer.h"
 #include "scene/Context.h"
 #include "scene/Portal.h"
 #include "scene/Room.h"
@@ -41,7 +41,8 @@ void Sweep(Portal* portal, Node* node) {
 
 void Frame() {
     Clock::WatchPausedFlag(nullptr);
-    Context::UpdateAll();
+    Context::ServeAll();
+    ApplyPortalCrossings();
 }
 
 // Two rooms, each with a one-sided portal facing +z at the origin of its

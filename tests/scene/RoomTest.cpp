@@ -2,9 +2,9 @@
 
 #include "LogCapture.h"
 #include "SceneTesting.h"
-#include "render/Camera.h"
-#include "render/Light.h"
-#include "render/Renderer.h"
+#include "scene/Camera.h"
+#include "scene/Light.h"
+#include "scene/Renderer.h"
 #include "scene/Portal.h"
 #include "scene/Room.h"
 #include "scene/Visitor.h"

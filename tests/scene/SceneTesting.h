@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "NodeTesting.h"
+#include "scene/Visitor.h"
 #include "core/RayQuery.h"
 #include "object/Class.h"
 #include "object/ClassOrder.h"
@@ -114,4 +115,22 @@ class CurrentWorldScope {
 public:
     explicit CurrentWorldScope(Container* world) { CurrentWorld() = world; }
     ~CurrentWorldScope() { CurrentWorld() = nullptr; }
+};
+
+// Records every visit by name; answers VisitNode with a rule of the test.
+class Recorder : public Visitor {
+public:
+    bool VisitNode(Node* node) override {
+        seen.push_back(Name(node));
+        return !refuse || !refuse(node);
+    }
+    void VisitShape(Shape* shape, Node* node) override { seen.push_back(Name(shape) + "@" + Name(node)); }
+
+    static std::string Name(Component* c) {
+        const String name = c->GetName();
+        return std::string(name.Text(), static_cast<size_t>(name.Length()));
+    }
+
+    std::vector<std::string> seen;
+    bool (*refuse)(Node* node) = nullptr;
 };

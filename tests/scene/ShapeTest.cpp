@@ -2,10 +2,10 @@
 
 #include "SceneTesting.h"
 #include "object/Property.h"
-#include "physics/Physics.h"
+#include "scene/Physics.h"
 #include "scene/Shape.h"
 #include "scene/Thing.h"
-#include "persist/ObjectStream.h"
+#include "persist/StreamTranslator.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 #include <cmath>
 
 #include "SceneTesting.h"
-#include "core/Clock.h"
+#include "object/Clock.h"
 #include "core/Console.h"
 #include "core/ScreenSize.h"
-#include "geometry/DiscreteCollider.h"
+#include "scene/DiscreteCollider.h"
 #include "object/Property.h"
-#include "physics/MassProperties.h"
-#include "physics/Physics.h"
-#include "render/Camera.h"
-#include "render/Renderer.h"
+#include "scene/MassProperties.h"
+#include "scene/Physics.h"
+#include "scene/Camera.h"
+#include "scene/Renderer.h"
 
 namespace {
 

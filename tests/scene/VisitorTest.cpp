@@ -1,39 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SceneTesting.h"
-#include "particles/ParticleSystem.h"
 #include "scene/Visitor.h"
-#include "skeleton/Skeleton.h"
-
-namespace {
-
-// Records every visit by name; answers VisitNode with a rule of the test.
-class Recorder : public Visitor {
-public:
-    bool VisitNode(Node* node) override {
-        seen.push_back(Name(node));
-        return !refuse || !refuse(node);
-    }
-    void VisitShape(Shape* shape, Node* node) override { seen.push_back(Name(shape) + "@" + Name(node)); }
-
-    static std::string Name(Component* c) {
-        const String name = c->GetName();
-        return std::string(name.Text(), static_cast<size_t>(name.Length()));
-    }
-
-    std::vector<std::string> seen;
-    bool (*refuse)(Node* node) = nullptr;
-};
-
-class Systems : public Recorder {
-public:
-    bool VisitParticleSystem(ParticleSystem* system) override {
-        seen.push_back("particles:" + Name(system));
-        return false;
-    }
-};
-
-}  // namespace
 
 TEST(Visitor, NodesOfferTheirPartsLastToFirstAndFalsePrunes) {
     Ref<TestWorld> world = MakeNode<TestWorld>("world");
@@ -56,22 +24,6 @@ TEST(Visitor, NodesOfferTheirPartsLastToFirstAndFalsePrunes) {
     world->Accept(pruning);
     EXPECT_EQ(pruning.seen, (std::vector<std::string>{"world", "b", "sub", "a", "ball@a"}));
     EXPECT_EQ(pruning.QueryKind(), Visitor::kEverything);
-}
-
-TEST(Visitor, ParticleSystemsAndSkeletons) {
-    Ref<Node> root = MakeNode("root");
-    ParticleSystem* sparks = MakeNode<ParticleSystem>("sparks", root);
-    MakeNode("hidden", sparks);
-    Skeleton* skeleton = MakeNode<Skeleton>("skeleton", root);
-    Ref<TestShape> skin = new TestShape();
-    skeleton->AddComponent(skin, true);
-    skeleton->bones.Append(Ref<Node>(MakeNode("hip")));
-    skeleton->bones.Append(Ref<Node>(MakeNode("knee")));
-
-    Systems visitor;
-    root->Accept(visitor);
-    EXPECT_EQ(visitor.seen,
-              (std::vector<std::string>{"root", "skeleton", "TestShape@skeleton", "knee", "hip", "particles:sparks"}));
 }
 
 TEST(Visitor, ProximityGoesOnlyWhereTheSpheresMeet) {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <random>
 
-#include "../LogCapture.h"
+#include "LogCapture.h"
 #include "SceneTesting.h"
 #include "core/RayQuery.h"
 #include "object/Property.h"

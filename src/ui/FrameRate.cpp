@@ -1,8 +1,8 @@
-#include "core/FrameRate.h"
+#include "ui/FrameRate.h"
 
 #include <cmath>
 
-#include "core/Clock.h"
+#include "object/Clock.h"
 #include "core/ScreenSize.h"
 #include "render/Font.h"
 #include "ui/UIScheme.h"

@@ -1,11 +1,24 @@
 // Level flow read from object files (".cog") in a module's "Maps" folder.
-#include "../LogCapture.h"
+#include "LogCapture.h"
 #include "ModuleTree.h"
-#include "RuntimeTesting.h"
+#include "NodeTesting.h"
+#include "backend/platform/HeadlessPlatform.h"
+#include "object/Property.h"
+#include "runtime/Game.h"
+#include "scene/Message.h"
+#include "ui/Player.h"
 #include "runtime/End.h"
 #include "runtime/LoadMap.h"
 
 namespace {
+
+std::string Text(const String& text) {
+    return std::string(text.Text(), static_cast<size_t>(text.Length()));
+}
+
+Property Named(Object* object, const char* name) {
+    return Property::ForObject(object).Find(String::Wrap(name));
+}
 
 const char* const kMaps = "app/native/Resources/Maps/";
 
@@ -70,13 +83,13 @@ class CogMapTest : public ModuleTree {
 protected:
     void SetUp() override {
         ModuleTree::SetUp();
-        system = new HeadlessSystem(String::Copy(folder.c_str()));
+        system = new HeadlessPlatform(String::Copy(folder.c_str()));
     }
     // Once the files are written: the modules load (finding their folders)
     // and the game, with one player's ball, becomes current.
     void Begin() {
         LoadRootAndUser();
-        game = new TestGame();
+        game = new Game("Test");
         game->Activate(String());
         ball = MakeNode("Ball");
         Player* player = new Player();
@@ -98,8 +111,8 @@ protected:
 
     std::string WorldName() const { return game->world ? Text(game->world->GetName()) : "<none>"; }
 
-    Ref<HeadlessSystem> system;
-    Ref<TestGame> game;
+    Ref<HeadlessPlatform> system;
+    Ref<Game> game;
     Ref<Node> ball;
 };
 

@@ -6,7 +6,7 @@
 #include "persist/Resource.h"
 #include "persist/ResourceManager.h"
 #include "render/Font.h"
-#include "runtime/HeadlessSystem.h"
+#include "backend/platform/HeadlessPlatform.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ protected:
     void SetUp() override {
         ModuleTree::SetUp();
         ServeObjectFilesAsText();
-        system = new HeadlessSystem(String::Copy(folder.c_str()));
+        system = new HeadlessPlatform(String::Copy(folder.c_str()));
     }
     void TearDown() override {
         UnloadAll();
@@ -29,14 +29,14 @@ protected:
         return object && object->IsA(Counter::StaticClass()) ? static_cast<Counter*>(object.Get())->count : -1;
     }
 
-    Ref<HeadlessSystem> system;
+    Ref<HeadlessPlatform> system;
 };
 
 TEST(SystemResourceKindsTest, InitResourcesRegistersTheEngineKindsOnceAndLoadsTheRootModule) {
     if (ResourceKind::Count() != 0) {
         GTEST_SKIP() << "kinds were registered earlier in this process";
     }
-    Ref<HeadlessSystem> system = new HeadlessSystem(String::Wrap("tree_InitResources/"));
+    Ref<HeadlessPlatform> system = new HeadlessPlatform(String::Wrap("tree_InitResources/"));
     system->InitResources();
     ResourceKind* const order[] = {&ResourceKind::Objects, &ResourceKind::Maps,        &ResourceKind::Games,
                                    &ResourceKind::Textures, &ResourceKind::Fonts,      &ResourceKind::Screenshots,
@@ -138,9 +138,9 @@ TEST_F(SystemResourcesTest, InstallReportsWhatItCannotReadOrWrite) {
 namespace {
 
 // A headless System that makes a font of every name it is asked for.
-class FontMakingSystem : public HeadlessSystem {
+class FontMakingSystem : public HeadlessPlatform {
 public:
-    explicit FontMakingSystem(const String& folder) : HeadlessSystem(folder) {}
+    explicit FontMakingSystem(const String& folder) : HeadlessPlatform(folder) {}
     Ref<Font> CreateFont(const String& fontName, int32_t, int32_t) override {
         asked = fontName;
         return new Font;

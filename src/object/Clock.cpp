@@ -1,4 +1,4 @@
-#include "core/Clock.h"
+#include "object/Clock.h"
 
 #include <cmath>
 

@@ -7,9 +7,8 @@
 #include "LogCapture.h"
 #include "ModuleTree.h"
 #include "XMLTesting.h"
-#include "persist/History.h"
+#include "object/History.h"
 #include "persist/ResourceManager.h"
-#include "render/Font.h"
 #include "scene/Node.h"
 
 namespace {
@@ -151,41 +150,4 @@ TEST_F(ResourceManagerTest, ClearForgetsTriedDocuments) {
     Array<Ref<Object>> nodes;
     ResourceManager::FindLoaded(nodes, Node::StaticClass());
     EXPECT_EQ(nodes.Count(), 1);
-}
-
-namespace {
-
-int fontsMade = 0;
-
-Ref<Font> MakeFont(const String& name, int32_t size, int32_t) {
-    ++fontsMade;
-    return new Font(name, size);
-}
-
-}  // namespace
-
-TEST_F(ResourceManagerTest, TexturesAndFontsAreCached) {
-    const int before = TestFileTexture::made;
-    Ref<Texture> wood = ResourceManager::GetTexture(String::Wrap("Wood-64x64.raw"));
-    ASSERT_TRUE(wood);
-    EXPECT_EQ(Text(wood->GetName()), "Wood");
-    EXPECT_EQ(ResourceManager::GetTexture(String::Wrap("Wood.png")).Get(), wood.Get());
-    EXPECT_EQ(TestFileTexture::made, before + 1);
-    EXPECT_FALSE(ResourceManager::GetTexture(String()));
-
-    EXPECT_FALSE(ResourceManager::GetFont(String::Wrap("Sans"), 12, 0));
-    ResourceManager::SetFontMaker(&MakeFont);
-    fontsMade = 0;
-    Ref<Font> twelve = ResourceManager::GetFont(String::Wrap("Sans"), 12, 0);
-    Ref<Font> twenty = ResourceManager::GetFont(String::Wrap("Sans"), 20, 0);
-    EXPECT_NE(twelve.Get(), twenty.Get());
-    EXPECT_EQ(ResourceManager::GetFont(String::Wrap("Sans"), 0, 0).Get(), twenty.Get());
-    EXPECT_EQ(ResourceManager::GetFont(String::Wrap("Sans"), 12, 0).Get(), twelve.Get());
-    EXPECT_EQ(fontsMade, 2);
-    // Clearing makes fonts anew; textures only let go of their data.
-    ResourceManager::Clear();
-    EXPECT_NE(ResourceManager::GetFont(String::Wrap("Sans"), 12, 0).Get(), twelve.Get());
-    EXPECT_EQ(static_cast<TestFileTexture*>(wood.Get())->unloads, 1);
-    EXPECT_EQ(ResourceManager::GetTexture(String::Wrap("Wood")).Get(), wood.Get());
-    ResourceManager::SetFontMaker(nullptr);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/String.h"
-#include "object/RefCounter.h"
+#include "core/RefCounter.h"
 
 class Object;
 

@@ -7,7 +7,7 @@
 #include "ModuleTree.h"
 #include "PersistTesting.h"
 #include "persist/ByteStreamBuffer.h"
-#include "persist/ObjectStream.h"
+#include "persist/StreamTranslator.h"
 #include "persist/ObjectTable.h"
 #include "persist/Resource.h"
 
@@ -23,7 +23,7 @@ protected:
 
     // Writes a counter to the file and closes; the result of Close.
     bool Save(const std::string& path, int32_t count) {
-        Ref<ObjectStream> stream = ObjectStream::CreateNamed(Path(path), ObjectStream::kWrite, true);
+        Ref<StreamTranslator> stream = StreamTranslator::CreateNamed(Path(path), ObjectStream::kWrite, true);
         if (!stream) {
             return false;
         }
@@ -33,7 +33,7 @@ protected:
     }
 
     int32_t LoadCount(const std::string& path) {
-        Ref<ObjectStream> stream = ObjectStream::CreateNamed(Path(path), ObjectStream::kRead, true);
+        Ref<StreamTranslator> stream = StreamTranslator::CreateNamed(Path(path), ObjectStream::kRead, true);
         const Ref<Object> object = stream ? stream->ReadObject(Property::Empty()) : Ref<Object>();
         return object ? static_cast<Counter*>(object.Get())->count : -1;
     }
@@ -51,29 +51,29 @@ protected:
 TEST_F(ObjectStreamTest, TheNewestTranslatorOfAMatchingExtensionOpensTheFile) {
     Write("Course1.TXO", "object Counter\nCount=3\nend\n");
     Write("Course1.fail.txo", "object Counter\nCount=4\nend\n");
-    EXPECT_TRUE(ObjectStream::HasTranslator(String::Wrap("a.tXo")));
-    EXPECT_FALSE(ObjectStream::HasTranslator(String::Wrap("a.txox")));
+    EXPECT_TRUE(StreamTranslator::HasTranslator(String::Wrap("a.tXo")));
+    EXPECT_FALSE(StreamTranslator::HasTranslator(String::Wrap("a.txox")));
 
     LogCapture log;
-    Ref<ObjectStream> stream = ObjectStream::CreateNamed(Path("Course1.TXO"), ObjectStream::kRead, true);
+    Ref<StreamTranslator> stream = StreamTranslator::CreateNamed(Path("Course1.TXO"), ObjectStream::kRead, true);
     ASSERT_TRUE(stream);
     EXPECT_STREQ(static_cast<TextStream*>(stream.Get())->tag, "newer");
     EXPECT_EQ(stream->GetPath(), Path("Course1.TXO"));
 
     // A translator that cannot open the file hands it to an older one.
-    Ref<ObjectStream> fallback = ObjectStream::CreateNamed(Path("Course1.fail.txo"), ObjectStream::kRead, true);
+    Ref<StreamTranslator> fallback = StreamTranslator::CreateNamed(Path("Course1.fail.txo"), ObjectStream::kRead, true);
     ASSERT_TRUE(fallback);
     EXPECT_STREQ(static_cast<TextStream*>(fallback.Get())->tag, "newer");
     EXPECT_EQ(log.Count("**ERR** "), 0);
 
-    EXPECT_FALSE(ObjectStream::CreateNamed(Path("Course1.txox"), ObjectStream::kRead, true));
+    EXPECT_FALSE(StreamTranslator::CreateNamed(Path("Course1.txox"), ObjectStream::kRead, true));
     EXPECT_EQ(log.Count("**ERR** ObjectStream::Create: No registered translator handles file type "), 1);
 }
 
 TEST_F(ObjectStreamTest, ReadingFromAFileGivesModeOneAndTheWholeFile) {
     Write("Hole.txo", "object Counter\nCount=12\nend\n");
     Write("Empty.txo", "");
-    Ref<ObjectStream> stream = ObjectStream::CreateNamed(Path("Hole.txo"), 9, true);
+    Ref<StreamTranslator> stream = StreamTranslator::CreateNamed(Path("Hole.txo"), 9, true);
     ASSERT_TRUE(stream);
     EXPECT_EQ(stream->GetMode(), ObjectStream::kRead);
     EXPECT_EQ(stream->Tell(), 0);
@@ -85,7 +85,7 @@ TEST_F(ObjectStreamTest, ReadingFromAFileGivesModeOneAndTheWholeFile) {
     EXPECT_EQ(stream->Tell(), 28);
 
     LogCapture log;
-    EXPECT_FALSE(ObjectStream::CreateNamed(Path("Empty.txo"), ObjectStream::kRead, true));
+    EXPECT_FALSE(StreamTranslator::CreateNamed(Path("Empty.txo"), ObjectStream::kRead, true));
     EXPECT_EQ(log.Count("No registered translator handles file type"), 1);
 }
 
@@ -94,23 +94,23 @@ TEST_F(ObjectStreamTest, NamesAreLookedUpInObjectsMapsAndGames) {
     Write("app/native/Resources/Maps/Hole4.txo", "object Counter\nCount=4\nend\n");
     Write("app/native/Resources/Objects/Hole4.txo", "object Counter\nCount=5\nend\n");
     LoadRootAndUser();
-    Ref<ObjectStream> games = ObjectStream::CreateNamed(String::Wrap("Hole3.txo"), ObjectStream::kRead, false);
+    Ref<StreamTranslator> games = StreamTranslator::CreateNamed(String::Wrap("Hole3.txo"), ObjectStream::kRead, false);
     ASSERT_TRUE(games);
     EXPECT_EQ(games->GetPath(), Path("app/native/Resources/Games/Hole3.txo"));
-    Ref<ObjectStream> objects = ObjectStream::CreateNamed(String::Wrap("Hole4.txo"), ObjectStream::kRead, false);
+    Ref<StreamTranslator> objects = StreamTranslator::CreateNamed(String::Wrap("Hole4.txo"), ObjectStream::kRead, false);
     ASSERT_TRUE(objects);
     EXPECT_EQ(objects->GetPath(), Path("app/native/Resources/Objects/Hole4.txo"));
 
     LogCapture log;
     // Found, but a name without the file's extension finds no translator.
-    EXPECT_FALSE(ObjectStream::CreateNamed(String::Wrap("Hole3"), ObjectStream::kRead, false));
+    EXPECT_FALSE(StreamTranslator::CreateNamed(String::Wrap("Hole3"), ObjectStream::kRead, false));
     EXPECT_EQ(log.Count("No registered translator handles file type Hole3"), 1);
-    EXPECT_FALSE(ObjectStream::CreateNamed(String::Wrap("Hole9.txo"), ObjectStream::kRead, false));
+    EXPECT_FALSE(StreamTranslator::CreateNamed(String::Wrap("Hole9.txo"), ObjectStream::kRead, false));
     EXPECT_EQ(log.Count("**ERR** ObjectStream::Create: Unable to locate resource Hole9.txo"), 1);
 
     // A record of a missing file gives none, silently.
     Resource missing(&ResourceKind::Objects, Resource::kRead, String::Wrap("Hole9"));
-    EXPECT_FALSE(ObjectStream::Create(missing));
+    EXPECT_FALSE(StreamTranslator::Create(missing));
     EXPECT_EQ(log.Count("Hole9"), 1);
 }
 
@@ -121,8 +121,8 @@ TEST_F(ObjectStreamTest, AWrittenFileReplacesTheOldOneOnlyWhenComplete) {
 
     // A write that fails leaves the file as it was.
     {
-        Ref<ObjectStream> stream =
-            ObjectStream::CreateNamed(Path("data/User/Games/Progress.txo"), ObjectStream::kWrite, true);
+        Ref<StreamTranslator> stream =
+            StreamTranslator::CreateNamed(Path("data/User/Games/Progress.txo"), ObjectStream::kWrite, true);
         ASSERT_TRUE(stream);
         stream->WriteObject(MakeCounter(2));
         stream->GetOutput()->setstate(std::ios::badbit);
@@ -135,8 +135,8 @@ TEST_F(ObjectStreamTest, AWrittenFileReplacesTheOldOneOnlyWhenComplete) {
 
     // So does a write that never gets to its Close.
     {
-        Ref<ObjectStream> stream =
-            ObjectStream::CreateNamed(Path("data/User/Games/Progress.txo"), ObjectStream::kWrite, true);
+        Ref<StreamTranslator> stream =
+            StreamTranslator::CreateNamed(Path("data/User/Games/Progress.txo"), ObjectStream::kWrite, true);
         ASSERT_TRUE(stream);
         stream->WriteObject(MakeCounter(3));
         EXPECT_EQ(LoadCount("data/User/Games/Progress.txo"), 1);
@@ -150,7 +150,7 @@ TEST_F(ObjectStreamTest, AWrittenFileReplacesTheOldOneOnlyWhenComplete) {
 
 TEST_F(ObjectStreamTest, AFileThatCannotBeCreatedGivesNoStream) {
     LogCapture log;
-    EXPECT_FALSE(ObjectStream::CreateNamed(Path("nowhere/Progress.txo"), ObjectStream::kWrite, true));
+    EXPECT_FALSE(StreamTranslator::CreateNamed(Path("nowhere/Progress.txo"), ObjectStream::kWrite, true));
     EXPECT_EQ(log.Count("**ERR** ObjectStream::Open: Unable to create file "), 2);
     EXPECT_FALSE(Exists("nowhere"));
 }
@@ -158,7 +158,7 @@ TEST_F(ObjectStreamTest, AFileThatCannotBeCreatedGivesNoStream) {
 TEST_F(ObjectStreamTest, AResourceWriteGoesToTheWritableModule) {
     LoadRootAndUser();
     Resource record(&ResourceKind::Games, Resource::kWrite, String::Wrap("Tumble.txo"));
-    Ref<ObjectStream> stream = ObjectStream::Create(record);
+    Ref<StreamTranslator> stream = StreamTranslator::Create(record);
     ASSERT_TRUE(stream);
     stream->WriteObject(MakeCounter(8));
     stream->Close();
@@ -168,7 +168,7 @@ TEST_F(ObjectStreamTest, AResourceWriteGoesToTheWritableModule) {
     // An unsafe name never reaches the file system.
     LogCapture log;
     Resource escape(&ResourceKind::Games, Resource::kWrite, String::Wrap("../../Escape.txo"));
-    EXPECT_FALSE(ObjectStream::Create(escape));
+    EXPECT_FALSE(StreamTranslator::Create(escape));
     EXPECT_EQ(log.Count("**ERR** ResolveResource: Refusing resource name"), 1);
     EXPECT_FALSE(Exists("data/Escape.txo"));
     EXPECT_FALSE(Exists("Escape.txo"));
@@ -200,7 +200,7 @@ TEST(ByteStreamBufferTest, SeekingMovesOnlyTheEnd) {
 TEST(MemoryStreamTest, ObjectsWrittenToMemoryReadBack) {
     ByteStreamBuffer bytes;
     std::ostream out(&bytes);
-    Ref<ObjectStream> writer = new TextStream;
+    Ref<StreamTranslator> writer = new TextStream;
     writer->SetOutput(&out, ObjectStream::kWrite);
     Ref<Counter> counter = new Counter;
     counter->count = 42;
@@ -210,7 +210,7 @@ TEST(MemoryStreamTest, ObjectsWrittenToMemoryReadBack) {
     EXPECT_FALSE(writer->WriteFailed());
     writer->SetOutput(nullptr, ObjectStream::kWrite);
 
-    Ref<ObjectStream> reader = new TextStream;
+    Ref<StreamTranslator> reader = new TextStream;
     EXPECT_FALSE(reader->OpenBuffer(nullptr, ObjectStream::kRead));
     ASSERT_TRUE(reader->OpenBuffer(bytes.Data(), ObjectStream::kRead));
     const Ref<Object> object = reader->ReadObject(Property::Empty());
@@ -222,7 +222,7 @@ TEST(MemoryStreamTest, ObjectsWrittenToMemoryReadBack) {
     reader->Seek(0);
     ByteStreamBuffer copied;
     std::ostream copyOut(&copied);
-    Ref<ObjectStream> copier = new TextStream;
+    Ref<StreamTranslator> copier = new TextStream;
     copier->SetOutput(&copyOut, ObjectStream::kWrite);
     EXPECT_TRUE(copier->CopyFrom(reader));
     EXPECT_FALSE(copier->CopyFrom(reader));
@@ -234,8 +234,8 @@ TEST(MemoryStreamTest, ObjectsWrittenToMemoryReadBack) {
 }
 
 TEST(ObjectTableTest, IdsAreSharedBetweenStreams) {
-    Ref<ObjectStream> first = new TextStream;
-    Ref<ObjectStream> second = new TextStream;
+    Ref<StreamTranslator> first = new TextStream;
+    Ref<StreamTranslator> second = new TextStream;
     Ref<ObjectTable> table;
     first->GetObjectTable(table);
     ASSERT_TRUE(table);

@@ -1,4 +1,4 @@
-#include "render/Renderer.h"
+#include "scene/Renderer.h"
 
 #include "object/Object.h"
 

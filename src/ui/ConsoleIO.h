@@ -70,6 +70,11 @@ public:
     int32_t PanelHeight() const { return panelHeight; }
     Font* GetFont() const { return font; }
 
+    // How typed lines run: the script machine's runner, which the system
+    // installs at start-up; until then a typed line is only echoed.
+    using LineRunner = void (*)(const char* text, int32_t length);
+    static void SetLineRunner(LineRunner runner);
+
 protected:
     // Runs a typed line as a script.
     virtual void RunLine(const char* text, int32_t length);

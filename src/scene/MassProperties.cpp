@@ -1,4 +1,4 @@
-#include "physics/MassProperties.h"
+#include "scene/MassProperties.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "render/Light.h"
+#include "scene/Light.h"
 
 #include "object/ClassOrder.h"
 
@@ -6,10 +6,7 @@ Light::Light(const Light& other)
     : Compound(other), classCode(other.classCode), secondaryCode(other.secondaryCode), lightFlags(other.lightFlags) {}
 
 Class* Light::StaticClass() {
-    ClassOrder::Ensure();
-    static Class record("Light", sizeof(Light), Compound::StaticClass(), nullptr, nullptr);
-    record.BeginRegistration();
-    return &record;
+    return ClassRecordOf<Light>("Light", Compound::StaticClass(), nullptr, nullptr);
 }
 
 LightSet::LightSet() {
@@ -30,10 +27,7 @@ LightSet::~LightSet() {
 }
 
 Class* LightSet::StaticClass() {
-    ClassOrder::Ensure();
-    static Class record("LightSet", sizeof(LightSet), Light::StaticClass(), nullptr, nullptr);
-    record.BeginRegistration();
-    return &record;
+    return ClassRecordOf<LightSet>("LightSet", Light::StaticClass(), nullptr, nullptr);
 }
 
 Ref<LightSet> LightSet::Current() {

@@ -1,13 +1,10 @@
-#include "physics/Physics.h"
+#include "scene/Physics.h"
 
 #include "object/ClassOrder.h"
 #include "scene/Node.h"
 
 Class* Physics::StaticClass() {
-    ClassOrder::Ensure();
-    static Class record("Physics", sizeof(Physics), Compound::StaticClass(), nullptr, nullptr);
-    record.BeginRegistration();
-    return &record;
+    return ClassRecordOf<Physics>("Physics", Compound::StaticClass(), nullptr, nullptr);
 }
 
 int32_t Physics::Bind(Node* node) {
@@ -53,4 +50,30 @@ bool Physics::AttachShape(Node*, Shape*) {
 
 bool Physics::DetachShape(Node*, Shape*) {
     return true;
+}
+
+void Physics::Adopt(Node* node) {
+    if (node) {
+        node->physics = this;
+    }
+}
+
+void Physics::Disown(Node* node) {
+    if (node) {
+        node->physics = nullptr;
+    }
+}
+
+namespace {
+
+Physics* adoptingWorld = nullptr;
+
+}  // namespace
+
+Physics* AdoptingWorld() {
+    return adoptingWorld;
+}
+
+void SetAdoptingWorld(Physics* world) {
+    adoptingWorld = world;
 }

@@ -1,14 +1,14 @@
-#include "core/ConsoleIO.h"
+#include "ui/ConsoleIO.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/Clock.h"
+#include "object/Clock.h"
 #include "core/ScreenSize.h"
 #include "render/Font.h"
-#include "render/Renderer.h"
+#include "scene/Renderer.h"
 #include "render/ScreenPainter.h"
 #include "ui/InputDevice.h"
 #include "ui/UIScheme.h"

@@ -1,12 +1,9 @@
-#include "render/Camera.h"
+#include "scene/Camera.h"
 
 #include "object/ClassOrder.h"
 
 Class* Camera::StaticClass() {
-    ClassOrder::Ensure();
-    static Class record("Camera", sizeof(Camera), Compound::StaticClass(), nullptr, nullptr);
-    record.BeginRegistration();
-    return &record;
+    return ClassRecordOf<Camera>("Camera", Compound::StaticClass(), nullptr, nullptr);
 }
 
 void Camera::Activate() {}

@@ -1,13 +1,12 @@
-#include "core/ConsoleIO.h"
+#include "ui/ConsoleIO.h"
 
 #include <cstring>
 
-#include "core/Clock.h"
+#include "object/Clock.h"
 #include "core/ScreenSize.h"
 #include "object/Class.h"
 #include "render/Font.h"
 #include "render/ScreenPainter.h"
-#include "script/VirtualMachine.h"
 #include "ui/InputDevice.h"
 #include "ui/UIScheme.h"
 
@@ -182,8 +181,27 @@ int32_t ConsoleIO::KeyDown(int32_t key, int32_t value) {
     return 1;
 }
 
+namespace {
+
+ConsoleIO::LineRunner lineRunner = nullptr;
+
+Console* MakeConsole() {
+    return new ConsoleIO();
+}
+
+// Installed before main runs, so the first use of the log makes the panel.
+const bool kMakerInstalled = (Console::SetMaker(&MakeConsole), true);
+
+}  // namespace
+
+void ConsoleIO::SetLineRunner(LineRunner runner) {
+    lineRunner = runner;
+}
+
 void ConsoleIO::RunLine(const char* text, int32_t length) {
-    VirtualMachine::RunText(text, length, nullptr, 0);
+    if (lineRunner) {
+        lineRunner(text, length);
+    }
 }
 
 bool ConsoleIO::SameLine(int32_t entry, int32_t position) const {

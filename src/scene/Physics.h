@@ -4,7 +4,7 @@
 
 #include "core/Quaternion.h"
 #include "core/Vector.h"
-#include "physics/MassProperties.h"
+#include "scene/MassProperties.h"
 #include "scene/Compound.h"
 
 class Shape;
@@ -45,6 +45,12 @@ public:
     // flag. The second word is for the simulation's own bodies.
     virtual void SetMode(int32_t mode, int32_t extra);
 
+    // Sets the node's physics link to this body (a world adopts its
+    // containers this way).
+    void Adopt(Node* node);
+    // Clears the node's physics link, whatever it points to.
+    void Disown(Node* node);
+
     // The body's root node; not counted.
     Node* owner = nullptr;
     Vector velocity = ZeroVector;
@@ -54,3 +60,8 @@ public:
     uint32_t physicsFlags = 0;
     bool enabled = true;
 };
+
+// The world that adopts every list container made while it is current: the
+// physics layer's current world, which sets it; null when none.
+Physics* AdoptingWorld();
+void SetAdoptingWorld(Physics* world);

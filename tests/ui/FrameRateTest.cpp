@@ -1,13 +1,13 @@
-#include "core/FrameRate.h"
+#include "ui/FrameRate.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/Clock.h"
+#include "object/Clock.h"
 #include "core/ScreenSize.h"
 #include "render/Font.h"
-#include "render/Renderer.h"
+#include "scene/Renderer.h"
 #include "ui/UIScheme.h"
 
 namespace {

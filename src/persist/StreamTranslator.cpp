@@ -1,4 +1,4 @@
-#include "persist/ObjectStream.h"
+#include "persist/StreamTranslator.h"
 
 #include <ostream>
 
@@ -9,62 +9,24 @@
 #include "object/Property.h"
 #include "persist/ReplacingFile.h"
 
-ObjectStream::~ObjectStream() {
+StreamTranslator::~StreamTranslator() {
     // An unfinished file is dropped: the old one stays as it was.
     delete file;
 }
 
-void ObjectStream::ReadStringArray(Array<String>& values) {
-    int32_t count = ReadInteger();
-    // A count the buffer pool cannot hold is damaged data: nothing is stored.
-    if (count < 0 || static_cast<int64_t>(count) * static_cast<int64_t>(sizeof(String)) >= ByteBuffer::kMaxSize) {
-        Log() << "**ERR** " << "ObjectStream::ReadStringArray count " << count << " is out of range" << EndLine;
-        count = 0;
-    }
-    values.SetCount(count);
-    Read(values.Data(), count, static_cast<int32_t>(sizeof(String)));
-}
-
-void ObjectStream::WriteRotation(const String& name, const Quaternion& value) {
-    const bool zeroAxis = value.x == 0.0f && value.y == 0.0f && value.z == 0.0f;
-    if (zeroAxis && (value.w == 1.0f || value.w == 0.0f)) {
-        return;
-    }
-    WriteQuaternion(name, value);
-}
-
-void ObjectStream::Write(const String& name, const Array<Property>& values) {
-    WritePropertyArray(name, values.Data(), values.Count(), static_cast<int32_t>(sizeof(Property)));
-}
-
-String ObjectStream::PropertyPathText(const Property& handle) {
-    const PropertyInfo* info = handle.info;
-    if (!info) {
-        return String();
-    }
-    String text = info->name;
-    const PropertyInfo* owner = info->owner;
-    if (owner && owner->IsArray() && owner->Element() == info) {
-        text.AppendChar('[');
-        text.Append(String::FromDecimal(handle.ElementIndex()));
-        text.AppendChar(']');
-    }
-    return text;
-}
-
-void ObjectStream::SetOutput(std::ostream* stream, uint32_t newMode) {
+void StreamTranslator::SetOutput(std::ostream* stream, uint32_t newMode) {
     mode = newMode;
     output = stream;
 }
 
-bool ObjectStream::OpenBuffer(ByteBuffer* data, uint32_t newMode) {
+bool StreamTranslator::OpenBuffer(ByteBuffer* data, uint32_t newMode) {
     buffer = data;
     mode = newMode;
     cursor = data ? data->Data() : nullptr;
     return cursor != nullptr;
 }
 
-bool ObjectStream::Open(const String& filePath) {
+bool StreamTranslator::Open(const String& filePath) {
     if (mode & kWrite) {
         delete file;
         file = new ReplacingFile;
@@ -84,7 +46,7 @@ bool ObjectStream::Open(const String& filePath) {
     return OpenBuffer(whole.GetBuffer(), kRead);
 }
 
-bool ObjectStream::CopyFrom(ObjectStream* source) {
+bool StreamTranslator::CopyFrom(StreamTranslator* source) {
     if (!source) {
         return false;
     }
@@ -99,7 +61,7 @@ bool ObjectStream::CopyFrom(ObjectStream* source) {
     return !WriteFailed();
 }
 
-void ObjectStream::Close() {
+void StreamTranslator::Close() {
     if (output && output->good()) {
         output->flush();
     }
@@ -117,11 +79,11 @@ void ObjectStream::Close() {
     }
 }
 
-bool ObjectStream::WriteFailed() const {
+bool StreamTranslator::WriteFailed() const {
     return fileFailed || (output && !output->good());
 }
 
-void ObjectStream::Seek(int64_t position) {
+void StreamTranslator::Seek(int64_t position) {
     if (!buffer) {
         return;
     }
@@ -131,29 +93,21 @@ void ObjectStream::Seek(int64_t position) {
     cursor = buffer->Data() + (position < 0 ? 0 : position > length ? length : position);
 }
 
-void ObjectStream::GetObjectTable(Ref<ObjectTable>& handle) {
+void StreamTranslator::GetObjectTable(Ref<ObjectTable>& handle) {
     if (!objects) {
         objects = new ObjectTable;
     }
     handle = objects;
 }
 
-void ObjectStream::SetObjectTable(ObjectTable* table) {
+void StreamTranslator::SetObjectTable(ObjectTable* table) {
     objects = table;
 }
 
-int64_t ObjectStream::Tell() const {
+int64_t StreamTranslator::Tell() const {
     if (output) {
         return output->fail() ? -1 : static_cast<int64_t>(output->tellp());
     }
     return buffer && cursor ? cursor - buffer->Data() : 0;
 }
 
-bool ObjectStream::AllZero(const float* values, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) {
-        if (values[i] != 0.0f) {
-            return false;
-        }
-    }
-    return true;
-}

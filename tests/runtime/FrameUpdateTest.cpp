@@ -6,8 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "SceneTesting.h"
-#include "core/Clock.h"
+#include "NodeTesting.h"
+#include "runtime/SceneServices.h"
+#include "object/Clock.h"
 #include "physics/PhysicsWorld.h"
 #include "scene/Context.h"
 #include "scene/DelayedMessage.h"
@@ -102,7 +103,7 @@ protected:
     static void Tick() {
         EngineClock()->TimeStep = 16;
         EngineClock()->Time += 16;
-        Context::UpdateAll();
+        UpdateFrame();
     }
     // A draw: the viewer updates its context.
     static std::vector<std::string> TickAndTake() {

@@ -1,0 +1,52 @@
+#include "object/ObjectStream.h"
+
+#include "core/ByteBuffer.h"
+#include "core/Console.h"
+#include "object/PropertyInfo.h"
+
+void ObjectStream::ReadStringArray(Array<String>& values) {
+    int32_t count = ReadInteger();
+    // A count the buffer pool cannot hold is damaged data: nothing is stored.
+    if (count < 0 || static_cast<int64_t>(count) * static_cast<int64_t>(sizeof(String)) >= ByteBuffer::kMaxSize) {
+        Log() << "**ERR** " << "ObjectStream::ReadStringArray count " << count << " is out of range" << EndLine;
+        count = 0;
+    }
+    values.SetCount(count);
+    Read(values.Data(), count, static_cast<int32_t>(sizeof(String)));
+}
+
+void ObjectStream::WriteRotation(const String& name, const Quaternion& value) {
+    const bool zeroAxis = value.x == 0.0f && value.y == 0.0f && value.z == 0.0f;
+    if (zeroAxis && (value.w == 1.0f || value.w == 0.0f)) {
+        return;
+    }
+    WriteQuaternion(name, value);
+}
+
+void ObjectStream::Write(const String& name, const Array<Property>& values) {
+    WritePropertyArray(name, values.Data(), values.Count(), static_cast<int32_t>(sizeof(Property)));
+}
+
+String ObjectStream::PropertyPathText(const Property& handle) {
+    const PropertyInfo* info = handle.info;
+    if (!info) {
+        return String();
+    }
+    String text = info->name;
+    const PropertyInfo* owner = info->owner;
+    if (owner && owner->IsArray() && owner->Element() == info) {
+        text.AppendChar('[');
+        text.Append(String::FromDecimal(handle.ElementIndex()));
+        text.AppendChar(']');
+    }
+    return text;
+}
+
+bool ObjectStream::AllZero(const float* values, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        if (values[i] != 0.0f) {
+            return false;
+        }
+    }
+    return true;
+}
