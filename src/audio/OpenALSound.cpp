@@ -64,7 +64,9 @@ Class* OpenALSound::StaticClass() {
     ClassOrder::Ensure();
     static Class record("Sound", sizeof(OpenALSound), Sound::StaticClass(), &CreateInstanceOf<OpenALSound>,
                         &CopyInstanceOf<OpenALSound>);
-    record.BeginRegistration();
+    if (record.BeginRegistration()) {
+        record.SetCategory("Audio");
+    }
     return &record;
 }
 
@@ -195,7 +197,9 @@ Class* OpenALSound3d::StaticClass() {
     ClassOrder::Ensure();
     static Class record("Sound3d", sizeof(OpenALSound3d), Sound3d::StaticClass(), &CreateInstanceOf<OpenALSound3d>,
                         &CopyInstanceOf<OpenALSound3d>);
-    record.BeginRegistration();
+    if (record.BeginRegistration()) {
+        record.SetCategory("Audio");
+    }
     return &record;
 }
 

@@ -66,6 +66,8 @@ Class* Sound3d::StaticClass() {
     ClassOrder::Ensure();
     static Class record("Sound3d", sizeof(Sound3d), Sound::StaticClass(), nullptr, nullptr);
     if (record.BeginRegistration()) {
+        // Records take no category from their parents.
+        record.SetCategory("Audio");
         namespace T = PropertyType;
         new PropertyInfo("Position", T::kVector, 0, MemberOffset(&Sound3d::position), &record);
         new PropertyInfo("Distance", T::kReal, 0, MemberOffset(&Sound3d::distance), &record);
