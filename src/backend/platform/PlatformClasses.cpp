@@ -1,0 +1,13 @@
+// The platform's classes, in the order they register (see ClassOrder.h).
+#include "backend/platform/BBSound.h"
+#include "object/ClassOrder.h"
+
+namespace {
+
+const ClassGetter kClasses[] = {
+    &BBSound::StaticClass,
+};
+
+const ClassList kList(ClassGroup::kBackend, kClasses);
+
+}  // namespace
