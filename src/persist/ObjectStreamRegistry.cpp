@@ -30,6 +30,16 @@ bool ObjectStream::RegisterTranslator(Factory factory, const char* extension) {
     return true;
 }
 
+void ObjectStream::UnregisterTranslator(Factory factory, const char* extension) {
+    Array<Translator>& translators = Registry();
+    for (int32_t i = translators.Count() - 1; i >= 0; --i) {
+        if (translators[i].factory == factory && translators[i].extension.EqualsText(extension)) {
+            translators.RemoveAt(i);
+            return;
+        }
+    }
+}
+
 bool ObjectStream::HasTranslator(const String& name) {
     for (const Translator& translator : Registry()) {
         if (name.EndsWithNoCase(translator.extension)) {

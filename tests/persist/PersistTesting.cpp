@@ -135,7 +135,11 @@ Ref<Object> RecordingScriptRunner::RunFile(const String& scriptName, Module* mod
 }
 
 void ServeObjectFilesAsText() {
-    static const bool registered = ObjectStream::RegisterTranslator(&TextStream::MakeText, ".cog") &&
-                                   ObjectStream::RegisterTranslator(&TextStream::MakeText, ".jug");
-    (void)registered;
+    ObjectStream::RegisterTranslator(&TextStream::MakeText, ".cog");
+    ObjectStream::RegisterTranslator(&TextStream::MakeText, ".jug");
+}
+
+void StopServingObjectFilesAsText() {
+    ObjectStream::UnregisterTranslator(&TextStream::MakeText, ".jug");
+    ObjectStream::UnregisterTranslator(&TextStream::MakeText, ".cog");
 }

@@ -22,6 +22,7 @@ protected:
         UnloadAll();
         system = nullptr;
         CurrentSystem() = nullptr;
+        StopServingObjectFilesAsText();
         ModuleTree::TearDown();
     }
 
