@@ -376,6 +376,11 @@ void ResourceManager::Clear() {
     tables.documents.Clear();
 }
 
+void ResourceManager::ForgetTextures() {
+    UnloadTextures();
+    Loaded().textures.Clear();
+}
+
 void ResourceManager::SetFontMaker(FontMaker maker) {
     Loaded().fontMaker = maker;
 }

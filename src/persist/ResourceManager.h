@@ -73,6 +73,8 @@ void UnloadTextures();
 // Forgets every loaded object, every tried document and every font; the
 // textures unload but stay cached.
 void Clear();
+// Drops every cached texture as well: a test's textures go with the test.
+void ForgetTextures();
 // A module goes away: what was loaded from it stays cached, so nothing
 // changes here; true.
 bool UnloadModule(Module* module);

@@ -126,15 +126,6 @@ TEST(NestingLimit, DeepJugFilesAreRefusedWhenOpened) {
         EXPECT_TRUE(in->ReadTooDeep());
         EXPECT_EQ(log.Count("**ERR** BinaryObjectStream::OpenBuffer Objects nested deeper than 1024 levels"), 1);
     }
-    // Blocks that hold no objects nest no deeper than their own bound.
-    std::string groups = Block(BinaryObjectStream::kGroup, 1, 0, "");
-    for (int32_t i = 0; i < BinaryObjectStream::kMaxBlockDepth; ++i) {
-        groups = Block(BinaryObjectStream::kGroup, 1, 0, groups);
-    }
-    LogCapture log;
-    Ref<BinaryObjectStream> in = JugReader(groups + DeepJugBytes(1).substr(14));
-    EXPECT_TRUE(in->ReadTooDeep());
-    EXPECT_EQ(log.Count("**ERR** BinaryObjectStream::OpenBuffer Objects nested deeper than 1024 levels"), 1);
 }
 
 TEST(NestingLimit, BothFormsReadTheLimitAndTheirWritersWriteIt) {

@@ -37,6 +37,8 @@ protected:
 
     void TearDown() override {
         ResourceManager::Clear();
+        ResourceManager::ForgetTextures();
+        ResourceManager::SetFontMaker(nullptr);
         ModuleTree::TearDown();
     }
 

@@ -37,7 +37,7 @@ TEST(SystemResourceKindsTest, InitResourcesRegistersTheEngineKindsOnceAndLoadsTh
     if (ResourceKind::Count() != 0) {
         GTEST_SKIP() << "kinds were registered earlier in this process";
     }
-    Ref<HeadlessSystem> system = new HeadlessSystem(String::Wrap("tree_InitResources/"));
+    Ref<HeadlessSystem> system = new HeadlessSystem(String::Copy((ScratchFolder() + "tree_InitResources/").c_str()));
     system->InitResources();
     ResourceKind* const order[] = {&ResourceKind::Objects, &ResourceKind::Maps,        &ResourceKind::Games,
                                    &ResourceKind::Textures, &ResourceKind::Fonts,      &ResourceKind::Screenshots,
