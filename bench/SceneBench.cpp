@@ -28,6 +28,41 @@ void BM_PostAndDeliverMessages(benchmark::State& state) {
 }
 BENCHMARK(BM_PostAndDeliverMessages)->Arg(8)->Arg(64);
 
+// A chain of nodes put together from the bottom up, as a reader builds it:
+// each new node takes the whole chain made so far as its kid. Its peer is the
+// same chain built from the top down, where every attach moves one node; the
+// two grow alike only when an attach costs what it moves, not the subtree.
+void BM_AttachDeepChain(benchmark::State& state) {
+    const int32_t n = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        Ref<Node> top = new Node();
+        for (int32_t i = 1; i < n; ++i) {
+            Ref<Node> above = new Node();
+            above->AddKid(top, ParentMode::kKeepLocal, nullptr, true);
+            top = above;
+        }
+        benchmark::DoNotOptimize(top.Get());
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_AttachDeepChain)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_AttachDeepChainTopDown(benchmark::State& state) {
+    const int32_t n = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        Ref<Node> top = new Node();
+        Node* last = top;
+        for (int32_t i = 1; i < n; ++i) {
+            Node* kid = new Node();
+            last->AddKid(kid, ParentMode::kKeepLocal, nullptr, true);
+            last = kid;
+        }
+        benchmark::DoNotOptimize(top.Get());
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_AttachDeepChainTopDown)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+
 // A tree of nodes, each kid a level deeper, some parts each.
 Node* BuildTree(int32_t depth, int32_t breadth) {
     Node* node = new Node();

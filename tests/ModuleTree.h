@@ -9,12 +9,13 @@
 
 #include "backend/platform/FileResources.h"
 #include "core/Ref.h"
+#include "object/Class.h"
 #include "persist/Module.h"
 #include "persist/ResourceKind.h"
+#include "ScratchFolder.h"
 
-// A module tree of the test's own, in a folder named after the test below the
-// test program's working folder (tests run as parallel processes sharing
-// that folder): the read-only root module under "app/native/Resources/" and
+// A module tree of the test's own, in a folder named after the test in the
+// program's scratch folder: the read-only root module under "app/native/Resources/" and
 // the writable "User" module under "data/". The engine's kinds are registered
 // (in no fixed order: tests never rely on an index), files are served by
 // FileResources over the test's folder, and no module is loaded until a test
@@ -23,7 +24,7 @@ class ModuleTree : public ::testing::Test {
 protected:
     void SetUp() override {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = std::string("tree_") + info->test_suite_name() + "_" + info->name() + "/";
+        folder = ScratchFolder() + "tree_" + info->test_suite_name() + "_" + info->name() + "/";
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         for (ResourceKind* kind : {&ResourceKind::Games, &ResourceKind::Objects, &ResourceKind::Maps,
@@ -38,8 +39,21 @@ protected:
 
     void TearDown() override {
         UnloadAll();
+        ForgetMaterialNames();
         delete files;
         std::filesystem::remove_all(folder);
+    }
+
+    // The material names a module with shaders bound to the general shader
+    // class are taken back, so the next test binds them afresh.
+    static void ForgetMaterialNames() {
+        const Class* uber = Class::Find(String::Wrap("UberShader"), false);
+        for (const char* material : {"Lambert", "Phong"}) {
+            Class* bound = Class::Find(String::Wrap(material), true);
+            if (uber && bound && bound != uber && bound->GetCreate() == uber->GetCreate()) {
+                delete bound;
+            }
+        }
     }
 
     static void UnloadAll() {

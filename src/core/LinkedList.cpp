@@ -34,6 +34,12 @@ LinkedList::Node* LinkedList::AllocateNode() {
     return node;
 }
 
+void LinkedList::ReleaseNode(Node* node) {
+    if (node) {
+        FreeNode(node);
+    }
+}
+
 int LinkedList::BlockCount() {
     return blocks;
 }

@@ -32,6 +32,8 @@ public:
     bool IsEmpty() const { return head == nullptr; }
 
     static Node* AllocateNode();
+    // Gives a node taken with AllocateNode back to the pool.
+    static void ReleaseNode(Node* node);
     // Blocks the pool has taken from the heap so far.
     static int BlockCount();
 

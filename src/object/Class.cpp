@@ -152,6 +152,10 @@ void Class::SetIconLoader(IconLoader loader) {
     iconLoader = loader;
 }
 
+IconLoader Class::GetIconLoader() {
+    return iconLoader;
+}
+
 void Class::LoadIcon() {
     if (iconLoader) {
         iconLoader(this, icon);

@@ -91,6 +91,7 @@ public:
     // Loads the icon once, through the installed icon loader.
     void LoadIcon();
     static void SetIconLoader(IconLoader loader);
+    static IconLoader GetIconLoader();
 
     // True when this class is the base or derives from it.
     bool IsA(const Class* base) const;

@@ -31,6 +31,19 @@ ClassList::ClassList(ClassGroup group_, const ClassGetter* getters_, int32_t cou
     }
 }
 
+ClassList::~ClassList() {
+    const int32_t slot = static_cast<int32_t>(group);
+    if (slot < 0 || slot >= static_cast<int32_t>(ClassGroup::kCount)) {
+        return;
+    }
+    for (ClassList** link = &ClassOrder::groups[slot]; *link; link = &(*link)->next) {
+        if (*link == this) {
+            *link = next;
+            return;
+        }
+    }
+}
+
 void ClassOrder::Run() {
     state = State::kRunning;
     for (const ClassList* list : groups) {

@@ -57,6 +57,9 @@ public:
     ClassList(ClassGroup group, const ClassGetter* getters, int32_t count);
     ClassList(const ClassList&) = delete;
     ClassList& operator=(const ClassList&) = delete;
+    // A list that goes (a test's own) leaves its group; its classes stay
+    // registered.
+    ~ClassList();
 
 private:
     friend class ClassOrder;

@@ -138,18 +138,34 @@ void Connection::DeleteChain(PropertyInfo* list) {
 
 void Connection::Update(intptr_t) {}
 
+namespace {
+
+// Each connection's update pushes on along its target's connections: a chain
+// of connections is a chain of recursion, as long as the file that made it.
+constexpr int32_t kMaxFiringDepth = 1024;
+int32_t firingDepth = 0;
+
+}  // namespace
+
 void Connection::Fire(intptr_t argument) {
     if (firing) {
         Log() << "**ERR** " << "Connection::Update Not re-entering a connection already pushing its value "
               << Source().Path() << " -> " << Target().Path() << EndLine;
         return;
     }
+    if (firingDepth >= kMaxFiringDepth) {
+        Log() << "**ERR** " << "Connection::Update Not pushing a value along more than " << kMaxFiringDepth
+              << " connections in a row " << Source().Path() << " -> " << Target().Path() << EndLine;
+        return;
+    }
+    ++firingDepth;
     KeepAlive source(sourceObject);
     Hold();
     firing = true;
     Update(argument);
     firing = false;
     Let();
+    --firingDepth;
 }
 
 bool Connection::IsFrom(const Property& handle) const {

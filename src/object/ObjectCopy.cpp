@@ -7,6 +7,12 @@
 
 namespace {
 
+// Copying a connection's target copies the target's own connections in turn,
+// so a chain of connections is a chain of recursion, as long as the file that
+// made it. Past this many targets in a row the rest are shared, not copied.
+constexpr int32_t kMaxTargetDepth = 1024;
+int32_t targetDepth = 0;
+
 // Re-creates on the copy the connections that leave the description (an own
 // copy) and the own descriptions below it (array elements, members of
 // compound values). Each list runs newest first; its connections are made
@@ -35,8 +41,16 @@ void CopyConnections(Object* source, PropertyInfo* info, CopyMap& map, int32_t f
         const Connection* c = outgoing[i];
         Object* target = c->targetObject;
         Object* targetCopy = nullptr;
-        if (target) {
-            targetCopy = map.Contains(target) ? map.Find(target) : target->Copy(map, targetFlags, nullptr);
+        if (target && map.Contains(target)) {
+            targetCopy = map.Find(target);
+        } else if (target && targetDepth >= kMaxTargetDepth) {
+            Log() << "**ERR** " << "Object::Copy Connections chained deeper than " << kMaxTargetDepth
+                  << " objects: sharing the target " << target->GetName() << EndLine;
+            targetCopy = target;
+        } else if (target) {
+            ++targetDepth;
+            targetCopy = target->Copy(map, targetFlags, nullptr);
+            --targetDepth;
         }
         // Held during the step, unless it is the copy being made (a
         // connection within the object), whose first holder is the caller.

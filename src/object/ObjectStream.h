@@ -40,6 +40,11 @@ public:
     // Live objects are written as restorations of their values; properties
     // flagged PropertyFlag::kNoSnapshot are left out.
     static constexpr uint32_t kSnapshot = 0x2000;
+    // Objects nest no deeper than this in an object file, whatever its form:
+    // the readers refuse a file past it and the writers a tree past it, so
+    // every file the engine writes it reads back. Each level is a level of
+    // recursion when the objects are read and written.
+    static constexpr int32_t kMaxDepth = 1024;
 
     // A named group of elements a class writes itself (a mesh's sections, an
     // animation's curves): the group's name and the name prefix in force

@@ -58,9 +58,12 @@ public:
     static constexpr uint16_t kNamed = 0x1000;
     static constexpr uint16_t kArrayTag = 0x4000;
     static constexpr int32_t kHeadSize = 6;
-    // Blocks nest no deeper than this in a file that opens: every level of
-    // nesting is a level of recursion when the objects are read.
-    static constexpr int32_t kMaxDepth = 1024;
+    // Blocks nest no deeper than this in a file that opens, objects no
+    // deeper than kMaxDepth: every level of nesting is a level of recursion
+    // when the file is checked. An object level takes two blocks (the object
+    // and the property, list or connection that holds it) and a group or two
+    // that classes write themselves.
+    static constexpr int32_t kMaxBlockDepth = 4 * kMaxDepth;
 
     // Its own object table, until one is shared with it.
     BinaryObjectStream();
@@ -155,6 +158,9 @@ public:
     // 0 for the empty string.
     uint32_t Intern(const String& text);
 
+protected:
+    StreamTranslator* NewProbe() const override;
+
 private:
     // A block of the buffer: where it begins, its tag and its length.
     struct Block {
@@ -192,8 +198,8 @@ private:
 
     // Opening: the top-level string tables, then every block.
     bool LoadStringTables();
-    bool CheckLevel(int32_t at, int32_t end, int32_t depth, int64_t* blockCount);
-    bool CheckBlock(const Block& block, int32_t depth);
+    bool CheckLevel(int32_t at, int32_t end, int32_t depth, int32_t objectDepth, int64_t* blockCount);
+    bool CheckBlock(const Block& block, int32_t depth, int32_t objectDepth);
     bool ValidIndex(int32_t at) const { return U32(at) <= static_cast<uint32_t>(strings.Count()); }
 
     // Reading objects.

@@ -6,8 +6,16 @@
 #include "persist/BinaryObjectStream.h"
 #include "object/History.h"
 
+StreamTranslator* BinaryObjectStream::NewProbe() const {
+    return new BinaryObjectStream;
+}
+
 void BinaryObjectStream::WriteMembersBlock(uint16_t tag, uint32_t first, uint32_t second, Object* object,
                                            Object* prototype) {
+    Level level(*this);
+    if (!level.Enter("BinaryObjectStream::WriteObject")) {
+        return;
+    }
     BeginBlock(tag, 14, first, second);
     const String kept = prefix;
     prefix = String();
@@ -45,7 +53,7 @@ void BinaryObjectStream::WriteObjectBlock(Object* object, int32_t id, Object* pr
 }
 
 void BinaryObjectStream::WriteObject(Object* object) {
-    if (!object) {
+    if (!object || !FitsReaders(object, "BinaryObjectStream::WriteObject")) {
         return;
     }
     const int32_t id = FindOrAddObject(object);

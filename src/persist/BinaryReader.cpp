@@ -194,8 +194,12 @@ bool BinaryObjectStream::OpenBuffer(ByteBuffer* data, uint32_t newMode) {
         return false;
     }
     size = data->Length() > 0 ? data->Length() : 0;
-    if (!LoadStringTables() || !CheckLevel(0, size, 0, nullptr)) {
-        Log() << "**ERR** " << "BinaryObjectStream::OpenBuffer Damaged block at offset " << damagedAt << EndLine;
+    if (!LoadStringTables() || !CheckLevel(0, size, 0, 0, nullptr)) {
+        // A refusal for depth has said so already.
+        if (!TooDeep()) {
+            Log() << "**ERR** " << "BinaryObjectStream::OpenBuffer Damaged block at offset " << damagedAt
+                  << EndLine;
+        }
         strings.Clear();
         stringTableBlock = -1;
         size = 0;
@@ -236,10 +240,11 @@ bool BinaryObjectStream::LoadStringTables() {
     return true;
 }
 
-bool BinaryObjectStream::CheckLevel(int32_t at, int32_t end, int32_t depth, int64_t* blockCount) {
+bool BinaryObjectStream::CheckLevel(int32_t at, int32_t end, int32_t depth, int32_t objectDepth,
+                                    int64_t* blockCount) {
     Block block;
     for (; at < end; at = block.End()) {
-        if (!BlockAt(at, end, block) || !CheckBlock(block, depth)) {
+        if (!BlockAt(at, end, block) || !CheckBlock(block, depth, objectDepth)) {
             if (damagedAt < 0) {
                 damagedAt = at;
             }
@@ -252,7 +257,7 @@ bool BinaryObjectStream::CheckLevel(int32_t at, int32_t end, int32_t depth, int6
     return true;
 }
 
-bool BinaryObjectStream::CheckBlock(const Block& block, int32_t depth) {
+bool BinaryObjectStream::CheckBlock(const Block& block, int32_t depth, int32_t objectDepth) {
     const uint16_t tag = block.tag;
     const int32_t at = block.at;
     const int32_t fixed = FixedLength(tag);
@@ -265,30 +270,37 @@ bool BinaryObjectStream::CheckBlock(const Block& block, int32_t depth) {
         }
         return !(tag & kNamed) || ValidIndex(at + 6);
     }
-    if (depth >= kMaxDepth) {
+    if (depth >= kMaxBlockDepth) {
+        RefuseDepth("BinaryObjectStream::OpenBuffer");
         return false;
     }
     switch (tag) {
         case kNewObject:
         case kCopy:
         case kSnapshotObject:
+            if (objectDepth >= kMaxDepth) {
+                RefuseDepth("BinaryObjectStream::OpenBuffer");
+                return false;
+            }
             return block.length >= 14 && (tag == kSnapshotObject || ValidIndex(at + 6)) &&
-                   CheckLevel(at + 14, block.End(), depth + 1, nullptr);
+                   CheckLevel(at + 14, block.End(), depth + 1, objectDepth + 1, nullptr);
         case kConnection:
             return block.length >= 14 && ValidIndex(at + 6) && ValidIndex(at + 10) &&
-                   CheckLevel(at + 14, block.End(), depth + 1, nullptr);
+                   CheckLevel(at + 14, block.End(), depth + 1, objectDepth, nullptr);
         case kGroup:
-            return block.length >= 14 && ValidIndex(at + 6) && CheckLevel(at + 14, block.End(), depth + 1, nullptr);
+            return block.length >= 14 && ValidIndex(at + 6) &&
+                   CheckLevel(at + 14, block.End(), depth + 1, objectDepth, nullptr);
         case kObjectProperty: {
             // Exactly one object block.
             int64_t count = 0;
             return block.length >= 10 && ValidIndex(at + 6) &&
-                   CheckLevel(at + 10, block.End(), depth + 1, &count) && count == 1;
+                   CheckLevel(at + 10, block.End(), depth + 1, objectDepth, &count) && count == 1;
         }
         case kObjectList: {
             int64_t count = 0;
             return block.length >= 14 && ValidIndex(at + 6) &&
-                   CheckLevel(at + 14, block.End(), depth + 1, &count) && count == U32(at + 10);
+                   CheckLevel(at + 14, block.End(), depth + 1, objectDepth, &count) &&
+                   count == U32(at + 10);
         }
         case kBitSet:
             return block.length >= 14 && ValidIndex(at + 6) && 14 + BitBytes(U32(at + 10)) == block.length;

@@ -52,6 +52,9 @@ void BinaryObjectStream::WriteRaw(const void* bytes, int32_t count) {
 }
 
 void BinaryObjectStream::BeginBlock(uint16_t tag, int32_t headSize, uint32_t first, uint32_t second) {
+    if (blockStarts.Count() >= kMaxBlockDepth) {
+        RefuseDepth("BinaryObjectStream::WriteObject");
+    }
     blockStarts.Append(Tell());
     Bytes head;
     head.U16(tag);

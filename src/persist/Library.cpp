@@ -124,30 +124,53 @@ void Library::Add(Object* object) {
 }
 
 void Library::AddFlattened(Object* object, Array<const Object*>& opened) {
-    if (!object) {
-        return;
-    }
-    if (object->IsA(StaticClass())) {
-        // A library that holds itself, directly or further down, is opened
-        // once.
-        if (object == this || opened.Find(object) >= 0) {
+    // Nested libraries are walked with a list of their own rather than by
+    // recursion: a file decides how deep they nest. Each entry is a library
+    // being opened and the index of its next item; each is held for the
+    // walk, since adding may drop the last other holder.
+    struct Opening {
+        Ref<Object> library;
+        int32_t next;
+    };
+    Array<Opening> walk;
+    Object* current = object;
+    for (;;) {
+        if (current && current->IsA(StaticClass())) {
+            // A library that holds itself, directly or further down, is
+            // opened once.
+            if (current != this && opened.Find(current) < 0) {
+                opened.Append(current);
+                walk.Append(Opening{Ref<Object>(current), 0});
+            }
+        } else if (current && !Contains(current)) {
+            contents.Append(Ref<Object>(current));
+        }
+        current = nullptr;
+        while (!walk.IsEmpty() && !current) {
+            Opening& top = walk[walk.Count() - 1];
+            const Library* inner = static_cast<const Library*>(top.library.Get());
+            if (top.next < inner->Count()) {
+                current = inner->GetItem(top.next++);
+                if (!current) {
+                    continue;
+                }
+            } else {
+                walk.SetCount(walk.Count() - 1);
+            }
+        }
+        if (!current) {
             return;
         }
-        opened.Append(object);
-        // Held for the walk: adding may drop the last other holder.
-        const KeepAlive hold(object);
-        const Library* inner = static_cast<const Library*>(object);
-        for (int32_t i = 0; i < inner->Count(); ++i) {
-            AddFlattened(inner->GetItem(i), opened);
-        }
-        return;
     }
+}
+
+bool Library::Contains(const Object* object) const {
     for (const Ref<Object>& item : contents) {
         if (item.Get() == object) {
-            return;
+            return true;
         }
     }
-    contents.Append(Ref<Object>(object));
+    return false;
 }
 
 void Library::Append(Object* object) {

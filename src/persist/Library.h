@@ -50,6 +50,7 @@ public:
 
 private:
     void AddFlattened(Object* object, Array<const Object*>& opened);
+    bool Contains(const Object* object) const;
 
     Array<Ref<Object>> contents;
 };

@@ -30,6 +30,16 @@ bool StreamTranslator::RegisterTranslator(Factory factory, const char* extension
     return true;
 }
 
+void StreamTranslator::UnregisterTranslator(Factory factory, const char* extension) {
+    Array<Translator>& translators = Registry();
+    for (int32_t i = translators.Count() - 1; i >= 0; --i) {
+        if (translators[i].factory == factory && translators[i].extension.EqualsText(extension)) {
+            translators.RemoveAt(i);
+            return;
+        }
+    }
+}
+
 bool StreamTranslator::HasTranslator(const String& name) {
     for (const Translator& translator : Registry()) {
         if (name.EndsWithNoCase(translator.extension)) {

@@ -61,3 +61,11 @@ int32_t ObjectTable::FindOrAdd(Object* object) {
 void ObjectTable::Clear() {
     entries.Clear();
 }
+
+ObjectTable* ObjectTable::Copy() const {
+    ObjectTable* copy = new ObjectTable;
+    for (const Entry& entry : entries) {
+        copy->entries.Append(entry);
+    }
+    return copy;
+}

@@ -44,6 +44,8 @@ public:
     int32_t FindOrAdd(Object* object);
     // Releases every object and empties the table.
     void Clear();
+    // A new table (count 0) holding the same entries.
+    ObjectTable* Copy() const;
 
 private:
     Array<Entry> entries;

@@ -20,6 +20,8 @@ void StreamTranslator::SetOutput(std::ostream* stream, uint32_t newMode) {
 }
 
 bool StreamTranslator::OpenBuffer(ByteBuffer* data, uint32_t newMode) {
+    depth = 0;
+    tooDeep = false;
     buffer = data;
     mode = newMode;
     cursor = data ? data->Data() : nullptr;
@@ -68,7 +70,8 @@ void StreamTranslator::Close() {
     if (!file || !file->IsOpen()) {
         return;
     }
-    if (output && !output->good()) {
+    // A refused tree leaves a file no reader may take: the old one stays.
+    if (fileFailed || (output && !output->good())) {
         file->Abandon();
         fileFailed = true;
     } else if (!file->Commit()) {
@@ -77,6 +80,47 @@ void StreamTranslator::Close() {
     if (fileFailed) {
         Log() << "**ERR** " << "ObjectStream::Close: Unable to write file " << file->TargetPath() << EndLine;
     }
+}
+
+bool StreamTranslator::Level::Enter(const char* operation) {
+    if (stream.tooDeep || stream.depth >= kMaxDepth) {
+        stream.RefuseDepth(operation);
+        return false;
+    }
+    ++stream.depth;
+    entered = true;
+    return true;
+}
+
+void StreamTranslator::RefuseDepth(const char* operation) {
+    if (!tooDeep && !probing) {
+        Log() << "**ERR** " << operation << " Objects nested deeper than " << kMaxDepth << " levels"
+              << (path.IsEmpty() ? String() : " in " + path) << EndLine;
+    }
+    tooDeep = true;
+}
+
+bool StreamTranslator::FitsReaders(Object* root, const char* operation) {
+    if (probing) {
+        return true;
+    }
+    const Ref<StreamTranslator> probe = NewProbe();
+    if (!probe) {
+        return true;
+    }
+    probe->probing = true;
+    probe->mode = mode;
+    probe->prefix = prefix;
+    probe->depth = depth;
+    probe->objects = objects ? objects->Copy() : new ObjectTable;
+    probe->WriteObject(root);
+    if (!probe->tooDeep) {
+        return true;
+    }
+    Log() << "**ERR** " << operation << " Objects nested deeper than " << kMaxDepth
+          << " levels: nothing written" << (path.IsEmpty() ? String() : " to " + path) << EndLine;
+    fileFailed = true;
+    return false;
 }
 
 bool StreamTranslator::WriteFailed() const {

@@ -70,9 +70,12 @@ public:
     // Writing, the output's position (-1 once the output has failed);
     // reading, the cursor's offset from the start of the buffer.
     int64_t Tell() const;
-    // True once a write was lost: the output failed, or the file written
-    // could not replace the old one.
+    // True once a write was lost: the output failed, the file written could
+    // not replace the old one, or a tree was refused for its depth.
     bool WriteFailed() const;
+    // True once a read met objects nested deeper than kMaxDepth: the read
+    // failed and gave nothing.
+    bool ReadTooDeep() const { return tooDeep && !IsWriting(); }
     const String& GetPath() const { return path; }
     void SetPath(const String& newPath) { path = newPath; }
     std::ostream* GetOutput() const { return output; }
@@ -85,6 +88,9 @@ public:
     // Appends a translator; the newest registration is tried first. Each
     // translator calls it once from its static initialiser.
     static bool RegisterTranslator(Factory factory, const char* extension);
+    // Takes back the newest registration of the factory for the extension:
+    // lets a test undo the translators it registered.
+    static void UnregisterTranslator(Factory factory, const char* extension);
     // True when some translator's extension ends the name (case ignored).
     static bool HasTranslator(const String& name);
     // A stream for a resource with the record's mode, or none. A read of a
@@ -103,6 +109,39 @@ public:
     static void SetOpener(Opener opener);
 
 protected:
+    // One object level, held while an object's own elements are read or
+    // written. Past kMaxDepth the level is not entered: the stream logs it
+    // once, naming the operation, and is marked too deep; its caller then
+    // touches nothing deeper.
+    class Level {
+    public:
+        explicit Level(StreamTranslator& stream_) : stream(stream_) {}
+        Level(const Level&) = delete;
+        Level& operator=(const Level&) = delete;
+        ~Level() {
+            if (entered) {
+                --stream.depth;
+            }
+        }
+        bool Enter(const char* operation);
+
+    private:
+        StreamTranslator& stream;
+        bool entered = false;
+    };
+    // Marks the stream too deep (logged once unless probing).
+    void RefuseDepth(const char* operation);
+    bool TooDeep() const { return tooDeep; }
+    // Writing: true when the root's tree, written here, nests no deeper than
+    // the readers accept. A probe of the same form writes it first with no
+    // output; when it goes too deep, the refusal is logged, the stream counts
+    // as failed (a file Open made is dropped at Close) and the caller writes
+    // nothing.
+    bool FitsReaders(Object* root, const char* operation);
+    // A new stream of this form to probe depths with; none: no probe.
+    virtual StreamTranslator* NewProbe() const { return nullptr; }
+    bool IsProbe() const { return probing; }
+
     // Reading objects: what every translator does alike once it has taken an
     // object's id, class or text from its own syntax.
 
@@ -218,4 +257,9 @@ private:
     // The file Open made for writing; the stream owns it.
     ReplacingFile* file = nullptr;
     bool fileFailed = false;
+    // Object levels open now, and whether one went past kMaxDepth.
+    int32_t depth = 0;
+    bool tooDeep = false;
+    // A stream that only measures depth: it writes nothing and logs nothing.
+    bool probing = false;
 };

@@ -54,6 +54,12 @@ Ref<Object> XMLObjectStream::ReadObject(const Property& handle) {
         ReadToken();
     }
     Ref<Object> result = ReadObjectElement(handle);
+    if (TooDeep()) {
+        // Nothing of a refused file is kept or connected.
+        forwardReferences.Clear();
+        pendingConnections.Clear();
+        return nullptr;
+    }
     if (!handle.IsEmpty()) {
         Advance();
     }
@@ -61,6 +67,11 @@ Ref<Object> XMLObjectStream::ReadObject(const Property& handle) {
         ResolveDeferred();
     }
     return result;
+}
+
+void XMLObjectStream::StopReading() {
+    scan = reinterpret_cast<char*>(buffer->Data()) + buffer->Length();
+    state = kEndOfStream;
 }
 
 Ref<Object> XMLObjectStream::ReadCopy(const Property& handle) {
@@ -92,6 +103,11 @@ Ref<Object> XMLObjectStream::ReadSnapshot(const Property& handle) {
         }
         SkipWhite();
     }
+    Level level(*this);
+    if (!level.Enter("XMLObjectStream::ReadObject")) {
+        StopReading();
+        return nullptr;
+    }
     Ref<Object> result = BeginSnapshot(id, sourceId, handle, "XMLObjectStream");
     if (!result) {
         SkipElement();
@@ -99,7 +115,7 @@ Ref<Object> XMLObjectStream::ReadSnapshot(const Property& handle) {
     }
     result->Serialise(this, nullptr, nullptr);
     Advance();
-    return result;
+    return TooDeep() ? nullptr : result;
 }
 
 Ref<Object> XMLObjectStream::ReadObjectElement(const Property& handle) {
@@ -115,6 +131,13 @@ Ref<Object> XMLObjectStream::ReadObjectElement(const Property& handle) {
     }
     if (name.EqualsText("Snapshot")) {
         return ReadSnapshot(handle);
+    }
+    // Every element below is an object with elements of its own, one level
+    // deeper; "Null" stands for none.
+    Level level(*this);
+    if (!name.EqualsText("Null") && !level.Enter("XMLObjectStream::ReadObject")) {
+        StopReading();
+        return nullptr;
     }
     const bool readInto = handle.HasFlag(PropertyFlag::kReadInto);
     Ref<Object> result;
@@ -144,6 +167,9 @@ Ref<Object> XMLObjectStream::ReadObjectElement(const Property& handle) {
         }
     }
     result->Serialise(this, nullptr, nullptr);
+    if (TooDeep()) {
+        return nullptr;
+    }
     Advance();
     if (!handle.IsEmpty()) {
         handle.SetObject(result);

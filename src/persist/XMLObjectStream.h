@@ -139,6 +139,7 @@ public:
 protected:
     // The id is read as the scanner reads numbers, up to the ":".
     Property ResolvePropertyPath(const char* text) override;
+    StreamTranslator* NewProbe() const override;
 
 private:
     // Reading objects.
@@ -146,6 +147,9 @@ private:
     Ref<Object> ReadCopy(const Property& handle);
     Ref<Object> ReadSnapshot(const Property& handle);
     void ReadConnection();
+    // After a refusal for depth: the scanner stands at the end of the text,
+    // so every reader above ends at once.
+    void StopReading();
     // Binds the object to the id, growing the table; an id past any the text
     // can hold is refused with a logged error.
     bool Bind(int32_t id, Object* object) { return BindId(id, object, "XMLObjectStream::Bind"); }

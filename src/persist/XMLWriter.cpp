@@ -8,6 +8,10 @@
 #include "persist/XMLObjectStream.h"
 #include "scene/Node.h"
 
+StreamTranslator* XMLObjectStream::NewProbe() const {
+    return new XMLObjectStream;
+}
+
 void XMLObjectStream::Close() {
     if (output) {
         output->put(0);
@@ -355,7 +359,12 @@ void XMLObjectStream::WriteObjectElement(Object* object, int32_t id, Object* pro
     SetWritten(id);
     const String idText = String::FromDecimal(id);
     const String kept = prefix;
-    switch (FormOf(object)) {
+    const ObjectForm form = FormOf(object);
+    Level level(*this);
+    if (form != ObjectForm::kReference && !level.Enter("XMLObjectStream::WriteObject")) {
+        return;
+    }
+    switch (form) {
         case ObjectForm::kReference:
             Line("<Ref id=\"" + idText + "\"/>");
             return;
@@ -400,7 +409,7 @@ void XMLObjectStream::WriteObjectElement(Object* object, int32_t id, Object* pro
 }
 
 void XMLObjectStream::WriteObject(Object* object) {
-    if (!object) {
+    if (!object || !FitsReaders(object, "XMLObjectStream::WriteObject")) {
         return;
     }
     const int32_t id = FindOrAddObject(object);
@@ -436,8 +445,12 @@ void XMLObjectStream::WriteObjectProperty(const String& name, Object* object, ui
             object->Serialise(this, prototype, nullptr);
             prefix = kept;
             return;
-        case PropertyForm::kPrototypeCopy:
+        case PropertyForm::kPrototypeCopy: {
             SetWritten(id);
+            Level level(*this);
+            if (!level.Enter("XMLObjectStream::WriteObject")) {
+                return;
+            }
             Line("<" + element + ">");
             Line("\t<Copy id=\"" + String::FromDecimal(id) + "\">");
             prefix = String();
@@ -450,6 +463,7 @@ void XMLObjectStream::WriteObjectProperty(const String& name, Object* object, ui
             Line(String::Wrap("\t</Copy>"));
             Line("</" + element + ">");
             return;
+        }
         case PropertyForm::kNested:
             Line("<" + element + ">");
             Indent();

@@ -91,3 +91,8 @@ void ResourceManager::UnloadTextures() {
 void ResourceManager::SetFontMaker(FontMaker maker) {
     Loaded().fontMaker = maker;
 }
+
+void ResourceManager::ForgetTextures() {
+    UnloadTextures();
+    Loaded().textures.Clear();
+}

@@ -21,6 +21,8 @@ Ref<Texture> GetTexture(const String& name);
 Ref<Font> GetFont(const String& name, int32_t size, int32_t flags);
 // Every cached texture lets go of its back end's data; they stay cached.
 void UnloadTextures();
+// Drops every cached texture as well: a test's textures go with the test.
+void ForgetTextures();
 // How fonts are made (the System's); none until it is installed.
 using FontMaker = Ref<Font> (*)(const String& name, int32_t size, int32_t flags);
 void SetFontMaker(FontMaker maker);

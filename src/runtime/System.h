@@ -132,7 +132,7 @@ public:
     virtual void FillRect(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour);
     // A colour per corner: (x, y), (x + width, y), (x, y + height),
     // (x + width, y + height).
-    virtual void FillGradientRect(int32_t x, int32_t y, int32_t width, int32_t height, const uint32_t colours[4]) = 0;
+    void FillGradientRect(int32_t x, int32_t y, int32_t width, int32_t height, const uint32_t colours[4]) override = 0;
     // The font of the first "Fonts" resource the modules offer, for the
     // on-screen console when no UI scheme names one.
     Ref<Font> FirstFont() override;

@@ -120,9 +120,22 @@ bool Component::GrowRadius(float& r) {
     return false;
 }
 
-void Component::ComputeVolume() {
-    // Holders ask again on every change; one line per class says it all.
+namespace {
+
+// Holders ask again on every change; one line per class says it all.
+Array<const Class*>& ReportedVolumes() {
     static Array<const Class*> reported;
+    return reported;
+}
+
+}  // namespace
+
+void Component::ForgetReportedVolumes() {
+    ReportedVolumes().Clear();
+}
+
+void Component::ComputeVolume() {
+    Array<const Class*>& reported = ReportedVolumes();
     const Class* mine = GetClass();
     if (reported.Find(mine) >= 0) {
         return;

@@ -128,6 +128,9 @@ public:
     // Classes with a volume set the radius; the default reports that it has
     // none, once per class.
     virtual void ComputeVolume();
+    // The classes whose missing volume was reported are forgotten: each is
+    // reported once again (tests start afresh).
+    static void ForgetReportedVolumes();
     virtual bool ComputeMassProperties(MassProperties& record, Node* node);
     virtual void Accept(Visitor& visitor);
     virtual void VisitGeometry(GeometryVisitor& visitor, const Matrix& world);

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "LogCapture.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -105,19 +106,21 @@ TEST(Console, LogFileGetsTheStreamFormsAndIgnoresASecondOpen) {
     EXPECT_FALSE(log.IsLogFileOpen());
     log << "still in the ring" << EndLine;
 
-    mkdir("logs", 0755);
-    mkdir("other", 0755);
-    log.OpenLogFile("logs/");
+    const std::string logs = ScratchPath("logs/");
+    const std::string other = ScratchPath("other/");
+    mkdir(logs.c_str(), 0755);
+    mkdir(other.c_str(), 0755);
+    log.OpenLogFile(logs.c_str());
     ASSERT_TRUE(log.IsLogFileOpen());
-    log.OpenLogFile("other/");
+    log.OpenLogFile(other.c_str());
     log << "**ERR** " << "a\nb " << -42 << ' ' << 2.675f << EndLine;
     log.CloseLogFile();
 
-    std::ifstream in("logs/Console.txt");
+    std::ifstream in(logs + "Console.txt");
     std::stringstream contents;
     contents << in.rdbuf();
     EXPECT_EQ(contents.str(), "**ERR** a\nb -42 2.675\n");
-    EXPECT_FALSE(std::ifstream("other/Console.txt").good());
+    EXPECT_FALSE(std::ifstream(other + "Console.txt").good());
 }
 
 TEST(Console, CaptureSeesFinishedLines) {

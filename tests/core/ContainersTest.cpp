@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -61,7 +62,10 @@ TEST(LinkedList, NodesAreRecycledThroughThePool) {
         list.Append(Item(i + 1));
     }
     EXPECT_EQ(LinkedList::BlockCount(), blocks + 1);
-    // The drained nodes stay out of the pool for the rest of this test program.
+    list.Clear();
+    for (LinkedList::Node* node : drained) {
+        LinkedList::ReleaseNode(node);
+    }
 }
 
 TEST(LinkedList, DeleteAllFreesPlainItems) {
@@ -104,20 +108,21 @@ TEST(Map, CountedPairsHoldAndReleaseReferences) {
     EXPECT_EQ(value->GetRefCount(), 1);
 }
 
-void WriteFile(const char* path, const std::string& bytes) {
-    FILE* f = std::fopen(path, "wb");
+// Writes the file in the program's scratch folder; its path there.
+std::string WriteFile(const char* name, const std::string& bytes) {
+    const std::string path = ScratchPath(name);
+    FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
+    return path;
 }
 
 TEST(FileBuffer, LoadsWholeFilesWithATerminatingNul) {
     FileBuffer file;
-    WriteFile("empty.bin", "");
-    EXPECT_EQ(file.Load("empty.bin"), 0);
+    EXPECT_EQ(file.Load(WriteFile("empty.bin", "").c_str()), 0);
     EXPECT_EQ(file.GetBuffer(), nullptr);
 
-    WriteFile("k.bin", std::string(1024, 'k'));
-    EXPECT_EQ(file.Load("k.bin"), 1024);
+    EXPECT_EQ(file.Load(WriteFile("k.bin", std::string(1024, 'k')).c_str()), 1024);
     EXPECT_EQ(file.Length(), 1024);
     EXPECT_EQ(file.Data()[1023], 'k');
     EXPECT_EQ(file.Data()[1024], 0);
@@ -125,8 +130,7 @@ TEST(FileBuffer, LoadsWholeFilesWithATerminatingNul) {
 
     // A smaller file reuses the buffer.
     ByteBuffer* buffer = file.GetBuffer();
-    WriteFile("text.txt", "hello");
-    EXPECT_EQ(file.Load("text.txt"), 5);
+    EXPECT_EQ(file.Load(WriteFile("text.txt", "hello").c_str()), 5);
     EXPECT_EQ(file.GetBuffer(), buffer);
     EXPECT_STREQ(file.Text(), "hello");
 }
@@ -138,11 +142,11 @@ TEST(FileBuffer, FailuresAreLogged) {
     EXPECT_EQ(capture.Count("**ERR** FileBuffer:: Unable to access file no/such/file.bin"), 1);
 
     // Asking for more than the file holds reports what was really read.
-    WriteFile("short.txt", "abc");
-    EXPECT_EQ(file.Load("short.txt", 100), 3);
+    const std::string shortFile = WriteFile("short.txt", "abc");
+    EXPECT_EQ(file.Load(shortFile.c_str(), 100), 3);
     EXPECT_EQ(file.Length(), 3);
     EXPECT_STREQ(file.Text(), "abc");
-    EXPECT_EQ(capture.Count("**ERR** FileBuffer:: Error reading file short.txt"), 1);
+    EXPECT_EQ(capture.Count("**ERR** FileBuffer:: Error reading file " + shortFile), 1);
 }
 
 }  // namespace

@@ -134,7 +134,9 @@ TEST(ClassRegistry, SupersedeAndPrototypes) {
 }
 
 TEST(ClassRegistry, IconLoadsOnceThroughTheInstalledLoader) {
-    static int loads = 0;
+    static int loads;
+    loads = 0;
+    const IconLoader installed = Class::GetIconLoader();
     Class::SetIconLoader([](Class*, Ref<Object>& icon) {
         ++loads;
         icon = new Gadget();
@@ -143,7 +145,7 @@ TEST(ClassRegistry, IconLoadsOnceThroughTheInstalledLoader) {
     Class record("Iconic", sizeof(Gadget), Gadget::StaticClass(), &MakeGadget, nullptr);
     EXPECT_FALSE(record.IconLoaded());
     record.LoadIcon();
-    Class::SetIconLoader(nullptr);
+    Class::SetIconLoader(installed);
     EXPECT_EQ(loads, 1);
     EXPECT_TRUE(record.IconLoaded());
     EXPECT_NE(record.GetIcon(), nullptr);
@@ -169,11 +171,17 @@ TEST(ClassOrder, RunsBeforeAnyLookUpAndReportsLateLists) {
     Class::Newest();
     EXPECT_TRUE(ClassOrder::HasRun());
 
+    static int calls;
+    calls = 0;
+    static const ClassGetter kLate[] = {[]() {
+        ++calls;
+        return LateClass::StaticClass();
+    }};
     LogCapture log;
-    static const ClassGetter kLate[] = {&LateClass::StaticClass};
-    static const ClassList late(ClassGroup::kTests, kLate);
+    const ClassList late(ClassGroup::kTests, kLate);
     EXPECT_EQ(log.Count("**ERR** ClassList: more than one class list in group"), 1);
     EXPECT_EQ(log.Count("listed after the class order ran"), 1);
     // Its classes register at once all the same.
-    EXPECT_EQ(Class::Newest(), LateClass::StaticClass());
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(LateClass::StaticClass()->IsRegistered());
 }

@@ -315,3 +315,22 @@ TEST_F(ConnectionTest, DisconnectRemovesOneOrEveryConnection) {
     EXPECT_EQ(At(c, "Real").CurrentInfo()->connections, nullptr);
     EXPECT_EQ(a->changes, 6);
 }
+
+TEST_F(ConnectionTest, LongChainsFireWithinABound) {
+    // Each gadget's count drives the next one's: far longer than any file
+    // should make, and as long as one may.
+    const int32_t n = 3000;
+    std::vector<Ref<Gadget>> chain;
+    for (int32_t i = 0; i < n; ++i) {
+        chain.push_back(new Gadget());
+        if (i > 0) {
+            Connect(At(chain[i - 1], "Count"), At(chain[i], "Count"));
+        }
+    }
+    LogCapture log;
+    At(chain[0], "Count").SetInt(7);
+    EXPECT_EQ(chain[1024]->count, 7);
+    EXPECT_EQ(chain[1025]->count, 0);
+    EXPECT_EQ(log.Count("**ERR** Connection::Update Not pushing a value along more than 1024 connections in a row"),
+              1);
+}

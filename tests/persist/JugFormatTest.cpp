@@ -454,15 +454,15 @@ TEST(JugFormat, DamagedFilesAreRefusedWhole) {
 
     // Nesting deeper than readers recurse.
     JugBuilder deep;
-    for (int i = 0; i <= B::kMaxDepth; ++i) {
+    for (int i = 0; i <= B::kMaxBlockDepth; ++i) {
         deep.Begin(B::kGroup, {deep.S("G"), 0});
     }
-    for (int i = 0; i <= B::kMaxDepth; ++i) {
+    for (int i = 0; i <= B::kMaxBlockDepth; ++i) {
         deep.End();
     }
     LogCapture log;
     EXPECT_FALSE(JugReader(deep.Finish())->ReadObject(Property::Empty()));
-    EXPECT_EQ(log.Count("Damaged block at offset"), 1);
+    EXPECT_EQ(log.Count("**ERR** BinaryObjectStream::OpenBuffer Objects nested deeper than 1024 levels"), 1);
 }
 
 TEST(JugFormat, NoDamageLeadsOutsideTheBuffer) {

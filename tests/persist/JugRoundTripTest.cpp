@@ -8,6 +8,7 @@
 
 #include "JugTesting.h"
 #include "LogCapture.h"
+#include "ScratchFolder.h"
 #include "XMLTesting.h"
 #include "object/Connection.h"
 #include "persist/ObjectGraph.h"
@@ -159,29 +160,31 @@ TEST(JugRoundTrip, ObjectTreesReadTheSameFromBothForms) {
 }
 
 TEST(JugRoundTrip, FilesByNameThroughTheRegistry) {
-    const char* name = "JugRoundTrip_Course1.JUG";
+    const std::string path = ScratchPath("Course1.JUG");
+    const char* name = path.c_str();
     Ref<Object> tree = Tree();
     {
-        Ref<StreamTranslator> out = StreamTranslator::CreateNamed(String::Wrap(name), ObjectStream::kWrite, true);
+        Ref<StreamTranslator> out = StreamTranslator::CreateNamed(String::Copy(name), ObjectStream::kWrite, true);
         ASSERT_TRUE(dynamic_cast<BinaryObjectStream*>(out.Get()));
         out->WriteObject(tree);
         out->Close();
         EXPECT_FALSE(out->WriteFailed());
     }
-    Ref<StreamTranslator> in = StreamTranslator::CreateNamed(String::Wrap(name), ObjectStream::kRead, true);
+    Ref<StreamTranslator> in = StreamTranslator::CreateNamed(String::Copy(name), ObjectStream::kRead, true);
     ASSERT_TRUE(dynamic_cast<BinaryObjectStream*>(in.Get()));
     Ref<Object> back = in->ReadObject(Property::Empty());
     ASSERT_TRUE(back);
     EXPECT_EQ(Written(back), Written(tree));
 
     // A text file's tree copied into a binary file.
-    const char* copied = "JugRoundTrip_Copied.jug";
+    const std::string copiedPath = ScratchPath("Copied.jug");
+    const char* copied = copiedPath.c_str();
     {
-        Ref<StreamTranslator> out = StreamTranslator::CreateNamed(String::Wrap(copied), ObjectStream::kWrite, true);
+        Ref<StreamTranslator> out = StreamTranslator::CreateNamed(String::Copy(copied), ObjectStream::kWrite, true);
         ASSERT_TRUE(out);
         EXPECT_TRUE(out->CopyFrom(ReadingStream(Written(tree))));
     }
-    Ref<StreamTranslator> again = StreamTranslator::CreateNamed(String::Wrap(copied), ObjectStream::kRead, true);
+    Ref<StreamTranslator> again = StreamTranslator::CreateNamed(String::Copy(copied), ObjectStream::kRead, true);
     ASSERT_TRUE(again);
     EXPECT_EQ(Written(again->ReadObject(Property::Empty())), Written(tree));
     std::remove(copied);
@@ -189,7 +192,7 @@ TEST(JugRoundTrip, FilesByNameThroughTheRegistry) {
     // A damaged file opens with no translator.
     std::ofstream(name, std::ios::binary | std::ios::app) << "x";
     LogCapture log;
-    EXPECT_FALSE(StreamTranslator::CreateNamed(String::Wrap(name), ObjectStream::kRead, true));
+    EXPECT_FALSE(StreamTranslator::CreateNamed(String::Copy(name), ObjectStream::kRead, true));
     EXPECT_EQ(log.Count("**ERR** BinaryObjectStream::OpenBuffer Damaged block at offset "), 1);
     EXPECT_EQ(log.Count("**ERR** ObjectStream::Create: No registered translator handles file type "), 1);
     std::remove(name);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "LogCapture.h"
 #include "PersistTesting.h"
@@ -163,3 +164,24 @@ TEST(LibraryMergeTest, ALibraryHoldingItselfEnds) {
 }
 
 }  // namespace
+
+TEST(LibraryTest, LibrariesNestedDeepFlattenInOrder) {
+    // Each level holds the next library, then an item of its own.
+    const int levels = 2000;
+    Ref<Library> outer = new Library;
+    Library* level = outer;
+    std::vector<Object*> items;
+    for (int i = 0; i < levels; ++i) {
+        Library* inner = new Library;
+        level->Append(inner);
+        items.push_back(new Counter);
+        level->Append(items.back());
+        level = inner;
+    }
+    Ref<Library> flat = new Library;
+    flat->Add(outer);
+    ASSERT_EQ(flat->Count(), levels);
+    // Depth first: the deepest level's item comes first.
+    EXPECT_EQ(flat->GetItem(0), items.back());
+    EXPECT_EQ(flat->GetItem(levels - 1), items.front());
+}

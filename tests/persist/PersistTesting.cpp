@@ -135,7 +135,11 @@ Ref<Object> RecordingScriptRunner::RunFile(const String& scriptName, Module* mod
 }
 
 void ServeObjectFilesAsText() {
-    static const bool registered = StreamTranslator::RegisterTranslator(&TextStream::MakeText, ".cog") &&
-                                   StreamTranslator::RegisterTranslator(&TextStream::MakeText, ".jug");
-    (void)registered;
+    StreamTranslator::RegisterTranslator(&TextStream::MakeText, ".cog");
+    StreamTranslator::RegisterTranslator(&TextStream::MakeText, ".jug");
+}
+
+void StopServingObjectFilesAsText() {
+    StreamTranslator::UnregisterTranslator(&TextStream::MakeText, ".jug");
+    StreamTranslator::UnregisterTranslator(&TextStream::MakeText, ".cog");
 }

@@ -129,6 +129,7 @@ public:
 
 std::string Text(const String& text);
 
-// Registers TextStream, newest, for the object file forms (".cog", ".jug"),
-// once for the process.
+// Registers TextStream, newest, for the object file forms (".cog", ".jug");
+// StopServingObjectFilesAsText takes the registrations back.
 void ServeObjectFilesAsText();
+void StopServingObjectFilesAsText();

@@ -74,6 +74,7 @@ TEST(Component, DefaultsOfAPlainPart) {
 }
 
 TEST(Component, AMissingVolumeIsReportedOncePerClass) {
+    Component::ForgetReportedVolumes();
     LogCapture log;
     Ref<Shapeless> first = new Shapeless();
     Ref<Shapeless> second = new Shapeless();
@@ -225,7 +226,8 @@ TEST(Compound, WritingTheComponentsList) {
 }
 
 TEST(Compound, AMovedOverPartIsAliveWhileItIsDetached) {
-    static int aliveAtDetach = 0;
+    static int aliveAtDetach;
+    aliveAtDetach = 0;
     class Watcher : public TestPart {
     public:
         void Detach(Compound* owner) override {

@@ -9,6 +9,7 @@
 #include "XMLTesting.h"
 #include "object/History.h"
 #include "persist/ResourceManager.h"
+#include "render/RenderCaches.h"
 #include "scene/Node.h"
 
 namespace {
@@ -36,6 +37,8 @@ protected:
 
     void TearDown() override {
         ResourceManager::Clear();
+        ResourceManager::ForgetTextures();
+        ResourceManager::SetFontMaker(nullptr);
         ModuleTree::TearDown();
     }
 

@@ -22,6 +22,7 @@ protected:
         UnloadAll();
         system = nullptr;
         CurrentSystem() = nullptr;
+        StopServingObjectFilesAsText();
         ModuleTree::TearDown();
     }
 
@@ -36,7 +37,7 @@ TEST(SystemResourceKindsTest, InitResourcesRegistersTheEngineKindsOnceAndLoadsTh
     if (ResourceKind::Count() != 0) {
         GTEST_SKIP() << "kinds were registered earlier in this process";
     }
-    Ref<HeadlessPlatform> system = new HeadlessPlatform(String::Wrap("tree_InitResources/"));
+    Ref<HeadlessSystem> system = new HeadlessSystem(String::Copy((ScratchFolder() + "tree_InitResources/").c_str()));
     system->InitResources();
     ResourceKind* const order[] = {&ResourceKind::Objects, &ResourceKind::Maps,        &ResourceKind::Games,
                                    &ResourceKind::Textures, &ResourceKind::Fonts,      &ResourceKind::Screenshots,
