@@ -67,6 +67,7 @@ uint64_t Little48(const uint8_t* p) {
 int32_t DdsImage::Load(const char* path) {
     Ref<ByteBuffer> bytes;
     if (ReadImageFile(path, bytes) < 0) {
+        Reset();
         return kFailed;
     }
     return Decode(bytes ? bytes->Data() : nullptr, bytes ? bytes->Length() : 0);
@@ -82,12 +83,15 @@ void DdsImage::SetHeaderWord(int32_t offset, uint32_t value) {
     }
 }
 
-int32_t DdsImage::Decode(const uint8_t* bytes, int32_t length) {
+void DdsImage::Reset() {
     pixels = nullptr;
     std::memset(header, 0, sizeof header);
     width = height = depth = rows = channels = rowBytes = bytesPerPixel = 0;
     layout = kUnrecognisedMasks;
+}
 
+int32_t DdsImage::Decode(const uint8_t* bytes, int32_t length) {
+    Reset();
     ImageBytes in(bytes, length);
     const uint8_t* read = in.Take(kHeaderBytes);
     if (!read) {

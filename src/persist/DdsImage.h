@@ -98,6 +98,8 @@ public:
                                              bool premultiplied);
 
 private:
+    // Back to an empty record: no pixels, no sizes.
+    void Reset();
     bool ReadUncompressed(ImageBytes& in);
     bool ReadCompressed(ImageBytes& in);
     bool ReadPaletted(ImageBytes& in);

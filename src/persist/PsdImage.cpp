@@ -46,18 +46,22 @@ uint8_t InkToByte(double ink, double black) {
 int32_t PsdImage::Load(const char* path) {
     Ref<ByteBuffer> bytes;
     if (ReadImageFile(path, bytes) < 0) {
+        Reset();
         return kCannotOpen;
     }
     return Decode(bytes ? bytes->Data() : nullptr, bytes ? bytes->Length() : 0);
 }
 
-int32_t PsdImage::Decode(const uint8_t* bytes, int32_t length) {
+void PsdImage::Reset() {
     pixels = nullptr;
     colourModeData = nullptr;
     channels = height = width = 0;
     depth = colourMode = 0;
     colourCount = -1;
+}
 
+int32_t PsdImage::Decode(const uint8_t* bytes, int32_t length) {
+    Reset();
     ImageBytes in(bytes, length);
     int32_t result = ReadHeader(in);
     if (result == kLoaded) {

@@ -67,6 +67,8 @@ public:
     static void LabToRgb(int32_t l, int32_t a, int32_t b, uint8_t* rgb);
 
 private:
+    // Back to an empty record: no pixels, no sizes.
+    void Reset();
     int32_t ReadHeader(ImageBytes& in);
     int32_t ReadColourModeData(ImageBytes& in);
     int32_t ReadResources(ImageBytes& in);
