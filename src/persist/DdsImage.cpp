@@ -186,6 +186,10 @@ bool DdsImage::MakeDecodedPixels(Layout decodedLayout) {
     return true;
 }
 
+bool DdsImage::IsBlockFormat(uint32_t fourCC) {
+    return fourCC == kDXT1 || fourCC == kDXT2 || fourCC == kDXT3 || fourCC == kDXT4 || fourCC == kDXT5;
+}
+
 int64_t DdsImage::BlockDataSize(uint32_t fourCC, int32_t width, int32_t rows) {
     const int64_t blockBytes = fourCC == kDXT1 ? 8 : 16;
     return (static_cast<int64_t>(width) + 3) / 4 * ((static_cast<int64_t>(rows) + 3) / 4) * blockBytes;
@@ -203,7 +207,7 @@ bool DdsImage::ReadCompressed(ImageBytes& in) {
         return NoMemory();
     }
     const uint8_t* data = in.Take(dataSize);
-    if (!data || dataSize < needed) {
+    if (!data || (IsBlockFormat(fourCC) && dataSize < needed)) {
         return DataMissing();
     }
     if (!DecodeBlocks(fourCC, data, width, rows, pixels->Data())) {

@@ -87,6 +87,7 @@ public:
     // BlockDataSize(fourCC, width, rows) bytes. False for a FourCC that is
     // not DXT1 to DXT5.
     static bool DecodeBlocks(uint32_t fourCC, const uint8_t* blocks, int32_t width, int32_t rows, uint8_t* pixels);
+    static bool IsBlockFormat(uint32_t fourCC);
     static int64_t BlockDataSize(uint32_t fourCC, int32_t width, int32_t rows);
 
     // Each writes a 4 x 4 block as four rows of four pixels, stride bytes
