@@ -84,11 +84,12 @@ Bytes PsdFile::Encode() const {
         }
         return out;
     }
-    const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(depth / 8);
+    // Bitmap rows are whole bytes of eight pixels.
+    const size_t rowBytes = (static_cast<size_t>(width) * static_cast<size_t>(depth) + 7) / 8;
     Bytes table;
     Bytes rows;
     for (const Bytes& plane : planes) {
-        for (size_t start = 0; start < plane.size(); start += rowBytes) {
+        for (size_t start = 0; start + rowBytes <= plane.size(); start += rowBytes) {
             const Bytes packed = PackBits(Bytes(plane.begin() + static_cast<long>(start),
                                                 plane.begin() + static_cast<long>(start + rowBytes)));
             PutBig16(table, static_cast<uint32_t>(packed.size()));
