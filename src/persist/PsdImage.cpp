@@ -9,7 +9,16 @@
 
 namespace {
 
+// The header: signature, version, six reserved bytes, then the image's
+// numbers, all big-endian.
 constexpr int32_t kHeaderBytes = 26;
+constexpr int32_t kVersionAt = 4;
+constexpr int32_t kReservedAt = 6;
+constexpr int32_t kChannelsAt = 12;
+constexpr int32_t kHeightAt = 14;
+constexpr int32_t kWidthAt = 18;
+constexpr int32_t kDepthAt = 22;
+constexpr int32_t kModeAt = 24;
 constexpr uint16_t kVersion = 1;
 
 // The compression field of the image data.
@@ -30,6 +39,11 @@ constexpr int32_t kColourTableBytes = 768;
 int32_t Damaged(const char* step, int32_t result) {
     Log() << "**ERR** " << "PSD file damaged: " << step << EndLine;
     return result;
+}
+
+int32_t UnsupportedDepth(int16_t depth) {
+    Log() << "**ERR** " << "Unsupported PSD image depth: " << static_cast<int32_t>(depth) << EndLine;
+    return PsdImage::kUnsupportedDepth;
 }
 
 uint8_t ClampByte(double value) {
@@ -78,19 +92,19 @@ int32_t PsdImage::Decode(const uint8_t* bytes, int32_t length) {
 
 int32_t PsdImage::ReadHeader(ImageBytes& in) {
     const uint8_t* header = in.Take(kHeaderBytes);
-    if (!header || std::memcmp(header, "8BPS", 4) != 0 || ImageBytes::Big16(header + 4) != kVersion) {
+    if (!header || std::memcmp(header, "8BPS", 4) != 0 || ImageBytes::Big16(header + kVersionAt) != kVersion) {
         return kBadHeader;
     }
-    for (int32_t i = 6; i < 12; ++i) {
+    for (int32_t i = kReservedAt; i < kChannelsAt; ++i) {
         if (header[i] != 0) {
             return kBadHeader;
         }
     }
-    channels = static_cast<int16_t>(ImageBytes::Big16(header + 12));
-    height = static_cast<int32_t>(ImageBytes::Big32(header + 14));
-    width = static_cast<int32_t>(ImageBytes::Big32(header + 18));
-    depth = static_cast<int16_t>(ImageBytes::Big16(header + 22));
-    colourMode = static_cast<int16_t>(ImageBytes::Big16(header + 24));
+    channels = static_cast<int16_t>(ImageBytes::Big16(header + kChannelsAt));
+    height = static_cast<int32_t>(ImageBytes::Big32(header + kHeightAt));
+    width = static_cast<int32_t>(ImageBytes::Big32(header + kWidthAt));
+    depth = static_cast<int16_t>(ImageBytes::Big16(header + kDepthAt));
+    colourMode = static_cast<int16_t>(ImageBytes::Big16(header + kModeAt));
     if (channels < 1 || channels > kMaxChannels || height < 1 || height > kMaxDimension || width < 1 ||
         width > kMaxDimension) {
         return Damaged("header", kBadHeader);
@@ -251,8 +265,7 @@ int32_t PsdImage::ReadImageData(ImageBytes& in) {
             return kLoaded;
         }
         if (!supportedDepth) {
-            Log() << "**ERR** " << "Unsupported PSD image depth: " << static_cast<int32_t>(depth) << EndLine;
-            return kUnsupportedDepth;
+            return UnsupportedDepth(depth);
         }
         ConvertPixels(planes);
         return kLoaded;
@@ -264,8 +277,7 @@ int32_t PsdImage::ReadImageData(ImageBytes& in) {
         return kLoaded;
     }
     if (!supportedDepth) {
-        Log() << "**ERR** " << "Unsupported PSD image depth: " << static_cast<int32_t>(depth) << EndLine;
-        return kUnsupportedDepth;
+        return UnsupportedDepth(depth);
     }
     Ref<ByteBuffer> planes = ByteBuffer::Allocate(static_cast<int32_t>(dataBytes), true);
     DecodeRunLength(in, planes->Data(), dataBytes);
