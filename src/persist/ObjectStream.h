@@ -274,6 +274,9 @@ public:
     // A stream for the resource of that name in the kind of that folder name
     // ("Objects", "Maps", ...); none, silently, for a read of a missing file.
     static Ref<ObjectStream> CreateResource(const String& kind, const String& name, uint32_t newMode);
+    // The same for a record the caller made (and may have resolved already,
+    // to name where it goes).
+    static Ref<ObjectStream> CreateResource(Resource& record);
     // Takes over opening by name (CreateNamed with an empty kind, and
     // CreateResource) while installed: lets tests serve streams of their own.
     using Opener = Ref<ObjectStream> (*)(const String& kind, const String& name, uint32_t mode, bool nameIsPath);

@@ -95,6 +95,15 @@ Ref<ObjectStream> ObjectStream::CreateResource(const String& kind, const String&
     return Ref<ObjectStream>();
 }
 
+Ref<ObjectStream> ObjectStream::CreateResource(Resource& record) {
+    if (opener) {
+        const String& folder = record.kind->GetName();
+        const bool slash = folder.EndsWith(String::Wrap("/"));
+        return opener(slash ? folder.SubString(0, folder.Length() - 1) : folder, record.name, record.mode, false);
+    }
+    return Create(record);
+}
+
 Ref<ObjectStream> ObjectStream::CreateNamed(const String& name, uint32_t newMode, bool nameIsPath) {
     if (opener) {
         return opener(String(), name, newMode, nameIsPath);

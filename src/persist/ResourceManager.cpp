@@ -28,6 +28,7 @@ struct Tables {
     Array<Ref<Font>> fonts;
     ResourceManager::CentringFunction centring = nullptr;
     ResourceManager::FontMaker fontMaker = nullptr;
+    ResourceManager::ItemNamer itemNamer = nullptr;
     bool allLoaded = false;
 };
 
@@ -170,7 +171,7 @@ Ref<Object> ResourceManager::Load(Resource& record, bool quiet) {
                 PrepareLoadedNode(node);
                 node->MoveUnder(nullptr);
             }
-            const String itemName = entry->GetName();
+            const String itemName = tables.itemNamer ? tables.itemNamer(entry) : entry->GetName();
             Enter(file, entry, itemName, document);
             if (itemName.Equals(item)) {
                 result = entry;
@@ -180,14 +181,7 @@ Ref<Object> ResourceManager::Load(Resource& record, bool quiet) {
     }
 
     if (object->IsA(Container::StaticClass()) && object->GetName().EqualsTextNoCase("Library")) {
-        Container* container = static_cast<Container*>(object.Get());
-        Array<Ref<Node>> kids;
-        for (int32_t i = 0; i < container->ComponentCount(); ++i) {
-            Component* part = container->GetComponentAt(i);
-            if (part && part->IsA(Node::StaticClass())) {
-                kids.Append(static_cast<Node*>(part));
-            }
-        }
+        const Array<Ref<Node>> kids = static_cast<Container*>(object.Get())->CopyKids();
         Ref<Object> result;
         for (Node* kid : kids) {
             PrepareLoadedNode(kid);
@@ -382,6 +376,10 @@ void ResourceManager::SetFontMaker(FontMaker maker) {
 
 void ResourceManager::SetCentring(CentringFunction function) {
     Loaded().centring = function;
+}
+
+void ResourceManager::SetItemNamer(ItemNamer namer) {
+    Loaded().itemNamer = namer;
 }
 
 namespace {

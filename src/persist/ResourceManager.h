@@ -84,5 +84,10 @@ void SetCentring(CentringFunction function);
 // How fonts are made (the System's); none until it is installed.
 using FontMaker = Ref<Font> (*)(const String& name, int32_t size, int32_t flags);
 void SetFontMaker(FontMaker maker);
+// The name under which a library item is entered, for every item (event
+// handlers go by their event, which the runtime knows); without one, each
+// item's own name.
+using ItemNamer = String (*)(Object* item);
+void SetItemNamer(ItemNamer namer);
 
 }  // namespace ResourceManager

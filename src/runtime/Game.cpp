@@ -10,6 +10,7 @@
 #include "object/ClassOrder.h"
 #include "object/Property.h"
 #include "persist/ObjectStream.h"
+#include "persist/Resource.h"
 #include "persist/ResourceManager.h"
 #include "render/Overlay.h"
 #include "runtime/SceneServices.h"
@@ -285,19 +286,21 @@ void Game::Save(const String& resourceName, Object* object, bool full) {
         Log() << "**ERR** " << "Game::Save has no object to save as " << resourceName << EndLine;
         return;
     }
-    const char* kind = "Objects";
+    ResourceKind* kind = &ResourceKind::Objects;
     if (object->IsA(Container::StaticClass())) {
-        kind = "Maps";
+        kind = &ResourceKind::Maps;
     } else if (object->IsA(Game::StaticClass())) {
-        kind = "Games";
+        kind = &ResourceKind::Games;
     }
     const uint32_t mode = full ? ObjectStream::kWrite : ObjectStream::kWrite | ObjectStream::kLibraryCopies;
+    Resource record(kind, mode, resourceName);
     Editor* editor = CurrentEditor();
     if (editor) {
         editor->BeforeSave(resourceName, object);
     }
-    Log() << "++LOG++ " << "Saving " << object->GetName() << " as " << resourceName << EndLine;
-    Ref<ObjectStream> stream = ObjectStream::CreateResource(String::Wrap(kind), resourceName, mode);
+    record.Resolve();
+    Log() << "++LOG++ " << "Saving " << object->GetName() << " as " << record.path << EndLine;
+    Ref<ObjectStream> stream = ObjectStream::CreateResource(record);
     if (!stream) {
         return;
     }
