@@ -45,6 +45,17 @@ public:
 
     bool Empty() const { return Lines().empty(); }
 
+    // The failures and notable events: every line but the "--DBG-- " traces.
+    std::vector<std::string> Reported() const {
+        std::vector<std::string> lines;
+        for (const std::string& line : Lines()) {
+            if (line.rfind("--DBG-- ", 0) != 0) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    }
+
 private:
     int32_t start;
 };

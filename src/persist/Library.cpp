@@ -210,7 +210,7 @@ Ref<Object> Library::Merge(Object* source, Object* target, bool nested) {
         return result;
     }
     if (source->IsA(Container::StaticClass())) {
-        const Array<Ref<Node>> kids = static_cast<Container*>(source)->GetKids();
+        const Array<Ref<Node>> kids = static_cast<Container*>(source)->CopyKids();
         Ref<Object> result = target;
         for (const Ref<Node>& kid : kids) {
             result = Merge(kid, result, true);

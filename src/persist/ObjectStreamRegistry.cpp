@@ -105,6 +105,15 @@ Ref<StreamTranslator> StreamTranslator::CreateResource(const String& kind, const
     return Ref<StreamTranslator>();
 }
 
+Ref<StreamTranslator> StreamTranslator::CreateResource(Resource& record) {
+    if (opener) {
+        const String& folder = record.kind->GetName();
+        const bool slash = folder.EndsWith(String::Wrap("/"));
+        return opener(slash ? folder.SubString(0, folder.Length() - 1) : folder, record.name, record.mode, false);
+    }
+    return Create(record);
+}
+
 Ref<StreamTranslator> StreamTranslator::CreateNamed(const String& name, uint32_t newMode, bool nameIsPath) {
     if (opener) {
         return opener(String(), name, newMode, nameIsPath);

@@ -23,6 +23,7 @@ struct Tables {
     Array<String> documents;
     ResourceManager::CentringFunction centring = nullptr;
     Array<ResourceManager::CacheClearer> cacheClearers;
+    ResourceManager::ItemNamer itemNamer = nullptr;
     bool allLoaded = false;
 };
 
@@ -165,7 +166,7 @@ Ref<Object> ResourceManager::Load(Resource& record, bool quiet) {
                 PrepareLoadedNode(node);
                 node->MoveUnder(nullptr);
             }
-            const String itemName = entry->GetName();
+            const String itemName = tables.itemNamer ? tables.itemNamer(entry) : entry->GetName();
             Enter(file, entry, itemName, document);
             if (itemName.Equals(item)) {
                 result = entry;
@@ -175,14 +176,7 @@ Ref<Object> ResourceManager::Load(Resource& record, bool quiet) {
     }
 
     if (object->IsA(Container::StaticClass()) && object->GetName().EqualsTextNoCase("Library")) {
-        Container* container = static_cast<Container*>(object.Get());
-        Array<Ref<Node>> kids;
-        for (int32_t i = 0; i < container->ComponentCount(); ++i) {
-            Component* part = container->GetComponentAt(i);
-            if (part && part->IsA(Node::StaticClass())) {
-                kids.Append(static_cast<Node*>(part));
-            }
-        }
+        const Array<Ref<Node>> kids = static_cast<Container*>(object.Get())->CopyKids();
         Ref<Object> result;
         for (Node* kid : kids) {
             PrepareLoadedNode(kid);
@@ -321,6 +315,10 @@ void ResourceManager::AddCacheClearer(CacheClearer clearer) {
 
 void ResourceManager::SetCentring(CentringFunction function) {
     Loaded().centring = function;
+}
+
+void ResourceManager::SetItemNamer(ItemNamer namer) {
+    Loaded().itemNamer = namer;
 }
 
 namespace {

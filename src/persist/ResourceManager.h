@@ -76,5 +76,10 @@ bool UnloadModule(Module* module);
 // matrix); none until a game installs it.
 using CentringFunction = void (*)(Matrix& local);
 void SetCentring(CentringFunction function);
+// The name under which a library item is entered, for every item (event
+// handlers go by their event, which the runtime knows); without one, each
+// item's own name.
+using ItemNamer = String (*)(Object* item);
+void SetItemNamer(ItemNamer namer);
 
 }  // namespace ResourceManager

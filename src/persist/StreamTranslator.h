@@ -103,6 +103,9 @@ public:
     // A stream for the resource of that name in the kind of that folder name
     // ("Objects", "Maps", ...); none, silently, for a read of a missing file.
     static Ref<StreamTranslator> CreateResource(const String& kind, const String& name, uint32_t newMode);
+    // The same for a record the caller made (and may have resolved already,
+    // to name where it goes).
+    static Ref<StreamTranslator> CreateResource(Resource& record);
     // Takes over opening by name (CreateNamed with an empty kind, and
     // CreateResource) while installed: lets tests serve streams of their own.
     using Opener = Ref<StreamTranslator> (*)(const String& kind, const String& name, uint32_t mode, bool nameIsPath);

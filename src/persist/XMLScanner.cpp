@@ -536,7 +536,9 @@ void XMLObjectStream::ReadVectorArray(Array<Vector>& values) {
 
 void XMLObjectStream::Read(BitField& bits) {
     int32_t count = ReadInteger();
-    if (count < 0 || count / 8 >= ByteBuffer::kMaxSize) {
+    // Counted in whole words, as the set stores them: a length near the
+    // integer limit must not wrap on the way.
+    if (count < 0 || (static_cast<int64_t>(count) + 31) / 32 * 4 >= ByteBuffer::kMaxSize) {
         Log() << "**ERR** " << "XMLObjectStream::Read bit set length " << count << " is out of range" << EndLine;
         count = 0;
     }

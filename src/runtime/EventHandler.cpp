@@ -2,6 +2,7 @@
 
 #include "object/ClassOrder.h"
 #include "object/Property.h"
+#include "persist/ResourceManager.h"
 #include "physics/Contact.h"
 #include "scene/Message.h"
 #include "scene/Node.h"
@@ -12,6 +13,17 @@ PropertyInfo* eventInfo = nullptr;
 PropertyInfo* outInfo = nullptr;
 PropertyInfo* sourceInfo = nullptr;
 PropertyInfo* positionInfo = nullptr;
+
+// A map's data asks for a library's handlers by the event they wait for
+// ("Reactions#Touching"), not by a name of their own.
+String LibraryItemName(Object* item) {
+    if (item->IsA(EventHandler::StaticClass())) {
+        return static_cast<EventHandler*>(item)->EventName();
+    }
+    return item->GetName();
+}
+
+const bool kItemNamerSet = (ResourceManager::SetItemNamer(&LibraryItemName), true);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "editor/Editor.h"
 #include "object/ClassOrder.h"
 #include "object/Property.h"
+#include "persist/Resource.h"
 #include "persist/StreamTranslator.h"
 #include "persist/ResourceManager.h"
 #include "render/RenderCaches.h"
@@ -287,19 +288,21 @@ void Game::Save(const String& resourceName, Object* object, bool full) {
         Log() << "**ERR** " << "Game::Save has no object to save as " << resourceName << EndLine;
         return;
     }
-    const char* kind = "Objects";
+    ResourceKind* kind = &ResourceKind::Objects;
     if (object->IsA(Container::StaticClass())) {
-        kind = "Maps";
+        kind = &ResourceKind::Maps;
     } else if (object->IsA(Game::StaticClass())) {
-        kind = "Games";
+        kind = &ResourceKind::Games;
     }
     const uint32_t mode = full ? ObjectStream::kWrite : ObjectStream::kWrite | ObjectStream::kLibraryCopies;
+    Resource record(kind, mode, resourceName);
     Editor* editor = CurrentEditor();
     if (editor) {
         editor->BeforeSave(resourceName, object);
     }
-    Log() << "++LOG++ " << "Saving " << object->GetName() << " as " << resourceName << EndLine;
-    Ref<StreamTranslator> stream = StreamTranslator::CreateResource(String::Wrap(kind), resourceName, mode);
+    record.Resolve();
+    Log() << "++LOG++ " << "Saving " << object->GetName() << " as " << record.path << EndLine;
+    Ref<StreamTranslator> stream = StreamTranslator::CreateResource(record);
     if (!stream) {
         return;
     }

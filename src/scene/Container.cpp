@@ -242,6 +242,14 @@ Array<Ref<Node>> Container::GetKids() {
     return Array<Ref<Node>>();
 }
 
+Array<Ref<Node>> Container::CopyKids() {
+    Array<Ref<Node>> copy;
+    for (const Ref<Node>& kid : GetKids()) {
+        copy.Append(kid);
+    }
+    return copy;
+}
+
 Container* Container::StartRoom() {
     return this;
 }

@@ -57,6 +57,9 @@ public:
     virtual void FindAll(const Class* base, Array<Node*>& nodes);
     // The kid list (shared, not copied, by containers that keep one).
     virtual Array<Ref<Node>> GetKids();
+    // The kids in a list of their own, which stays as it is while kids come
+    // and go (a shared kid list shrinks as each kid leaves).
+    Array<Ref<Node>> CopyKids();
     // The container in which room views start: this one by default.
     virtual Container* StartRoom();
     // Detaches every kid, last to first.

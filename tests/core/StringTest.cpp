@@ -473,6 +473,9 @@ TEST(StringTest, SubString) {
         {2, 100, "cdef"}, {3, 3, ""}, {4, 1, "ef"}, {0, -1, "abcdef"}, {0, 2, "ab"},
         {6, 6, ""},  {9, 10, ""},  // a start past the text gives nothing
         {-2, 2, "ab"},
+        // At the end of the text: end at the length and one past it, start
+        // at the length.
+        {0, 6, "abcdef"}, {0, 7, "abcdef"}, {5, 6, "f"}, {5, 7, "f"}, {6, 7, ""}, {6, -1, ""}, {6, 2, ""},
     };
     for (const auto& c : cases) {
         const String sub = s.SubString(c.start, c.end);

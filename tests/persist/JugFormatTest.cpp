@@ -467,9 +467,19 @@ TEST(JugFormat, DamagedFilesAreRefusedWhole) {
 
 TEST(JugFormat, NoDamageLeadsOutsideTheBuffer) {
     const std::string sound = SoundFile();
-    LogCapture quiet;
+    {
+        LogCapture log;
+        Ref<BinaryObjectStream> stream = JugReader(sound);
+        int read = 0;
+        while (!stream->AtEnd()) {
+            read += stream->ReadObject(Property::Empty()) ? 1 : 0;
+        }
+        EXPECT_EQ(read, 1);
+        EXPECT_TRUE(log.Empty());
+    }
     // Every cut and every byte changed in turn: each file either opens and
-    // reads, or is refused; the sanitizers see every byte read.
+    // reads, or is refused whole with one line; the sanitizers see every
+    // byte read.
     std::vector<std::string> files;
     for (size_t n = 0; n < sound.size(); ++n) {
         files.push_back(sound.substr(0, n));
@@ -479,14 +489,23 @@ TEST(JugFormat, NoDamageLeadsOutsideTheBuffer) {
             files.push_back(changed);
         }
     }
+    int refused = 0;
     for (const std::string& bytes : files) {
-        Ref<BinaryObjectStream> stream = JugReader(bytes);
+        LogCapture log;
+        bool opened = false;
+        Ref<BinaryObjectStream> stream = JugReader(bytes, ObjectStream::kRead, &opened);
+        const int damagedLines = log.Count("**ERR** BinaryObjectStream::OpenBuffer Damaged block at offset ");
+        EXPECT_EQ(damagedLines, opened || bytes.empty() ? 0 : 1) << Hex(bytes);
+        refused += opened ? 0 : 1;
         Array<Ref<Object>> objects;
         while (!stream->AtEnd()) {
             objects.Append(stream->ReadObject(Property::Empty()));
         }
+        EXPECT_TRUE(opened || objects.IsEmpty()) << Hex(bytes);
         // A changed id may close a cycle.
         stream->GetObjects(objects);
         UnlinkObjects(objects);
     }
+    // Every cut but the whole file is refused, at the least.
+    EXPECT_GE(refused, static_cast<int>(sound.size()));
 }

@@ -16,14 +16,17 @@ std::string JugBytes(std::initializer_list<Object*> roots, uint32_t extraMode) {
     return out.str();
 }
 
-Ref<BinaryObjectStream> JugReader(const std::string& bytes, uint32_t mode) {
+Ref<BinaryObjectStream> JugReader(const std::string& bytes, uint32_t mode, bool* opened) {
     Ref<ByteBuffer> buffer = ByteBuffer::Allocate(static_cast<int32_t>(bytes.size()) + 1, false);
     if (!bytes.empty()) {
         std::memcpy(buffer->Data(), bytes.data(), bytes.size());
     }
     buffer->SetLength(static_cast<int32_t>(bytes.size()));
     Ref<BinaryObjectStream> stream = new BinaryObjectStream();
-    stream->OpenBuffer(buffer, mode);
+    const bool took = stream->OpenBuffer(buffer, mode);
+    if (opened) {
+        *opened = took;
+    }
     return stream;
 }
 

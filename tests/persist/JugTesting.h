@@ -12,8 +12,10 @@
 // The bytes a binary stream in the mode writes for the objects, closed (the
 // string table included).
 std::string JugBytes(std::initializer_list<Object*> roots, uint32_t extraMode = 0);
-// A stream reading the bytes from a buffer of their own.
-Ref<BinaryObjectStream> JugReader(const std::string& bytes, uint32_t mode = ObjectStream::kRead);
+// A stream reading the bytes from a buffer of their own; whether the stream
+// took them goes to opened when given.
+Ref<BinaryObjectStream> JugReader(const std::string& bytes, uint32_t mode = ObjectStream::kRead,
+                                  bool* opened = nullptr);
 // The bytes as "01 00 1C ..." for messages.
 std::string Hex(const std::string& bytes);
 

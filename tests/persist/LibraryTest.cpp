@@ -139,13 +139,17 @@ TEST(LibraryMergeTest, NodesJoinAContainerByName) {
     Ref<ListContainer> incoming = new ListContainer;
     Ref<Node> otherRock = NamedNode("Rock");
     Ref<Node> tree = NamedNode("Tree");
+    Ref<Node> bush = NamedNode("Bush");
     otherRock->MoveUnder(incoming);
     tree->MoveUnder(incoming);
+    // The kid after one that moves is merged too.
+    bush->MoveUnder(incoming);
     LogCapture log;
     EXPECT_EQ(Library::Merge(incoming, world, false).Get(), world.Get());
-    ASSERT_EQ(world->KidCount(), 2);
+    ASSERT_EQ(world->KidCount(), 3);
     EXPECT_EQ(world->KidAt(0), rock.Get());
     EXPECT_EQ(world->KidAt(1), tree.Get());
+    EXPECT_EQ(world->KidAt(2), bush.Get());
     EXPECT_EQ(otherRock->GetParent(), incoming.Get());
     EXPECT_EQ(log.Count("Merging two Nodes Rock and Rock"), 1);
     world->RemoveAllKids();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -97,32 +98,56 @@ TEST(XMLRoundTrip, NodeTreesWithPartsReferencesAndConnections) {
     EXPECT_EQ(other->inCalls, 1);
 }
 
+// What reading a damaged text gave: whether its root item was read, the
+// count it holds, and where the scanner stopped.
+struct Outcome {
+    bool root = false;
+    int32_t count = 0;
+    XMLObjectStream::State state = XMLObjectStream::kElement;
+};
+
 // Reads the text's first object and drops everything read, cycles that
-// damaged ids close included (a cut "<Ref id=\"" refers to object 0).
-void ReadAndDrop(const std::string& text, XMLObjectStream::State expected = XMLObjectStream::kEndOfStream) {
-    Ref<XMLObjectStream> stream = ReadingStream(text);
+// damaged ids close included (a cut "<Ref id=\"" refers to object 0). A
+// count hides behind the 0 that ends the text: a scanner that ran on past
+// the end would read it into the object it stood in.
+Outcome ReadAndDrop(const std::string& text) {
+    Ref<XMLObjectStream> stream = ReadingStream(text + std::string(1, '\0') + "<Count>4242</Count>\n</Item>\n");
     Array<Ref<Object>> objects;
     objects.Append(stream->ReadObject(Property::Empty()));
-    if (expected == XMLObjectStream::kEndOfStream) {
-        EXPECT_EQ(stream->GetState(), expected) << text.size();
+    Outcome outcome;
+    if (objects[0] && objects[0]->IsA(Item::StaticClass())) {
+        outcome.root = true;
+        outcome.count = static_cast<Item*>(objects[0].Get())->count;
     }
+    outcome.state = stream->GetState();
     stream->GetObjects(objects);
     UnlinkObjects(objects);
+    return outcome;
 }
 
 TEST(XMLRoundTrip, TruncatedAndDamagedTextEndsCleanly) {
     Ref<Item> scene = MakeScene();
-    const std::string text = Written(scene);
+    std::string text = Written(scene);
+    // Without the closing 0 the writer adds: the reading puts its own.
+    text.pop_back();
     LogCapture quiet;
-    for (size_t n = 0; n < text.size(); ++n) {
-        ReadAndDrop(text.substr(0, n));
+    // Cut anywhere, the text is read to its end and no further.
+    for (size_t n = 0; n <= text.size(); ++n) {
+        const Outcome cut = ReadAndDrop(text.substr(0, n));
+        EXPECT_EQ(cut.state, XMLObjectStream::kEndOfStream) << n;
+        EXPECT_NE(cut.count, 4242) << n;
     }
-    // Every structural character knocked out in turn.
+    // Every structural character knocked out in turn: the reading ends
+    // early or reads wrong values, but once the root's start tag is whole
+    // the root is read, and nothing behind the end is.
+    const size_t rootTagEnd = text.find('>');
     for (size_t n = 0; n < text.size(); ++n) {
         if (text[n] == '<' || text[n] == '>' || text[n] == '"' || text[n] == '/' || text[n] == '=') {
             std::string damaged = text;
             damaged[n] = 'x';
-            ReadAndDrop(damaged, XMLObjectStream::kElement);
+            const Outcome outcome = ReadAndDrop(damaged);
+            EXPECT_TRUE(outcome.root || n <= rootTagEnd) << n;
+            EXPECT_NE(outcome.count, 4242) << n;
         }
     }
 }
@@ -139,5 +164,31 @@ TEST(XMLRoundTrip, TextAfterTheEndIsNeverRead) {
         ASSERT_TRUE(object) << cut;
         EXPECT_EQ(static_cast<Item*>(object.Get())->count, 0) << cut;
         EXPECT_EQ(stream->GetState(), XMLObjectStream::kEndOfStream) << cut;
+    }
+}
+
+TEST(XMLRoundTrip, ABufferWithoutRoomForTheEndIsReadFromACopy) {
+    const std::string text = "<Item id=\"0\">\n\t<Count>5</Count>\n</Item>\n";
+    // A pooled buffer filled to its capacity, blanks after the text.
+    Ref<ByteBuffer> full = ByteBuffer::Allocate(static_cast<int32_t>(text.size()), false);
+    const std::string filled = text + std::string(static_cast<size_t>(full->Capacity()) - text.size(), ' ');
+    std::memcpy(full->Data(), filled.data(), filled.size());
+    full->SetLength(full->Capacity());
+    // A wrapper of bytes the stream does not own.
+    std::string outside = text;
+    Ref<ByteBuffer> wrapper = ByteBuffer::Wrap(outside.data(), static_cast<int32_t>(outside.size()));
+    const struct {
+        const char* what;
+        ByteBuffer* buffer;
+        std::string bytes;
+    } cases[] = {{"full", full, filled}, {"wrapper", wrapper, text}};
+    for (const auto& c : cases) {
+        Ref<XMLObjectStream> stream = new XMLObjectStream();
+        ASSERT_TRUE(stream->OpenBuffer(c.buffer, ObjectStream::kRead)) << c.what;
+        Ref<Object> object = stream->ReadObject(Property::Empty());
+        ASSERT_TRUE(object && object->IsA(Item::StaticClass())) << c.what;
+        EXPECT_EQ(static_cast<Item*>(object.Get())->count, 5) << c.what;
+        // The scanner ends its names in place: in a copy, not in these bytes.
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(c.buffer->Data()), c.bytes.size()), c.bytes) << c.what;
     }
 }

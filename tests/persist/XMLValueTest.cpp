@@ -160,3 +160,37 @@ TEST(XMLScanner, DumpStateShowsTheNextBytesUpToTheEnd) {
     cut->DumpState(String::Wrap("end"));
     EXPECT_EQ(second.Lines(), (std::vector<std::string>{"--DBG-- Stream in state BODY end, next: ab"}));
 }
+
+TEST(XMLValues, ListLengthsOutOfRangeAreRefused) {
+    const struct {
+        const char* element;
+        const char* refusal;
+    } cases[] = {
+        {"<Numbers length=\"-1\">1,2</Numbers>", "**ERR** XMLObjectStream::Read list length -1 is out of range"},
+        {"<Numbers length=\"1073741824\">1</Numbers>",
+         "**ERR** XMLObjectStream::Read list length 1073741824 is out of range"},
+        {"<Reals length=\"-2\">1</Reals>", "**ERR** XMLObjectStream::Read list length -2 is out of range"},
+        {"<Points length=\"-3\">1,2,3</Points>",
+         "**ERR** XMLObjectStream::ReadVectorArray list length -1 is out of range"},
+        {"<Points length=\"2147483646\">1,2,3</Points>",
+         "**ERR** XMLObjectStream::ReadVectorArray list length 715827882 is out of range"},
+        {"<Labels length=\"-4\"/>", "**ERR** ObjectStream::ReadStringArray count -4 is out of range"},
+        {"<Kids length=\"-1\"/>", "**ERR** Property::Resize count -1 is out of range for Kids"},
+        {"<Tokens length=\"-5\">01</Tokens>", "**ERR** XMLObjectStream::Read bit set length -5 is out of range"},
+        // Its words would need more than a buffer can hold.
+        {"<Tokens length=\"2147483647\">01</Tokens>",
+         "**ERR** XMLObjectStream::Read bit set length 2147483647 is out of range"},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        Ref<Item> item = ReadItem(std::string("\t") + c.element + "\n\t<Count>9</Count>\n");
+        ASSERT_TRUE(item) << c.element;
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{c.refusal}) << c.element;
+        EXPECT_EQ(item->numbers.Count() + item->reals.Count() + item->points.Count() + item->labels.Count() +
+                      item->kids.Count() + item->tokens.Size(),
+                  0)
+            << c.element;
+        // The reading goes on after the refused list.
+        EXPECT_EQ(item->count, 9) << c.element;
+    }
+}

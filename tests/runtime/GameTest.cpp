@@ -282,7 +282,8 @@ TEST_F(GameTest, SaveWritesTheObjectAsAResourceOfItsKind) {
         EXPECT_EQ(opened.stream->entries[0].object.Get(), c.object);
         EXPECT_EQ(opened.stream->closed, 1);
         EXPECT_EQ(Events(), (std::vector<std::string>{"Editor:BeforeSave Slot", "Editor:AfterSave Slot"}));
-        EXPECT_EQ(log.Count("++LOG++ Saving " + Text(c.object->GetName()) + " as Slot"), 1);
+        // No module here takes a write: the resolved path is empty.
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{"++LOG++ Saving " + Text(c.object->GetName()) + " as "});
     }
 
     // No stream: nothing written, and the editor hears only of the attempt.

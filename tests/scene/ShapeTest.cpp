@@ -89,10 +89,29 @@ TEST(Shape, ChangesAreAnnouncedToTheCurrentWorldUnlessLoading) {
 }
 
 TEST(Shape, WithoutAWorldAChangeGoesNowhere) {
+    // A world that holds the shape but is not current hears nothing, and
+    // nothing waits for it: a world made current later hears only what
+    // changes from then on.
+    Ref<TestWorld> world = new TestWorld();
+    Ref<TestNode> holder = MakeNode<TestNode>("holder", world);
     Ref<TestShape> shape = new TestShape();
+    holder->AddComponent(shape, true);
+    world->received.clear();
+    holder->changes.clear();
+    ASSERT_EQ(CurrentWorld().Get(), nullptr);
+
+    Handle(shape, "Invisible").SetInt(1);
+    Handle(shape, "Solid").SetInt(1);
     ShapeShift::SendChanged(shape);
-    Handle(shape, "Name").SetText(String::Wrap("lid"));
-    EXPECT_EQ(Text(shape->GetName()), "lid");
+    EXPECT_FALSE(shape->HasFlags(ComponentFlag::kVisible));
+    EXPECT_TRUE(shape->HasFlags(ComponentFlag::kSolid));
+    EXPECT_TRUE(world->received.empty());
+    EXPECT_TRUE(holder->changes.empty());
+
+    CurrentWorldScope scope(world);
+    Handle(shape, "Invisible").SetInt(0);
+    EXPECT_EQ(world->received, std::vector<int32_t>{MessageIds::kShapeShift});
+    EXPECT_EQ(holder->changes, std::vector<int32_t>{ChangeReason::kChanged});
 }
 
 TEST(Shape, OnlyASolidShapeMovesBetweenBodies) {

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "JugTesting.h"
 #include "LogCapture.h"
 #include "ModuleTree.h"
+#include "NodeTesting.h"
 #include "XMLTesting.h"
 #include "object/History.h"
 #include "persist/ResourceManager.h"
 #include "render/RenderCaches.h"
+#include "scene/ListContainer.h"
 #include "scene/Node.h"
 
 namespace {
@@ -43,16 +47,6 @@ protected:
     }
 
     static std::string NameOf(Object* object) { return object ? Text(object->GetName()) : "none"; }
-    // The lines of the log but the file services' traces.
-    static Lines Reported(const LogCapture& log) {
-        Lines lines;
-        for (const std::string& line : log.Lines()) {
-            if (line.rfind("--DBG-- ", 0) != 0) {
-                lines.push_back(line);
-            }
-        }
-        return lines;
-    }
 };
 
 }  // namespace
@@ -60,17 +54,17 @@ protected:
 TEST_F(ResourceManagerTest, AMissingItemIsLoggedThenAnsweredWithThePlaceholder) {
     LogCapture log;
     EXPECT_FALSE(ResourceManager::CreateNode(String::Wrap("Bumpers#Flipper"), 0, false, false));
-    EXPECT_EQ(Reported(log),
+    EXPECT_EQ(log.Reported(),
               (Lines{"++LOG++ ResourceManager::CreateNode() Unable to find/load resource: Bumpers#Flipper"}));
     LogCapture second;
     Ref<Object> placeholder = ResourceManager::CreateNode(String::Wrap("Bumpers#Flipper"), 0, false, false);
     EXPECT_EQ(NameOf(placeholder), "Unknown");
-    EXPECT_EQ(Reported(second), (Lines{"**ERR** Missing Resource: Flipper"}));
+    EXPECT_EQ(second.Reported(), (Lines{"**ERR** Missing Resource: Flipper"}));
     // Quiet requests say nothing.
     LogCapture quiet;
     EXPECT_FALSE(ResourceManager::CreateNode(String::Wrap("Bumpers#Flipper"), 0, true, false));
     EXPECT_FALSE(ResourceManager::CreateNode(String::Wrap("Nowhere#Thing"), 0, true, false));
-    EXPECT_EQ(Reported(quiet), (Lines{"**ERR** ResourceManager:: Unable to find resource Nowhere"}));
+    EXPECT_EQ(quiet.Reported(), (Lines{"**ERR** ResourceManager:: Unable to find resource Nowhere"}));
 }
 
 TEST_F(ResourceManagerTest, SharedObjectsAndCopies) {
@@ -133,14 +127,14 @@ TEST_F(ResourceManagerTest, CopiesOfLibraryItemsReadAndWriteBack) {
     Ref<Object> missing =
         ReadingStream("<Copy doc=\"Bumpers#Nothing\" id=\"0\">\n</Copy>\n")->ReadObject(Property::Empty());
     EXPECT_EQ(NameOf(missing), "Unknown");
-    EXPECT_EQ(Reported(log), (Lines{"**ERR** Missing Resource: Nothing"}));
+    EXPECT_EQ(log.Reported(), (Lines{"**ERR** Missing Resource: Nothing"}));
     // A library no module has: the element is skipped.
     LogCapture absent;
     EXPECT_FALSE(ReadingStream("<Copy doc=\"Absent#Thing\" id=\"0\">\n\t<Count>1</Count>\n</Copy>\n")
                      ->ReadObject(Property::Empty()));
-    EXPECT_EQ(Reported(absent), (Lines{"**ERR** ResourceManager:: Unable to find resource Absent",
-                                       "++LOG++ ResourceManager::CreateNode() Unable to find/load resource: Absent#Thing",
-                                       "**ERR** Unable to create an Object of type Copy"}));
+    EXPECT_EQ(absent.Reported(), (Lines{"**ERR** ResourceManager:: Unable to find resource Absent",
+                                        "++LOG++ ResourceManager::CreateNode() Unable to find/load resource: Absent#Thing",
+                                        "**ERR** Unable to create an Object of type Copy"}));
 }
 
 TEST_F(ResourceManagerTest, ClearForgetsTriedDocuments) {
@@ -153,4 +147,127 @@ TEST_F(ResourceManagerTest, ClearForgetsTriedDocuments) {
     Array<Ref<Object>> nodes;
     ResourceManager::FindLoaded(nodes, Node::StaticClass());
     EXPECT_EQ(nodes.Count(), 1);
+}
+
+namespace {
+
+std::vector<std::string> Names(const Array<Ref<Object>>& objects) {
+    std::vector<std::string> names;
+    for (const Ref<Object>& object : objects) {
+        names.push_back(object ? Text(object->GetName()) : "none");
+    }
+    return names;
+}
+
+// A container named "Library" in some letter case, holding a crate placed
+// off the origin and a barrel.
+Ref<ListContainer> CratesLibrary(const char* name) {
+    Ref<ListContainer> library = MakeNode<ListContainer>(name);
+    Node* crate = MakeNode("Crate", library);
+    crate->local.SetRow(3, {3.0f, 2.0f, 1.0f});
+    crate->RecomputeWorld();
+    MakeNode("Barrel", library);
+    return library;
+}
+
+}  // namespace
+
+TEST_F(ResourceManagerTest, AContainerNamedLibraryIsALibraryOfItsKids) {
+    Write(std::string(kRootObjects) + "Props.cog",
+          "<Container id=\"0\">\n\t<Name>library</Name>\n\t<Kids length=\"2\">\n"
+          "\t\t<Node id=\"1\">\n\t\t\t<Name>Crate</Name>\n\t\t\t<Position>3,2,1</Position>\n\t\t</Node>\n"
+          "\t\t<Node id=\"2\">\n\t\t\t<Name>Barrel</Name>\n\t\t</Node>\n\t</Kids>\n</Container>\n");
+    Write(std::string(kRootObjects) + "Stock.jug", JugBytes({CratesLibrary("LIBRARY")}));
+    for (const char* document : {"Props", "Stock"}) {
+        SCOPED_TRACE(document);
+        const std::string prefix = std::string(document) + "#";
+        LogCapture log;
+        Ref<Object> crate = ResourceManager::CreateNode(String::Copy((prefix + "Crate").c_str()),
+                                                        ResourceManager::kShared, false, false);
+        ASSERT_TRUE(crate && crate->IsA(Node::StaticClass()));
+        Node* node = static_cast<Node*>(crate.Get());
+        EXPECT_EQ(NameOf(node), "Crate");
+        EXPECT_EQ(node->GetParent(), nullptr);
+        EXPECT_EQ(node->WorldPosition().x, 3.0f);
+        EXPECT_EQ(node->WorldPosition().y, 2.0f);
+        EXPECT_EQ(crate->GetHistory()->object, crate.Get());
+        EXPECT_EQ(Text(crate->GetHistory()->document), document);
+        // Every kid was entered by the one read; the container was not.
+        Ref<Object> barrel = ResourceManager::CreateNode(String::Copy((prefix + "Barrel").c_str()), 0, false, false);
+        EXPECT_EQ(NameOf(barrel), "Barrel");
+        EXPECT_EQ(log.Reported(), Lines{});
+        Array<Ref<Object>> loaded;
+        ResourceManager::FindLoaded(loaded, nullptr);
+        EXPECT_EQ(Names(loaded), (Lines{"Crate", "Barrel"}));
+        // The file's name alone names no kid.
+        EXPECT_FALSE(ResourceManager::CreateNode(String::Wrap(document), 0, true, false));
+        ResourceManager::Clear();
+    }
+}
+
+TEST_F(ResourceManagerTest, ObjectsOfAClassAreListedByTheirDocument) {
+    Write(std::string(kRootObjects) + "Bump.cog", "<Item id=\"0\">\n\t<Name>Dent</Name>\n</Item>\n");
+    Resource bumpers(&ResourceKind::Objects, Resource::kRead, String::Wrap("Bumpers"));
+    Array<Ref<Object>> nodes;
+    // The document is loaded on the way, and its shared objects are listed.
+    ResourceManager::CreateNodeOfClass(nodes, Node::StaticClass(), bumpers);
+    ASSERT_EQ(Names(nodes), Lines{"Bumper"});
+    EXPECT_EQ(nodes[0].Get(), ResourceManager::CreateNode(String::Wrap("Bumpers#Bumper"), ResourceManager::kShared,
+                                                          false, false)
+                                  .Get());
+    // Names are matched from their start; another document beginning alike
+    // ("Bump") is listed with it once loaded.
+    Resource bump(&ResourceKind::Objects, Resource::kRead, String::Wrap("Bump"));
+    Array<Ref<Object>> items;
+    ResourceManager::CreateNodeOfClass(items, Item::StaticClass(), bump);
+    EXPECT_EQ(Names(items), (Lines{"Spring", "Dent"}));
+    Array<Ref<Object>> all;
+    ResourceManager::CreateNodeOfClass(all, nullptr, bumpers);
+    EXPECT_EQ(Names(all), (Lines{"Bumper", "Spring"}));
+
+    // A document no module has: logged, and nothing is listed.
+    LogCapture log;
+    Resource nowhere(&ResourceKind::Objects, Resource::kRead, String::Wrap("Nowhere"));
+    Array<Ref<Object>> none;
+    ResourceManager::CreateNodeOfClass(none, nullptr, nowhere);
+    EXPECT_EQ(none.Count(), 0);
+    EXPECT_EQ(log.Reported(), (Lines{"**ERR** ResourceManager:: Unable to find resource Nowhere",
+                                     "++LOG++ ResourceManager::CreateNode() Unable to find/load resource: Nowhere"}));
+}
+
+TEST_F(ResourceManagerTest, NamesListTheClassesByPatternThenTheLoadedObjectsOfTheClass) {
+    ResourceManager::CreateNode(String::Wrap("Bumpers#Spring"), ResourceManager::kShared, false, false);
+    Array<String> names;
+    // The pattern picks classes only; the loaded node is of another class.
+    ResourceManager::ListNames(names, Item::StaticClass(), "Spec*");
+    Lines texts;
+    for (const String& name : names) {
+        texts.push_back(Text(name));
+    }
+    EXPECT_EQ(texts, (Lines{"Special", "Bumpers#Spring"}));
+}
+
+TEST_F(ResourceManagerTest, LoadAllLoadsEachObjectFileNotLoadedYetOncePerRun) {
+    Write(std::string(kRootObjects) + "Bump.cog", "<Item id=\"0\">\n\t<Name>Dent</Name>\n</Item>\n");
+    ResourceManager::CreateNode(String::Wrap("Bumpers#Bumper"), ResourceManager::kShared, false, false);
+    // The first call of the run does the work; no other test calls it.
+    static bool loadedBefore = false;
+    if (!loadedBefore) {
+        loadedBefore = true;
+        LogCapture log;
+        ResourceManager::LoadAll();
+        // "Bumpers" is not read again (that would report its name as a
+        // missing item); "Bump" only begins like it and is read.
+        EXPECT_EQ(log.Reported(), Lines{});
+        Array<Ref<Object>> loaded;
+        ResourceManager::FindLoaded(loaded, nullptr);
+        Lines names = Names(loaded);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (Lines{"Bumper", "Dent", "Item", "Rock", "Spring", "Unknown"}));
+    }
+    ResourceManager::Clear();
+    ResourceManager::LoadAll();
+    Array<Ref<Object>> loaded;
+    ResourceManager::FindLoaded(loaded, nullptr);
+    EXPECT_EQ(loaded.Count(), 0);
 }

@@ -1,0 +1,114 @@
+// Files replaced whole or not at all: saves, courses and user modules are
+// written through ReplacingFile.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "persist/ReplacingFile.h"
+
+namespace {
+
+// A folder of the test's own holding one target file with old contents.
+class ReplacingFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = std::string("replacing_") + info->name() + "/";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        target = folder + "Progress.cog";
+        std::ofstream(target, std::ios::binary) << kOld;
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::string Contents() const {
+        std::ifstream in(target, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The names in the folder: the target alone once a write is over.
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+    // Written piece by piece as the object writers do, so that the last
+    // pieces are still buffered when Commit begins.
+    static void WritePieces(std::ostream& stream, const std::string& bytes) {
+        for (size_t at = 0; at < bytes.size(); at += 100) {
+            stream.write(bytes.data() + at, static_cast<std::streamsize>(std::min<size_t>(100, bytes.size() - at)));
+        }
+    }
+    // More than any stream buffer holds.
+    static std::string Large() {
+        std::string bytes(1 << 20, '\0');
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<char>('a' + i * 7 % 26);
+        }
+        return bytes;
+    }
+
+    static constexpr const char* kOld = "<Game id=\"0\">\n</Game>\n";
+    std::string folder;
+    std::string target;
+};
+
+// A buffer that takes no byte and fails to sync: the disk that fills while
+// the rest of a file is flushed.
+class FullDisk : public std::streambuf {
+protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+    int sync() override { return -1; }
+};
+
+}  // namespace
+
+TEST_F(ReplacingFileTest, ACommittedWriteReplacesTheFileWhole) {
+    const std::string bytes = Large();
+    ReplacingFile file;
+    ASSERT_TRUE(file.Open(String::Copy(target.c_str())));
+    WritePieces(file.Stream(), bytes);
+    // Nothing shows at the target until the commit.
+    EXPECT_TRUE(Contents() == kOld);
+    EXPECT_TRUE(file.Commit());
+    // Read while the file object lives: every buffered byte is in place.
+    const std::string written = Contents();
+    EXPECT_EQ(written.size(), bytes.size());
+    EXPECT_TRUE(written == bytes);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"Progress.cog"});
+}
+
+TEST_F(ReplacingFileTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
+    FullDisk full;
+    const struct {
+        const char* failure;
+        void (*fail)(std::ostream& stream, std::streambuf* full);
+    } cases[] = {
+        {"a write that went bad", [](std::ostream& stream, std::streambuf*) { stream.setstate(std::ios::badbit); }},
+        {"a flush that fails", [](std::ostream& stream, std::streambuf* disk) { stream.rdbuf(disk); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failure);
+        const std::string bytes = Large();
+        ReplacingFile file;
+        ASSERT_TRUE(file.Open(String::Copy(target.c_str())));
+        WritePieces(file.Stream(), bytes);
+        c.fail(file.Stream(), &full);
+        EXPECT_FALSE(file.Commit());
+        EXPECT_TRUE(Contents() == kOld);
+        EXPECT_EQ(Entries(), std::vector<std::string>{"Progress.cog"});
+    }
+    // A file that cannot be begun changes nothing either.
+    ReplacingFile nowhere;
+    EXPECT_FALSE(nowhere.Open(String::Copy((folder + "Missing/Progress.cog").c_str())));
+    EXPECT_FALSE(nowhere.Commit());
+    EXPECT_EQ(Entries(), std::vector<std::string>{"Progress.cog"});
+}
