@@ -111,8 +111,7 @@ TEST_F(Code, AnglesWrapOnceAndIntegerDivisionIsSafe) {
         c.Begin(false);
         c.PushInt(k.a);
         c.PushInt(k.b);
-        c.Emit(k.op);
-        c.Retype(ScriptType::kInteger);
+        Binary(c, k.op, ScriptType::kInteger);
         c.EmitCall(&Note, 4, 0);
         Start(c.Layout());
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "core/Clock.h"
 #include "core/Ref.h"
 #include "object/Object.h"
 #include "script/ScriptHandles.h"
@@ -68,11 +69,15 @@ protected:
         Notes().clear();
         Counted::Gone() = 0;
         Waiting::Token() = new Object();
+        step = EngineClock()->TimeStep;
     }
     void TearDown() override {
         Waiting::Token() = nullptr;
         ScriptTimer::CancelAll();
+        EngineClock()->TimeStep = step;
     }
+
+    int32_t step = 0;
 
     // A handler entry's parameter types, none by default.
     struct Params {
@@ -109,4 +114,12 @@ protected:
 inline std::string ScriptValuesText(const ByteBuffer* buffer) {
     return buffer ? std::string(reinterpret_cast<const char*>(buffer->Data()), static_cast<size_t>(buffer->Length()))
                   : std::string();
+}
+
+// A two-operand instruction on the generator's stack: two values of four
+// bytes become one of the result type.
+inline void Binary(VMCompiler& c, uint32_t op, int32_t resultType) {
+    c.Emit(op);
+    c.SetDepth(c.Depth() - 8);
+    c.PushType(resultType);
 }
