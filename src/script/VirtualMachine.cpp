@@ -113,6 +113,10 @@ void VirtualMachine::EndScript() {
 }
 
 void VirtualMachine::Terminate(const char* what) {
+    Terminate(String::Wrap(what));
+}
+
+void VirtualMachine::Terminate(const String& what) {
     Log() << "**ERR** " << what << " - terminating script execution" << EndLine;
     ReleaseStack(1);
     keptObjects.Clear();
@@ -124,10 +128,6 @@ void VirtualMachine::Terminate(const char* what) {
     EndScript();
 }
 
-void VirtualMachine::Terminate(const String& what) {
-    const String text = what + "";
-    Terminate(text.Text());
-}
 
 uint8_t VirtualMachine::TagOf(uint32_t word) {
     switch (ScriptHandles::KindOf(word)) {

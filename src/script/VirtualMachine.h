@@ -198,7 +198,6 @@ protected:
     bool ended = false;
     bool suspended = false;
     int32_t slices = 0;
-    int32_t budget = kBudget;
     const char* fault = nullptr;
     int32_t floor = 0;
     Wait waits[kMaxWaits] = {};

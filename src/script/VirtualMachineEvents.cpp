@@ -33,7 +33,7 @@ int32_t VirtualMachine::ReceiveReply(Message* message) {
     const UberMessage* uber = dynamic_cast<const UberMessage*>(message);
     const int32_t slot = uber ? uber->args[0] : 0;
     int32_t found = -1;
-    for (int32_t i = waitCount - 1; i >= 0 && found < 0; --i) {
+    for (int32_t i = waitCount - 1; i >= 0 && found < 0 && uber; --i) {
         if (waits[i].slot == slot && message->subject &&
             ScriptHandles::GetObject(waits[i].token) == message->subject) {
             found = i;

@@ -264,6 +264,46 @@ TEST_F(Machine, ADeclaredPropertyWrittenFromOutsideRaisesSet) {
     machine->Finish();
 }
 
+// A machine that, like a script controller, waits at each yield point until
+// it is told to go on.
+class Stepper : public VirtualMachine {
+public:
+    explicit Stepper(VMCode* code) : VirtualMachine(code, nullptr, 0) {
+        SetFlags(MachineFlag::kYieldAtYieldPoints, 0);
+    }
+    void Resume() override {
+        ++waits;
+        SetFlags(MachineFlag::kPaused, 0);
+    }
+    void GoOn() { VirtualMachine::Resume(); }
+    int32_t waits = 0;
+};
+
+TEST_F(Machine, AMachineThatYieldsWaitsAtEveryYieldPoint) {
+    c.Begin(false);
+    c.PushInt(1);
+    c.EmitCall(&Note, 4, 0);
+    c.EmitBlockingCall(nullptr, c.Depth(), c.Position(), 0);
+    c.PushInt(2);
+    c.EmitCall(&Note, 4, 0);
+    VMCode* code = c.Layout();
+    Ref<Stepper> machine = new Stepper(code);
+    code->Release();
+    machine->Start();
+    // The first yield point is the EndInit of a script without properties.
+    EXPECT_EQ(machine->waits, 1);
+    EXPECT_TRUE(Notes().empty());
+    machine->GoOn();
+    EXPECT_EQ(Notes(), std::vector<int32_t>{1});
+    EXPECT_EQ(machine->waits, 2);
+    // Paused: running again stays put.
+    machine->Run();
+    EXPECT_EQ(machine->waits, 2);
+    machine->GoOn();
+    EXPECT_EQ(Notes(), (std::vector<int32_t>{1, 2}));
+    EXPECT_TRUE(machine->IsEnded());
+}
+
 TEST_F(Machine, ACopyLogsAndStartsIdleOnTheSameCode) {
     c.Begin(false);
     c.PushInt(1);
