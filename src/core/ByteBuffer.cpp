@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "core/DestructionWatch.h"
+
 namespace {
 
 ByteBuffer* freeList = nullptr;
@@ -145,6 +147,7 @@ void ByteBuffer::Release() {
 void ByteBuffer::Destroy() {
     assert(count == 0 && "ByteBuffer destroyed while held");
     count = kReleased;
+    DestructionWatch::Tell(this);
     if (capacity == 0) {
         ByteBufferPool::Link(this) = wrapperList;
         wrapperList = this;

@@ -1,5 +1,6 @@
 #include "object/Object.h"
 
+#include "core/DestructionWatch.h"
 #include "object/ClassOrder.h"
 #include "object/Property.h"
 #include "object/History.h"
@@ -34,6 +35,7 @@ bool anyNamed = false;
 }  // namespace
 
 Object::~Object() {
+    DestructionWatch::Tell(this);
     if (classWord && (classWord->flags & PropertyFlag::kOwnCopy)) {
         delete classWord;
         classWord = nullptr;

@@ -2,40 +2,31 @@
 
 #include <cstdint>
 
-// A script waiting for a moment of game time. The script system derives its
-// timers from this; the frame update wakes them through Tick. Active timers
-// form one process-wide list; a timer leaves it when it wakes, when it is
-// stopped and when it is destroyed.
+class Object;
+class VirtualMachine;
+
+// Timers that turn a stream of repeated event messages into one start and
+// one end: a machine sets one per (machine, subject, key) when a "+" handler
+// runs, every further message renews it, and once it runs out the machine
+// gets the end message (the complement of the key) about the subject. Entries
+// name machine and subject by script handle, so an entry whose machine or
+// subject is gone is dropped without a message. Entries are pooled and never
+// freed.
 class ScriptTimer {
 public:
-    ScriptTimer() = default;
-    ScriptTimer(const ScriptTimer&) = delete;
-    ScriptTimer& operator=(const ScriptTimer&) = delete;
-    virtual ~ScriptTimer();
-
-    // Becomes active, due delay milliseconds of game time from now (a timer
-    // already active is moved to its new time).
-    void Start(int32_t delay);
-    void Stop();
-    bool IsActive() const { return active; }
-    int32_t DueTime() const { return due; }
-
-    // Wakes every active timer whose time has come (the engine clock's game
-    // time), the earliest first. A timer started during the pass (again by
-    // its own Wake, say) waits for the next pass, whatever its time.
+    // True when a new timer started; a running one of the same triple only
+    // has its time set again (false).
+    static bool Set(VirtualMachine* machine, Object* subject, int32_t key, int32_t milliseconds);
+    // Drops the matching timer without a message.
+    static void Remove(VirtualMachine* machine, Object* subject, int32_t key);
+    // Drops the timers of a machine silently and those about a subject with
+    // their end messages, delivered at once.
+    static void RemoveAll(Object* object);
+    // Once per frame: counts every timer down by the frame step; one already
+    // run out fires (so a 300 ms timer with 100 ms frames fires on the fourth
+    // tick).
     static void Tick();
-    static int32_t ActiveCount();
-    // Stops every active timer without waking its script (a game that
-    // unloads drops every sleeping script).
+    // Drops every timer without messages (the world is unloaded).
     static void CancelAll();
-
-protected:
-    // The script goes on; the timer is no longer active when this is called.
-    virtual void Wake() = 0;
-
-private:
-    int32_t due = 0;
-    // The pass of Tick during which the timer was started.
-    int32_t startedIn = 0;
-    bool active = false;
+    static int32_t ActiveCount();
 };

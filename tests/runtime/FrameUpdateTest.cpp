@@ -14,6 +14,7 @@
 #include "scene/DelayedMessage.h"
 #include "scene/ListContainer.h"
 #include "script/ScriptTimer.h"
+#include "script/VirtualMachine.h"
 
 namespace {
 
@@ -69,17 +70,17 @@ public:
     }
 };
 
-class Alarm : public ScriptTimer {
+// A machine that notes the end messages of its timers.
+class Alarm : public VirtualMachine {
 public:
     explicit Alarm(const char* name_) : name(name_) {}
-    void Wake() override {
+    int32_t Receive(Message*) override {
         Journal().push_back(std::string("timer ") + name);
-        if (again >= 0) {
-            Start(again);
-        }
+        return 1;
     }
+    // Fires at the next tick.
+    void Arm() { ScriptTimer::Set(this, nullptr, 6, 0); }
     const char* name;
-    int32_t again = -1;
 };
 
 Ticker* AddTicker(const char* name, ListContainer* room) {
@@ -122,8 +123,8 @@ TEST_F(FrameUpdate, BeforeTheFirstDrawMessagesAndTimersRunButNoContainer) {
     AddTicker("t", room);
     Ref<Sink> sink = new Sink();
     PostMessage(1, UberMessage(40, nullptr, sink));
-    Alarm alarm("x");
-    alarm.Start(0);
+    Ref<Alarm> alarm = new Alarm("x");
+    alarm->Arm();
     EXPECT_EQ(TickAndTake(), (Lines{"message 40", "timer x"}));
     EXPECT_TRUE(Context::Stack().IsEmpty());
 }
@@ -230,8 +231,8 @@ TEST_F(FrameUpdate, APausedGameServesNothing) {
     viewer.UpdateContext();
     Ref<Sink> sink = new Sink();
     PostMessage(1, UberMessage(41, nullptr, sink));
-    Alarm alarm("x");
-    alarm.Start(0);
+    Ref<Alarm> alarm = new Alarm("x");
+    alarm->Arm();
     bool paused = true;
     Clock::WatchPausedFlag(&paused);
     EXPECT_EQ(TickAndTake(), Lines{});
@@ -311,27 +312,6 @@ TEST_F(FrameUpdate, EveryAdoptingContainerStepsTheWorld) {
     EXPECT_EQ(CurrentPhysicsWorld(), nullptr);
     Ref<Room> orphan = MakeNode<Room>("Orphan");
     EXPECT_EQ(orphan->physics, nullptr);
-}
-
-TEST_F(FrameUpdate, ScriptTimersWakeInTimeOrderAndARestartWaitsForTheNextPass) {
-    Alarm late("late");
-    Alarm early("early");
-    Alarm never("never");
-    late.Start(10);
-    early.Start(5);
-    never.Start(1000);
-    early.again = 0;
-    EXPECT_EQ(TickAndTake(), (Lines{"timer early", "timer late"}));
-    early.again = -1;
-    EXPECT_EQ(TickAndTake(), (Lines{"timer early"}));
-    EXPECT_TRUE(never.IsActive());
-    never.Stop();
-    EXPECT_EQ(ScriptTimer::ActiveCount(), 0);
-    {
-        Alarm gone("gone");
-        gone.Start(0);
-    }
-    EXPECT_EQ(ScriptTimer::ActiveCount(), 0);
 }
 
 TEST_F(FrameUpdate, AClientDestroyedMidListLeavesTheLastInItsPlace) {

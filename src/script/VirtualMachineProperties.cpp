@@ -1,0 +1,404 @@
+// The instructions on property handles, and the properties a script declares
+// on its machine.
+#include <cstring>
+
+#include "core/Colour.h"
+#include "core/Console.h"
+#include "object/Property.h"
+#include "scene/Message.h"
+#include "scene/Node.h"
+#include "script/ScriptTypes.h"
+#include "script/ScriptValues.h"
+#include "script/VirtualMachine.h"
+
+namespace {
+
+constexpr int32_t kSetEvent = 24;
+
+float AsReal(uint32_t w) {
+    float x = 0.0f;
+    std::memcpy(&x, &w, sizeof(x));
+    return x;
+}
+
+uint32_t Bits(float x) {
+    uint32_t w = 0;
+    std::memcpy(&w, &x, sizeof(w));
+    return w;
+}
+
+// The machine's array type that shares an engine array's buffer: the
+// elements must lie alike.
+int32_t SharedArrayType(int32_t propertyType) {
+    switch (propertyType & ~PropertyType::kArray) {
+    case PropertyType::kInteger:
+        return ScriptType::kIntArray;
+    case PropertyType::kReal:
+        return ScriptType::kRealArray;
+    case PropertyType::kVector:
+        return ScriptType::kPositionArray;
+    case PropertyType::kQuaternion:
+        return ScriptType::kOrientationArray;
+    default:
+        return 0;
+    }
+}
+
+// Where an engine array property keeps its buffer pointer, or null when the
+// owner serves it.
+void* ArrayAddress(const Property& p) {
+    if (!p.info || !p.info->IsArray() || p.IsElement() || p.HasFlag(PropertyFlag::kGetter | PropertyFlag::kSetter)) {
+        return nullptr;
+    }
+    return p.ValueAddress(false);
+}
+
+// Bytes of a declared property's storage on the stack.
+int32_t DeclaredSize(int32_t type) {
+    switch (type) {
+    case PropertyType::kMatrix:
+        return 64;
+    case PropertyType::kQuaternion:
+    case PropertyType::kColour:
+        return 16;
+    case PropertyType::kVector:
+    case PropertyType::kIntTriple:
+        return 12;
+    case PropertyType::kVector2:
+    case PropertyType::kIntPair:
+        return 8;
+    default:
+        return 4;
+    }
+}
+
+}  // namespace
+
+bool VirtualMachine::ReadProperty(const uint32_t* words, Property& out) {
+    Object* object = ScriptHandles::GetObject(words[0]);
+    PropertyInfo* info = object ? ScriptHandles::GetDescription(words[1]) : nullptr;
+    if (!info) {
+        out = Property();
+        return false;
+    }
+    const int32_t third = static_cast<int32_t>(words[2]);
+    out = Property(object, info,
+                   (info->flags & PropertyFlag::kIndirect) ? third : reinterpret_cast<intptr_t>(object) + third);
+    return true;
+}
+
+void VirtualMachine::WriteProperty(uint32_t* words, const Property& handle) {
+    words[0] = words[1] = words[2] = 0;
+    if (!handle.object || !handle.info) {
+        return;
+    }
+    const intptr_t third = (handle.info->flags & PropertyFlag::kIndirect)
+                               ? handle.location
+                               : handle.location - reinterpret_cast<intptr_t>(handle.object);
+    if (third < INT32_MIN || third > INT32_MAX) {
+        return;
+    }
+    words[0] = ScriptHandles::OfObject(handle.object);
+    words[1] = ScriptHandles::OfDescription(handle.info);
+    words[2] = static_cast<uint32_t>(third);
+}
+
+int32_t VirtualMachine::PropertyOp(uint32_t op) {
+    const int32_t at = ip;
+    Property p;
+    switch (op) {
+    case Op::kPropertyToObject:
+    case Op::kPropertyToString:
+    case Op::kPropertyToVector:
+    case Op::kPropertyToReal:
+    case Op::kPropertyToInt:
+    case Op::kPropertyCount:
+    case Op::kSetPropertyObject:
+    case Op::kSetPropertyString:
+    case Op::kSetPropertyReal:
+    case Op::kSetPropertyInt:
+    case Op::kSetPropertyVector:
+    case Op::kSetPropertyQuaternion:
+    case Op::kAssignProperty:
+        if (!Need(3)) {
+            return 1;
+        }
+        top -= 3;
+        ReadProperty(&stack[top], p);
+        break;
+    case Op::kDeclareProperty:
+        return DeclareProperty();
+    case Op::kNotifyProperty: {
+        ip = at + 4;
+        const int32_t k = static_cast<int32_t>(Operand(at));
+        if (k < 0 || k >= declared.Count()) {
+            Terminate("Script property index " + String::FromInteger(k, 10) + " out of range " +
+                      String::FromInteger(declared.Count(), 10));
+            return 1;
+        }
+        PropertyInfo* info = declared[k];
+        if (!(info->flags & PropertyFlag::kNotify)) {
+            // Served properties hear no write of their own: raise Set here.
+            Message set(kSetEvent, this, this);
+            Receive(&set);
+        }
+        Property::ForInfo(this, info).Propagate(0);
+        return ip < 0 ? 1 : 0;
+    }
+    case Op::kResolveProperty:
+        return ResolveProperty(at);
+    default:
+        return 0;
+    }
+    const int32_t type = p.Type();
+    switch (op) {
+    case Op::kPropertyToObject: {
+        Object* object = PropertyType::IsSingleObject(type) ? p.GetObject() : nullptr;
+        PushObject(object);
+        return 0;
+    }
+    case Op::kPropertyToString: {
+        if (type == PropertyType::kMethod) {
+            p.Invoke(0);
+            Push(0, 0);
+            return ip < 0 ? 1 : 0;
+        }
+        if (void* address = ArrayAddress(p)) {
+            ByteBuffer* engine = *static_cast<ByteBuffer**>(address);
+            ByteBuffer* buffer = nullptr;
+            uint8_t tag = 0;
+            if (type == PropertyType::kObjectList) {
+                buffer = ScriptValues::HandlesFromObjects(engine);
+                tag = ScriptType::kObjectArray;
+            } else if (type == (PropertyType::kArray | PropertyType::kString)) {
+                buffer = ScriptValues::HandlesFromStrings(engine);
+                tag = ScriptType::kStringArray;
+            } else if (const int32_t shared = SharedArrayType(type)) {
+                buffer = engine;
+                tag = static_cast<uint8_t>(shared);
+            }
+            if (tag) {
+                if (buffer) {
+                    buffer->AddRef();
+                }
+                Push(ScriptHandles::OfBuffer(buffer), buffer ? tag : 0);
+                return 0;
+            }
+        }
+        PushString(p.GetText());
+        return 0;
+    }
+    case Op::kPropertyToVector: {
+        const Vector v = type == PropertyType::kVector ? p.GetVector() : Vector{0.0f, 0.0f, 0.0f};
+        Push(Bits(v.x), 0);
+        Push(Bits(v.y), 0);
+        Push(Bits(v.z), 0);
+        return 0;
+    }
+    case Op::kPropertyToReal: {
+        const float x = type == PropertyType::kReal    ? p.GetReal()
+                        : type == PropertyType::kAngle ? static_cast<float>(p.GetAngle()) * 0.0054933317f
+                                                       : static_cast<float>(p.GetInt());
+        Push(Bits(x), 0);
+        return 0;
+    }
+    case Op::kPropertyToInt:
+        Push(static_cast<uint32_t>(p.GetInt()), 0);
+        return 0;
+    case Op::kPropertyCount:
+        Push(static_cast<uint32_t>(p.info ? p.Count() : 0), 0);
+        return 0;
+    case Op::kAssignProperty: {
+        if (!Need(3)) {
+            return 1;
+        }
+        top -= 3;
+        Property source;
+        ReadProperty(&stack[top], source);
+        if (p.info && source.info) {
+            p.Assign(source);
+        }
+        return ip < 0 ? 1 : 0;
+    }
+    default:
+        break;
+    }
+    // The writes: the value lies below the handle.
+    const int32_t words = op == Op::kSetPropertyVector ? 3 : op == Op::kSetPropertyQuaternion ? 4 : 1;
+    if (!Need(words)) {
+        return 1;
+    }
+    top -= words;
+    const uint32_t* v = &stack[top];
+    const uint32_t w = v[0];
+    const uint8_t tag = tags[top];
+    switch (op) {
+    case Op::kSetPropertyObject: {
+        const Ref<Object> object = ScriptHandles::GetObject(w);
+        ReleaseValue(w, ScriptType::kObject);
+        if (p.info) {
+            p.SetObject(object);
+        }
+        break;
+    }
+    case Op::kSetPropertyString:
+        SetPropertyString(p, w, tag);
+        break;
+    case Op::kSetPropertyVector:
+        if (type == PropertyType::kVector) {
+            p.SetVector(Vector{AsReal(v[0]), AsReal(v[1]), AsReal(v[2])});
+        } else if (type == PropertyType::kVector2) {
+            p.SetVector2(Vector2{AsReal(v[0]), AsReal(v[1])});
+        }
+        break;
+    case Op::kSetPropertyReal: {
+        const float r = AsReal(w);
+        if (type == PropertyType::kReal) {
+            p.SetReal(r);
+        } else if (type == PropertyType::kAngle) {
+            const Angle a = static_cast<Angle>(static_cast<int32_t>(r * 182.0389f + 0.5f));
+            p.Store(&a, sizeof(a));
+        } else if (p.info) {
+            p.SetInt(static_cast<int32_t>(r + 0.5f));
+        }
+        break;
+    }
+    case Op::kSetPropertyInt: {
+        const int32_t i = static_cast<int32_t>(w);
+        if (type == PropertyType::kPackedColour) {
+            p.Store(&w, sizeof(w));
+        } else if (type == PropertyType::kColour) {
+            const Colour c{static_cast<float>((w >> 16) & 0xFF) / 255.0f, static_cast<float>((w >> 8) & 0xFF) / 255.0f,
+                           static_cast<float>(w & 0xFF) / 255.0f, static_cast<float>(w >> 24) / 255.0f};
+            p.Store(&c, sizeof(c));
+        } else if (PropertyType::IsArray(type)) {
+            p.Resize(i);
+        } else if (PropertyType::IsObjectRef(type) && i == 0) {
+            p.SetObject(nullptr);
+        } else if (p.info) {
+            p.SetInt(i);
+        }
+        break;
+    }
+    case Op::kSetPropertyQuaternion:
+        if (type == PropertyType::kQuaternion || type == PropertyType::kColour) {
+            p.Store(v, 16);
+        }
+        break;
+    default:
+        break;
+    }
+    return ip < 0 ? 1 : 0;
+}
+
+void VirtualMachine::SetPropertyString(const Property& p, uint32_t word, uint8_t tag) {
+    const int32_t type = p.Type();
+    ByteBuffer* value = ScriptHandles::GetBuffer(word);
+    if (void* address = ArrayAddress(p)) {
+        ByteBuffer* converted = nullptr;
+        bool known = true;
+        if (type == PropertyType::kObjectList) {
+            converted = ScriptValues::ObjectsFromHandles(value);
+            ScriptValues::ReplaceArrayBuffer(address, converted, true);
+        } else if (type == (PropertyType::kArray | PropertyType::kString)) {
+            converted = ScriptValues::StringsFromHandles(value);
+            ScriptValues::ReplaceArrayBuffer(address, converted, true);
+        } else if (SharedArrayType(type)) {
+            ScriptValues::ReplaceArrayBuffer(address, value, false);
+        } else {
+            known = false;
+        }
+        if (known) {
+            ReleaseValue(word, tag ? tag : ScriptType::kString);
+            p.Propagate(0);
+            return;
+        }
+    }
+    const String text = ScriptValues::StringOf(value);
+    ReleaseValue(word, tag ? tag : ScriptType::kString);
+    if (p.info) {
+        p.SetText(text);
+    }
+}
+
+int32_t VirtualMachine::DeclareProperty() {
+    if (!Need(3)) {
+        return 1;
+    }
+    const String name = ScriptValues::TakeString(stack[--top]);
+    tags[top] = 0;
+    const int32_t type = static_cast<int32_t>(stack[--top]);
+    const int32_t words = DeclaredSize(type) / 4;
+    if (top - words < 1) {
+        Terminate("Script stack underflow");
+        return 1;
+    }
+    if (PropertyType::IsArray(type)) {
+        Log() << "**ERR** " << "VirtualMachine::DeclareProperty: array property " << name
+              << " is kept as a variable" << EndLine;
+        return 0;
+    }
+    const bool served = type == PropertyType::kString || type == PropertyType::kObject;
+    const uint32_t propertyFlags = served ? PropertyFlag::kGetter | PropertyFlag::kSetter | PropertyFlag::kOwnCopy
+                                          : PropertyFlag::kNotify | PropertyFlag::kOwnCopy;
+    const intptr_t offset =
+        reinterpret_cast<const char*>(&stack[top - words]) - reinterpret_cast<const char*>(static_cast<Object*>(this));
+    PropertyInfo* info = new PropertyInfo(name, type, propertyFlags, offset, UnshareClass(),
+                                          type == PropertyType::kObject ? Object::StaticClass() : nullptr);
+    declared.Append(info);
+    return 0;
+}
+
+int32_t VirtualMachine::ResolveProperty(int32_t at) {
+    ip = at + 4;
+    const int32_t n = static_cast<int32_t>(Operand(at));
+    if (n < 0 || !Need(n + 1)) {
+        if (ip >= 0) {
+            Terminate("Script stack underflow");
+        }
+        return 1;
+    }
+    const uint32_t o = stack[--top];
+    const uint8_t oTag = tags[top];
+    Object* object = ScriptHandles::GetObject(o);
+    Property handle;
+    if (object) {
+        handle = Property::ForObject(object);
+    }
+    int32_t used = 0;
+    while (used < n) {
+        const String name = ScriptValues::TakeString(stack[--top]);
+        ++used;
+        if (!object) {
+            continue;
+        }
+        const Property next = handle.Find(name);
+        if (next.IsEmpty()) {
+            String path = name;
+            for (; used < n; ++used) {
+                path += ".";
+                path += ScriptValues::TakeString(stack[--top]);
+            }
+            String where = object->GetClass()->name;
+            where += "::";
+            if (object->IsA(Node::StaticClass())) {
+                where += object->GetName();
+            }
+            Log() << "Unable to resolve property " << path << " in " << where << EndLine;
+            handle = next;
+            break;
+        }
+        handle = next;
+    }
+    if (object && object->GetRefCount() == 1 && oTag) {
+        keptObjects.Append(Ref<Object>(object));
+    }
+    ReleaseValue(o, oTag);
+    if (!Room(3)) {
+        return 1;
+    }
+    WriteProperty(&stack[top], handle);
+    tags[top] = tags[top + 1] = tags[top + 2] = 0;
+    top += 3;
+    return 0;
+}

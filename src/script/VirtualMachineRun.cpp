@@ -1,0 +1,355 @@
+// The machine's slice: the instruction loop with the common instructions
+// inline. Everything that may reach outside the machine (commands, property
+// writes, releases) first puts the instruction offset and the stack top back
+// into the machine, since a handler may run nested meanwhile, and reloads
+// them afterwards.
+#include <climits>
+#include <cstring>
+
+#include "core/Console.h"
+#include "script/ScriptTypes.h"
+#include "script/VirtualMachine.h"
+
+namespace {
+
+float AsReal(uint32_t w) {
+    float x = 0.0f;
+    std::memcpy(&x, &w, sizeof(x));
+    return x;
+}
+
+uint32_t Bits(float x) {
+    uint32_t w = 0;
+    std::memcpy(&w, &x, sizeof(w));
+    return w;
+}
+
+// Angles wrap once into -359 .. 359.
+int32_t WrapAngle(int64_t a) {
+    if (a >= 360) {
+        a -= 360;
+    } else if (a <= -360) {
+        a += 360;
+    }
+    return static_cast<int32_t>(a);
+}
+
+}  // namespace
+
+#define SAVE() (ip = static_cast<int32_t>(pc), top = t)
+#define LOAD()                         \
+    do {                               \
+        if (ip < 0) {                  \
+            return;                    \
+        }                              \
+        pc = static_cast<uint32_t>(ip); \
+        t = top;                       \
+    } while (0)
+#define FAIL(text)        \
+    do {                  \
+        SAVE();           \
+        Terminate(text);  \
+        return;           \
+    } while (0)
+#define WORD(at) VMCode::ReadWord(codeStart + (at))
+#define NEED(n)                                \
+    do {                                       \
+        if (t < (n)) {                         \
+            FAIL("Script stack underflow");    \
+        }                                      \
+    } while (0)
+#define ROOM(n)                                          \
+    do {                                                 \
+        if (t + (n) > kStackWords) {                     \
+            FAIL("Script stack overflow");               \
+        }                                                \
+    } while (0)
+#define BINARY(expr)                 \
+    do {                             \
+        NEED(2);                     \
+        const uint32_t b = s[--t];   \
+        const uint32_t a = s[t - 1]; \
+        s[t - 1] = (expr);           \
+    } while (0)
+
+void VirtualMachine::RunSlice() {
+    const uint8_t* codeStart = code->Code();
+    // The code starts on a word boundary, and every jump is checked to land
+    // on one.
+    const uint32_t* const words = reinterpret_cast<const uint32_t*>(codeStart);
+    const uint32_t codeSize = static_cast<uint32_t>(code->CodeSize());
+    uint32_t* const s = stack;
+    uint8_t* const tag = tags;
+    uint32_t pc = static_cast<uint32_t>(ip);
+    int32_t t = top;
+    int32_t left = kBudget;
+    uint32_t op = 0;
+
+    // One dispatch per instruction: a table of the instructions' labels.
+    static const void* const labels[Op::kCount] = {
+#define SLOW(name) &&slow
+#define FAST(name) &&name
+        SLOW(kReturn), FAST(kJump), FAST(kJumpIfFalse), FAST(kJumpIfTrue), FAST(kJumpIfFalseKeep),
+        FAST(kJumpIfTrueKeep), SLOW(kSwitch), FAST(kCallNative), SLOW(kCallBlocking), SLOW(kYield),
+        SLOW(kEndInit), SLOW(kUnwind), FAST(kUnlimit), FAST(kPushZero), SLOW(kPushObject),
+        FAST(kPushInt), SLOW(kPushString), FAST(kPushVar4), SLOW(kPushElem4), SLOW(kPushVarRef),
+        SLOW(kPushElemRef), SLOW(kPropertyToObject), SLOW(kPropertyToString), SLOW(kPushVar12), SLOW(kPushElem12),
+        SLOW(kPropertyToVector), SLOW(kPropertyToReal), SLOW(kPropertyToInt), SLOW(kPushVar16), SLOW(kPushElem16),
+        FAST(kStoreVar4), SLOW(kStoreElem4), SLOW(kStoreVarRef), SLOW(kStoreVarStringArray), SLOW(kStoreElemRef),
+        SLOW(kSetPropertyObject), SLOW(kSetPropertyString), SLOW(kStoreVar12), SLOW(kStoreElem12),
+        SLOW(kSetPropertyVector), SLOW(kSetPropertyReal), SLOW(kSetPropertyInt), SLOW(kStoreVar16),
+        SLOW(kStoreElem16), SLOW(kSetPropertyQuaternion), SLOW(kAssignProperty), SLOW(kDeclareProperty),
+        SLOW(kNotifyProperty), FAST(kNot), FAST(kAddInt), FAST(kSubInt), FAST(kMulInt), FAST(kDivInt),
+        FAST(kAddReal), FAST(kSubReal), FAST(kMulReal), FAST(kDivReal), SLOW(kAddVector), SLOW(kSubVector),
+        SLOW(kScaleVector), SLOW(kRotateVector), SLOW(kConcatString), SLOW(kConcatArray), SLOW(kArrayLength),
+        SLOW(kStringArrayLength), SLOW(kComposeRotation), SLOW(kComposeInverseRotation), FAST(kAddAngle),
+        FAST(kSubAngle), SLOW(kAddUniqueObject), SLOW(kAppendObject), SLOW(kRemoveObject), SLOW(kContainsObject),
+        SLOW(kPropertyCount), FAST(kGreaterInt), FAST(kRealsDiffer), FAST(kGreaterReal), SLOW(kStringsDiffer),
+        SLOW(kStringsDifferNoCase), SLOW(kMakeArray), SLOW(kResolveProperty), FAST(kIntToReal), SLOW(kIntToString),
+        SLOW(kIntArrayToString), FAST(kRealToInt), SLOW(kRealToString), SLOW(kRealArrayToString),
+        SLOW(kStringToObject), SLOW(kStringArrayToString), SLOW(kObjectArrayToString), SLOW(kPositionToVelocity),
+        SLOW(kVelocityToPosition), SLOW(kVectorToString), SLOW(kVectorArrayToString), FAST(kNop),
+        SLOW(kQuaternionToString), SLOW(kQuaternionArrayToString), SLOW(kPrintString), SLOW(kReleaseKeptObjects),
+        SLOW(kSetEvents),
+#undef SLOW
+#undef FAST
+    };
+
+// Fetches the instruction at pc; words above 99 do nothing. Only the places
+// that move pc elsewhere (jumps, the slow instructions, the start) check that
+// it lands inside the code: straight on, the zero words after the code read
+// as a Return, which ends the script or goes back to a checked offset.
+#define FETCH()                                        \
+    do {                                               \
+        op = words[pc >> 2];                           \
+        pc += 4;                                       \
+        goto* (op < Op::kCount ? labels[op] : &&kNop); \
+    } while (0)
+// After each instruction that does not end the slice.
+#define NEXT()                \
+    do {                      \
+        if (--left <= 0) {    \
+            goto outOfBudget; \
+        }                     \
+        FETCH();              \
+    } while (0)
+#define LANDED() ((pc & 3) == 0 && pc < codeSize)
+// Jumps to the operand's address plus its offset.
+#define JUMP()                          \
+    do {                                \
+        pc += words[pc >> 2];           \
+        if (!LANDED()) {                \
+            goto badOffset;             \
+        }                               \
+    } while (0)
+
+    if (!LANDED()) {
+        goto badOffset;
+    }
+    FETCH();
+
+kJump:
+    JUMP();
+    NEXT();
+kJumpIfFalse:
+    NEED(1);
+    if (s[--t] == 0) {
+        JUMP();
+    } else {
+        pc += 4;
+    }
+    NEXT();
+kJumpIfTrue:
+    NEED(1);
+    if (s[--t] != 0) {
+        JUMP();
+    } else {
+        pc += 4;
+    }
+    NEXT();
+kJumpIfFalseKeep:
+    NEED(1);
+    if (s[t - 1] == 0) {
+        JUMP();
+    } else {
+        --t;
+        pc += 4;
+    }
+    NEXT();
+kJumpIfTrueKeep:
+    NEED(1);
+    if (s[t - 1] != 0) {
+        JUMP();
+    } else {
+        --t;
+        pc += 4;
+    }
+    NEXT();
+kCallNative: {
+    const ScriptNativeFn function = ScriptHandles::GetNative(words[pc >> 2]);
+    if (!function) {
+        FAIL("Script native command missing");
+    }
+    pc += 4;
+    SAVE();
+    fault = nullptr;
+    const int32_t status = function(this);
+    if (ip < 0) {
+        return;
+    }
+    if (fault) {
+        Terminate(fault);
+        return;
+    }
+    if (status == -1) {
+        ip = static_cast<int32_t>(pc) - 4;
+        Log() << "**ERR** " << "Error executing script function - terminating script execution" << EndLine;
+        return;
+    }
+    LOAD();
+    if (!LANDED()) {
+        goto badOffset;
+    }
+    NEXT();
+}
+kUnlimit:
+    left = INT_MAX;
+    NEXT();
+kPushZero:
+    ROOM(1);
+    tag[t] = 0;
+    s[t++] = 0;
+    NEXT();
+kPushInt:
+    ROOM(1);
+    tag[t] = 0;
+    s[t++] = words[pc >> 2];
+    pc += 4;
+    NEXT();
+kPushVar4: {
+    const int32_t o = static_cast<int32_t>(words[pc >> 2]);
+    pc += 4;
+    const int32_t i = o >= 0 ? o >> 2 : t + (o >> 2);
+    if ((o & 3) || static_cast<uint32_t>(i) >= static_cast<uint32_t>(t)) {
+        FAIL("Script variable offset out of range");
+    }
+    ROOM(1);
+    tag[t] = 0;
+    s[t++] = s[i];
+    NEXT();
+}
+kStoreVar4: {
+    NEED(1);
+    const uint32_t v = s[--t];
+    const int32_t o = static_cast<int32_t>(words[pc >> 2]);
+    pc += 4;
+    const int32_t i = o >= 0 ? o >> 2 : t + (o >> 2);
+    if ((o & 3) || static_cast<uint32_t>(i) >= static_cast<uint32_t>(t)) {
+        FAIL("Script variable offset out of range");
+    }
+    if (tag[i]) {
+        // A plain value over a reference: the reference goes.
+        const uint32_t old = s[i];
+        const uint8_t oldTag = tag[i];
+        tag[i] = 0;
+        s[i] = v;
+        SAVE();
+        ReleaseValue(old, oldTag);
+        LOAD();
+        NEXT();
+    }
+    s[i] = v;
+    NEXT();
+}
+kNot:
+    NEED(1);
+    s[t - 1] = s[t - 1] == 0;
+    NEXT();
+kAddInt:
+    BINARY(a + b);
+    NEXT();
+kSubInt:
+    BINARY(a - b);
+    NEXT();
+kMulInt:
+    BINARY(a * b);
+    NEXT();
+kDivInt: {
+    NEED(2);
+    const int32_t b = static_cast<int32_t>(s[--t]);
+    const int32_t a = static_cast<int32_t>(s[t - 1]);
+    if (b == 0) {
+        Log() << "**ERR** " << "Script integer division by zero" << EndLine;
+        s[t - 1] = 0;
+    } else if (b == -1) {
+        // The most negative integer divided by -1 stays itself.
+        s[t - 1] = 0u - static_cast<uint32_t>(a);
+    } else {
+        s[t - 1] = static_cast<uint32_t>(a / b);
+    }
+    NEXT();
+}
+kAddReal:
+    BINARY(Bits(AsReal(a) + AsReal(b)));
+    NEXT();
+kSubReal:
+    BINARY(Bits(AsReal(a) - AsReal(b)));
+    NEXT();
+kMulReal:
+    BINARY(Bits(AsReal(a) * AsReal(b)));
+    NEXT();
+kDivReal:
+    BINARY(Bits(AsReal(a) / AsReal(b)));
+    NEXT();
+kAddAngle:
+    BINARY(static_cast<uint32_t>(WrapAngle(static_cast<int64_t>(static_cast<int32_t>(a)) + static_cast<int32_t>(b))));
+    NEXT();
+kSubAngle:
+    BINARY(static_cast<uint32_t>(WrapAngle(static_cast<int64_t>(static_cast<int32_t>(a)) - static_cast<int32_t>(b))));
+    NEXT();
+kGreaterInt:
+    BINARY(static_cast<int32_t>(a) > static_cast<int32_t>(b));
+    NEXT();
+kRealsDiffer:
+    BINARY(AsReal(a) - AsReal(b) > 5e-8f || AsReal(b) - AsReal(a) > 5e-8f);
+    NEXT();
+kGreaterReal:
+    BINARY(AsReal(a) > AsReal(b));
+    NEXT();
+kIntToReal:
+    NEED(1);
+    s[t - 1] = Bits(static_cast<float>(static_cast<int32_t>(s[t - 1])));
+    NEXT();
+kRealToInt: {
+    NEED(1);
+    const float x = AsReal(s[t - 1]);
+    // Out of range (or not a number) truncates to the nearest end.
+    s[t - 1] = x != x                  ? 0u
+               : x >= 2147483647.0f    ? static_cast<uint32_t>(INT_MAX)
+               : x <= -2147483648.0f   ? static_cast<uint32_t>(INT_MIN)
+                                       : static_cast<uint32_t>(static_cast<int32_t>(x));
+    NEXT();
+}
+kNop:
+    NEXT();
+slow:
+    SAVE();
+    if (SlowOp(op)) {
+        return;
+    }
+    LOAD();
+    if (!LANDED()) {
+        goto badOffset;
+    }
+    if (op == Op::kReturn) {
+        left = kBudget;
+    }
+    NEXT();
+
+outOfBudget:
+    SAVE();
+    Log() << "**ERR** " << "Suspending script after exceeding max unblocked opcodes" << EndLine;
+    return;
+badOffset:
+    FAIL("Script instruction offset out of range");
+}
