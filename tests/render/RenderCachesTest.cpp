@@ -59,6 +59,7 @@ Ref<Font> MakeFont(const String& name, int32_t size, int32_t) {
 
 TEST(RenderCaches, TexturesAndFontsAreCached) {
     ResourceManager::Clear();
+    ResourceManager::ForgetTextures();
     const int before = TestFileTexture::made;
     Ref<Texture> wood = ResourceManager::GetTexture(String::Wrap("Wood-64x64.raw"));
     ASSERT_TRUE(wood);
@@ -83,4 +84,5 @@ TEST(RenderCaches, TexturesAndFontsAreCached) {
     EXPECT_EQ(ResourceManager::GetTexture(String::Wrap("Wood")).Get(), wood.Get());
     ResourceManager::SetFontMaker(nullptr);
     ResourceManager::Clear();
+    ResourceManager::ForgetTextures();
 }
