@@ -138,7 +138,12 @@ uint32_t Of(const void* thing, uint8_t kind) {
     }
     const int64_t b = FindBucket(thing);
     if (b >= 0) {
-        return HandleOf(buckets[b]);
+        if (entries[buckets[b]].kind == kind) {
+            return HandleOf(buckets[b]);
+        }
+        // Two live things never share an address: the one recorded (a
+        // description, which tells no one when it goes) is gone.
+        Forget(thing);
     }
     // Kept at most half full.
     if (!buckets || static_cast<uint32_t>(live + 1) * 2 > bucketMask + 1) {

@@ -36,14 +36,20 @@ int32_t WrapAngle(int64_t a) {
 
 }  // namespace
 
-#define SAVE() (ip = static_cast<int32_t>(pc), top = t)
-#define LOAD()                         \
-    do {                               \
-        if (ip < 0) {                  \
-            return;                    \
-        }                              \
-        pc = static_cast<uint32_t>(ip); \
-        t = top;                       \
+#define SAVE() (ip = static_cast<int32_t>((pc - words) * 4), top = static_cast<int32_t>(t))
+// Everything may have changed meanwhile, the code included.
+#define LOAD()                                                   \
+    do {                                                         \
+        if (ip < 0) {                                            \
+            return;                                              \
+        }                                                        \
+        if (ip & 3) {                                            \
+            FAIL("Script instruction offset out of range");      \
+        }                                                        \
+        words = reinterpret_cast<const uint32_t*>(code->Code()); \
+        codeWords = code->CodeSize() / 4;                        \
+        pc = words + ip / 4;                                     \
+        t = top;                                                 \
     } while (0)
 #define FAIL(text)        \
     do {                  \
@@ -51,7 +57,6 @@ int32_t WrapAngle(int64_t a) {
         Terminate(text);  \
         return;           \
     } while (0)
-#define WORD(at) VMCode::ReadWord(codeStart + (at))
 #define NEED(n)                                \
     do {                                       \
         if (t < (n)) {                         \
@@ -73,15 +78,19 @@ int32_t WrapAngle(int64_t a) {
     } while (0)
 
 void VirtualMachine::RunSlice() {
-    const uint8_t* codeStart = code->Code();
     // The code starts on a word boundary, and every jump is checked to land
     // on one.
-    const uint32_t* const words = reinterpret_cast<const uint32_t*>(codeStart);
-    const uint32_t codeSize = static_cast<uint32_t>(code->CodeSize());
+    if (ip & 3) {
+        Terminate("Script instruction offset out of range");
+        return;
+    }
+    const uint32_t* words = reinterpret_cast<const uint32_t*>(code->Code());
+    intptr_t codeWords = code->CodeSize() / 4;
     uint32_t* const s = stack;
     uint8_t* const tag = tags;
-    uint32_t pc = static_cast<uint32_t>(ip);
-    int32_t t = top;
+    // The next instruction word, and the stack top as an index.
+    const uint32_t* pc = words + ip / 4;
+    intptr_t t = top;
     int32_t left = kBudget;
     uint32_t op = 0;
 
@@ -121,8 +130,7 @@ void VirtualMachine::RunSlice() {
 // as a Return, which ends the script or goes back to a checked offset.
 #define FETCH()                                        \
     do {                                               \
-        op = words[pc >> 2];                           \
-        pc += 4;                                       \
+        op = *pc++;                                    \
         goto* (op < Op::kCount ? labels[op] : &&kNop); \
     } while (0)
 // After each instruction that does not end the slice.
@@ -133,14 +141,18 @@ void VirtualMachine::RunSlice() {
         }                     \
         FETCH();              \
     } while (0)
-#define LANDED() ((pc & 3) == 0 && pc < codeSize)
-// Jumps to the operand's address plus its offset.
-#define JUMP()                          \
-    do {                                \
-        pc += words[pc >> 2];           \
-        if (!LANDED()) {                \
-            goto badOffset;             \
-        }                               \
+#define LANDED() (static_cast<uintptr_t>(pc - words) < static_cast<uintptr_t>(codeWords))
+// Jumps to the operand's address plus its offset in bytes.
+#define JUMP()                                                    \
+    do {                                                          \
+        const int32_t off = static_cast<int32_t>(*pc);            \
+        if (off & 3) {                                            \
+            goto badOffset;                                       \
+        }                                                         \
+        pc += off / 4;                                            \
+        if (!LANDED()) {                                          \
+            goto badOffset;                                       \
+        }                                                         \
     } while (0)
 
     if (!LANDED()) {
@@ -156,7 +168,7 @@ kJumpIfFalse:
     if (s[--t] == 0) {
         JUMP();
     } else {
-        pc += 4;
+        ++pc;
     }
     NEXT();
 kJumpIfTrue:
@@ -164,7 +176,7 @@ kJumpIfTrue:
     if (s[--t] != 0) {
         JUMP();
     } else {
-        pc += 4;
+        ++pc;
     }
     NEXT();
 kJumpIfFalseKeep:
@@ -173,7 +185,7 @@ kJumpIfFalseKeep:
         JUMP();
     } else {
         --t;
-        pc += 4;
+        ++pc;
     }
     NEXT();
 kJumpIfTrueKeep:
@@ -182,15 +194,15 @@ kJumpIfTrueKeep:
         JUMP();
     } else {
         --t;
-        pc += 4;
+        ++pc;
     }
     NEXT();
 kCallNative: {
-    const ScriptNativeFn function = ScriptHandles::GetNative(words[pc >> 2]);
+    const ScriptNativeFn function = ScriptHandles::GetNative(*pc);
     if (!function) {
         FAIL("Script native command missing");
     }
-    pc += 4;
+    ++pc;
     SAVE();
     fault = nullptr;
     const int32_t status = function(this);
@@ -202,7 +214,7 @@ kCallNative: {
         return;
     }
     if (status == -1) {
-        ip = static_cast<int32_t>(pc) - 4;
+        ip = static_cast<int32_t>((pc - words) * 4) - 4;
         Log() << "**ERR** " << "Error executing script function - terminating script execution" << EndLine;
         return;
     }
@@ -223,14 +235,14 @@ kPushZero:
 kPushInt:
     ROOM(1);
     tag[t] = 0;
-    s[t++] = words[pc >> 2];
-    pc += 4;
+    s[t++] = *pc;
+    ++pc;
     NEXT();
 kPushVar4: {
-    const int32_t o = static_cast<int32_t>(words[pc >> 2]);
-    pc += 4;
-    const int32_t i = o >= 0 ? o >> 2 : t + (o >> 2);
-    if ((o & 3) || static_cast<uint32_t>(i) >= static_cast<uint32_t>(t)) {
+    const int32_t o = static_cast<int32_t>(*pc);
+    ++pc;
+    const intptr_t i = o >= 0 ? o >> 2 : t + (o >> 2);
+    if ((o & 3) || static_cast<uintptr_t>(i) >= static_cast<uintptr_t>(t)) {
         FAIL("Script variable offset out of range");
     }
     ROOM(1);
@@ -241,10 +253,10 @@ kPushVar4: {
 kStoreVar4: {
     NEED(1);
     const uint32_t v = s[--t];
-    const int32_t o = static_cast<int32_t>(words[pc >> 2]);
-    pc += 4;
-    const int32_t i = o >= 0 ? o >> 2 : t + (o >> 2);
-    if ((o & 3) || static_cast<uint32_t>(i) >= static_cast<uint32_t>(t)) {
+    const int32_t o = static_cast<int32_t>(*pc);
+    ++pc;
+    const intptr_t i = o >= 0 ? o >> 2 : t + (o >> 2);
+    if ((o & 3) || static_cast<uintptr_t>(i) >= static_cast<uintptr_t>(t)) {
         FAIL("Script variable offset out of range");
     }
     if (tag[i]) {

@@ -93,7 +93,17 @@ TEST_F(Faults, EachBoundIsChecked) {
              c.Emit(Op::kPushVar4);
              c.Emit(static_cast<uint32_t>(-400));
          }},
-        {"Script array index 7 out of range 3", nullptr},
+        {"Script array index 7 out of range 3",
+         [](VMCompiler& c) {
+             const ScriptVariable a = c.DeclareVariable(ScriptType::kIntArray, true);
+             for (int32_t i = 0; i < 3; ++i) {
+                 c.PushInt(i);
+                 c.PushInt(i);
+                 c.StoreVariable(a, true);
+             }
+             c.PushInt(7);
+             c.LoadVariable(a, true, 0);
+         }},
         {"Script array index -1 out of range 1048576",
          [](VMCompiler& c) {
              const ScriptVariable a = c.DeclareVariable(ScriptType::kIntArray, true);
@@ -124,18 +134,7 @@ TEST_F(Faults, EachBoundIsChecked) {
     };
     for (const Case& k : cases) {
         c.Begin(false);
-        if (std::string(k.what) == "Script array index 7 out of range 3") {
-            const ScriptVariable a = c.DeclareVariable(ScriptType::kIntArray, true);
-            for (int32_t i = 0; i < 3; ++i) {
-                c.PushInt(i);
-                c.PushInt(i);
-                c.StoreVariable(a, true);
-            }
-            c.PushInt(7);
-            c.LoadVariable(a, true, 0);
-        } else {
-            k.emit(c);
-        }
+        k.emit(c);
         EXPECT_EQ(RunForCaller(), Line(k.what)) << k.what;
         EXPECT_FALSE(machine->HasCode()) << k.what;
     }

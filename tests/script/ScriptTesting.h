@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "LogCapture.h"
@@ -11,6 +12,7 @@
 #include "script/ScriptHandles.h"
 #include "script/ScriptTimer.h"
 #include "script/ScriptTypes.h"
+#include "script/ScriptValues.h"
 #include "script/StateMessage.h"
 #include "script/VMCode.h"
 #include "script/VMCompiler.h"
@@ -105,10 +107,6 @@ protected:
 
     VMCompiler c;
 };
-
-#include <string>
-
-#include "script/ScriptValues.h"
 
 // The characters of a buffer as a std::string.
 inline std::string ScriptValuesText(const ByteBuffer* buffer) {
