@@ -45,6 +45,23 @@ void Frame() {
     Context::UpdateAll();
 }
 
+// A master portal holding a frame and, in another room, a portal marked
+// "Slave"; not linked yet.
+struct SlavePair {
+    SlavePair() {
+        master = MakePortal("Master", here, {0.0f, 0.0f, 0.0f});
+        slave = MakePortal("Slave", there, {10.0f, 0.0f, 0.0f});
+        master->AddComponent(frame, true);
+        Handle(slave, "Slave").SetInt(1);
+    }
+
+    Ref<Room> here = new Room();
+    Ref<Room> there = new Room();
+    Portal* master = nullptr;
+    Portal* slave = nullptr;
+    Ref<TestShape> frame = new TestShape(0, 1.0f);
+};
+
 // Two rooms, each with a one-sided portal facing +z at the origin of its
 // own room's area; A's other side is B.
 class PortalPair : public ::testing::Test {
@@ -243,13 +260,10 @@ TEST(Portal, TwoSidesInOneRoomCarryTheNodeAcross) {
 }
 
 TEST(Portal, ASlaveSharesItsOtherSidesPartsWhicheverSideIsDrawn) {
-    Ref<Room> here = new Room();
-    Ref<Room> there = new Room();
-    Portal* master = MakePortal("Master", here, {0.0f, 0.0f, 0.0f});
-    Portal* slave = MakePortal("Slave", there, {10.0f, 0.0f, 0.0f});
-    Ref<TestShape> frame = new TestShape(0, 1.0f);
-    master->AddComponent(frame, true);
-    Handle(slave, "Slave").SetInt(1);
+    SlavePair pair;
+    Portal* master = pair.master;
+    Portal* slave = pair.slave;
+    Ref<TestShape> frame = pair.frame;
     slave->SetOtherSide(master);
     ASSERT_EQ(slave->ComponentCount(), 1);
     EXPECT_EQ(slave->GetComponentAt(0), frame.Get());
@@ -324,15 +338,12 @@ TEST_F(PortalPair, ANodePassingADoubleSidedPortalArrivesBehindTheOtherSideAndSta
 }
 
 TEST(Portal, ASlaveLinkedFromItsMasterTakesTheMastersPartsAndBody) {
-    Ref<Room> here = new Room();
-    Ref<Room> there = new Room();
-    Portal* master = MakePortal("Master", here, {0.0f, 0.0f, 0.0f});
-    Portal* slave = MakePortal("Slave", there, {10.0f, 0.0f, 0.0f});
-    Ref<TestShape> frame = new TestShape(0, 1.0f);
-    master->AddComponent(frame, true);
+    SlavePair pair;
+    Portal* master = pair.master;
+    Portal* slave = pair.slave;
+    Ref<TestShape> frame = pair.frame;
     Ref<SharedBody> body = new SharedBody();
     master->physics = body;
-    Handle(slave, "Slave").SetInt(1);
     // Linked from the master's side, the slave follows all the same.
     master->SetOtherSide(slave);
     EXPECT_EQ(slave->OtherSide(), master);
@@ -342,8 +353,8 @@ TEST(Portal, ASlaveLinkedFromItsMasterTakesTheMastersPartsAndBody) {
     EXPECT_TRUE(master->IsHolder());
     EXPECT_FALSE(slave->IsHolder());
     // A pair without a slave shares nothing.
-    Portal* plain = MakePortal("Plain", there, {20.0f, 0.0f, 0.0f});
-    Portal* other = MakePortal("Other", here, {30.0f, 0.0f, 0.0f});
+    Portal* plain = MakePortal("Plain", pair.there, {20.0f, 0.0f, 0.0f});
+    Portal* other = MakePortal("Other", pair.here, {30.0f, 0.0f, 0.0f});
     other->AddComponent(new TestShape(0, 1.0f), true);
     other->SetOtherSide(plain);
     EXPECT_EQ(plain->ComponentCount(), 0);
