@@ -7,6 +7,7 @@
 #include "object/Clock.h"
 #include "core/Frustum.h"
 #include "object/Property.h"
+#include "scene/Physics.h"
 #include "scene/Renderer.h"
 #include "scene/Context.h"
 #include "scene/Portal.h"
@@ -44,6 +45,23 @@ void Frame() {
     Context::ServeAll();
     ApplyPortalCrossings();
 }
+
+// A master portal holding a frame and, in another room, a portal marked
+// "Slave"; not linked yet.
+struct SlavePair {
+    SlavePair() {
+        master = MakePortal("Master", here, {0.0f, 0.0f, 0.0f});
+        slave = MakePortal("Slave", there, {10.0f, 0.0f, 0.0f});
+        master->AddComponent(frame, true);
+        Handle(slave, "Slave").SetInt(1);
+    }
+
+    Ref<Room> here = new Room();
+    Ref<Room> there = new Room();
+    Portal* master = nullptr;
+    Portal* slave = nullptr;
+    Ref<TestShape> frame = new TestShape(0, 1.0f);
+};
 
 // Two rooms, each with a one-sided portal facing +z at the origin of its
 // own room's area; A's other side is B.
@@ -243,13 +261,10 @@ TEST(Portal, TwoSidesInOneRoomCarryTheNodeAcross) {
 }
 
 TEST(Portal, ASlaveSharesItsOtherSidesPartsWhicheverSideIsDrawn) {
-    Ref<Room> here = new Room();
-    Ref<Room> there = new Room();
-    Portal* master = MakePortal("Master", here, {0.0f, 0.0f, 0.0f});
-    Portal* slave = MakePortal("Slave", there, {10.0f, 0.0f, 0.0f});
-    Ref<TestShape> frame = new TestShape(0, 1.0f);
-    master->AddComponent(frame, true);
-    Handle(slave, "Slave").SetInt(1);
+    SlavePair pair;
+    Portal* master = pair.master;
+    Portal* slave = pair.slave;
+    Ref<TestShape> frame = pair.frame;
     slave->SetOtherSide(master);
     ASSERT_EQ(slave->ComponentCount(), 1);
     EXPECT_EQ(slave->GetComponentAt(0), frame.Get());
@@ -269,4 +284,85 @@ TEST(Portal, ASlaveSharesItsOtherSidesPartsWhicheverSideIsDrawn) {
     master->AddComponent(handle, true);
     EXPECT_EQ(slave->ComponentCount(), 2);
     master->Unlink();
+}
+
+namespace {
+
+// Turns the node a quarter turn about y (its x axis to -z) and places it.
+void TurnAndPlaceAt(Node* node, const Vector& at) {
+    node->LocalMatrix();
+    node->local.SetRow(0, {0.0f, 0.0f, -1.0f});
+    node->local.SetRow(1, {0.0f, 1.0f, 0.0f});
+    node->local.SetRow(2, {1.0f, 0.0f, 0.0f});
+    PlaceAt(node, at);
+}
+
+// A body the slave side of a pair takes over from its master.
+class SharedBody : public Physics {};
+
+}  // namespace
+
+TEST(Portal, ALinkedDoubleSidedPortalCarriesPlacementsStraightAcross) {
+    Ref<Room> here = new Room();
+    Ref<Room> there = new Room();
+    Portal* a = MakePortal("A", here, {1.0f, 0.0f, 2.0f});
+    Portal* b = MakeNode<Portal>("B", there);
+    TurnAndPlaceAt(b, {10.0f, 0.0f, 0.0f});
+    a->flags |= Portal::kDoubleSided;
+    a->SetOtherSide(b);
+    // A point at (0.5, 1, -0.25) in A's frame lands at the same point of
+    // B's frame, with no half turn on the way.
+    Vector p = ZeroVector;
+    a->Transfer().matrix.Transform({1.5f, 1.0f, 1.75f}, p);
+    ExpectNear(p, {9.75f, 1.0f, -0.5f});
+    a->Transfer().inverse.Transform({9.75f, 1.0f, -0.5f}, p);
+    ExpectNear(p, {1.5f, 1.0f, 1.75f});
+    // The other side moving is followed.
+    TurnAndPlaceAt(b, {20.0f, 0.0f, 0.0f});
+    a->Transfer().matrix.Transform({1.5f, 1.0f, 1.75f}, p);
+    ExpectNear(p, {19.75f, 1.0f, -0.5f});
+    a->Unlink();
+}
+
+TEST_F(PortalPair, ANodePassingADoubleSidedPortalArrivesBehindTheOtherSideAndStays) {
+    a->flags |= Portal::kDoubleSided;
+    a->UpdateTransfer();
+    StepTo({0.0f, 0.5f, 0.1f});
+    StepTo({0.0f, 0.5f, -0.03f});
+    ASSERT_EQ(walker->GetParent(), there.Get());
+    ExpectNear(walker->WorldPosition(), {10.0f, 0.5f, -0.03f});
+    // Tested at B it lies behind, where it arrived: it stays.
+    Sweep(b, walker);
+    Frame();
+    EXPECT_EQ(walker->GetParent(), there.Get());
+    EXPECT_EQ(b->TrackedSide(walker), 0);
+}
+
+TEST(Portal, ASlaveLinkedFromItsMasterTakesTheMastersPartsAndBody) {
+    SlavePair pair;
+    Portal* master = pair.master;
+    Portal* slave = pair.slave;
+    Ref<TestShape> frame = pair.frame;
+    Ref<SharedBody> body = new SharedBody();
+    master->physics = body;
+    // Linked from the master's side, the slave follows all the same.
+    master->SetOtherSide(slave);
+    EXPECT_EQ(slave->OtherSide(), master);
+    ASSERT_EQ(slave->ComponentCount(), 1);
+    EXPECT_EQ(slave->GetComponentAt(0), frame.Get());
+    EXPECT_EQ(slave->physics, body.Get());
+    EXPECT_TRUE(master->IsHolder());
+    EXPECT_FALSE(slave->IsHolder());
+    // A pair without a slave shares nothing.
+    Portal* plain = MakePortal("Plain", pair.there, {20.0f, 0.0f, 0.0f});
+    Portal* other = MakePortal("Other", pair.here, {30.0f, 0.0f, 0.0f});
+    other->AddComponent(new TestShape(0, 1.0f), true);
+    other->SetOtherSide(plain);
+    EXPECT_EQ(plain->ComponentCount(), 0);
+    EXPECT_TRUE(plain->IsHolder());
+    EXPECT_TRUE(other->IsHolder());
+    master->physics = nullptr;
+    slave->physics = nullptr;
+    master->Unlink();
+    other->Unlink();
 }
