@@ -7,18 +7,6 @@
 #include "object/Property.h"
 #include "scene/Message.h"
 
-namespace {
-
-// The query's ray in a node's local space, carrying the sweep radius.
-void ToLocal(Node* node, const RayQuery& query, RayQuery& local) {
-    const Matrix& inverse = node->InverseWorld();
-    inverse.Transform(query.origin, local.origin);
-    inverse.Rotate(query.direction, local.direction);
-    local.radius = query.radius;
-}
-
-}  // namespace
-
 Path::Path() = default;
 
 Path::Path(const Path& other) : Locator(other) {}
@@ -82,7 +70,7 @@ bool Path::RayCast(const RayQuery&, RayQuery& query) {
         return false;
     }
     RayQuery local;
-    ToLocal(this, query, local);
+    LocalRay(query, local);
     if (!curve->RayCast(local, query)) {
         return false;
     }

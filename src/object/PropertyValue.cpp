@@ -3,6 +3,7 @@
 #include <cmath>
 #include <climits>
 
+#include "core/FloatBits.h"
 #include "core/Angle.h"
 #include "core/BitField.h"
 #include "core/Console.h"
@@ -30,10 +31,7 @@ int32_t TruncateToInt(float x) {
 }
 
 float FloatFromWord(intptr_t word) {
-    const uint32_t bits = static_cast<uint32_t>(word);
-    float value = 0.0f;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
+    return RealOfBits(static_cast<uint32_t>(word));
 }
 
 bool IsNumeric(int32_t type) {

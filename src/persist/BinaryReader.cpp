@@ -3,6 +3,7 @@
 // object model reads objects with.
 #include <cstring>
 
+#include "core/FloatBits.h"
 #include "core/BitField.h"
 #include "core/Console.h"
 #include "persist/BinaryObjectStream.h"
@@ -91,10 +92,7 @@ uint32_t BinaryObjectStream::U32(int32_t at) const {
 }
 
 float BinaryObjectStream::RealAt(int32_t at) const {
-    const uint32_t bits = U32(at);
-    float value = 0.0f;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
+    return RealOfBits(U32(at));
 }
 
 String BinaryObjectStream::GetString(uint32_t index) const {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ostream>
 
+#include "core/FloatBits.h"
 #include "core/BitField.h"
 #include "persist/BinaryObjectStream.h"
 
@@ -34,12 +35,6 @@ public:
     uint8_t data[kRoom];
     int32_t count = 0;
 };
-
-uint32_t Bits(float value) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
 
 }  // namespace
 
@@ -172,7 +167,7 @@ void BinaryObjectStream::WriteReal(const String& name, float value, bool force) 
     if (value == 0.0f && !force) {
         return;
     }
-    const uint32_t word = Bits(value);
+    const uint32_t word = BitsOfReal(value);
     WriteWordsBlock(kReal, name, &word, 1);
 }
 
@@ -193,7 +188,7 @@ void BinaryObjectStream::WriteString(const String& name, const String& value) {
 void BinaryObjectStream::WriteVector(const String& name, const Vector& value) {
     const float values[3] = {value.x, value.y, value.z};
     if (!AllZero(values, 3)) {
-        const uint32_t words[3] = {Bits(value.x), Bits(value.y), Bits(value.z)};
+        const uint32_t words[3] = {BitsOfReal(value.x), BitsOfReal(value.y), BitsOfReal(value.z)};
         WriteWordsBlock(kVector, name, words, 3);
     }
 }
@@ -201,7 +196,7 @@ void BinaryObjectStream::WriteVector(const String& name, const Vector& value) {
 void BinaryObjectStream::WriteVector2(const String& name, const Vector2& value) {
     const float values[2] = {value.x, value.y};
     if (!AllZero(values, 2)) {
-        const uint32_t words[2] = {Bits(value.x), Bits(value.y)};
+        const uint32_t words[2] = {BitsOfReal(value.x), BitsOfReal(value.y)};
         WriteWordsBlock(kTwoReals, name, words, 2);
     }
 }
@@ -209,7 +204,7 @@ void BinaryObjectStream::WriteVector2(const String& name, const Vector2& value) 
 void BinaryObjectStream::WriteQuaternion(const String& name, const Quaternion& value) {
     const float values[4] = {value.x, value.y, value.z, value.w};
     if (!AllZero(values, 4)) {
-        const uint32_t words[4] = {Bits(value.x), Bits(value.y), Bits(value.z), Bits(value.w)};
+        const uint32_t words[4] = {BitsOfReal(value.x), BitsOfReal(value.y), BitsOfReal(value.z), BitsOfReal(value.w)};
         WriteWordsBlock(kFourReals, name, words, 4);
     }
 }
@@ -219,8 +214,8 @@ void BinaryObjectStream::WriteTransform(const String& name, const Vector& positi
     if (AllZero(values, 6) && (rotation.w == 1.0f || rotation.w == 0.0f)) {
         return;
     }
-    const uint32_t words[7] = {Bits(position.x), Bits(position.y), Bits(position.z), Bits(rotation.x),
-                               Bits(rotation.y), Bits(rotation.z), Bits(rotation.w)};
+    const uint32_t words[7] = {BitsOfReal(position.x), BitsOfReal(position.y), BitsOfReal(position.z), BitsOfReal(rotation.x),
+                               BitsOfReal(rotation.y), BitsOfReal(rotation.z), BitsOfReal(rotation.w)};
     WriteWordsBlock(kTransform, name, words, 7);
 }
 

@@ -42,10 +42,6 @@ void ShowPausedToClock() {
     currentGamePaused = Current() && Current()->IsPaused();
 }
 
-Container* AsContainer(Object* object) {
-    return ObjectCast<Container>(object);
-}
-
 }  // namespace
 
 Game* CurrentGame() {
@@ -92,7 +88,7 @@ Class* Game::StaticClass() {
 
 void Game::SetProperty(const Property& handle, const void* value) {
     if (handle.Is(worldInfo)) {
-        Container* container = AsContainer(*static_cast<Object* const*>(value));
+        Container* container = ObjectCast<Container>(*static_cast<Object* const*>(value));
         if (Current().Get() == this) {
             SetWorld(container, String());
             BindPlayers();
@@ -248,7 +244,7 @@ Ref<Object> Game::LoadFromStream(StreamTranslator* stream, bool bind, Node* pare
     if (!stream) {
         return nullptr;
     }
-    Ref<Container> into = AsContainer(parent);
+    Ref<Container> into = ObjectCast<Container>(parent);
     if (!into) {
         Unload();
     }
@@ -266,7 +262,7 @@ Ref<Object> Game::LoadFromStream(StreamTranslator* stream, bool bind, Node* pare
         static_cast<Game*>(object.Get())->Activate(stream->GetPath());
         return object;
     }
-    if (Container* container = AsContainer(object)) {
+    if (Container* container = ObjectCast<Container>(object)) {
         SetWorld(container, stream->GetPath());
         if (bind) {
             BindPlayers();

@@ -91,8 +91,8 @@ public:
     virtual bool ModifyPolygon(Polygon* polygon);
     virtual bool ModifyNode(Node* node);
     virtual bool ModifyMesh(Mesh* mesh);
-    // Hands the skeleton to ModifyNode, so node modifiers modify skeletons.
-    // A skeleton (a node of the skeleton layer); by default modified as a node.
+    // A skeleton (a node of the skeleton layer) goes to ModifyNode, so node
+    // modifiers modify skeletons.
     virtual bool ModifySkeleton(Node* skeleton);
     virtual bool ModifyBody(Physics* body);
     virtual bool Direct(Camera* camera);

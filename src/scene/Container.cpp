@@ -10,14 +10,10 @@ namespace {
 
 PropertyInfo* kidInfo = nullptr;
 
-Container* AsContainer(Object* object) {
-    return ObjectCast<Container>(object);
-}
-
 // The first container from the node up through its parents.
 Container* ContainerAtOrAbove(Node* node) {
     for (; node; node = node->GetParent()) {
-        if (Container* found = AsContainer(node)) {
+        if (Container* found = ObjectCast<Container>(node)) {
             return found;
         }
     }
@@ -170,7 +166,7 @@ void Container::Serialise(ObjectStream* stream, Object* prototype, PropertyInfo*
     if (count == 0) {
         return;
     }
-    Container* base = AsContainer(prototype);
+    Container* base = ObjectCast<Container>(prototype);
     const Array<Ref<Node>> baseKids = base && base != this ? base->GetKids() : Array<Ref<Node>>();
     const int32_t baseCount = baseKids.Count();
     if (baseCount > 0 && baseCount <= count) {
@@ -281,7 +277,7 @@ Node* Container::FindKidByName(Container* container, const String& name, const A
         if (!kid || kid == skip) {
             continue;
         }
-        if (Container* inner = AsContainer(kid)) {
+        if (Container* inner = ObjectCast<Container>(kid)) {
             if (Node* found = inner->Find(name, container)) {
                 return found;
             }
@@ -332,7 +328,7 @@ Object* FindByPath(Object* root, const String& path) {
             rest = rest.SubString(1, rest.Length());
             continue;
         }
-        Container* container = AsContainer(current);
+        Container* container = ObjectCast<Container>(current);
         if (separator < 0) {
             return container ? container->Find(rest, nullptr) : nullptr;
         }

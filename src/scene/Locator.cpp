@@ -15,14 +15,6 @@ namespace {
 // mean not computed yet.
 constexpr float kSpeck = 5e-8f;
 
-// The query's ray in a node's local space, carrying the sweep radius.
-void ToLocal(Node* node, const RayQuery& query, RayQuery& local) {
-    const Matrix& inverse = node->InverseWorld();
-    inverse.Transform(query.origin, local.origin);
-    inverse.Rotate(query.direction, local.direction);
-    local.radius = query.radius;
-}
-
 }  // namespace
 
 // Locators.
@@ -76,7 +68,7 @@ bool Locator::RayCast(const RayQuery&, RayQuery& query) {
         return false;
     }
     RayQuery local = query;
-    ToLocal(this, query, local);
+    LocalRay(query, local);
     if (!icon->RayCast(local, local)) {
         return false;
     }

@@ -151,6 +151,8 @@ public:
     const Matrix& WorldMatrix() const { return world.matrix; }
     // The inverse world matrix, made current first.
     const Matrix& InverseWorld();
+    // The query's ray in this node's own space, carrying the sweep radius.
+    void LocalRay(const RayQuery& query, RayQuery& local);
     Vector WorldPosition() const { return world.matrix.Row(3); }
     bool IsLocalCurrent() const { return local.m[15] != 0.0f; }
     bool IsBodyRoot() const;

@@ -129,11 +129,8 @@ bool Node::RayCast(const RayQuery&, RayQuery& query) {
     if (!asked) {
         return false;
     }
-    const Matrix& inverse = InverseWorld();
     RayQuery ray;
-    inverse.Transform(query.origin, ray.origin);
-    inverse.Rotate(query.direction, ray.direction);
-    ray.radius = query.radius;
+    LocalRay(query, ray);
     for (int32_t i = components.Count() - 1; i >= 0; --i) {
         if (i < components.Count() && components[i]->HasFlags(asked) && components[i]->RayCast(ray, query)) {
             if (!query.hit) {
@@ -331,6 +328,13 @@ void Node::VisitGeometry(GeometryVisitor& visitor, const Matrix&) {
             components[i]->VisitGeometry(visitor, world.matrix);
         }
     }
+}
+
+void Node::LocalRay(const RayQuery& query, RayQuery& local) {
+    const Matrix& inverse = InverseWorld();
+    inverse.Transform(query.origin, local.origin);
+    inverse.Rotate(query.direction, local.direction);
+    local.radius = query.radius;
 }
 
 void Node::ProjectToScreen(Camera* camera, const Vector& point, int32_t pixel[2]) {

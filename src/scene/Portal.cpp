@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/FloatBits.h"
 #include "core/Console.h"
 #include "core/Frustum.h"
 #include "core/RayQuery.h"
@@ -50,9 +51,7 @@ float FloatOf(const void* value) {
 }
 
 intptr_t WordOf(float f) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &f, sizeof(bits));
-    return static_cast<intptr_t>(bits);
+    return static_cast<intptr_t>(BitsOfReal(f));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/FloatBits.h"
 #include "core/Console.h"
 #include "object/Object.h"
 #include "object/PropertyInfo.h"
@@ -15,12 +16,6 @@ constexpr int32_t kMarkerBase = 25;
 
 bool IsMarker(int32_t type) {
     return type > ScriptType::kLast;
-}
-
-uint32_t Bits(float x) {
-    uint32_t w = 0;
-    std::memcpy(&w, &x, sizeof(w));
-    return w;
 }
 
 // The property type of a declared variable, or 0 for none.
@@ -200,7 +195,7 @@ void VMCompiler::PushInt(int32_t value) {
 
 void VMCompiler::PushReal(float value) {
     Emit(Op::kPushInt);
-    Emit(Bits(value));
+    Emit(BitsOfReal(value));
     PushType(ScriptType::kReal);
 }
 

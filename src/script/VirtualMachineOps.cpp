@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "object/Clock.h"
+#include "core/FloatBits.h"
 #include "core/Console.h"
 #include "core/Matrix.h"
 #include "core/Quaternion.h"
@@ -14,26 +15,14 @@
 
 namespace {
 
-float AsReal(uint32_t w) {
-    float x = 0.0f;
-    std::memcpy(&x, &w, sizeof(x));
-    return x;
-}
-
-uint32_t Bits(float x) {
-    uint32_t w = 0;
-    std::memcpy(&w, &x, sizeof(w));
-    return w;
-}
-
 Vector VectorAt(const uint32_t* w) {
-    return Vector{AsReal(w[0]), AsReal(w[1]), AsReal(w[2])};
+    return Vector{RealOfBits(w[0]), RealOfBits(w[1]), RealOfBits(w[2])};
 }
 
 void PutVector(uint32_t* w, const Vector& v) {
-    w[0] = Bits(v.x);
-    w[1] = Bits(v.y);
-    w[2] = Bits(v.z);
+    w[0] = BitsOfReal(v.x);
+    w[1] = BitsOfReal(v.y);
+    w[2] = BitsOfReal(v.z);
 }
 
 Quaternion QuaternionAt(const uint32_t* w) {
@@ -377,7 +366,7 @@ int32_t VirtualMachine::SlowOp(uint32_t op) {
         uint32_t* u = &stack[top - 3];
         const uint32_t* v = &stack[top];
         for (int32_t k = 0; k < 3; ++k) {
-            u[k] = Bits(op == Op::kAddVector ? AsReal(u[k]) + AsReal(v[k]) : AsReal(u[k]) - AsReal(v[k]));
+            u[k] = BitsOfReal(op == Op::kAddVector ? RealOfBits(u[k]) + RealOfBits(v[k]) : RealOfBits(u[k]) - RealOfBits(v[k]));
         }
         return 0;
     }
@@ -385,9 +374,9 @@ int32_t VirtualMachine::SlowOp(uint32_t op) {
         if (!Need(4)) {
             return 1;
         }
-        const float r = AsReal(stack[--top]);
+        const float r = RealOfBits(stack[--top]);
         for (int32_t k = 1; k <= 3; ++k) {
-            stack[top - k] = Bits(AsReal(stack[top - k]) * r);
+            stack[top - k] = BitsOfReal(RealOfBits(stack[top - k]) * r);
         }
         return 0;
     }
@@ -578,7 +567,7 @@ int32_t VirtualMachine::SlowOp(uint32_t op) {
         }
         const uint32_t w = stack[--top];
         const String text = op == Op::kIntToString ? String::FromInteger(static_cast<int32_t>(w), 10)
-                                                   : String::FromReal(AsReal(w), 3);
+                                                   : String::FromReal(RealOfBits(w), 3);
         const uint32_t h = ScriptValues::HoldString(text);
         Push(h, h ? ScriptType::kString : 0);
         return 0;
@@ -615,7 +604,7 @@ int32_t VirtualMachine::SlowOp(uint32_t op) {
         const Clock* clock = EngineClock();
         const float k = op == Op::kPositionToVelocity ? clock->stepsPerSecond : clock->stepSeconds;
         for (int32_t i = 1; i <= 3; ++i) {
-            stack[top - i] = Bits(AsReal(stack[top - i]) * k);
+            stack[top - i] = BitsOfReal(RealOfBits(stack[top - i]) * k);
         }
         return 0;
     }

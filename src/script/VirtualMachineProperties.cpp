@@ -2,6 +2,7 @@
 // on its machine.
 #include <cstring>
 
+#include "core/FloatBits.h"
 #include "core/Colour.h"
 #include "core/Console.h"
 #include "object/Property.h"
@@ -14,18 +15,6 @@
 namespace {
 
 constexpr int32_t kSetEvent = 24;
-
-float AsReal(uint32_t w) {
-    float x = 0.0f;
-    std::memcpy(&x, &w, sizeof(x));
-    return x;
-}
-
-uint32_t Bits(float x) {
-    uint32_t w = 0;
-    std::memcpy(&w, &x, sizeof(w));
-    return w;
-}
 
 // The machine's array type that shares an engine array's buffer: the
 // elements must lie alike.
@@ -190,16 +179,16 @@ int32_t VirtualMachine::PropertyOp(uint32_t op) {
     }
     case Op::kPropertyToVector: {
         const Vector v = type == PropertyType::kVector ? p.GetVector() : Vector{0.0f, 0.0f, 0.0f};
-        Push(Bits(v.x), 0);
-        Push(Bits(v.y), 0);
-        Push(Bits(v.z), 0);
+        Push(BitsOfReal(v.x), 0);
+        Push(BitsOfReal(v.y), 0);
+        Push(BitsOfReal(v.z), 0);
         return 0;
     }
     case Op::kPropertyToReal: {
         const float x = type == PropertyType::kReal    ? p.GetReal()
                         : type == PropertyType::kAngle ? static_cast<float>(p.GetAngle()) * 0.0054933317f
                                                        : static_cast<float>(p.GetInt());
-        Push(Bits(x), 0);
+        Push(BitsOfReal(x), 0);
         return 0;
     }
     case Op::kPropertyToInt:
@@ -246,13 +235,13 @@ int32_t VirtualMachine::PropertyOp(uint32_t op) {
         break;
     case Op::kSetPropertyVector:
         if (type == PropertyType::kVector) {
-            p.SetVector(Vector{AsReal(v[0]), AsReal(v[1]), AsReal(v[2])});
+            p.SetVector(Vector{RealOfBits(v[0]), RealOfBits(v[1]), RealOfBits(v[2])});
         } else if (type == PropertyType::kVector2) {
-            p.SetVector2(Vector2{AsReal(v[0]), AsReal(v[1])});
+            p.SetVector2(Vector2{RealOfBits(v[0]), RealOfBits(v[1])});
         }
         break;
     case Op::kSetPropertyReal: {
-        const float r = AsReal(w);
+        const float r = RealOfBits(w);
         if (type == PropertyType::kReal) {
             p.SetReal(r);
         } else if (type == PropertyType::kAngle) {

@@ -6,23 +6,12 @@
 #include <climits>
 #include <cstring>
 
+#include "core/FloatBits.h"
 #include "core/Console.h"
 #include "script/ScriptTypes.h"
 #include "script/VirtualMachine.h"
 
 namespace {
-
-float AsReal(uint32_t w) {
-    float x = 0.0f;
-    std::memcpy(&x, &w, sizeof(x));
-    return x;
-}
-
-uint32_t Bits(float x) {
-    uint32_t w = 0;
-    std::memcpy(&w, &x, sizeof(w));
-    return w;
-}
 
 // Angles wrap once into -359 .. 359.
 int32_t WrapAngle(int64_t a) {
@@ -302,16 +291,16 @@ kDivInt: {
     NEXT();
 }
 kAddReal:
-    BINARY(Bits(AsReal(a) + AsReal(b)));
+    BINARY(BitsOfReal(RealOfBits(a) + RealOfBits(b)));
     NEXT();
 kSubReal:
-    BINARY(Bits(AsReal(a) - AsReal(b)));
+    BINARY(BitsOfReal(RealOfBits(a) - RealOfBits(b)));
     NEXT();
 kMulReal:
-    BINARY(Bits(AsReal(a) * AsReal(b)));
+    BINARY(BitsOfReal(RealOfBits(a) * RealOfBits(b)));
     NEXT();
 kDivReal:
-    BINARY(Bits(AsReal(a) / AsReal(b)));
+    BINARY(BitsOfReal(RealOfBits(a) / RealOfBits(b)));
     NEXT();
 kAddAngle:
     BINARY(static_cast<uint32_t>(WrapAngle(static_cast<int64_t>(static_cast<int32_t>(a)) + static_cast<int32_t>(b))));
@@ -323,18 +312,18 @@ kGreaterInt:
     BINARY(static_cast<int32_t>(a) > static_cast<int32_t>(b));
     NEXT();
 kRealsDiffer:
-    BINARY(AsReal(a) - AsReal(b) > 5e-8f || AsReal(b) - AsReal(a) > 5e-8f);
+    BINARY(RealOfBits(a) - RealOfBits(b) > 5e-8f || RealOfBits(b) - RealOfBits(a) > 5e-8f);
     NEXT();
 kGreaterReal:
-    BINARY(AsReal(a) > AsReal(b));
+    BINARY(RealOfBits(a) > RealOfBits(b));
     NEXT();
 kIntToReal:
     NEED(1);
-    s[t - 1] = Bits(static_cast<float>(static_cast<int32_t>(s[t - 1])));
+    s[t - 1] = BitsOfReal(static_cast<float>(static_cast<int32_t>(s[t - 1])));
     NEXT();
 kRealToInt: {
     NEED(1);
-    const float x = AsReal(s[t - 1]);
+    const float x = RealOfBits(s[t - 1]);
     // Out of range (or not a number) truncates to the nearest end.
     s[t - 1] = x != x                  ? 0u
                : x >= 2147483647.0f    ? static_cast<uint32_t>(INT_MAX)

@@ -1,13 +1,16 @@
 // Makes the fuzz targets' seed files: one of every kind each reader takes.
-// They are written below the test's working folder, in "image_seeds/", where
-// tools/image-seeds collects them for fuzz/corpus/.
+// They are written in the test program's scratch folder, or, when
+// TQ_IMAGE_SEEDS names a folder, there: tools/image-seeds collects them from
+// it for fuzz/corpus/.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "ImageFiles.h"
+#include "ScratchFolder.h"
 #include "persist/DdsImage.h"
 #include "persist/PsdImage.h"
 
@@ -44,9 +47,12 @@ PsdFile PsdSeed(int16_t mode, int16_t channels, uint16_t compression, int16_t de
 }
 
 TEST(ImageSeeds, EveryKindOfFileDecodes) {
-    const std::string psdFolder = "image_seeds/psd_reader";
-    const std::string ddsFolder = "image_seeds/dds_reader";
-    std::filesystem::remove_all("image_seeds");
+    const char* asked = std::getenv("TQ_IMAGE_SEEDS");
+    const std::string seeds = asked && *asked ? std::string(asked) + "/" : ScratchFolder() + "image_seeds/";
+    const std::string psdFolder = seeds + "psd_reader";
+    const std::string ddsFolder = seeds + "dds_reader";
+    std::filesystem::remove_all(psdFolder);
+    std::filesystem::remove_all(ddsFolder);
 
     const struct {
         const char* name;

@@ -18,10 +18,6 @@ namespace {
 using B = BinaryObjectStream;
 using Lines = std::vector<std::string>;
 
-Item* AsItem(Object* object) {
-    return ObjectCast<Item>(object);
-}
-
 // An item that remembers the library item it was made from.
 struct Kept : Item {
     Ref<History> history;
@@ -32,11 +28,6 @@ struct Kept : Item {
 struct Passing : Item {
     bool IsTransient() const override { return true; }
 };
-
-// The blocks inside the container that begins at the offset.
-std::vector<JugBlock> Inside(const std::string& bytes, size_t at, size_t head = 14) {
-    return JugBlocks(bytes, at + head, at + JugWord(bytes, at + 2));
-}
 
 }  // namespace
 
@@ -50,10 +41,10 @@ TEST(JugObjects, BackReferencesToObjectsDefinedLater) {
     f.End();
     f.End();
     Ref<Object> root = JugReader(f.Finish())->ReadObject(Property::Empty());
-    Item* item = AsItem(root);
+    Item* item = ObjectCast<Item>(root);
     ASSERT_TRUE(item);
     ASSERT_EQ(item->kids.Count(), 1);
-    Item* two = AsItem(item->kids[0]);
+    Item* two = ObjectCast<Item>(item->kids[0]);
     ASSERT_TRUE(two);
     EXPECT_EQ(Text(two->name), "two");
     // Both waited for the root's end.
@@ -70,7 +61,7 @@ TEST(JugObjects, BackReferencesToObjectsDefinedLater) {
     EXPECT_FALSE(holder->next);
     Ref<Object> later = stream->ReadObject(Property::Empty());
     EXPECT_EQ(holder->next.Get(), later.Get());
-    EXPECT_EQ(AsItem(later)->count, 4);
+    EXPECT_EQ(ObjectCast<Item>(later)->count, 4);
 
     // An id bound nowhere, or past any id, leaves the property as it was.
     JugBuilder h;
@@ -80,9 +71,9 @@ TEST(JugObjects, BackReferencesToObjectsDefinedLater) {
     h.End();
     LogCapture log;
     Ref<Object> alone = JugReader(h.Finish())->ReadObject(Property::Empty());
-    ASSERT_TRUE(AsItem(alone));
-    EXPECT_FALSE(AsItem(alone)->next);
-    EXPECT_FALSE(AsItem(alone)->inner);
+    ASSERT_TRUE(ObjectCast<Item>(alone));
+    EXPECT_FALSE(ObjectCast<Item>(alone)->next);
+    EXPECT_FALSE(ObjectCast<Item>(alone)->inner);
     EXPECT_TRUE(log.Empty()) << log.Lines()[0];
 }
 
@@ -104,14 +95,14 @@ TEST(JugObjects, ConnectionsCarryTheirLooseTargetsAndAreMadeAtTheEnd) {
     LogCapture log;
     Ref<BinaryObjectStream> stream = JugReader(bytes);
     Ref<Object> root = stream->ReadObject(Property::Empty());
-    Item* copy = AsItem(root);
+    Item* copy = ObjectCast<Item>(root);
     ASSERT_TRUE(copy);
     // The loose target lives as long as the stream.
     Array<Ref<Object>> held;
     stream->GetObjects(held);
     // Bound to its id, and kept for its connection.
     ASSERT_EQ(held.Count(), 3);
-    Item* target = AsItem(held[1]);
+    Item* target = ObjectCast<Item>(held[1]);
     EXPECT_EQ(held[2].Get(), target);
     ASSERT_TRUE(target);
     At(copy, "Real").SetReal(2.5f);
@@ -189,7 +180,7 @@ TEST(JugObjects, PrototypeCopiesAndBoundMembers) {
     // itself takes the copy's values.
     EXPECT_EQ(holder->next.Get(), prototype.Get());
     EXPECT_EQ(prototype->real, 2.0f);
-    EXPECT_EQ(AsItem(holder->inner)->count, 6);
+    EXPECT_EQ(ObjectCast<Item>(holder->inner)->count, 6);
     EXPECT_EQ(stream->TableObject(1), prototype.Get());
     EXPECT_EQ(stream->TableObject(2), holder->inner.Get());
 
@@ -206,7 +197,7 @@ TEST(JugObjects, PrototypeCopiesAndBoundMembers) {
     second->BindObject(in, true);
     in->Serialise(second, nullptr, nullptr);
     EXPECT_EQ(in->part.Get(), part);
-    EXPECT_EQ(AsItem(part)->count, 8);
+    EXPECT_EQ(ObjectCast<Item>(part)->count, 8);
     EXPECT_FALSE(second->TableObject(1));
 }
 
@@ -248,8 +239,8 @@ TEST(JugObjects, CopiesWrittenAgainstTheirItems) {
     holder->Serialise(stream, nullptr, nullptr);
     stream->LeaveElement();
     EXPECT_EQ(holder->count, 3);
-    EXPECT_EQ(AsItem(holder->inner)->count, 6);
-    EXPECT_EQ(AsItem(holder->next)->count, 5);
+    EXPECT_EQ(ObjectCast<Item>(holder->inner)->count, 6);
+    EXPECT_EQ(ObjectCast<Item>(holder->next)->count, 5);
 
     // A document named as its item, case aside: the item's name alone.
     kept->history = new History(item, String::Wrap("bumper"));
@@ -289,7 +280,7 @@ TEST(JugObjects, SnapshotsRestoreLiveObjectsThroughASharedTable) {
     b->count = 7;
     fixed->name = String::Wrap("kept");
     holder->value = 3;
-    AsItem(holder->part)->count = 9;
+    ObjectCast<Item>(holder->part)->count = 9;
 
     // Objects of a class flagged so are referred to, never restored.
     Class* named = NamedC::StaticClass();
@@ -323,7 +314,7 @@ TEST(JugObjects, SnapshotsRestoreLiveObjectsThroughASharedTable) {
     b->count = 1;
     fixed->name = String::Wrap("changed");
     holder->value = 0;
-    AsItem(holder->part)->count = 0;
+    ObjectCast<Item>(holder->part)->count = 0;
     Object* part = holder->part;
 
     Ref<BinaryObjectStream> stream = JugReader(bytes, ObjectStream::kRead | ObjectStream::kSnapshot);
@@ -339,7 +330,7 @@ TEST(JugObjects, SnapshotsRestoreLiveObjectsThroughASharedTable) {
     EXPECT_EQ(stream->ReadObject(Property::Empty()).Get(), holder.Get());
     EXPECT_EQ(holder->value, 3);
     EXPECT_EQ(holder->part.Get(), part);
-    EXPECT_EQ(AsItem(part)->count, 9);
+    EXPECT_EQ(ObjectCast<Item>(part)->count, 9);
 
     // One object alone, from where the table says its block begins.
     b->count = 2;

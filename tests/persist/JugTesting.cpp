@@ -146,3 +146,7 @@ std::string JugBuilder::Finish() const {
     table.End();
     return bytes + table.bytes;
 }
+
+std::vector<JugBlock> Inside(const std::string& bytes, size_t at, size_t head) {
+    return JugBlocks(bytes, at + head, at + JugWord(bytes, at + 2));
+}

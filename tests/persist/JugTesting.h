@@ -29,6 +29,8 @@ struct JugBlock {
     uint32_t length;
 };
 std::vector<JugBlock> JugBlocks(const std::string& bytes, size_t at, size_t end);
+// The blocks inside the container that begins at the offset.
+std::vector<JugBlock> Inside(const std::string& bytes, size_t at, size_t head = 14);
 std::string JugShape(const std::vector<JugBlock>& blocks);
 
 // Builds files by hand, block by block: heads are written with the words

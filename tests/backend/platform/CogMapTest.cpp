@@ -2,6 +2,7 @@
 #include "LogCapture.h"
 #include "ModuleTree.h"
 #include "NodeTesting.h"
+#include "XMLTesting.h"
 #include "backend/platform/HeadlessPlatform.h"
 #include "object/Property.h"
 #include "runtime/Game.h"
@@ -11,14 +12,6 @@
 #include "runtime/LoadMap.h"
 
 namespace {
-
-std::string Text(const String& text) {
-    return std::string(text.Text(), static_cast<size_t>(text.Length()));
-}
-
-Property Named(Object* object, const char* name) {
-    return Property::ForObject(object).Find(String::Wrap(name));
-}
 
 const char* const kMaps = "app/native/Resources/Maps/";
 
@@ -162,7 +155,7 @@ TEST_F(CogMapTest, AMapNamedWithoutItsExtensionDoesNotLoad) {
     // A name that finds no file at all fails the same way, one step earlier.
     Ref<LoadMap> action = new LoadMap();
     action->Map = String::Wrap("Level9");
-    Named(action, "In").Invoke(0);
+    At(action, "In").Invoke(0);
     EXPECT_EQ(log.Count("**ERR** ObjectStream::Create: Unable to locate resource Level9"), 1);
     EXPECT_EQ(WorldName(), "Level1");
 }

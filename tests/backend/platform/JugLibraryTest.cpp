@@ -16,15 +16,6 @@ namespace {
 
 using B = BinaryObjectStream;
 
-Item* AsItem(Object* object) {
-    return ObjectCast<Item>(object);
-}
-
-// The blocks inside the container that begins at the offset.
-std::vector<JugBlock> Inside(const std::string& bytes, size_t at, size_t head = 14) {
-    return JugBlocks(bytes, at + head, at + JugWord(bytes, at + 2));
-}
-
 // The library of the resource manager's tests, in a module tree.
 class JugLibrary : public ModuleTree {
 protected:
@@ -90,7 +81,7 @@ TEST(JugObjects, TheDeepestNestingAFileMayHoldStillReads) {
     }
     Ref<Object> root = JugReader(f.Finish())->ReadObject(Property::Empty());
     int32_t depth = 0;
-    for (Item* item = AsItem(root); item; item = AsItem(item->next)) {
+    for (Item* item = ObjectCast<Item>(root); item; item = ObjectCast<Item>(item->next)) {
         EXPECT_EQ(item->count, depth);
         ++depth;
     }

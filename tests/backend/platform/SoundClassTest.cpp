@@ -6,7 +6,7 @@
 #include "audio/SoundScape.h"
 #include "object/Connection.h"
 #include "object/Property.h"
-#include "persist/XMLObjectStream.h"
+#include "XMLTesting.h"
 
 namespace {
 
@@ -27,18 +27,8 @@ public:
     String lastName;
 };
 
-Property At(Object* object, const char* path) {
-    return Property::ForObject(object).Resolve(String::Wrap(path));
-}
-
 Ref<Object> ReadRoot(const std::string& text) {
-    ByteBuffer* buffer = ByteBuffer::Allocate(static_cast<int32_t>(text.size()) + 1, false);
-    std::memcpy(buffer->Data(), text.data(), text.size());
-    buffer->SetLength(static_cast<int32_t>(text.size()));
-    Ref<ByteBuffer> held = buffer;
-    Ref<XMLObjectStream> stream = new XMLObjectStream();
-    stream->OpenBuffer(buffer, ObjectStream::kRead);
-    return stream->ReadObject(Property::Empty());
+    return ReadingStream(text)->ReadObject(Property::Empty());
 }
 
 void ExpectRange(const Vector2& range, float min, float max) {
