@@ -66,6 +66,7 @@ System::System(const String& runtimeDirectory_, const String& logDirectory) : ru
     CurrentSystem() = this;
     ResourceServices::SetCurrent(this);
     ScreenPainter::SetCurrent(this);
+    InputServices::SetCurrent(this);
     // Fonts the resource manager does not hold yet are made by the System.
     ResourceManager::SetFontMaker([](const String& fontName, int32_t size, int32_t fontFlags) -> Ref<Font> {
         System* system = CurrentSystem();
@@ -92,7 +93,11 @@ System::~System() {
     if (CurrentSystem().Get() == this) {
         CurrentSystem().Detach();
     }
-    DetachFromAll();
+    // Its handler part leaves every device that still holds it as it goes;
+    // the list may name devices that went before it.
+    if (InputServices::Current() == this) {
+        InputServices::SetCurrent(nullptr);
+    }
     EngineClock()->Release();
 }
 
@@ -162,7 +167,7 @@ void System::Init(const ProgramArguments&) {
     for (int32_t i = devices.Count() - 1; i >= 0; --i) {
         devices[i]->Poll();
     }
-    AttachToAll(devices, 0);
+    AttachToAll(kNewLayer);
     // The current-game reference is what keeps the game alive.
     Game* game = Game::CreateGame();
     if (!game) {
@@ -332,6 +337,15 @@ void System::AddDevice(InputDevice* device) {
     if (device) {
         devices.Append(device);
     }
+}
+
+void System::TakeOutDevice(int32_t index) {
+    const int32_t last = devices.Count() - 1;
+    if (index < 0 || index > last) {
+        return;
+    }
+    devices[index] = devices[last];
+    devices.RemoveAt(last);
 }
 
 Ref<Font> System::FirstFont() {

@@ -17,6 +17,7 @@
 #include "render/Viewport.h"
 #include "runtime/DrawColour.h"
 #include "ui/InputHandler.h"
+#include "ui/InputServices.h"
 
 class InputDevice;
 class Module;
@@ -46,7 +47,8 @@ struct DisplayMode {
 // It is never made from data: its class has no factory. While it lives it is
 // the engine's resource services (ResourceServices::Current) and the screen
 // painter of the overlays below the runtime.
-class System : public Object, public InputHandler, public ResourceServices, public ScreenPainter {
+class System : public Object, public InputHandler, public ResourceServices, public ScreenPainter,
+               public InputServices {
 public:
     // The flags word: bit 1 is "VSync", on from the start.
     static constexpr uint32_t kVSync = 0x2;
@@ -160,8 +162,9 @@ public:
     // Fires "Render", which runs the render passes connected to it.
     void FireRender();
     // Devices belong to the platform, which adds them in its own order.
-    void AddDevice(InputDevice* device);
-    const Array<InputDevice*>& Devices() const { return devices; }
+    void AddDevice(InputDevice* device) override;
+    void TakeOutDevice(int32_t index) override;
+    const Array<InputDevice*>& Devices() const override { return devices; }
 
     RenderTarget* Screen() const { return screen; }
     Viewport& ScreenViewport() { return viewport; }

@@ -7,7 +7,7 @@
 #include "object/Class.h"
 #include "render/Font.h"
 #include "render/ScreenPainter.h"
-#include "ui/InputDevice.h"
+#include "ui/Joystick.h"
 #include "ui/UIScheme.h"
 
 namespace {
@@ -55,7 +55,7 @@ void ConsoleIO::AttachToAll(int32_t mode) {
         AcquireFont();
     }
     Overlay::Show(this);
-    KeyboardDevice* keyboard = CurrentKeyboardDevice();
+    Keyboard* keyboard = CurrentKeyboardDevice();
     if (mode != kNotice && keyboard && !keyboard->IsHeld(kIgnored)) {
         Attach(keyboard, mode);
     }

@@ -41,8 +41,7 @@ public:
     // An open panel starts closing. Otherwise the panel opens (a closing one
     // turns back), and unless the mode is a notice or the keyboard holds the
     // ignored key, the console hears the keyboard first.
-    void AttachToAll(int32_t mode);
-    using InputHandler::AttachToAll;
+    void AttachToAll(int32_t mode) override;
 
     // The panel's height and width for the screen, waiting above its top.
     void Layout() override;

@@ -3,57 +3,89 @@
 #include <cstdint>
 
 #include "core/Array.h"
-#include "core/BitField.h"
+#include "core/String.h"
 #include "object/Object.h"
+#include "ui/InputHandler.h"
 
-class InputHandler;
-
-// A source of input (touch screen, keyboard, mouse, joystick). Its handlers
-// form a stack: the newest handler hears first.
+// A source of input. Its handlers form a stack of modal layers: a null entry
+// separates one layer from the next, and only the top layer (from the layer
+// start to the end) hears anything, newest handler first. The stack may begin
+// with a separator (an empty bottom layer) and end with one (an empty top
+// layer); two separators never meet, and the top layer holds none.
 class InputDevice : public Object {
 public:
-    InputDevice() = default;
+    explicit InputDevice(const String& name = String());
     InputDevice(const InputDevice&) = delete;
-    // Lets every handler go.
+    // Tells every handler it was removed, newest first.
     ~InputDevice() override;
 
     static Class* StaticClass();
     Class* GetClass() const override { return StaticClass(); }
+    String GetName() const override { return Name; }
 
-    // Reads the device's state once. Nothing here.
+    // Per-update work; nothing here.
     virtual void Poll();
 
-    // Pushes the handler; nothing when it is on the stack already.
-    void Attach(InputHandler* handler, int32_t mode);
-    void Detach(InputHandler* handler);
-    int32_t HandlerCount() const { return handlers.Count(); }
-    InputHandler* GetHandler(int32_t i) const { return handlers[i]; }
+    // Appends the handler to the top layer; no check for null or repeats.
+    void AddHandler(InputHandler* handler);
+    // Takes off the handler's oldest entry. A notice reason tells it
+    // kRemoved first. The last member of the top layer takes its layer with
+    // it, and the layer below hears kUncovered; the last member of a covered
+    // layer takes the separator after it, without notices.
+    void RemoveHandler(InputHandler* handler, int32_t reason);
+    // Starts a new, empty top layer, telling the covered handlers kCovered;
+    // nothing on an empty stack or an empty top layer.
+    void PushLayer();
+    // Tells the top layer's handlers kRemoved and empties it; with remove
+    // the layer goes too and the one below hears kUncovered. Nothing when the
+    // top layer is empty.
+    void PopLayer(bool remove);
+    // Tells every handler kRemoved, newest first, and drops the stack.
+    void RemoveAllHandlers();
 
-private:
-    // Not counted: handlers leave when they go.
-    Array<InputHandler*> handlers;
-};
+    int32_t EntryCount() const { return handlers.Count(); }
+    // A handler, or null for a separator.
+    InputHandler* Entry(int32_t i) const { return handlers[i]; }
+    int32_t LayerStart() const { return layerStart; }
 
-// The keyboard: which of the 256 key codes are held down.
-class KeyboardDevice : public InputDevice {
-public:
-    static constexpr int32_t kKeys = 256;
-
-    KeyboardDevice() : keys(kKeys) {}
-
-    static Class* StaticClass();
-    Class* GetClass() const override { return StaticClass(); }
-
-    bool IsHeld(int32_t key) const { return key >= 0 && key < kKeys && keys.Get(key); }
-    void SetHeld(int32_t key, bool held) {
-        if (key >= 0 && key < kKeys) {
-            keys.Put(key, held);
+    // Offers an event to the top layer, newest first, until a handler takes
+    // it. The walk goes by index and reads the stack afresh at every step, so
+    // handlers may change it during their calls.
+    template <typename Event>
+    bool Offer(Event event) {
+        for (int32_t i = handlers.Count() - 1; i >= layerStart; --i) {
+            if (i < handlers.Count() && handlers[i] && event(handlers[i])) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The same walk, calling every handler whatever it answers.
+    template <typename Update>
+    void PollHandlers(Update update) {
+        for (int32_t i = handlers.Count() - 1; i >= layerStart; --i) {
+            if (i < handlers.Count() && handlers[i]) {
+                update(handlers[i]);
+            }
         }
     }
+    bool OfferKeyDown(int32_t key, int32_t value);
+    bool OfferKeyUp(int32_t key, int32_t value);
+    bool OfferMouseMove(int32_t x, int32_t y);
+
+    String Name;
 
 private:
-    BitField keys;
-};
+    // Drops the entries from the index on; their handlers forget this device.
+    void CutBack(int32_t count);
+    // Drops one entry in place.
+    void DropEntry(int32_t index);
+    // The first entry of the layer whose separator stands at the index.
+    int32_t StartOfLayerBelow(int32_t separator) const;
+    // Tells every handler kRemoved, newest first, skipping separators.
+    void TellAllRemoved();
 
-// The platform's keyboard; null when there is none. Not counted.
-KeyboardDevice*& CurrentKeyboardDevice();
+    // Plain addresses: the device does not own its handlers.
+    Array<InputHandler*> handlers;
+    int32_t layerStart = 0;
+};

@@ -1,6 +1,8 @@
 // The input and widget classes, in the order they register (see ClassOrder.h).
 #include "object/ClassOrder.h"
 #include "ui/InputDevice.h"
+#include "ui/Joystick.h"
+#include "ui/Mouse.h"
 #include "ui/Player.h"
 #include "ui/UIScheme.h"
 
@@ -8,7 +10,10 @@ namespace {
 
 const ClassGetter kClasses[] = {
     &InputDevice::StaticClass,
-    &KeyboardDevice::StaticClass,
+    &Mouse::StaticClass,
+    &TouchScreen::StaticClass,
+    &Joystick::StaticClass,
+    &Keyboard::StaticClass,
     &UIScheme::StaticClass,
     &Player::StaticClass,
 };

@@ -96,8 +96,8 @@ TEST_F(SystemTest, MainInitialisesRunsTheGameThenShutsDownLeavingItsObjectsAlive
     EXPECT_EQ(log.Count("++LOG++ Initialising Script Library"), 1);
     EXPECT_EQ(log.Count("++LOG++ Shutting down ..."), 1);
     for (TestDevice* device : {&first, &second}) {
-        ASSERT_EQ(device->HandlerCount(), 1);
-        EXPECT_EQ(device->GetHandler(0), static_cast<InputHandler*>(phases.Get()));
+        ASSERT_EQ(device->EntryCount(), 1);
+        EXPECT_EQ(device->Entry(0), static_cast<InputHandler*>(phases.Get()));
     }
     EXPECT_EQ(pass->renders, 2);
 

@@ -10,7 +10,8 @@
 #include "render/Font.h"
 #include "scene/Renderer.h"
 #include "render/ScreenPainter.h"
-#include "ui/InputDevice.h"
+#include "ui/Joystick.h"
+#include "ui/InputTesting.h"
 #include "ui/UIScheme.h"
 
 namespace {
@@ -108,6 +109,7 @@ protected:
         ScreenSize = {640, 480};
         EngineClock()->TimeStep = 16;
         CurrentKeyboardDevice() = &keyboard;
+        services.AddDevice(&keyboard);
         ScreenPainter::SetCurrent(&painter);
         scheme = new UIScheme();
         scheme->fonts[0] = font.Get();
@@ -123,7 +125,8 @@ protected:
 
     ScreenDimensions saved = {0, 0};
     int32_t savedStep = 0;
-    KeyboardDevice keyboard;
+    Keyboard keyboard;
+    TestInputServices services;
     NotingPainter painter;
     Ref<NotingFont> font = new NotingFont();
     Ref<UIScheme> scheme;
