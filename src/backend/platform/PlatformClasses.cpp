@@ -1,4 +1,5 @@
 // The platform's classes, in the order they register (see ClassOrder.h).
+#include "backend/platform/BBKeyboard.h"
 #include "backend/platform/BBSound.h"
 #include "object/ClassOrder.h"
 
@@ -6,6 +7,7 @@ namespace {
 
 const ClassGetter kClasses[] = {
     &BBSound::StaticClass,
+    &BBKeyboard::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kBackend, kClasses);
