@@ -1,6 +1,7 @@
 // The application runtime's classes, in the order they register (see ClassOrder.h).
 #include "object/ClassOrder.h"
 #include "runtime/Agent.h"
+#include "runtime/ControlScheme.h"
 #include "runtime/End.h"
 #include "runtime/EventHandler.h"
 #include "runtime/Game.h"
@@ -19,6 +20,7 @@ const ClassGetter kClasses[] = {
     &LoadMap::StaticClass,
     &EventHandler::StaticClass,
     &Task::StaticClass,
+    &ControlScheme::StaticClass,
     &Agent::StaticClass,
 };
 

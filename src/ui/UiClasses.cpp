@@ -16,6 +16,8 @@ const ClassGetter kClasses[] = {
     &Keyboard::StaticClass,
     &UIScheme::StaticClass,
     &Player::StaticClass,
+    &SingleCharacterPlayer::StaticClass,
+    &MultiCharacterPlayer::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kInput, kClasses);

@@ -100,13 +100,13 @@ TEST_F(GameTest, ReactivatingTheCurrentGameKeepsItAlive) {
 
 TEST_F(GameTest, WritingAPlayerEnablesItOnTheCurrentGameOnly) {
     Ref<Game> idle = new Game("Idle");
-    Ref<Player> waiting = new Player();
+    Ref<Player> waiting = new SingleCharacterPlayer();
     Named(idle, "Players").SetObject(waiting);
     EXPECT_EQ(idle->players.Count(), 1);
     EXPECT_FALSE(waiting->IsEnabled());
 
     TestGame* game = ActivateGame();
-    Ref<Player> joining = new Player();
+    Ref<Player> joining = new SingleCharacterPlayer();
     LogCapture log;
     Named(game, "Players").SetObject(joining);
     EXPECT_TRUE(joining->IsEnabled());
@@ -378,7 +378,7 @@ TEST_F(GameTest, FocusCameraAimsAtTheFirstControlledObjectOrTheWorld) {
 
 TEST_F(GameTest, SmallQueries) {
     Ref<Game> game = new Game("Small");
-    Ref<Player> a = new Player();
+    Ref<Player> a = new SingleCharacterPlayer(String::Wrap("Player"));
     game->AddPlayer(a);
     EXPECT_EQ(game->FindPlayer(String::Wrap("Player")), a.Get());
     EXPECT_EQ(game->FindPlayer(String()), nullptr);

@@ -142,9 +142,9 @@ TestGame* RuntimeTest::ActivateGame(const char* name, bool withCamera) {
 }
 
 Player* RuntimeTest::AddPlayer(Game* game, Node* controlled) {
-    Player* player = new Player();
+    SingleCharacterPlayer* player = new SingleCharacterPlayer();
     if (controlled) {
-        player->AddControlledObject(controlled);
+        player->SetCharacter(controlled);
     }
     game->AddPlayer(player);
     return player;

@@ -85,8 +85,8 @@ protected:
         game = new Game("Test");
         game->Activate(String());
         ball = MakeNode("Ball");
-        Player* player = new Player();
-        player->AddControlledObject(ball);
+        SingleCharacterPlayer* player = new SingleCharacterPlayer();
+        player->SetCharacter(ball);
         game->AddPlayer(player);
     }
     void TearDown() override {
