@@ -48,7 +48,9 @@ void InputDevice::RemoveHandler(InputHandler* handler, int32_t reason) {
             const int32_t separator = at - 1;
             layerStart = StartOfLayerBelow(separator);
             for (int32_t i = layerStart; i < separator && i < handlers.Count(); ++i) {
-                handlers[i]->Attach(this, kUncovered);
+                if (handlers[i]) {
+                    handlers[i]->Attach(this, kUncovered);
+                }
             }
             CutBack(separator);
         } else {
@@ -72,8 +74,10 @@ void InputDevice::PushLayer() {
     if (count == 0 || !handlers[count - 1]) {
         return;
     }
-    for (int32_t i = layerStart; i < count; ++i) {
-        handlers[i]->Detach(this, kCovered);
+    for (int32_t i = layerStart; i < count && i < handlers.Count(); ++i) {
+        if (handlers[i]) {
+            handlers[i]->Detach(this, kCovered);
+        }
     }
     handlers.Append(nullptr);
     layerStart = handlers.Count();
@@ -84,15 +88,20 @@ void InputDevice::PopLayer(bool remove) {
     if (layerStart >= count) {
         return;
     }
-    for (int32_t i = layerStart; i < count; ++i) {
-        handlers[i]->Detach(this, kRemoved);
+    // Notices must leave the stack alone; the bounds are checked all the same.
+    for (int32_t i = layerStart; i < count && i < handlers.Count(); ++i) {
+        if (handlers[i]) {
+            handlers[i]->Detach(this, kRemoved);
+        }
     }
     if (remove && layerStart > 0) {
         const int32_t separator = layerStart - 1;
         layerStart = StartOfLayerBelow(separator);
         CutBack(separator);
         for (int32_t i = layerStart; i < handlers.Count(); ++i) {
-            handlers[i]->Attach(this, kUncovered);
+            if (handlers[i]) {
+                handlers[i]->Attach(this, kUncovered);
+            }
         }
         return;
     }
