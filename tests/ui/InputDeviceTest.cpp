@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Console.h"
+#include "render/Overlay.h"
 #include "ui/InputDevice.h"
 #include "ui/InputTesting.h"
 
@@ -208,15 +210,51 @@ TEST(InputLayers, TheDefaultKeyDownTakesExactlyTheHotKeys) {
     InputHandler handler;
     std::vector<int32_t> taken;
     for (int32_t key = -1; key < 300; ++key) {
-        // The console key toggles the console, which is tested with it.
-        if (key != KeyCode::kConsole && handler.KeyDown(key, 0)) {
+        if (handler.KeyDown(key, 0)) {
             taken.push_back(key);
         }
     }
-    EXPECT_EQ(taken, (std::vector<int32_t>{92, 227, 254}));
+    EXPECT_EQ(taken, (std::vector<int32_t>{92, 227, 253, 254}));
+    // The console key showed the process's console: it goes again.
+    Overlay* console = dynamic_cast<Overlay*>(Console::Get());
+    ASSERT_NE(console, nullptr);
+    EXPECT_TRUE(Overlay::IsShown(console));
+    Overlay::Hide(console);
     EXPECT_EQ(servedHotKeys, (std::vector<int32_t>{92, 227, 254}));
     // Without anybody to serve them the keys are still taken.
     InputHandler::SetHotKeys(nullptr);
     EXPECT_EQ(handler.KeyDown(KeyCode::kEditor, 0), 1);
     InputHandler::SetHotKeys(former);
+}
+
+namespace {
+
+// Leaves the device while it hears a key.
+class LeavingHandler : public NotingHandler {
+public:
+    using NotingHandler::NotingHandler;
+    int32_t KeyDown(int32_t key, int32_t value) override {
+        NotingHandler::KeyDown(key, value);
+        if (device) {
+            device->RemoveHandler(this, kRequest);
+        }
+        return 0;
+    }
+    InputDevice* device = nullptr;
+};
+
+}  // namespace
+
+TEST(InputLayers, AnOfferGoesOnWhenAHandlerLeavesDuringIt) {
+    std::vector<std::string> journal;
+    InputDevice device;
+    NotingHandler a("a", journal);
+    LeavingHandler b("b", journal);
+    b.device = &device;
+    a.Attach(&device, kNewLayer);
+    b.Attach(&device, kNewLayer);
+    EXPECT_FALSE(device.OfferKeyDown('k', 0));
+    // b left its layer, which uncovered a; the walk then reached a.
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:Covered", "b:KeyDown 107 0", "a:Uncovered", "a:KeyDown 107 0"}));
+    EXPECT_EQ(device.EntryCount(), 1);
 }
