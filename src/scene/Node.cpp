@@ -70,6 +70,16 @@ bool IsSubjectOnly(int32_t id) {
     }
 }
 
+// A container keeps a record of its kids' spheres: a radius that changed
+// without the parent hearing of it (too little to announce, or not through
+// ComponentChanged at all) must still reach that record.
+void TellResized(Node* node, float before) {
+    Node* parent = node->GetParent();
+    if (parent && node->radius != before && parent->HasFlags(ComponentFlag::kContainer)) {
+        static_cast<Container*>(parent)->KidResized(node);
+    }
+}
+
 Node* AsNode(Component* part) {
     return ObjectCast<Node>(part);
 }
@@ -413,9 +423,12 @@ void Node::KidChanged(Node* kid) {
 }
 
 bool Node::ComponentChanged(Component* component, int32_t reason) {
+    const float before = radius;
     const bool changed = UpdateBounds(component, reason);
     if (changed && parent) {
         parent->ComponentChanged(this, reason);
+    } else {
+        TellResized(this, before);
     }
     return changed;
 }
@@ -516,7 +529,9 @@ int32_t Node::Receive(Message* message) {
     const UberMessage* uber = dynamic_cast<const UberMessage*>(message);
     if (id == MessageIds::kResize) {
         const float factor = uber ? uber->GetReal(0) : 0.0f;
+        const float before = radius;
         radius *= static_cast<float>(static_cast<int32_t>(factor));
+        TellResized(this, before);
         return 1;
     }
     if (id == MessageIds::kShapeShift) {
@@ -735,7 +750,9 @@ void Node::ReleasePhysics() {
 
 void Node::RefreshShadows() {
     flags |= ComponentFlag::kShadows;
+    const float before = radius;
     UpdateBounds(this, ChangeReason::kChanged);
+    TellResized(this, before);
     if (!HasFlags(ComponentFlag::kCastsShadows)) {
         flags &= ~ComponentFlag::kShadows;
     }
