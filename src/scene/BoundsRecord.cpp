@@ -78,13 +78,20 @@ void BoundsRecord::Rebuild(const NodeList& kids, const Vector& fallback) {
         if (p.y + r == max.y) Touch(4, kid);
         if (p.z + r == max.z) Touch(5, kid);
     }
+    for (Face& face : faces) {
+        face.remaining = face.count;
+    }
     valid = !empty;
 }
 
-bool BoundsRecord::MayTouch(const Node* kid) const {
-    for (const Face& face : faces) {
+bool BoundsRecord::Touched(const Node* kid) {
+    for (Face& face : faces) {
         if (face.count > kFaceSlots) {
-            return true;
+            if (face.remaining <= 1) {
+                return true;
+            }
+            --face.remaining;
+            continue;
         }
         for (int32_t i = 0; i < face.count; ++i) {
             if (face.kids[i] == kid) {
@@ -99,7 +106,7 @@ void BoundsRecord::Moved(const Node* kid) {
     if (!valid) {
         return;
     }
-    if (MayTouch(kid)) {
+    if (Touched(kid)) {
         valid = false;
         return;
     }
@@ -131,7 +138,7 @@ void BoundsRecord::Moved(const Node* kid) {
 }
 
 void BoundsRecord::Left(const Node* kid) {
-    if (valid && (kid == reachKid || MayTouch(kid))) {
+    if (valid && (kid == reachKid || Touched(kid))) {
         valid = false;
     }
 }

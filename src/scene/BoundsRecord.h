@@ -38,16 +38,21 @@ public:
     float Reach() const { return reach; }
 
 private:
-    // Touchers a face remembers by name; past that the face is crowded and
-    // any move that might concern it is recomputed.
-    static constexpr int32_t kFaceSlots = 4;
+    // Touchers a face remembers by name. A crowded face (more touchers)
+    // cannot tell whether a kid that moves was one of them: each such move
+    // counts as one toucher gone, and the face holds while one is sure to
+    // remain.
+    static constexpr int32_t kFaceSlots = 8;
     struct Face {
         const Node* kids[kFaceSlots];
         int32_t count;
+        // Touchers sure to be on a crowded face still.
+        int32_t remaining;
     };
 
-    // Whether the kid touched a face the record cannot vouch for.
-    bool MayTouch(const Node* kid) const;
+    // Whether the kid touched a face the record cannot vouch for without
+    // it; a crowded face takes it as one toucher gone.
+    bool Touched(const Node* kid);
     void Touch(int32_t face, const Node* kid);
 
     bool valid = false;
