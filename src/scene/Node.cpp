@@ -352,8 +352,21 @@ void Node::RemoveComponent(Component* component) {
 
 void Node::ParentChanged(Node* node, Node* newParent, Node* oldParent, int32_t mode, const Matrix* transfer) {
     const bool moving = node == this;
-    if (moving && mode != ParentMode::kKeepWorld) {
-        RefreshLocalTransforms();
+    if (mode != ParentMode::kKeepWorld) {
+        // The locals below must be current before the worlds above them
+        // change. Each node makes its own kids' current just before its own
+        // world moves, as the change runs down: one walk of the subtree, not
+        // a second one ahead of it. A deeper local still stale is computed
+        // against a parent world that has not moved yet, so it comes out the
+        // same whenever it is read.
+        if (moving) {
+            LocalMatrix();
+        }
+        for (int32_t i = components.Count() - 1; i >= 0; --i) {
+            if (Node* kid = AsNode(components[i])) {
+                kid->LocalMatrix();
+            }
+        }
     }
     if (transfer) {
         world.matrix.MultiplyAffine(*transfer, world.matrix);
