@@ -29,6 +29,11 @@ int64_t allocations = 0;
 #endif
 
 #ifndef TQ_BENCH_NO_COUNT
+#if defined(__GNUC__) && !defined(__clang__)
+// The replacements pair malloc with free; gcc, inlining them into this
+// file's own allocations, takes the pair for a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t size) {
     ++allocations;
     if (void* memory = std::malloc(size ? size : 1)) {
@@ -46,15 +51,15 @@ void operator delete(void* memory) noexcept {
 }
 
 void operator delete[](void* memory) noexcept {
-    std::free(memory);
+    ::operator delete(memory);
 }
 
 void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
+    ::operator delete(memory);
 }
 
 void operator delete[](void* memory, std::size_t) noexcept {
-    std::free(memory);
+    ::operator delete(memory);
 }
 #endif
 
@@ -115,7 +120,11 @@ struct World {
 };
 
 void Frames(benchmark::State& state, bool walking) {
+    const int64_t start = allocations;
     World world(static_cast<int>(state.range(0)), walking);
+    // Building the rooms allocates: a count of 0 here would mean that
+    // nothing is counted.
+    state.counters["allocs_building"] = benchmark::Counter(static_cast<double>(allocations - start));
     // Warm-up: the first frames may grow what later frames reuse.
     for (int i = 0; i < 4; ++i) {
         world.Frame();
