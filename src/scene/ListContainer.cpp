@@ -203,13 +203,7 @@ void ListContainer::UpdateVolume(Component*) {
 bool ListContainer::ComponentChanged(Component* component, int32_t reason) {
     if (component && component != this && component->HasFlags(ComponentFlag::kNode) &&
         static_cast<Node*>(component)->GetParent() == this) {
-        // An added kid may have its volume computed on the way: the record
-        // walks it when next asked.
-        if (reason == ChangeReason::kAdded) {
-            bounds.Forget();
-        } else {
-            bounds.Moved(static_cast<Node*>(component));
-        }
+        bounds.Moved(static_cast<Node*>(component));
     }
     return Node::ComponentChanged(component, reason);
 }
@@ -246,7 +240,7 @@ bool ListContainer::Admit(Node* kid, bool& listed) {
 
 void ListContainer::List(Node* kid) {
     kids.Append(kid);
-    bounds.Forget();
+    bounds.Moved(kid);
 }
 
 void ListContainer::GrowFor(Node* kid) {
@@ -265,6 +259,8 @@ bool ListContainer::AddKid(Node* kid, int32_t mode, const Matrix* transfer, bool
     }
     List(kid);
     Node::AddKid(kid, mode, transfer, false);
+    // Its volume may have been computed on the way in.
+    bounds.Moved(kid);
     GrowFor(kid);
     return true;
 }

@@ -95,8 +95,8 @@ protected:
     bool Admit(Node* kid, bool& listed);
     // Announces a change of bounds when the kid reaches past the radius.
     void GrowFor(Node* kid);
-    // Appends the kid to the list; the bounds record learns of it when the
-    // bounds are next recomputed.
+    // Appends the kid to the list, and to the bounds record where it is
+    // now; AddKid tells the record again once the kid has come.
     void List(Node* kid);
     // A kid moved without the bounds being recomputed.
     void NoteKidMoved(const Node* kid) { bounds.Moved(kid); }

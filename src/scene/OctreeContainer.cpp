@@ -25,5 +25,6 @@ bool OctreeContainer::AddKid(Node* kid, int32_t mode, const Matrix* transfer, bo
     List(kid);
     GrowFor(kid);
     Node::AddKid(kid, mode, transfer, false);
+    NoteKidMoved(kid);
     return true;
 }

@@ -138,7 +138,7 @@ const std::vector<Step>& Steps() {
         {"an inner kid becomes the farthest",
          [](Scene& s) { s.MoveTo(18, {3.75f, 3.25f, 3.75f}); },
          true},
-        {"a kid added inside", [](Scene& s) { s.Add({0.5f, 0.5f, 0.5f}, 0.25f); }, false},
+        {"a kid added inside", [](Scene& s) { s.Add({0.5f, 0.5f, 0.5f}, 0.25f); }, true},
         {"it moves inside", [](Scene& s) { s.MoveTo(28, {-0.5f, 0.5f, 0.5f}); }, true},
         {"an inner kid removed",
          [](Scene& s) { s.container->RemoveKid(s.kids[13].node); },
@@ -159,6 +159,16 @@ const std::vector<Step>& Steps() {
         {"unbounded kid", [](Scene& s) { s.Resize(16, INFINITY); }, true},
         {"the unbounded kid moves", [](Scene& s) { s.MoveTo(16, {0.0f, 9.0f, 0.0f}); }, true},
         {"it is bounded again", [](Scene& s) { s.Resize(16, 0.5f); }, false},
+        {"a kid added outside", [](Scene& s) { s.Add({9.0f, 0.0f, 0.0f}, 0.5f); }, false},
+        {"a kid taken from another parent, keeping its world",
+         [](Scene& s) {
+             Ref<Node> elsewhere = new Node();
+             Node* kid = new Node();
+             kid->local.SetRow(3, {0.25f, 0.5f, 0.75f});
+             elsewhere->AddKid(kid, ParentMode::kKeepLocal, nullptr, true);
+             s.container->AddKid(kid, ParentMode::kKeepWorld, nullptr, true);
+         },
+         true},
     };
     return steps;
 }
