@@ -174,7 +174,7 @@ bool Compound::ComponentChanged(Component* component, int32_t reason) {
         return flags != before;
     }
     const float oldRadius = radius;
-    ComputeVolume();
+    UpdateVolume(component);
     flags &= ~(kSolid | kSensor | kCastsShadows);
     if (flags & kFollowParts) {
         flags &= ~kModifier;
@@ -189,6 +189,10 @@ bool Compound::ComponentChanged(Component* component, int32_t reason) {
     }
     return flags != before || (reason == ChangeReason::kChanged && component == this) ||
            std::fabs(radius - oldRadius) > 5e-8f;
+}
+
+void Compound::UpdateVolume(Component*) {
+    ComputeVolume();
 }
 
 void Compound::ComputeVolume() {

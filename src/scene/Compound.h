@@ -61,6 +61,9 @@ public:
     virtual void RemoveComponent(Component* component);
     // Collects the parts' flags and radius; true when the holder's changed.
     virtual bool ComponentChanged(Component* component, int32_t reason);
+    // The volume after a change other than an addition: ComputeVolume, unless
+    // the holder knows the change leaves the result as it was computed.
+    virtual void UpdateVolume(Component* component);
 
     // The last part of the class (or derived), without recursion, or null.
     Component* GetComponent(const Class* base) const;

@@ -206,6 +206,8 @@ void Container::FindComponents(const Class* base, Array<Component*>& list) {
     Accept(lister);
 }
 
+void Container::KidResized(Node*) {}
+
 void Container::ParentChanged(Node* node, Node* newParent, Node* oldParent, int32_t mode, const Matrix* transfer) {
     Node::ParentChanged(node, newParent, oldParent, mode, transfer);
     if (node == this && !newParent) {

@@ -64,6 +64,9 @@ public:
     virtual Container* StartRoom();
     // Detaches every kid, last to first.
     virtual void RemoveAllKids();
+    // A kid's radius changed without a change being announced (a "Resize",
+    // an icon's size): nothing by default.
+    virtual void KidResized(Node* kid);
 
     // The nodes below the container whose names match the wildcard pattern
     // (letters compared ignoring case; an empty pattern matches every node).

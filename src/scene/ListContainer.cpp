@@ -1,6 +1,5 @@
 #include "scene/ListContainer.h"
 
-#include <cfloat>
 #include <cmath>
 
 #include "core/RayQuery.h"
@@ -179,18 +178,7 @@ bool ListContainer::RayCast(const RayQuery&, RayQuery& query) {
 }
 
 void ListContainer::KidBoundsBelow(Vector& min, Vector& max, float limit) const {
-    min = {INFINITY, INFINITY, INFINITY};
-    max = {-INFINITY, -INFINITY, -INFINITY};
-    for (int32_t i = 0; i < kids.Count(); ++i) {
-        const Node* kid = kids[i];
-        const float r = kid->radius;
-        if (!(r <= FLT_MAX && r < limit)) {
-            continue;
-        }
-        const Vector p = kid->WorldPosition();
-        min = {std::fmin(min.x, p.x - r), std::fmin(min.y, p.y - r), std::fmin(min.z, p.z - r)};
-        max = {std::fmax(max.x, p.x + r), std::fmax(max.y, p.y + r), std::fmax(max.z, p.z + r)};
-    }
+    BoundsRecord::Box(kids, limit, min, max);
 }
 
 void ListContainer::KidBounds(Vector& min, Vector& max) const {
@@ -198,19 +186,30 @@ void ListContainer::KidBounds(Vector& min, Vector& max) const {
 }
 
 void ListContainer::ComputeVolume() {
-    Vector min;
-    Vector max;
-    KidBounds(min, max);
-    // An empty box has no midpoint: the centre stays at the container.
-    const bool empty = !(min.x <= max.x && min.y <= max.y && min.z <= max.z);
-    const Vector centre = empty ? WorldPosition() : (min + max) * 0.5f;
-    float reach = 0.0f;
-    for (int32_t i = 0; i < kids.Count(); ++i) {
-        const Node* kid = kids[i];
-        reach = std::fmax(reach, std::sqrt((kid->WorldPosition() - centre).LengthSquared()) + kid->radius);
+    bounds.Rebuild(kids, WorldPosition());
+    boundsCentre = bounds.Centre();
+    radius = bounds.Reach() * world.scale;
+}
+
+void ListContainer::UpdateVolume(Component*) {
+    if (!bounds.IsValid()) {
+        ComputeVolume();
+        return;
     }
-    boundsCentre = centre;
-    radius = reach * world.scale;
+    boundsCentre = bounds.Centre();
+    radius = bounds.Reach() * world.scale;
+}
+
+bool ListContainer::ComponentChanged(Component* component, int32_t reason) {
+    if (component && component != this && component->HasFlags(ComponentFlag::kNode) &&
+        static_cast<Node*>(component)->GetParent() == this) {
+        bounds.Moved(static_cast<Node*>(component));
+    }
+    return Node::ComponentChanged(component, reason);
+}
+
+void ListContainer::KidResized(Node* kid) {
+    bounds.Moved(kid);
 }
 
 void ListContainer::Accept(Visitor& visitor) {
@@ -239,6 +238,11 @@ bool ListContainer::Admit(Node* kid, bool& listed) {
     return true;
 }
 
+void ListContainer::List(Node* kid) {
+    kids.Append(kid);
+    bounds.Moved(kid);
+}
+
 void ListContainer::GrowFor(Node* kid) {
     if (Reach(kid) >= radius + kEpsilon) {
         ComponentChanged(this, ChangeReason::kBodyMoved);
@@ -253,8 +257,10 @@ bool ListContainer::AddKid(Node* kid, int32_t mode, const Matrix* transfer, bool
     if (listed) {
         return true;
     }
-    kids.Append(kid);
+    List(kid);
     Node::AddKid(kid, mode, transfer, false);
+    // Its volume may have been computed on the way in.
+    bounds.Moved(kid);
     GrowFor(kid);
     return true;
 }
@@ -268,6 +274,7 @@ void ListContainer::RemoveKid(Node* kid) {
     if (!kids.Remove(kid)) {
         return;
     }
+    bounds.Left(kid);
     if (Reach(kid) > radius - kEpsilon) {
         ComponentChanged(this, ChangeReason::kBodyMoved);
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "scene/BoundsRecord.h"
 #include "scene/Light.h"
 #include "scene/Container.h"
 #include "scene/NodeList.h"
@@ -50,6 +51,14 @@ public:
     // The sphere around the kids: centre and radius (scaled). With no
     // bounded kid the centre is the container's own origin.
     void ComputeVolume() override;
+    // The bounds record's answer, which is ComputeVolume's, when it has one:
+    // the kids are walked only when a change may have moved the box or the
+    // farthest kid came in.
+    void UpdateVolume(Component* component) override;
+    // A kid's change reaches the bounds record before the bounds are
+    // recomputed; then as for any node.
+    bool ComponentChanged(Component* component, int32_t reason) override;
+    void KidResized(Node* kid) override;
     // The kids, last to first, through a live cursor; not the parts.
     void Accept(Visitor& visitor) override;
     // Appends the kid (once: a kid already held adds nothing) and puts it
@@ -86,6 +95,11 @@ protected:
     bool Admit(Node* kid, bool& listed);
     // Announces a change of bounds when the kid reaches past the radius.
     void GrowFor(Node* kid);
+    // Appends the kid to the list, and to the bounds record where it is
+    // now; AddKid tells the record again once the kid has come.
+    void List(Node* kid);
+    // A kid moved without the bounds being recomputed.
+    void NoteKidMoved(const Node* kid) { bounds.Moved(kid); }
 
     NodeList kids;
     NodeList updates;
@@ -93,4 +107,5 @@ protected:
 private:
     // A member, held once for good so that no counted handle destroys it.
     LightSet lights;
+    BoundsRecord bounds;
 };

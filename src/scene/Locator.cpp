@@ -5,6 +5,7 @@
 #include "core/RayQuery.h"
 #include "object/ClassOrder.h"
 #include "object/Property.h"
+#include "scene/Container.h"
 #include "scene/Message.h"
 #include "scene/Shape.h"
 #include "scene/Visitor.h"
@@ -58,7 +59,12 @@ void Locator::DrawTransformed(Renderer& renderer, const Matrix& matrix, int32_t 
     if (!icon) {
         return;
     }
-    radius = icon->radius;
+    if (radius != icon->radius) {
+        radius = icon->radius;
+        if (parent && parent->HasFlags(ComponentFlag::kContainer)) {
+            static_cast<Container*>(parent)->KidResized(this);
+        }
+    }
     icon->DrawTransformed(renderer, matrix, mode, extra);
 }
 

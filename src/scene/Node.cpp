@@ -70,6 +70,16 @@ bool IsSubjectOnly(int32_t id) {
     }
 }
 
+// A container keeps a record of its kids' spheres: a radius that changed
+// without the parent hearing of it (too little to announce, or not through
+// ComponentChanged at all) must still reach that record.
+void TellResized(Node* node, float before) {
+    Node* parent = node->GetParent();
+    if (parent && node->radius != before && parent->HasFlags(ComponentFlag::kContainer)) {
+        static_cast<Container*>(parent)->KidResized(node);
+    }
+}
+
 Node* AsNode(Component* part) {
     return ObjectCast<Node>(part);
 }
@@ -249,6 +259,21 @@ Vector Node::WorldRotationDelta(Quaternion& target, const Physics* reference) {
 // Parents and kids.
 
 bool Node::IsAncestorOrSelf(const Node* node) const {
+    if (node == this) {
+        return true;
+    }
+    // Only a node that holds kids can be above another: the walk up to the
+    // root is spared when the node holds none, so a tree built from the top
+    // down costs each attach the same, however deep.
+    if (!node->HasFlags(ComponentFlag::kContainer)) {
+        bool holdsKids = false;
+        for (int32_t i = node->components.Count() - 1; i >= 0 && !holdsKids; --i) {
+            holdsKids = node->components[i]->HasFlags(ComponentFlag::kNode);
+        }
+        if (!holdsKids) {
+            return false;
+        }
+    }
     for (const Node* n = this; n; n = n->parent) {
         if (n == node) {
             return true;
@@ -327,8 +352,21 @@ void Node::RemoveComponent(Component* component) {
 
 void Node::ParentChanged(Node* node, Node* newParent, Node* oldParent, int32_t mode, const Matrix* transfer) {
     const bool moving = node == this;
-    if (moving && mode != ParentMode::kKeepWorld) {
-        RefreshLocalTransforms();
+    if (mode != ParentMode::kKeepWorld) {
+        // The locals below must be current before the worlds above them
+        // change. Each node makes its own kids' current just before its own
+        // world moves, as the change runs down: one walk of the subtree, not
+        // a second one ahead of it. A deeper local still stale is computed
+        // against a parent world that has not moved yet, so it comes out the
+        // same whenever it is read.
+        if (moving) {
+            LocalMatrix();
+        }
+        for (int32_t i = components.Count() - 1; i >= 0; --i) {
+            if (Node* kid = AsNode(components[i])) {
+                kid->LocalMatrix();
+            }
+        }
     }
     if (transfer) {
         world.matrix.MultiplyAffine(*transfer, world.matrix);
@@ -413,9 +451,12 @@ void Node::KidChanged(Node* kid) {
 }
 
 bool Node::ComponentChanged(Component* component, int32_t reason) {
+    const float before = radius;
     const bool changed = UpdateBounds(component, reason);
     if (changed && parent) {
         parent->ComponentChanged(this, reason);
+    } else {
+        TellResized(this, before);
     }
     return changed;
 }
@@ -516,7 +557,9 @@ int32_t Node::Receive(Message* message) {
     const UberMessage* uber = dynamic_cast<const UberMessage*>(message);
     if (id == MessageIds::kResize) {
         const float factor = uber ? uber->GetReal(0) : 0.0f;
+        const float before = radius;
         radius *= static_cast<float>(static_cast<int32_t>(factor));
+        TellResized(this, before);
         return 1;
     }
     if (id == MessageIds::kShapeShift) {
@@ -735,7 +778,9 @@ void Node::ReleasePhysics() {
 
 void Node::RefreshShadows() {
     flags |= ComponentFlag::kShadows;
+    const float before = radius;
     UpdateBounds(this, ChangeReason::kChanged);
+    TellResized(this, before);
     if (!HasFlags(ComponentFlag::kCastsShadows)) {
         flags &= ~ComponentFlag::kShadows;
     }

@@ -22,8 +22,9 @@ bool OctreeContainer::AddKid(Node* kid, int32_t mode, const Matrix* transfer, bo
     if (listed) {
         return true;
     }
-    kids.Append(kid);
+    List(kid);
     GrowFor(kid);
     Node::AddKid(kid, mode, transfer, false);
+    NoteKidMoved(kid);
     return true;
 }

@@ -101,7 +101,13 @@ void VoxelContainer::RemoveKid(Node* kid) {
 }
 
 void VoxelContainer::KidChanged(Node* kid) {
-    if (!built || !kid) {
+    if (!kid) {
+        return;
+    }
+    // The bounds stay as they are, but their next recomputation must see
+    // the kid where it is now.
+    NoteKidMoved(kid);
+    if (!built) {
         return;
     }
     const Vector position = kid->WorldPosition();

@@ -181,6 +181,35 @@ TEST(Node, ANodeNeverGoesUnderItself) {
     EXPECT_EQ(log.Count("**ERR** Node::AddKid"), 2);
     EXPECT_EQ(top->GetParent(), nullptr);
     EXPECT_EQ(middle->GetParent(), top.Get());
+    // A node without kids goes under any node but itself; one with kids only
+    // where it is not above.
+    Node* leaf = new Node();
+    EXPECT_TRUE(bottom->AddKid(leaf, ParentMode::kKeepLocal, nullptr, true));
+    EXPECT_FALSE(leaf->AddKid(leaf, ParentMode::kKeepLocal, nullptr, true));
+    EXPECT_FALSE(leaf->AddKid(middle, ParentMode::kKeepLocal, nullptr, true));
+    Ref<Node> side = new Node();
+    MakeNode("sideKid", side);
+    EXPECT_TRUE(leaf->AddKid(side, ParentMode::kKeepLocal, nullptr, true));
+    EXPECT_EQ(log.Count("**ERR** Node::AddKid"), 4);
+}
+
+TEST(Node, AReParentedSubtreeKeepsTheLocalsOfMovedDescendants) {
+    Ref<Node> top = new Node();
+    Node* middle = MakeNode("middle", top);
+    Node* bottom = MakeNode("bottom", middle);
+    // Moves leave the locals stale: the worlds say where the nodes are.
+    const float right[6] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    const float up[6] = {0.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    middle->Move(right, 0.0f, nullptr);
+    bottom->Move(up, 0.0f, nullptr);
+    ASSERT_FALSE(bottom->IsLocalCurrent());
+    Ref<Node> holder = new Node();
+    SetPosition(holder, {10.0f, 0.0f, 0.0f});
+    top->SetParent(holder, ParentMode::kKeepLocal, nullptr);
+    ExpectNear(top->WorldPosition(), {10.0f, 0.0f, 0.0f});
+    ExpectNear(middle->WorldPosition(), {11.0f, 0.0f, 0.0f});
+    ExpectNear(bottom->WorldPosition(), {11.0f, 2.0f, 0.0f});
+    ExpectNear(PositionOf(bottom), {0.0f, 2.0f, 0.0f});
 }
 
 TEST(Node, DeleteTakesAKidOutAndTellsItsParent) {
