@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstring>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
