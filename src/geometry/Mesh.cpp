@@ -62,7 +62,7 @@ Class* Mesh::StaticClass() {
 
 Mesh::Mesh() : Shape(kKind) {}
 
-Mesh::Mesh(const Mesh& other) : Shape(other), sections(other.sections) {}
+Mesh::Mesh(const Mesh& other) : Shape(other), sections(other.sections), remapper(other.remapper) {}
 
 Mesh::~Mesh() = default;
 
@@ -130,6 +130,44 @@ bool Mesh::CanFollow(const Section& section, int32_t indexCount, int32_t vertexC
     return true;
 }
 
+void Mesh::CommitIndices(uint32_t format) {
+    const uint16_t* data = GetIndexData(format);
+    if (data) {
+        CommitIndexData(data, IndexDataCount(format));
+    }
+}
+
+void Mesh::SetRemapper(DataRemapper* newRemapper) {
+    remapper = newRemapper;
+}
+
+DataRemapper* Mesh::GetRemapper(int32_t element) const {
+    return remapper && Format::Holds(remapper->Format(), element) ? remapper.Get() : nullptr;
+}
+
+void Mesh::RemapClones(GeometryBuffer& buffer, uint32_t changed) const {
+    if (!remapper || remapper->CloneCount() == 0) {
+        return;
+    }
+    const uint32_t g = changed & remapper->Format();
+    if ((g & Format::kPosition) == 0) {
+        return;
+    }
+    if (!remapper->Fits(buffer.Count())) {
+        Log() << "**ERR** " << "Mesh::CommitVertexData skipping clones outside the vertices" << EndLine;
+        return;
+    }
+    uint8_t* positions = buffer.Element(Format::kPositionElement);
+    const int32_t stride = buffer.Stride();
+    if (g & (Format::kSurfaceNormal | Format::kNormal)) {
+        // Normals lie right after the positions when both are held.
+        uint8_t* normals = positions ? positions + 12 : buffer.Data();
+        remapper->RemapPositionsAndNormals(positions ? positions : buffer.Data(), stride, normals, stride);
+    } else if (positions) {
+        remapper->RemapPositions(positions, stride);
+    }
+}
+
 // SingleIndexMesh.
 
 Class* SingleIndexMesh::StaticClass() {
@@ -146,7 +184,7 @@ Object* SingleIndexMesh::CreateCopy(const Object* source) {
 }
 
 SingleIndexMesh::SingleIndexMesh(const SingleIndexMesh& other)
-    : Mesh(other), indexBuffer(other.indexBuffer), vertexBuffer(other.vertexBuffer), remapper(other.remapper) {}
+    : Mesh(other), indexBuffer(other.indexBuffer), vertexBuffer(other.vertexBuffer) {}
 
 SingleIndexMesh::~SingleIndexMesh() = default;
 
@@ -198,12 +236,16 @@ uint8_t* SingleIndexMesh::EditElement(int32_t element, int32_t& stride) {
     if (!vertexBuffer || !Format::Holds(vertexBuffer->Format(), element)) {
         return nullptr;
     }
+    stride = vertexBuffer->Stride();
+    return OwnVertexBuffer().Element(element);
+}
+
+GeometryBuffer& SingleIndexMesh::OwnVertexBuffer() {
     if (vertexBuffer->GetRefCount() > 1) {
         Ref<GeometryBuffer> copy = vertexBuffer->Clone();
         vertexBuffer = copy;
     }
-    stride = vertexBuffer->Stride();
-    return vertexBuffer->Element(element);
+    return *vertexBuffer;
 }
 
 void SingleIndexMesh::CommitVertexData(uint32_t changed, bool remap) {
@@ -213,24 +255,8 @@ void SingleIndexMesh::CommitVertexData(uint32_t changed, bool remap) {
     if (!vertexBuffer) {
         return;
     }
-    if (remap && remapper && remapper->CloneCount() > 0) {
-        const uint32_t g = changed & remapper->Format();
-        if (g & Format::kPosition) {
-            if (!remapper->Fits(vertexBuffer->Count())) {
-                Log() << "**ERR** " << "Mesh::CommitVertexData skipping clones outside the vertices" << EndLine;
-            } else {
-                int32_t stride = 0;
-                uint8_t* data = EditElement(Format::kPositionElement, stride);
-                uint8_t* positions = data;
-                if (g & (Format::kSurfaceNormal | Format::kNormal)) {
-                    // Normals lie right after the positions when both are held.
-                    uint8_t* normals = positions ? positions + 12 : vertexBuffer->Data();
-                    remapper->RemapPositionsAndNormals(positions, stride, normals, stride);
-                } else if (positions) {
-                    remapper->RemapPositions(positions, stride);
-                }
-            }
-        }
+    if (remap && remapper) {
+        RemapClones(OwnVertexBuffer(), changed);
     }
     if (vertexBuffer->binding != 0) {
         vertexBuffer->DataChanged();
@@ -270,23 +296,8 @@ uint16_t* SingleIndexMesh::EditIndexData(uint32_t) {
     return reinterpret_cast<uint16_t*>(indexBuffer->Data());
 }
 
-void SingleIndexMesh::CommitIndices(uint32_t format) {
-    const uint16_t* data = GetIndexData(format);
-    if (data) {
-        CommitIndexData(data, IndexDataCount(format));
-    }
-}
-
-void SingleIndexMesh::SetRemapper(DataRemapper* newRemapper) {
-    remapper = newRemapper;
-}
-
-DataRemapper* SingleIndexMesh::GetRemapper(int32_t element) const {
-    return remapper && Format::Holds(remapper->Format(), element) ? remapper.Get() : nullptr;
-}
-
 void SingleIndexMesh::DropGeometry() {
     indexBuffer = nullptr;
     vertexBuffer = nullptr;
-    remapper = nullptr;
+    SetRemapper(nullptr);
 }

@@ -126,10 +126,11 @@ public:
     // Index data for writing, sized for every section; a shared buffer is
     // cloned first.
     virtual uint16_t* EditIndexData(uint32_t format) = 0;
-    virtual void CommitIndices(uint32_t format) = 0;
-    virtual void SetRemapper(DataRemapper* remapper) = 0;
+    // Commits the index data GetIndexData gives for the format.
+    virtual void CommitIndices(uint32_t format);
+    virtual void SetRemapper(DataRemapper* newRemapper);
     // The remapper when its format holds the element.
-    virtual DataRemapper* GetRemapper(int32_t element) const = 0;
+    virtual DataRemapper* GetRemapper(int32_t element) const;
     virtual void CalculateNormals();
 
     // Queries.
@@ -179,9 +180,13 @@ protected:
     bool CanFollow(const Section& section, int32_t indexCount, int32_t vertexCount, const char* operation) const;
     // Logs "**ERR** ", the text and the section's type.
     static void LogUnhandled(const char* text, int32_t type);
+    // The vertex commit's copy of changed positions (and normals) from the
+    // clones' sources to the clones in one vertex buffer.
+    void RemapClones(GeometryBuffer& buffer, uint32_t changed) const;
 
     Array<Section> sections;
     Array<IndexList> indexLists;
+    Ref<DataRemapper> remapper;
 
 private:
     friend class MeshReader;
@@ -220,9 +225,6 @@ public:
     const uint16_t* GetIndexData(uint32_t format) const override;
     int32_t IndexDataCount(uint32_t format) const override;
     uint16_t* EditIndexData(uint32_t format) override;
-    void CommitIndices(uint32_t format) override;
-    void SetRemapper(DataRemapper* remapper) override;
-    DataRemapper* GetRemapper(int32_t element) const override;
 
     const GeometryBuffer* VertexBuffer() const { return vertexBuffer; }
     const GeometryBuffer* IndexBuffer() const { return indexBuffer; }
@@ -231,7 +233,9 @@ protected:
     void DropGeometry() override;
 
 private:
+    // The vertex buffer, cloned first when it is shared (there is one).
+    GeometryBuffer& OwnVertexBuffer();
+
     Ref<GeometryBuffer> indexBuffer;
     Ref<GeometryBuffer> vertexBuffer;
-    Ref<DataRemapper> remapper;
 };

@@ -175,10 +175,13 @@ void Mesh::CalculateNormals() {
     if (!normals || !positions) {
         return;
     }
+    // Positions and normals may lie in streams of their own.
+    const int32_t positionCount = VertexCount(Format::kPositionElement);
+    const int32_t corners = positionCount < n ? positionCount : n;
     for (int32_t i = 0; i < n; ++i) {
         std::memset(normals + static_cast<size_t>(i) * normalStride, 0, 12);
     }
-    if (remapper && !remapper->Fits(n)) {
+    if (remapper && !remapper->Fits(corners)) {
         Log() << "**ERR** " << "Mesh::CalculateNormals ignoring clones outside the vertices" << EndLine;
         remapper = nullptr;
     }
@@ -189,7 +192,7 @@ void Mesh::CalculateNormals() {
             LogUnhandled("Mesh::CalculateNormals unable to handle PrimitiveType ", section.type);
             continue;
         }
-        if (!indices || !CanFollow(section, indexCount, n, "Mesh::CalculateNormals")) {
+        if (!indices || !CanFollow(section, indexCount, corners, "Mesh::CalculateNormals")) {
             continue;
         }
         const uint16_t* triangle = indices + section.offset / 2;
