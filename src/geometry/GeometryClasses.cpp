@@ -1,5 +1,6 @@
 // The geometry classes, in the order they register (see ClassOrder.h).
 #include "geometry/Curve.h"
+#include "geometry/Mesh.h"
 #include "geometry/Path.h"
 #include "object/ClassOrder.h"
 
@@ -7,6 +8,9 @@ namespace {
 
 const ClassGetter kClasses[] = {
     &Curve::StaticClass,
+    // The plain single-index mesh takes the name "Mesh" from the abstract one.
+    &Mesh::StaticClass,
+    &SingleIndexMesh::StaticClass,
     &Path::StaticClass,
 };
 

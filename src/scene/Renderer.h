@@ -8,6 +8,7 @@
 
 class Node;
 class Object;
+class Shape;
 struct RoomView;
 
 // A drawing pass handed down the scene by Draw and DrawTransformed. A part is
@@ -31,6 +32,11 @@ public:
     // that draws several rooms through portals at once narrows this; every
     // other pass draws whatever its masks admit.
     virtual bool IsInFront(const Node* node) const;
+    // Queues one drawable: the shape (whose Render draws it), the shader to
+    // draw it with (a material's, or none), its world matrix (which must stay
+    // valid until the pass ends) and its part (a mesh's section, or -1 for
+    // the whole shape). A pass that queues nothing ignores it.
+    virtual void Submit(Shape* shape, Object* shader, const Matrix& world, int32_t part);
 
     uint16_t anyOfMask = 0x2;
     uint16_t allOfMask = 0;
