@@ -66,6 +66,7 @@ System::System(const String& runtimeDirectory_, const String& logDirectory) : ru
     CurrentSystem() = this;
     ResourceServices::SetCurrent(this);
     ScreenPainter::SetCurrent(this);
+    LinePainter::Install(this);
     // Fonts the resource manager does not hold yet are made by the System.
     ResourceManager::SetFontMaker([](const String& fontName, int32_t size, int32_t fontFlags) -> Ref<Font> {
         System* system = CurrentSystem();
@@ -91,6 +92,9 @@ System::~System() {
     }
     if (CurrentSystem().Get() == this) {
         CurrentSystem().Detach();
+    }
+    if (LinePainter::Installed() == this) {
+        LinePainter::Install(nullptr);
     }
     DetachFromAll();
     EngineClock()->Release();

@@ -23,3 +23,5 @@ void Renderer::BeginGroup(const Ref<Object>&) {}
 bool Renderer::IsInFront(const Node*) const {
     return true;
 }
+
+void Renderer::Submit(Shape*, Object*, const Matrix&, int32_t) {}

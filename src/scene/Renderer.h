@@ -8,6 +8,7 @@
 
 class Node;
 class Object;
+class Shape;
 struct RoomView;
 
 // A drawing pass handed down the scene by Draw and DrawTransformed. A part is
@@ -31,6 +32,11 @@ public:
     // that draws several rooms through portals at once narrows this; every
     // other pass draws whatever its masks admit.
     virtual bool IsInFront(const Node* node) const;
+    // Queues one drawable for the pass: the shape is rendered with the shader
+    // (a material, or none) at the world matrix when the queue is drawn. Part
+    // is a mesh section's number, 0 for a generated mesh, -1 for the whole
+    // shape. The base pass queues nothing.
+    virtual void Submit(Shape* shape, Object* shader, const Matrix& world, int32_t part);
 
     uint16_t anyOfMask = 0x2;
     uint16_t allOfMask = 0;

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../LogCapture.h"
+#include "ShapeTesting.h"
+#include "geometry/Curve.h"
+
+namespace {
+
+Ref<Curve> ThreePoints() {
+    Ref<Curve> curve = new Curve();
+    curve->SetChannels(Curve::kPosition | Curve::kTangents);
+    curve->Resize(3, 36);
+    for (int32_t i = 0; i < 3; ++i) {
+        const float k = static_cast<float>(i);
+        curve->SetPoint(i, {k, 2.0f * k, -k});
+        curve->SetHandles(i, {-0.5f, k, 0.0f}, {0.5f, 0.0f, k});
+    }
+    return curve;
+}
+
+void ExpectSamePoints(const Curve& a, const Curve& b) {
+    ASSERT_EQ(a.PointCount(), b.PointCount());
+    for (int32_t i = 0; i < a.PointCount(); ++i) {
+        EXPECT_EQ(a.Point(i).x, b.Point(i).x);
+        EXPECT_EQ(a.Point(i).y, b.Point(i).y);
+        EXPECT_EQ(a.Point(i).z, b.Point(i).z);
+        EXPECT_EQ(a.InHandle(i).y, b.InHandle(i).y);
+        EXPECT_EQ(a.OutHandle(i).z, b.OutHandle(i).z);
+    }
+}
+
+}  // namespace
+
+TEST(CurveFiles, PointsRoundTripThroughBothForms) {
+    Ref<Curve> curve = ThreePoints();
+    const std::string text = CogText(curve);
+    Ref<Curve> fromCog = ObjectCast<Curve>(ReadCog(text).Get());
+    ASSERT_TRUE(fromCog);
+    EXPECT_EQ(fromCog->Channels(), 3);
+    ExpectSamePoints(*curve, *fromCog);
+
+    Ref<Curve> fromJug = ObjectCast<Curve>(ReadJug(JugBytes(curve)).Get());
+    ASSERT_TRUE(fromJug);
+    EXPECT_EQ(fromJug->Channels(), 3);
+    ExpectSamePoints(*curve, *fromJug);
+}
+
+namespace {
+
+Ref<Curve> CurveFromCog(const char* points) {
+    const std::string text =
+        std::string("<Curve id=\"0\">\n\t<Channels>Position</Channels>\n") + points + "</Curve>\n";
+    return ObjectCast<Curve>(ReadCog(text).Get());
+}
+
+}  // namespace
+
+TEST(CurveFiles, DamagedPointsReadWhatFitsAndLogOnce) {
+    struct Case {
+        const char* points;
+        const char* logged;
+        int32_t count;
+        float lastX;
+    };
+    const Case cases[] = {
+        // A point of more reals than it holds.
+        {"<Points length=\"2\"><Point length=\"3\">1,2,3</Point><Point length=\"5\">4,5,6,7,8</Point></Points>\n",
+         "holds more than", 2, 4.0f},
+        // More points than the count.
+        {"<Points length=\"1\"><Point length=\"3\">1,2,3</Point><Point length=\"3\">4,5,6</Point>"
+         "<Point length=\"3\">7,8,9</Point></Points>\n",
+         "more \"Point\" elements", 1, 1.0f},
+        // A count no buffer holds.
+        {"<Points length=\"2000000000\"><Point length=\"3\">1,2,3</Point></Points>\n", "cannot hold", 0, 0.0f},
+        {"<Points length=\"-4\"><Point length=\"3\">1,2,3</Point></Points>\n", "cannot hold", 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        Ref<Curve> curve = CurveFromCog(c.points);
+        ASSERT_TRUE(curve) << c.points;
+        EXPECT_EQ(curve->PointCount(), c.count) << c.points;
+        if (c.count > 0) {
+            EXPECT_EQ(curve->Point(c.count - 1).x, c.lastX) << c.points;
+        }
+        EXPECT_EQ(log.Count("**ERR** "), 1) << c.points;
+        EXPECT_EQ(log.Count(c.logged), 1) << c.points;
+    }
+}
+
+TEST(CurveFiles, TheSamplerTimesTheKeys) {
+    Ref<Curve> curve = CurveFromCog(
+        "<Points length=\"3\"><Point length=\"3\">1,2,3</Point><Point length=\"3\">4,5,6</Point>"
+        "<Point length=\"3\">7,8,9</Point></Points>\n"
+        "<Sampler length=\"3\"><FPS>10</FPS><Loop>1</Loop></Sampler>\n");
+    ASSERT_TRUE(curve);
+    ASSERT_EQ(curve->PointCount(), 3);
+    EXPECT_EQ(curve->Keys().Duration(0), 99);
+    EXPECT_EQ(curve->Keys().Duration(2), 99);
+    EXPECT_EQ(curve->Keys().loop, 1);
+    EXPECT_EQ(curve->Point(2).x, 7.0f);
+
+    curve = CurveFromCog(
+        "<Points length=\"2\"><Point length=\"3\">1,2,3</Point><Point length=\"3\">4,5,6</Point></Points>\n"
+        "<Sampler length=\"2\"><Time length=\"2\">30,70</Time></Sampler>\n");
+    ASSERT_TRUE(curve);
+    EXPECT_EQ(curve->Keys().Duration(0), 30);
+    EXPECT_EQ(curve->Keys().Duration(1), 70);
+    EXPECT_EQ(curve->Point(1).y, 5.0f);
+}
