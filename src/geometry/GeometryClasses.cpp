@@ -1,6 +1,7 @@
 // The geometry classes, in the order they register (see ClassOrder.h).
 #include "geometry/Curve.h"
 #include "geometry/Path.h"
+#include "geometry/Polygon.h"
 #include "object/ClassOrder.h"
 
 namespace {
@@ -8,6 +9,7 @@ namespace {
 const ClassGetter kClasses[] = {
     &Curve::StaticClass,
     &Path::StaticClass,
+    &Polygon::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kGeometry, kClasses);
