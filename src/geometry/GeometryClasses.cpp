@@ -2,6 +2,7 @@
 #include "geometry/Curve.h"
 #include "geometry/Path.h"
 #include "geometry/Polygon.h"
+#include "geometry/Sprite.h"
 #include "object/ClassOrder.h"
 
 namespace {
@@ -10,6 +11,8 @@ const ClassGetter kClasses[] = {
     &Curve::StaticClass,
     &Path::StaticClass,
     &Polygon::StaticClass,
+    &Sprite::StaticClass,
+    &Backdrop::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kGeometry, kClasses);
