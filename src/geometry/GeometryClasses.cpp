@@ -1,6 +1,7 @@
 // The geometry classes, in the order they register (see ClassOrder.h).
 #include "geometry/Box.h"
 #include "geometry/Curve.h"
+#include "geometry/Mesh.h"
 #include "geometry/ParametricShape.h"
 #include "geometry/Path.h"
 #include "geometry/Polygon.h"
@@ -12,6 +13,9 @@ namespace {
 
 const ClassGetter kClasses[] = {
     &Curve::StaticClass,
+    // The plain single-index mesh takes the name "Mesh" from the abstract one.
+    &Mesh::StaticClass,
+    &SingleIndexMesh::StaticClass,
     &Path::StaticClass,
     &Polygon::StaticClass,
     &Sprite::StaticClass,

@@ -32,10 +32,10 @@ public:
     // that draws several rooms through portals at once narrows this; every
     // other pass draws whatever its masks admit.
     virtual bool IsInFront(const Node* node) const;
-    // Queues one drawable for the pass: the shape is rendered with the shader
-    // (a material, or none) at the world matrix when the queue is drawn. Part
-    // is a mesh section's number, 0 for a generated mesh, -1 for the whole
-    // shape. The base pass queues nothing.
+    // Queues one drawable: the shape (whose Render draws it), the shader to
+    // draw it with (a material's, or none), its world matrix (which must stay
+    // valid until the pass ends) and its part (a mesh's section, or -1 for
+    // the whole shape). A pass that queues nothing ignores it.
     virtual void Submit(Shape* shape, Object* shader, const Matrix& world, int32_t part);
 
     uint16_t anyOfMask = 0x2;
