@@ -4,9 +4,8 @@
 
 #include "core/Ref.h"
 #include "core/Vector.h"
+#include "geometry/Mesh.h"
 #include "scene/Shape.h"
-
-class Mesh;
 
 // A solid described by a few numbers instead of stored triangles, aligned
 // with its node's axes around its Centre. It answers rays analytically,
@@ -49,7 +48,7 @@ public:
     virtual bool SameNumbers(const ParametricShape& other) const = 0;
 
     // The generated mesh, or null.
-    Shape* GetMesh() const { return mesh.Get(); }
+    Mesh* GetMesh() const { return mesh.Get(); }
     // How many shapes hold a generated mesh.
     static int32_t MeshCacheCount();
 
@@ -66,8 +65,8 @@ private:
     void LeaveCache();
     // A new mesh made through the class registry and filled by BuildMesh;
     // null when no mesh class is registered.
-    Ref<Shape> MakeMesh();
+    Ref<Mesh> MakeMesh();
 
-    Ref<Shape> mesh;
+    Ref<Mesh> mesh;
     Ref<Object> material;
 };
