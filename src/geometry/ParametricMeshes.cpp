@@ -68,6 +68,18 @@ bool FillPositions(Mesh& mesh, const Array<Vector>& positions, const uint16_t* t
     return true;
 }
 
+void CommitUVs(Mesh& mesh, const Array<Vector2>& uvs) {
+    int32_t stride = 0;
+    uint8_t* at = mesh.EditElement(Format::kUV0Element, stride);
+    if (!at) {
+        return;
+    }
+    for (int32_t i = 0; i < uvs.Count(); ++i) {
+        *UVAt(at, stride, i) = uvs[i];
+    }
+    mesh.CommitVertexData(Format::kUV0, true);
+}
+
 }  // namespace
 
 Ref<Mesh> ParametricShape::MakeMesh() {
@@ -94,18 +106,13 @@ void Box::BuildMesh(Mesh& mesh) {
     }
     // A projection onto the x-z plane, one repeat per 6 units, whatever the
     // face.
-    int32_t stride = 0;
-    int32_t uvStride = 0;
-    const uint8_t* placed = mesh.GetElement(Format::kPositionElement, stride);
-    uint8_t* uv = mesh.EditElement(Format::kUV0Element, uvStride);
-    if (!placed || !uv) {
-        return;
-    }
+    Array<Vector2> uvs;
+    uvs.Resize(24 * static_cast<int32_t>(sizeof(Vector2)));
     for (int32_t i = 0; i < 24; ++i) {
-        const Vector& p = *reinterpret_cast<const Vector*>(placed + static_cast<size_t>(i) * stride);
-        *UVAt(uv, uvStride, i) = {((p.x - centre.x) + half.x) / 6.0f, ((p.z - centre.z) + half.z) / 6.0f};
+        const Vector p = positions[i] + centre;
+        uvs[i] = {((p.x - centre.x) + half.x) / 6.0f, ((p.z - centre.z) + half.z) / 6.0f};
     }
-    mesh.CommitVertexData(Format::kUV0, true);
+    CommitUVs(mesh, uvs);
 }
 
 void Sphere::BuildMesh(Mesh& mesh) {
@@ -183,25 +190,19 @@ void Sphere::BuildMesh(Mesh& mesh) {
     }
     // Each hemisphere onto the same disc about (0.5, 0.5): the pole to the
     // centre, the equator about sqrt(2) / 2 from it.
-    int32_t stride = 0;
-    int32_t uvStride = 0;
-    const uint8_t* placed = mesh.GetElement(Format::kPositionElement, stride);
-    uint8_t* uv = mesh.EditElement(Format::kUV0Element, uvStride);
-    if (!placed || !uv) {
-        return;
-    }
+    Array<Vector2> uvs;
+    uvs.Resize(vertexCount * static_cast<int32_t>(sizeof(Vector2)));
     for (int32_t i = 0; i < vertexCount; ++i) {
-        const Vector d = *reinterpret_cast<const Vector*>(placed + static_cast<size_t>(i) * stride) - centre;
+        const Vector d = (positions[i] + centre) - centre;
         const float rho = d.x * d.x + d.y * d.y;
         const float depth = r - std::fabs(d.z);
-        Vector2 at = {0.5f, 0.5f};
+        uvs[i] = {0.5f, 0.5f};
         if (static_cast<double>(rho + depth * depth) > 5e-8 && rho > 0.0f) {
             const float k = (0.5f / r) * std::sqrt((rho + depth * depth) / rho);
-            at = {0.5f + k * d.x, 0.5f + k * d.y};
+            uvs[i] = {0.5f + k * d.x, 0.5f + k * d.y};
         }
-        *UVAt(uv, uvStride, i) = at;
     }
-    mesh.CommitVertexData(Format::kUV0, true);
+    CommitUVs(mesh, uvs);
 }
 
 void Capsule::BuildMesh(Mesh& mesh) {
