@@ -243,3 +243,25 @@ TEST(ParametricShapes, DrawnWithTheirMaterialAsPartZero) {
     Ref<Sphere> copy = static_cast<Sphere*>(Sphere::CreateCopy(sphere));
     EXPECT_EQ(copy->GetMaterial(0), material.Get());
 }
+
+TEST(ParametricShapes, ReadFromBothFileForms) {
+    Ref<Cylinder> cylinder = new Cylinder(0.5f, 3.0f, true);
+    Ref<Box> box = new Box(2.0f, 1.0f, 3.0f, false);
+    box->bevel = 0.25f;
+    for (bool binary : {false, true}) {
+        Ref<Object> read = binary ? ReadJug(JugBytes(cylinder)) : ReadCog(CogText(cylinder));
+        Cylinder* copy = ObjectCast<Cylinder>(read.Get());
+        ASSERT_TRUE(copy) << binary;
+        EXPECT_FLOAT_EQ(copy->segment, 1.0f);
+        EXPECT_EQ(copy->kind, 2);
+        EXPECT_FLOAT_EQ(copy->height, 3.0f);
+        EXPECT_FLOAT_EQ(copy->centre.y, 1.5f);
+        EXPECT_GE(copy->radius, 3.0f);
+
+        read = binary ? ReadJug(JugBytes(box)) : ReadCog(CogText(box));
+        Box* boxCopy = ObjectCast<Box>(read.Get());
+        ASSERT_TRUE(boxCopy) << binary;
+        EXPECT_FLOAT_EQ(boxCopy->half.z, 1.5f);
+        EXPECT_FLOAT_EQ(boxCopy->bevel, 0.25f);
+    }
+}
