@@ -12,10 +12,12 @@ namespace {
 
 PropertyInfo* centreInfo = nullptr;
 
-// The shapes that hold a generated mesh, oldest first; not counted.
+// The shapes that hold a generated mesh, oldest first; not counted. Never
+// destroyed: shapes held by other process-wide objects leave it during exit.
+// Its storage goes whenever it empties.
 Array<ParametricShape*>& MeshCache() {
-    static Array<ParametricShape*> cache;
-    return cache;
+    static Array<ParametricShape*>* cache = new Array<ParametricShape*>();
+    return *cache;
 }
 
 bool SameCentre(const Vector& a, const Vector& b) {
