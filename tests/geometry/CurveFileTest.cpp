@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "../LogCapture.h"
 #include "ShapeTesting.h"
 #include "geometry/Curve.h"
+#include "object/ObjectStream.h"
 
 namespace {
 
@@ -108,4 +110,55 @@ TEST(CurveFiles, TheSamplerTimesTheKeys) {
     EXPECT_EQ(curve->Keys().Duration(0), 30);
     EXPECT_EQ(curve->Keys().Duration(1), 70);
     EXPECT_EQ(curve->Point(1).y, 5.0f);
+}
+
+namespace {
+
+// A curve of position only that writes its points damaged: under the
+// class name "Curve", with a count and points as given.
+class DamagedCurve : public Curve {
+public:
+    DamagedCurve(int32_t count_, std::vector<std::vector<float>> points_) : count(count_), points(points_) {
+        SetChannels(kPosition);
+    }
+    void Serialise(ObjectStream* stream, Object* prototype, PropertyInfo* description) override {
+        Shape::Serialise(stream, prototype, description);
+        ObjectStream::GroupState group(*stream, String::Wrap("Points"), count);
+        for (const std::vector<float>& p : points) {
+            stream->WriteReals(String::Wrap("Point"), p.data(), static_cast<int32_t>(p.size()), 4, 1);
+        }
+        stream->EndGroup(group);
+    }
+    int32_t count;
+    std::vector<std::vector<float>> points;
+};
+
+}  // namespace
+
+TEST(CurveFiles, DamagedBinaryPointsReadWhatFitsAndLogOnce) {
+    struct Case {
+        int32_t count;
+        std::vector<std::vector<float>> points;
+        const char* logged;
+        int32_t read;
+        float lastX;
+    };
+    const Case cases[] = {
+        {2, {{1.0f, 2.0f, 3.0f}, {4.0f, 5.0f, 6.0f, 7.0f, 8.0f}}, "holds more than", 2, 4.0f},
+        {1, {{1.0f, 2.0f, 3.0f}, {4.0f, 5.0f, 6.0f}, {7.0f, 8.0f, 9.0f}}, "more \"Point\" elements", 1, 1.0f},
+        {2000000000, {{1.0f, 2.0f, 3.0f}}, "cannot hold", 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        Ref<DamagedCurve> written = new DamagedCurve(c.count, c.points);
+        const std::string bytes = JugBytes(written);
+        LogCapture log;
+        Ref<Curve> curve = ObjectCast<Curve>(ReadJug(bytes).Get());
+        ASSERT_TRUE(curve) << c.logged;
+        EXPECT_EQ(curve->PointCount(), c.read) << c.logged;
+        if (c.read > 0) {
+            EXPECT_EQ(curve->Point(c.read - 1).x, c.lastX) << c.logged;
+        }
+        EXPECT_EQ(log.Count("**ERR** "), 1) << c.logged;
+        EXPECT_EQ(log.Count(c.logged), 1) << c.logged;
+    }
 }
