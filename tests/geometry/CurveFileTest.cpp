@@ -33,6 +33,17 @@ void ExpectSamePoints(const Curve& a, const Curve& b) {
     }
 }
 
+// What a damaged "Points" group leaves: the points that fit, one logged line.
+void ExpectReadOnce(const LogCapture& log, const Curve* curve, int32_t read, float lastX, const char* logged) {
+    ASSERT_TRUE(curve) << logged;
+    EXPECT_EQ(curve->PointCount(), read) << logged;
+    if (read > 0) {
+        EXPECT_EQ(curve->Point(read - 1).x, lastX) << logged;
+    }
+    EXPECT_EQ(log.Count("**ERR** "), 1) << logged;
+    EXPECT_EQ(log.Count(logged), 1) << logged;
+}
+
 }  // namespace
 
 TEST(CurveFiles, PointsRoundTripThroughBothForms) {
@@ -81,13 +92,7 @@ TEST(CurveFiles, DamagedPointsReadWhatFitsAndLogOnce) {
     for (const Case& c : cases) {
         LogCapture log;
         Ref<Curve> curve = CurveFromCog(c.points);
-        ASSERT_TRUE(curve) << c.points;
-        EXPECT_EQ(curve->PointCount(), c.count) << c.points;
-        if (c.count > 0) {
-            EXPECT_EQ(curve->Point(c.count - 1).x, c.lastX) << c.points;
-        }
-        EXPECT_EQ(log.Count("**ERR** "), 1) << c.points;
-        EXPECT_EQ(log.Count(c.logged), 1) << c.points;
+        ExpectReadOnce(log, curve, c.count, c.lastX, c.logged);
     }
 }
 
@@ -153,12 +158,6 @@ TEST(CurveFiles, DamagedBinaryPointsReadWhatFitsAndLogOnce) {
         const std::string bytes = JugBytes(written);
         LogCapture log;
         Ref<Curve> curve = ObjectCast<Curve>(ReadJug(bytes).Get());
-        ASSERT_TRUE(curve) << c.logged;
-        EXPECT_EQ(curve->PointCount(), c.read) << c.logged;
-        if (c.read > 0) {
-            EXPECT_EQ(curve->Point(c.read - 1).x, c.lastX) << c.logged;
-        }
-        EXPECT_EQ(log.Count("**ERR** "), 1) << c.logged;
-        EXPECT_EQ(log.Count(c.logged), 1) << c.logged;
+        ExpectReadOnce(log, curve, c.read, c.lastX, c.logged);
     }
 }
