@@ -61,3 +61,42 @@ int32_t StringToFlags(Array<String>& names, const String& text) {
     }
     return flags;
 }
+
+String MaskToNames(uint32_t mask, const char* const* names, int32_t count) {
+    String text;
+    for (int32_t i = 0; i < count && i < 32; ++i) {
+        if (!(mask & (1u << i))) {
+            continue;
+        }
+        if (!text.IsEmpty()) {
+            text += ',';
+        }
+        text += names[i];
+    }
+    return text;
+}
+
+uint32_t NamesToMask(const String& text, int32_t count, const char* const* names) {
+    uint32_t mask = 0;
+    const char* chars = text.Text();
+    const int32_t length = text.Length();
+    int32_t i = 0;
+    while (i < length) {
+        if (chars[i] == ',' || chars[i] == ' ') {
+            ++i;
+            continue;
+        }
+        const int32_t start = i;
+        while (i < length && chars[i] != ',' && chars[i] != ' ') {
+            ++i;
+        }
+        const String word = String::Copy(chars + start, i - start);
+        for (int32_t n = 0; n < count && n < 32; ++n) {
+            if (word.EqualsText(names[n])) {
+                mask |= 1u << n;
+                break;
+            }
+        }
+    }
+    return mask;
+}

@@ -1,7 +1,12 @@
 // The geometry classes, in the order they register (see ClassOrder.h).
+#include "geometry/Box.h"
 #include "geometry/Curve.h"
 #include "geometry/Mesh.h"
+#include "geometry/ParametricShape.h"
 #include "geometry/Path.h"
+#include "geometry/Polygon.h"
+#include "geometry/Sphere.h"
+#include "geometry/Sprite.h"
 #include "object/ClassOrder.h"
 
 namespace {
@@ -12,6 +17,14 @@ const ClassGetter kClasses[] = {
     &Mesh::StaticClass,
     &SingleIndexMesh::StaticClass,
     &Path::StaticClass,
+    &Polygon::StaticClass,
+    &Sprite::StaticClass,
+    &Backdrop::StaticClass,
+    &ParametricShape::StaticClass,
+    &Box::StaticClass,
+    &Sphere::StaticClass,
+    &Capsule::StaticClass,
+    &Cylinder::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kGeometry, kClasses);

@@ -34,15 +34,7 @@ Object* Path::CreateCopy(const Object* source) {
 }
 
 void Path::Setup(Object*) {
-    const Class* record = Curve::StaticClass();
-    Object* made = nullptr;
-    if (record->GetCreate()) {
-        made = record->GetCreate()();
-    } else if (record->GetPrototype() && record->GetCopy()) {
-        made = record->GetCopy()(record->GetPrototype());
-    } else if (const Class* found = Class::Find(record->name, false)) {
-        made = found->CreateInstance();
-    }
+    Object* made = Curve::StaticClass()->CreateInstance();
     // Held at once, so that a made object of another class goes again.
     const Ref<Object> held(made);
     curve = ObjectCast<Curve>(made);

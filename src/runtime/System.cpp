@@ -67,6 +67,7 @@ System::System(const String& runtimeDirectory_, const String& logDirectory) : ru
     ResourceServices::SetCurrent(this);
     ScreenPainter::SetCurrent(this);
     InputServices::SetCurrent(this);
+    LinePainter::Install(this);
     // Fonts the resource manager does not hold yet are made by the System.
     ResourceManager::SetFontMaker([](const String& fontName, int32_t size, int32_t fontFlags) -> Ref<Font> {
         System* system = CurrentSystem();
@@ -97,6 +98,9 @@ System::~System() {
     // the list may name devices that went before it.
     if (InputServices::Current() == this) {
         InputServices::SetCurrent(nullptr);
+    }
+    if (LinePainter::Installed() == this) {
+        LinePainter::Install(nullptr);
     }
     EngineClock()->Release();
 }

@@ -9,6 +9,7 @@
 #include "core/Ref.h"
 #include "core/String.h"
 #include "core/Vector.h"
+#include "geometry/LinePainter.h"
 #include "object/Object.h"
 #include "persist/ResourceServices.h"
 #include "render/Font.h"
@@ -47,8 +48,12 @@ struct DisplayMode {
 // It is never made from data: its class has no factory. While it lives it is
 // the engine's resource services (ResourceServices::Current) and the screen
 // painter of the overlays below the runtime.
-class System : public Object, public InputHandler, public ResourceServices, public ScreenPainter,
-               public InputServices {
+class System : public Object,
+               public InputHandler,
+               public ResourceServices,
+               public ScreenPainter,
+               public InputServices,
+               public LinePainter {
 public:
     // The flags word: bit 1 is "VSync", on from the start.
     static constexpr uint32_t kVSync = 0x2;
@@ -121,8 +126,8 @@ public:
     // A line, with option bit 1 an arrow head at "to", in the first colour;
     // the second only decides blending. Space 1: the current transforms;
     // any other value: the screen's.
-    virtual void DrawArrow(const Vector& from, const Vector& to, uint32_t colour, uint32_t secondColour,
-                           int32_t space, float width, int32_t options) = 0;
+    void DrawArrow(const Vector& from, const Vector& to, uint32_t colour, uint32_t secondColour, int32_t space,
+                   float width, int32_t options) override = 0;
     virtual void DrawLineStrip(const Vector* points, int32_t count, uint32_t colour) = 0;
     virtual void DrawColouredLineStrip(const ColouredVertex* vertices, int32_t count) = 0;
     // A line per pair of points. Space 16: the screen's transforms; any other

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "object/ClassOrder.h"
+#include "object/Clock.h"
 #include "object/Property.h"
 #include "scene/MassProperties.h"
 #include "scene/Physics.h"
@@ -458,4 +459,19 @@ void Compound::DrawTransformed(Renderer& renderer, const Matrix& matrix, int32_t
             components[i]->DrawTransformed(renderer, matrix, mode, extra);
         }
     }
+}
+
+bool Compound::RunModifierPass(bool (*modify)(Component& part, Compound& holder)) {
+    const int32_t now = EngineClock()->Time;
+    if (!HasFlags(ComponentFlag::kModifier) || stamp == now) {
+        return false;
+    }
+    bool modified = false;
+    for (int32_t i = components.Count() - 1; i >= 0; --i) {
+        if (i < components.Count() && components[i]->HasFlags(ComponentFlag::kModifier)) {
+            modified = modify(*components[i], *this) || modified;
+        }
+    }
+    stamp = now;
+    return modified;
 }

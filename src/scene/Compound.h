@@ -82,6 +82,11 @@ public:
     void UnregisterCursor(LiveCursor& cursor);
 
 protected:
+    // The modifier pass, at most once per game-time tick: when the holder
+    // carries the modifier flag, every modifying part, last to first, is
+    // handed to the operation; then the stamp takes the clock's time. True
+    // when any part modified the holder.
+    bool RunModifierPass(bool (*modify)(Component& part, Compound& holder));
     // Gives the holder its own list buffer when it shares one.
     void MakePrivate();
     // Erases entry i, the later entries moving down; cursors at or after i

@@ -74,18 +74,8 @@ int32_t PixelOf(float value) {
 }  // namespace
 
 bool Node::RunModifiers() {
-    const int32_t now = EngineClock()->Time;
-    if (!HasFlags(ComponentFlag::kModifier) || stamp == now) {
-        return false;
-    }
-    bool modified = false;
-    for (int32_t i = components.Count() - 1; i >= 0; --i) {
-        if (i < components.Count() && components[i]->HasFlags(ComponentFlag::kModifier)) {
-            modified = components[i]->ModifyNode(this) || modified;
-        }
-    }
-    stamp = now;
-    return modified;
+    return RunModifierPass(
+        [](Component& part, Compound& holder) { return part.ModifyNode(static_cast<Node*>(&holder)); });
 }
 
 void Node::Draw(Renderer& renderer, const Matrix&) {

@@ -20,8 +20,8 @@ Matrix* Renderer::TakeMatrix() {
 
 void Renderer::BeginGroup(const Ref<Object>&) {}
 
-void Renderer::Submit(Shape*, Object*, const Matrix&, int32_t) {}
-
 bool Renderer::IsInFront(const Node*) const {
     return true;
 }
+
+void Renderer::Submit(Shape*, Object*, const Matrix&, int32_t) {}

@@ -51,3 +51,13 @@ TEST(FlagNames, BitsBeyondThirtyTwoNamesGiveNoFlag) {
 }
 
 }  // namespace
+
+TEST(ChannelNames, MasksAndNamesBothWays) {
+    const char* const names[] = {"Position", "Tangents", "Orientation", "Camera"};
+    EXPECT_TRUE(MaskToNames(3, names, 4).EqualsText("Position,Tangents"));
+    EXPECT_TRUE(MaskToNames(0x18, names, 4).EqualsText("Camera"));
+    EXPECT_TRUE(MaskToNames(0, names, 4).IsEmpty());
+    EXPECT_EQ(NamesToMask(String::Wrap("Tangents Position Camera"), 4, names), 11u);
+    EXPECT_EQ(NamesToMask(String::Wrap(",Position,,Wings Orientation"), 4, names), 5u);
+    EXPECT_EQ(NamesToMask(String(), 4, names), 0u);
+}

@@ -46,7 +46,9 @@ TEST(Paths, APathCentresItselfOnItsCurve) {
     path->Setup(nullptr);
     ASSERT_TRUE(path->curve);
     EXPECT_EQ(path->GetComponent(Curve::StaticClass()), path->curve.Get());
-    EXPECT_EQ(path->radius, 0.0f);
+    // A new curve is seven random points around which the path is centred.
+    EXPECT_EQ(path->curve->PointCount(), 7);
+    EXPECT_GT(path->radius, 0.0f);
 
     PlaceAt(path, {10.0f, 0.0f, 0.0f});
     Curve& curve = *path->curve;
