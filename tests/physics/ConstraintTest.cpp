@@ -268,3 +268,70 @@ TEST_F(ConstraintTest, SetAnchorTakesTheWorldPointIntoTheBodies) {
 }
 
 }  // namespace
+
+namespace {
+
+// Nodes named "bone" stand at (5, 6, 0) turned a quarter about z.
+bool FakeBone(Node* node, Vector& position, Quaternion& rotation) {
+    if (!node->OwnName().EqualsText("bone")) {
+        return false;
+    }
+    position = {5.0f, 6.0f, 0.0f};
+    rotation = {0.0f, 0.0f, 0.7071068f, 0.7071068f};
+    return true;
+}
+
+class BoneJointTest : public ConstraintTest {
+protected:
+    void SetUp() override {
+        ConstraintTest::SetUp();
+        SetBonePlacement(&FakeBone);
+    }
+    void TearDown() override {
+        SetBonePlacement(nullptr);
+        ConstraintTest::TearDown();
+    }
+};
+
+TEST_F(BoneJointTest, JointsOnABoneTakeItsPlacement) {
+    Ref<Node> parent = MakeNode("skeleton");
+    Node* bone = MakeNode("bone", parent);
+    Ref<SpringLoadedBallJoint> spring = new SpringLoadedBallJoint();
+    bone->AddComponent(spring, true);
+    EXPECT_EQ(spring->anchor[1].x, 5.0f);
+    EXPECT_EQ(spring->orientation.z, 0.7071068f);
+    Ref<Glue> glue = new Glue();
+    bone->AddComponent(glue, true);
+    EXPECT_EQ(glue->offset.y, 6.0f);
+    EXPECT_EQ(glue->orientation.w, 0.7071068f);
+    spring->Expire(false);
+    glue->Expire(false);
+}
+
+// The nodes' references may be a constraint's last: it lives through its own
+// expiry and end changes (ASan watches).
+TEST_F(ConstraintTest, AConstraintHeldOnlyByItsNodesSurvivesItsOwnExpiry) {
+    Ref<Node> a = MakeNode("a");
+    Ref<Node> b = MakeNode("b");
+    Ref<Node> c = MakeNode("c");
+    Glue* glue = new Glue();
+    glue->SetEnd(0, a);
+    glue->SetEnd(1, b);
+    glue->SetEnd(0, c);
+    EXPECT_EQ(glue->a, c.Get());
+    glue->Expire(false);
+    EXPECT_EQ(c->IndexOf(glue), -1);
+}
+
+TEST_F(ConstraintTest, BodiesWriteTheirPartsAfterTheirOwnValues) {
+    for (Class* record : {Physics::StaticClass(), RigidBody::StaticClass()}) {
+        const int32_t n = record->ChildCount();
+        ASSERT_GT(n, 0);
+        EXPECT_TRUE(record->GetChild(n - 1)->name.EqualsText("Components"));
+    }
+    PropertyInfo* mass = Property::ForObject(Ref<RigidBody>(new RigidBody()).Get()).Find(String::Wrap("Mass")).info;
+    ASSERT_NE(mass, nullptr);
+    EXPECT_TRUE(mass->flags & PropertyFlag::kWriteZero);
+}
+
+}  // namespace
