@@ -91,6 +91,9 @@ public:
     virtual void AddMotion(const float motion[6]);
     virtual void SetVelocity(const float motion[6], bool add);
     virtual void AddForce(const Vector& force);
+    // Velocity and Spin become zero. (Stopping a behaviour by its signal is
+    // the part's own Stop, kept beside it.)
+    using Compound::Stop;
     virtual void Stop();
     // Sets the orientation and stops the spin.
     virtual void SetOrientation(const Quaternion& rotation);
