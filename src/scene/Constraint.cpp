@@ -220,9 +220,9 @@ TemporalConstraint::TemporalConstraint(uint32_t type_) : Constraint(type_) {}
 
 void TemporalConstraint::Expire(bool recycle) {
     KeepAlive held(this);
-    UnlinkEnd(a);
+    UnlinkEnd(0, a);
     a = nullptr;
-    UnlinkEnd(b);
+    UnlinkEnd(1, b);
     b = nullptr;
     if (recycle) {
         Recycle();
@@ -242,11 +242,11 @@ void TemporalConstraint::Recycle() {
 void TemporalConstraint::LinkEnds(Node* endA, Node* endB) {
     a = endA;
     b = endB;
-    LinkEnd(endA);
-    LinkEnd(endB);
+    LinkEnd(0, endA);
+    LinkEnd(1, endB);
 }
 
-void TemporalConstraint::LinkEnd(Node* node) {
+void TemporalConstraint::LinkEnd(int32_t index, Node* node) {
     if (!node) {
         return;
     }
@@ -255,16 +255,19 @@ void TemporalConstraint::LinkEnd(Node* node) {
         node->physics->Wake();
     } else {
         node->AddRef();
+        heldEnds |= 1u << index;
     }
 }
 
-void TemporalConstraint::UnlinkEnd(Node* node) {
+void TemporalConstraint::UnlinkEnd(int32_t index, Node* node) {
     if (!node) {
         return;
     }
     if (node->physics) {
         UnlistFrom(node->physics, this);
-    } else {
+    }
+    if (heldEnds & (1u << index)) {
+        heldEnds &= ~(1u << index);
         node->Release();
     }
 }

@@ -101,6 +101,11 @@ public:
     int32_t stamp = 0;
 
 private:
-    void LinkEnd(Node* node);
-    void UnlinkEnd(Node* node);
+    void LinkEnd(int32_t index, Node* node);
+    void UnlinkEnd(int32_t index, Node* node);
+
+    // Bit i set while end i is held by a counted reference: the end gives
+    // back exactly what it took, even when its node gained or lost a body in
+    // between.
+    uint32_t heldEnds = 0;
 };

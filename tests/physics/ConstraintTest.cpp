@@ -173,6 +173,24 @@ TEST_F(ConstraintTest, TemporaryConstraintsExpireAfterTheirStamp) {
     EXPECT_EQ(loose->GetRefCount(), held);
 }
 
+// An end gives back the reference it took, also when its node gained a
+// body in between.
+TEST_F(ConstraintTest, ATemporaryEndReleasesWhatItHeld) {
+    Ref<Node> loose = MakeNode("loose");
+    Ref<Node> other = MakeNode("other");
+    Ref<RigidBody> otherBody = Body(other);
+    const int32_t held = loose->GetRefCount();
+    Ref<TestContact> contact = new TestContact();
+    contact->LinkEnds(other, loose);
+    EXPECT_EQ(loose->GetRefCount(), held + 1);
+    Ref<RigidBody> body = Body(loose);
+    contact->Expire(false);
+    EXPECT_EQ(loose->GetRefCount(), held);
+    EXPECT_TRUE(otherBody->constraints.IsEmpty());
+    loose->RemoveComponent(body);
+    other->RemoveComponent(otherBody);
+}
+
 TEST_F(ConstraintTest, ExpiringWithANodeDetachesItsJointsUnlessTemporalOnly) {
     Ref<Node> parent = MakeNode("parent");
     RigidBody* body = Body(parent);
