@@ -174,3 +174,18 @@ bool Class::IsA(const Class* base) const {
     }
     return false;
 }
+
+void Class::SetPropertyOrder(Array<PropertyInfo*>& ordered) {
+    for (int32_t i = 0; i < ordered.Count(); ++i) {
+        PropertyInfo* info = ordered[i];
+        if (info->owner == this) {
+            info->index = i;
+        } else if (info->index != i) {
+            PropertyInfo* own = new PropertyInfo(*info);
+            own->owner = this;
+            own->index = i;
+            ordered[i] = own;
+        }
+    }
+    children = ordered;
+}

@@ -93,6 +93,12 @@ public:
     static void SetIconLoader(IconLoader loader);
     static IconLoader GetIconLoader();
 
+    // Takes the given order of its property descriptions. An inherited
+    // description that lands at another place than in the parent's list is
+    // replaced by the class's own copy of it (same serial) numbered for its
+    // new place.
+    void SetPropertyOrder(Array<PropertyInfo*>& ordered);
+
     // True when this class is the base or derives from it.
     bool IsA(const Class* base) const;
     bool CanCreate() const { return create || prototype; }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/Vector.h"
+#include "scene/Constraint.h"
 #include "scene/Message.h"
 
 // One point of a contact's manifold.
@@ -15,14 +16,14 @@ struct ContactPoint {
     float friction = 0.0f;
 };
 
-// Two bodies that touch, as the solver's contacts report them: the points of
-// their manifold. Only what the scene's receivers read is declared here.
-class Contact {
+// Two bodies that touch, as the solver's contacts report them: a temporary
+// constraint with the points of their manifold. Only what the scene's
+// receivers and the bodies' support queries read is declared here.
+class Contact : public TemporalConstraint {
 public:
-    Contact() = default;
-    Contact(const Contact&) = default;
-    Contact& operator=(const Contact&) = default;
-    virtual ~Contact() = default;
+    Contact() : TemporalConstraint(ConstraintType::kContact) {}
+    Contact(const Contact& other) = default;
+    ~Contact() override = default;
 
     virtual int32_t PointCount() const = 0;
     // The point of that index; null when the contact keeps no such record.

@@ -111,9 +111,9 @@ Angle Agent::Heading() {
     return RadiansToAngle(std::atan2(-m[8], m[10]));
 }
 
-void Agent::SetPhysicsMode(int32_t mode, int32_t extra) {
+void Agent::SetPhysicsMode(int32_t mode, int32_t) {
     if (physics) {
-        physics->SetMode(mode, extra);
+        physics->SetMode(mode);
     }
 }
 

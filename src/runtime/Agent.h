@@ -48,7 +48,8 @@ public:
     virtual int32_t TestThird();
     // The turn about the vertical axis of the world matrix.
     virtual Angle Heading();
-    // Passes both words to the mode of the physics that moves the agent.
+    // Sets the mode bits of the physics that moves the agent; the second
+    // word is kept for the callers' sake and not used.
     virtual void SetPhysicsMode(int32_t mode, int32_t extra);
     // Kept for the game; nothing here reads it.
     virtual void SetLink(void* pointer);

@@ -3,6 +3,7 @@
 #include "object/Class.h"
 #include "object/Clock.h"
 #include "persist/ResourceManager.h"
+#include "physics/PhysicsWorld.h"
 #include "runtime/Game.h"
 #include "scene/Container.h"
 #include "scene/Context.h"
@@ -48,8 +49,11 @@ Container* StartRoomOf(Container* container) {
     return container ? container->StartRoom() : nullptr;
 }
 
-// No physics world exists yet: the simulation is not built.
-void ResetPhysicsWorld() {}
+void ResetPhysicsWorld() {
+    if (PhysicsWorld* world = CurrentPhysicsWorld()) {
+        world->Reset();
+    }
+}
 
 void ClearResourceCaches() {
     ResourceManager::Clear();

@@ -135,6 +135,13 @@ void MassProperties::Offset(const Vector& by) {
 
 void MassProperties::Rotate(const Matrix&) {}
 
+void MassProperties::ScaleInertia(float factor) {
+    for (float& element : inertia.m) {
+        element *= factor;
+    }
+    UpdateInverseInertia();
+}
+
 void MassProperties::UpdateInverseMass() {
     inverseMass = static_cast<double>(mass) > kLeastMass && mass < kImmovable ? 1.0f / mass : 0.0f;
 }

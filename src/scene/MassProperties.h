@@ -55,6 +55,8 @@ struct MassProperties {
     // centre by the vector and recomputes the inverses; no parallel-axis
     // term. Nothing at all for a zero vector.
     void Offset(const Vector& by);
+    // Every tensor element times the factor; the inverse follows.
+    void ScaleInertia(float factor);
     // The record is kept as it is: parts on a turned node add their tensors
     // as if it were not turned.
     void Rotate(const Matrix& m);

@@ -38,18 +38,7 @@ void PlaceFirst(Class& record, int32_t first, int32_t n) {
             ordered.Append(record.children[i]);
         }
     }
-    for (int32_t i = 0; i < ordered.Count(); ++i) {
-        PropertyInfo* info = ordered[i];
-        if (info->owner == &record) {
-            info->index = i;
-        } else if (info->index != i) {
-            PropertyInfo* own = new PropertyInfo(*info);
-            own->owner = &record;
-            own->index = i;
-            ordered[i] = own;
-        }
-    }
-    record.children = ordered;
+    record.SetPropertyOrder(ordered);
 }
 
 // Message ids that concern only the node that is their subject.
@@ -123,6 +112,11 @@ Node::~Node() {
         }
     }
     ReleaseComponents();
+    // A body bound to this node without being one of its parts must not name
+    // a dead owner.
+    if (physics && physics->owner == this) {
+        physics->owner = nullptr;
+    }
 }
 
 Class* Node::StaticClass() {

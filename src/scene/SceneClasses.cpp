@@ -5,6 +5,7 @@
 #include "scene/Physics.h"
 #include "scene/Component.h"
 #include "scene/Compound.h"
+#include "scene/Constraint.h"
 #include "scene/Container.h"
 #include "scene/ListContainer.h"
 #include "scene/Locator.h"
@@ -40,6 +41,7 @@ const ClassGetter kClasses[] = {
     // What the scene holds for the layers above it: a node's body, the
     // camera, lights.
     &Physics::StaticClass,
+    &Constraint::StaticClass,
     &Camera::StaticClass,
     &Light::StaticClass,
     &LightSet::StaticClass,

@@ -308,7 +308,10 @@ TEST_F(FrameUpdate, EveryAdoptingContainerStepsTheWorld) {
         Tick();
         EXPECT_EQ(physics->steps, 3);
     }
+    // The current world is held until it is released.
     physics = nullptr;
+    ASSERT_NE(CurrentPhysicsWorld(), nullptr);
+    PhysicsWorld::ReleaseCurrent();
     EXPECT_EQ(CurrentPhysicsWorld(), nullptr);
     Ref<Room> orphan = MakeNode<Room>("Orphan");
     EXPECT_EQ(orphan->physics, nullptr);

@@ -88,9 +88,9 @@ public:
 
 class TestPhysics : public Physics {
 public:
-    void SetMode(int32_t mode, int32_t extra) override {
-        Note("Mode " + std::to_string(mode) + " " + std::to_string(extra));
-        Physics::SetMode(mode, extra);
+    void SetMode(int32_t mode) override {
+        Note("Mode " + std::to_string(mode));
+        Physics::SetMode(mode);
     }
 };
 
@@ -543,7 +543,7 @@ TEST_F(TaskTest, AgentDefaultsHeadingAndPhysicsMode) {
     agent->physics = &physics;
     agent->SetPhysicsMode(0x40, 3);
     agent->physics = nullptr;
-    EXPECT_EQ(Events(), std::vector<std::string>{"Mode 64 3"});
+    EXPECT_EQ(Events(), std::vector<std::string>{"Mode 64"});
     EXPECT_EQ(physics.physicsFlags, 0x41u);
 }
 
