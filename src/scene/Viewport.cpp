@@ -40,7 +40,7 @@ float TwoOver(int32_t size) {
 
 void Viewport::SetOrientation(Angle angle) {
     Log() << "--DBG-- " << Log().IndentText() << "Setting viewport orientation to "
-          << static_cast<float>(angle) * kDegreesPerAngleUnit << EndLine;
+          << static_cast<double>(angle) * 0.0054933317 << EndLine;
     orientation = angle;
     const float sx = TwoOver(width);
     const float sy = TwoOver(height);
