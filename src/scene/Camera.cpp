@@ -506,8 +506,7 @@ Matrix Camera::ScreenTransform(float fx, float fy, float scale, Angle pitch, Ang
              x, y, n, 1.0f}};
 }
 
-Ref<Camera>& CurrentCamera() {
-    static Ref<Camera> camera;
+Camera* DefaultCamera() {
     // Never released: the default camera lives for the run, whatever becomes
     // current later.
     static Camera* made = nullptr;
@@ -516,7 +515,16 @@ Ref<Camera>& CurrentCamera() {
         Object* object = record ? record->CreateInstance() : nullptr;
         made = object && object->IsA(Camera::StaticClass()) ? static_cast<Camera*>(object) : new Camera();
         made->AddRef();
-        camera = made;
+    }
+    return made;
+}
+
+Ref<Camera>& CurrentCamera() {
+    static Ref<Camera> camera;
+    static bool first = true;
+    if (first) {
+        first = false;
+        camera = DefaultCamera();
     }
     return camera;
 }

@@ -101,6 +101,8 @@ public:
     virtual bool HandleInput(int32_t mode);
     // Casts the query into the room of every room view, last first.
     virtual bool RayCast(RayQuery& query);
+    // A component's cast into its own parts stays reachable.
+    using Compound::RayCast;
     // The placement that shows an object at a screen point (fractions of the
     // screen, 0 left or top) on the near plane, turned toward the ray through
     // it and by the two angles, scaled by scale.
@@ -203,6 +205,9 @@ private:
     bool walkStopLogged = false;
 };
 
-// The camera that draws the scene. The first request makes the default
-// camera (of the class that creates by "Camera") and keeps it for the run.
+// The camera made by the class that creates by "Camera", on the first
+// request, and kept for the run.
+Camera* DefaultCamera();
+// The camera that draws the scene: the default camera until another is made
+// current.
 Ref<Camera>& CurrentCamera();

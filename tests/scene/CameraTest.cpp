@@ -466,3 +466,41 @@ TEST(Viewport, WithoutSizeOrCameraConversionsGiveNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CameraClass, PropertiesInOrderAndSync) {
+    const Class* record = Camera::StaticClass();
+    const int32_t first = Compound::StaticClass()->ChildCount();
+    std::vector<std::string> names;
+    for (int32_t i = first; i < record->ChildCount(); ++i) {
+        const String& name = record->GetChild(i)->name;
+        names.emplace_back(name.Text(), static_cast<size_t>(name.Length()));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"LookAt", "FOV", "FocusDistance", "FocalLength", "fStop", "NearPlane",
+                                               "FarPlane", "AntiAlias", "CoC", "Offset", "Squash", "Portals",
+                                               "Sync"}));
+
+    Ref<Camera> camera = new Camera();
+    EXPECT_EQ(camera->desired.offset.y, 0.5f);
+    Handle(camera, "Portals").SetText(String::Wrap("MultiRoom"));
+    EXPECT_EQ(camera->Portals(), Camera::PortalMode::kMultiRoom);
+    Handle(camera, "LookAt").SetVector({1.0f, 2.0f, 3.0f});
+    EXPECT_NE(camera->current.lookAt.x, 1.0f);
+    Handle(camera, "Sync").Invoke(0);
+    EXPECT_EQ(camera->current.lookAt.z, 3.0f);
+    // A hair below the desired field of view, so the next update projects.
+    EXPECT_LT(camera->current.fieldOfView, camera->desired.fieldOfView);
+
+    // A copy keeps the state and the room; its viewports are its own.
+    Ref<Room> room = new Room();
+    camera->SetRoom(room);
+    Ref<Object> copy = Camera::CreateCopy(camera);
+    Camera* twin = static_cast<Camera*>(copy.Get());
+    EXPECT_EQ(twin->desired.lookAt.y, 2.0f);
+    EXPECT_EQ(twin->Portals(), Camera::PortalMode::kMultiRoom);
+    EXPECT_EQ(twin->GetRoom(), room.Get());
+    EXPECT_NE(twin->GetViewport(), camera->GetViewport());
+}
+
+}  // namespace
