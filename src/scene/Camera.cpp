@@ -137,6 +137,13 @@ bool Camera::IsDirector(const Component* component) const {
     return component && component->IsA(Cinematographer::StaticClass());
 }
 
+Cinematographer* Camera::DirectorAt(int32_t i) const {
+    if (i >= components.Count() || !IsDirector(components[i])) {
+        return nullptr;
+    }
+    return static_cast<Cinematographer*>(components[i].Get());
+}
+
 // Properties and messages.
 
 void Camera::SetProperty(const Property& handle, const void* value) {
@@ -176,9 +183,8 @@ int32_t Camera::Receive(Message* message) {
     const Ref<Camera> self(this);
     room.Set(nullptr);
     for (int32_t i = components.Count() - 1; i >= 0; --i) {
-        if (i < components.Count() && IsDirector(components[i])) {
-            const Ref<Component> director = components[i];
-            static_cast<Cinematographer*>(director.Get())->SetTarget(nullptr, false);
+        if (const Ref<Cinematographer> director = DirectorAt(i)) {
+            director->SetTarget(nullptr, false);
         }
     }
     --updateStamp;
@@ -213,7 +219,8 @@ int32_t Camera::FindControllingDirector() {
     }
     controllingIndex = -1;
     for (int32_t i = components.Count() - 1; i >= 0; --i) {
-        if (IsDirector(components[i]) && !static_cast<const Cinematographer*>(components[i].Get())->IsOverlay()) {
+        const Cinematographer* director = DirectorAt(i);
+        if (director && !director->IsOverlay()) {
             controllingIndex = i - 1;
             break;
         }
@@ -223,9 +230,8 @@ int32_t Camera::FindControllingDirector() {
 
 void Camera::Snap() {
     for (int32_t i = components.Count() - 1; i >= 0; --i) {
-        if (i < components.Count() && IsDirector(components[i])) {
-            const Ref<Component> director = components[i];
-            static_cast<Cinematographer*>(director.Get())->Snap();
+        if (const Ref<Cinematographer> director = DirectorAt(i)) {
+            director->Snap();
         }
     }
     current = desired;
@@ -235,11 +241,8 @@ void Camera::Snap() {
 void Camera::SetTarget(Node* node, bool keep) {
     const bool stopEarly = node && !keep;
     for (int32_t i = components.Count() - 1; i >= 0; --i) {
-        if (i >= components.Count() || !IsDirector(components[i])) {
-            continue;
-        }
-        const Ref<Component> director = components[i];
-        if (static_cast<Cinematographer*>(director.Get())->SetTarget(node, keep) && stopEarly) {
+        const Ref<Cinematographer> director = DirectorAt(i);
+        if (director && director->SetTarget(node, keep) && stopEarly) {
             break;
         }
     }
@@ -255,11 +258,8 @@ void Camera::SetTarget(Node* node, bool keep) {
 
 bool Camera::HandleInput(int32_t mode) {
     for (int32_t i = components.Count() - 1; i >= 0; --i) {
-        if (i >= components.Count() || !IsDirector(components[i])) {
-            continue;
-        }
-        const Ref<Component> director = components[i];
-        if (static_cast<Cinematographer*>(director.Get())->HandleInput(mode)) {
+        const Ref<Cinematographer> director = DirectorAt(i);
+        if (director && director->HandleInput(mode)) {
             return true;
         }
     }
@@ -268,10 +268,9 @@ bool Camera::HandleInput(int32_t mode) {
 
 Node* Camera::GetTarget() {
     for (int32_t i = components.Count() - 1; i >= 0; --i) {
-        if (IsDirector(components[i])) {
-            if (Node* target = static_cast<Cinematographer*>(components[i].Get())->GetTarget()) {
-                return target;
-            }
+        Cinematographer* director = DirectorAt(i);
+        if (Node* target = director ? director->GetTarget() : nullptr) {
+            return target;
         }
     }
     return nullptr;

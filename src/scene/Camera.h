@@ -13,6 +13,7 @@
 #include "scene/NodeWatch.h"
 #include "scene/Viewport.h"
 
+class Cinematographer;
 class Container;
 class Message;
 class Node;
@@ -180,6 +181,8 @@ private:
     // The records after the first, through the portals of each room seen.
     void WalkPortals();
     bool IsDirector(const Component* component) const;
+    // The component at the index when it is a director, else null.
+    Cinematographer* DirectorAt(int32_t i) const;
 
     int32_t controllingIndex = -2;
     int32_t updateStamp = 0;
