@@ -66,10 +66,22 @@ protected:
 };
 
 TEST_F(CameraSystemTest, TheCameraHandsItsMatricesAndViewportToTheSystem) {
+    // The System keeps the projection and projects with the view times it.
+    Matrix viewed;
+    camera->view.Multiply(camera->projection, viewed);
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(system->orientation.m[i], camera->projection.m[i]);
-        EXPECT_EQ(system->projection.m[i], camera->view.m[i]);
+        EXPECT_EQ(system->projection.m[i], viewed.m[i]);
     }
+    // On a device turned a quarter, the kept projection turns with it.
+    system->SetScreenSize(600, 1024, 0x4000);
+    EXPECT_FALSE(camera->Update());
+    Matrix turned;
+    camera->projection.Multiply(system->ScreenViewport().OrientationMatrix(), turned);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(system->orientation.m[i], turned.m[i]);
+    }
+    system->SetScreenSize(1024, 600, 0);
     const HeadlessSystem::DrawCall* call = system->LastCall("SetViewport");
     ASSERT_NE(call, nullptr);
     ASSERT_EQ(call->valueCount, 4);
