@@ -9,6 +9,7 @@
 #include "core/CosineTable.h"
 #include "core/ScreenSize.h"
 #include "object/Clock.h"
+#include "object/Connection.h"
 #include "object/Property.h"
 #include "scene/Camera.h"
 #include "scene/Cinematographer.h"
@@ -166,6 +167,26 @@ TEST_F(CameraTest, FieldOfViewAndFocalLengthProperties) {
     FullUpdate(camera);
     FullUpdate(camera);
     EXPECT_EQ(camera->FocalLength(), 3.0f);
+}
+
+TEST_F(CameraTest, OutputsFireTheirConnectionsOnlyWhenTheyChange) {
+    Ref<Camera> camera = Looking({0.0f, 0.0f, -100.0f}, ZeroVector);
+    Ref<Camera> listener = new Camera();
+    ASSERT_NE(Connect(Handle(camera, "FocusDistance"), Handle(listener, "fStop")), nullptr);
+    ASSERT_NE(Connect(Handle(camera, "NearPlane"), Handle(listener, "Squash")), nullptr);
+    FullUpdate(camera);
+    EXPECT_NEAR(listener->fStop, 185.175f, 1e-3f);
+    EXPECT_EQ(listener->desired.squash, 25.0f);
+
+    listener->fStop = 1.0f;
+    FullUpdate(camera);
+    EXPECT_EQ(listener->fStop, 1.0f);
+    camera->current.eye = {0.0f, 0.0f, -200.0f};
+    FullUpdate(camera);
+    EXPECT_NEAR(listener->fStop, 370.35f, 1e-2f);
+    EXPECT_EQ(listener->desired.squash, 50.0f);
+    // Its own writes of the focal length leave it derived.
+    EXPECT_FALSE(camera->cameraFlags & Camera::kFocalLengthWritten);
 }
 
 TEST_F(CameraTest, AntiAliasJitterAlternatesAlongTheRightVector) {
