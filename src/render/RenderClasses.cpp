@@ -3,6 +3,7 @@
 #include "render/Font.h"
 #include "render/Material.h"
 #include "render/RenderTarget.h"
+#include "render/ScreenCamera.h"
 #include "render/Texture.h"
 
 namespace {
@@ -12,6 +13,8 @@ const ClassGetter kClasses[] = {
     &Texture::StaticClass,
     &RenderTarget::StaticClass,
     &Font::StaticClass,
+    // After the scene's camera: this one creates by "Camera".
+    &ScreenCamera::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kRender, kClasses);

@@ -14,6 +14,12 @@ ScreenPainter::~ScreenPainter() {
     }
 }
 
+void ScreenPainter::SetViewport(Viewport*) {}
+
+void ScreenPainter::SetOrientationMatrix(const Matrix&) {}
+
+void ScreenPainter::SetProjectionMatrix(const Matrix&) {}
+
 Ref<Font> ScreenPainter::FirstFont() {
     return nullptr;
 }

@@ -5,10 +5,11 @@
 #include "core/Ref.h"
 
 class Font;
+class Viewport;
+struct Matrix;
 
-// The part of the System's drawing that the overlays of the core library
-// use, declared below the application runtime so that they need not reach
-// it. The System is one, and is the current one while it lives.
+// The part of the System's drawing that the overlays and the camera use,
+// declared below the application runtime so that they need not reach it. The System is one, and is the current one while it lives.
 class ScreenPainter {
 public:
     ScreenPainter() = default;
@@ -20,6 +21,14 @@ public:
     // A colour per corner: (x, y), (x + width, y), (x, y + height),
     // (x + width, y + height); colours 0xRRGGBBAA.
     virtual void FillGradientRect(int32_t x, int32_t y, int32_t width, int32_t height, const uint32_t colours[4]) = 0;
+    // The camera's hand-offs; a painter that draws no scene ignores them.
+    // Draws into the viewport's rectangle and depth range.
+    virtual void SetViewport(Viewport* viewport);
+    // The camera's projection, kept turned by the screen's orientation.
+    virtual void SetOrientationMatrix(const Matrix& matrix);
+    // The camera's view, loaded with the kept projection as the drawing's
+    // projection.
+    virtual void SetProjectionMatrix(const Matrix& matrix);
     // The first of the fonts the resources offer; null here.
     virtual Ref<Font> FirstFont();
 

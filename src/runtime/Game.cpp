@@ -216,7 +216,7 @@ void Game::Unload() {
     }
     CurrentWorld() = nullptr;
     if (Camera* current = CurrentCamera()) {
-        Message forget(20, this, current);
+        Message forget(MessageIds::kWorldGone, this, current);
         current->Receive(&forget);
     }
     world = nullptr;

@@ -154,11 +154,11 @@ void HeadlessSystem::SetViewport(Viewport* target) {
 }
 
 void HeadlessSystem::SetOrientationMatrix(const Matrix& matrix) {
-    orientation = matrix;
+    viewport.ApplyOrientation(matrix, orientation);
 }
 
 void HeadlessSystem::SetProjectionMatrix(const Matrix& matrix) {
-    projection = matrix;
+    matrix.Multiply(orientation, projection);
 }
 
 void HeadlessSystem::SetModelViewMatrix(const Matrix& matrix) {

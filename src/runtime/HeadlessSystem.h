@@ -84,7 +84,9 @@ public:
     DisplayMode* CurrentDisplayMode() override;
     uint32_t Microseconds() override;
 
+    // The camera's projection turned by the screen's orientation, as kept.
     Matrix orientation = IdentityMatrix;
+    // The view times the kept projection: what the drawing projects with.
     Matrix projection = IdentityMatrix;
     Matrix modelView = IdentityMatrix;
     bool depthTest = false;

@@ -2,6 +2,7 @@
 // below it pass them here.
 #include "editor/Editor.h"
 #include "runtime/System.h"
+#include "scene/Camera.h"
 #include "ui/InputHandler.h"
 
 namespace {
@@ -18,8 +19,12 @@ void ServeHotKey(int32_t key, int32_t) {
                 editor->StartEditing();
             }
             break;
+        case InputHandler::kCameraKey:
+            if (Camera* camera = CurrentCamera()) {
+                camera->HandleInput(0);
+            }
+            break;
         default:
-            // The camera takes no keys of its own yet.
             break;
     }
 }

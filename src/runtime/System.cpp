@@ -312,6 +312,8 @@ void System::SetScreenSize(int32_t width, int32_t height, Angle rotation) {
     ScreenSize.height = height;
     screenWidth = width;
     screenHeight = height;
+    viewport.width = width;
+    viewport.height = height;
     viewport.SetCamera(CurrentCamera());
     viewport.SetOrientation(rotation);
     Overlay::LayoutAll();

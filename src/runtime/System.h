@@ -15,7 +15,7 @@
 #include "render/Font.h"
 #include "render/RenderTarget.h"
 #include "render/ScreenPainter.h"
-#include "render/Viewport.h"
+#include "scene/Viewport.h"
 #include "runtime/DrawColour.h"
 #include "ui/InputHandler.h"
 #include "ui/InputServices.h"
@@ -118,9 +118,9 @@ public:
     // A font read from the "Fonts" resource of the name followed by ".fnt";
     // null when there is none.
     virtual Ref<Font> CreateFont(const String& name, int32_t size, int32_t flags) = 0;
-    virtual void SetViewport(Viewport* viewport) = 0;
-    virtual void SetOrientationMatrix(const Matrix& matrix) = 0;
-    virtual void SetProjectionMatrix(const Matrix& matrix) = 0;
+    void SetViewport(Viewport* viewport) override = 0;
+    void SetOrientationMatrix(const Matrix& matrix) override = 0;
+    void SetProjectionMatrix(const Matrix& matrix) override = 0;
     virtual void SetModelViewMatrix(const Matrix& matrix) = 0;
     virtual void EnableDepthTest(bool enable) = 0;
     // A line, with option bit 1 an arrow head at "to", in the first colour;

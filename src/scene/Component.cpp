@@ -55,7 +55,7 @@ bool Component::ModifyBody(Physics*) {
     return false;
 }
 
-bool Component::Direct(Camera*) {
+bool Component::Direct(Camera*, bool) {
     return false;
 }
 

@@ -95,7 +95,9 @@ public:
     // modifiers modify skeletons.
     virtual bool ModifySkeleton(Node* skeleton);
     virtual bool ModifyBody(Physics* body);
-    virtual bool Direct(Camera* camera);
+    // Steers the camera once per tick (directors do); superseded is true
+    // when a later director controls the camera.
+    virtual bool Direct(Camera* camera, bool superseded);
     virtual bool ModifyParticles(ParticleSystem* system, Particle* particles, int32_t count);
     virtual void TransformChanged(Component* source, int32_t kind);
     // True when something started.

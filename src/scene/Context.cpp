@@ -24,7 +24,10 @@ Client::~Client() {
 }
 
 void Client::Activate() {
-    Clients().Append(this);
+    // However often a client is activated, it is listed once.
+    if (Clients().Find(this) < 0) {
+        Clients().Append(this);
+    }
 }
 
 void Client::UpdateContext() {

@@ -26,7 +26,8 @@ public:
     // Clears the listed containers' marks, prepares the views, and lists
     // each room where a view starts once, last view first.
     void UpdateContext();
-    // Appends the client to the client list (an activated camera does).
+    // Enters the client list unless listed already (an activated camera
+    // does).
     void Activate();
 
     Array<RoomView> views;

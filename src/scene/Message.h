@@ -28,6 +28,8 @@ constexpr int32_t kSpinAndSpeed = 16;
 constexpr int32_t kDelete = 17;
 constexpr int32_t kResize = 18;
 constexpr int32_t kShapeShift = 19;
+// The world was unloaded: the camera forgets its room.
+constexpr int32_t kWorldGone = 20;
 // The game's broadcasts: the scene is back after an unload, and textures
 // were let go.
 constexpr int32_t kReloaded = 21;

@@ -62,15 +62,6 @@ bool LooksLikeIdentity(const Matrix& m) {
            m.m[10] == 1.0f;
 }
 
-// A float pixel coordinate as an integer; what lies beyond an integer is
-// pinned to its end.
-int32_t PixelOf(float value) {
-    if (!(value > -2147483648.0f)) {
-        return value != value ? 0 : INT32_MIN;
-    }
-    return value < 2147483647.0f ? static_cast<int32_t>(value) : INT32_MAX;
-}
-
 }  // namespace
 
 bool Node::RunModifiers() {

@@ -81,7 +81,7 @@ Object* Room::CreateCopy(const Object* source) {
 
 void Room::Draw(Renderer& renderer, const Matrix& matrix) {
     if (const Camera* camera = CurrentCamera()) {
-        const Vector eye = camera->position;
+        const Vector eye = camera->current.eye;
         for (int32_t i = backgroundKids.Count() - 1; i >= 0; --i) {
             Node* kid = backgroundKids[i];
             const Vector toKid = kid->WorldPosition() - eye;

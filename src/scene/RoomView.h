@@ -1,23 +1,36 @@
 #pragma once
 
+#include <cstdint>
+
+#include "core/Frustum.h"
+#include "core/Matrix.h"
 #include "core/Vector.h"
 
 class Container;
 
-// One room that a client currently sees: the six clipping planes of the view
-// and the room container where the view starts. A point P with radius r lies
-// outside a plane when normal·P − distance < −r.
+// What a camera sees of one room: the placement of the room in the frame of
+// the camera's own room, the view volume in the room's coordinates (corner
+// 2k is near corner k, 2k + 1 far corner k), the room's view matrix and its
+// inverse (stale while element 15 is 0), and the room itself.
 struct RoomView {
-    static constexpr int kPlanes = 6;
+    // Bit 0 of the flags: the record is drawn. Every record a camera makes
+    // has it.
+    static constexpr uint32_t kDraw = 0x1;
 
-    Vector normals[kPlanes] = {};
-    float distances[kPlanes] = {};
+    Matrix transform = IdentityMatrix;
+    Frustum frustum = {};
+    uint32_t flags = kDraw;
+    Matrix view = IdentityMatrix;
+    Matrix inverseView = {};
+    float scale = 1.0f;
+    // Not counted.
     Container* room = nullptr;
 
-    // True when the sphere lies outside none of the planes.
+    // True when the sphere lies outside none of the frustum's planes (a point
+    // p with radius r lies outside a plane when normal·p − distance < −r).
     bool Contains(const Vector& centre, float radius) const {
-        for (int i = 0; i < kPlanes; ++i) {
-            if (normals[i].Dot(centre) - distances[i] < -radius) {
+        for (int i = 0; i < 6; ++i) {
+            if (frustum.normal[i].Dot(centre) - frustum.distance[i] < -radius) {
                 return false;
             }
         }

@@ -1,6 +1,7 @@
 // The scene graph's classes, in the order they register (see ClassOrder.h).
 #include "object/ClassOrder.h"
 #include "scene/Camera.h"
+#include "scene/Cinematographer.h"
 #include "scene/Light.h"
 #include "scene/Physics.h"
 #include "scene/Component.h"
@@ -43,6 +44,7 @@ const ClassGetter kClasses[] = {
     &Physics::StaticClass,
     &Constraint::StaticClass,
     &Camera::StaticClass,
+    &Cinematographer::StaticClass,
     &Light::StaticClass,
     &LightSet::StaticClass,
 };

@@ -200,15 +200,15 @@ TEST_F(SystemTest, ANewScreenSizeReachesTheViewportTheOverlaysAndTheGame) {
     EXPECT_EQ(ScreenSize.height, 600);
     EXPECT_EQ(system->ScreenWidth(), 1024);
     EXPECT_EQ(system->ScreenHeight(), 600);
-    EXPECT_EQ(system->ScreenViewport().camera.Get(), camera.Get());
-    EXPECT_EQ(system->ScreenViewport().orientation, 0x4000);
+    EXPECT_EQ(system->ScreenViewport().GetCamera(), camera.Get());
+    EXPECT_EQ(system->ScreenViewport().Orientation(), 0x4000);
     EXPECT_EQ(shown.layouts, 2);
     EXPECT_EQ(hidden.layouts, 0);
 
     TestGame* game = ActivateGame("Sized", false);
     system->SetScreenSize(600, 1024, 0);
     EXPECT_EQ(game->resized, &system->ScreenViewport());
-    EXPECT_EQ(system->ScreenViewport().orientation, 0);
+    EXPECT_EQ(system->ScreenViewport().Orientation(), 0);
     EXPECT_EQ(shown.layouts, 3);
 }
 

@@ -225,7 +225,7 @@ TEST(ListContainer, DrawGroupsByTheLightSetAndCullsByMasksAndView) {
     Probe* touching = AddProbe(container, {0.0f, 0.0f, -0.5f}, 1.0f);
     // One plane that keeps z >= 0.
     RoomView view;
-    view.normals[0] = {0.0f, 0.0f, 1.0f};
+    view.frustum.normal[0] = {0.0f, 0.0f, 1.0f};
     renderer.roomView = &view;
     container->Draw(renderer, IdentityMatrix);
     EXPECT_EQ(shown->drawn, 1);

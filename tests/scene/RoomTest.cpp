@@ -159,7 +159,7 @@ TEST(Room, BackgroundKidsShowOnlyTheirFrontToTheCamera) {
         {{3.0f, 0.0f, 5.0f}, true},    // edge on
     };
     for (const Case& c : cases) {
-        camera->position = c.eye;
+        camera->current.eye = c.eye;
         room->Draw(renderer, IdentityMatrix);
         EXPECT_EQ(backdrop->HasFlags(ComponentFlag::kVisible), c.visible);
         EXPECT_TRUE(plain->HasFlags(ComponentFlag::kVisible));
