@@ -43,6 +43,10 @@ Console& operator<<(Console& log, const TextSpan& text);
 
 class ScriptElement;
 
+// Logs and answers true when a statement (an assignment, a loop, a return)
+// is asked for a value.
+bool StatementAsValue(const ScriptElement& element, const int32_t* requested);
+
 // A storage place a lookup found: a declared variable, an array element
 // (index), a property path (target), an event parameter, "This" or a vector
 // member. A value, dropped after use.

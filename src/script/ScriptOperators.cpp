@@ -136,7 +136,7 @@ bool ScriptOperation::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* re
         return false;
     }
     if (row >= ScriptOperator::kAssign && row <= ScriptOperator::kOrAssign) {
-        return CompileAssignment(c, scope);
+        return !StatementAsValue(*this, requested) && CompileAssignment(c, scope);
     }
     if (!requested) {
         Ignored();

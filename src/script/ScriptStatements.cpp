@@ -75,6 +75,16 @@ bool CompileStatement(ScriptElement* element, VMCompiler& c, ScriptCodeBlock* sc
     return !element || element->Compile(c, scope, nullptr);
 }
 
+// A part of an if that fails leaves the statement compiled; what it emitted
+// before failing is taken back, so that both ways through the if leave the
+// stack alike.
+void CompilePart(ScriptElement* element, VMCompiler& c, ScriptCodeBlock* scope) {
+    const VMCompiler::Mark before = c.Save();
+    if (!CompileStatement(element, c, scope)) {
+        c.Restore(before);
+    }
+}
+
 // After a load with a requested type word of 0 (or a path's), the word
 // names the type now on the stack.
 void Settle(const VMCompiler& c, int32_t* requested) {
@@ -85,6 +95,18 @@ void Settle(const VMCompiler& c, int32_t* requested) {
 }
 
 }  // namespace
+
+bool StatementAsValue(const ScriptElement& element, const int32_t* requested) {
+    if (!requested) {
+        return false;
+    }
+    // It would leave no value where one is counted on, and the code would
+    // then misread the stack: refused.
+    Log() << "**ERR** " << "Compile error: statement used in expression: ";
+    element.Dump(Log());
+    Log() << EndLine;
+    return true;
+}
 
 // Names and literals.
 
@@ -245,12 +267,11 @@ bool ScriptIf::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* requested
     if (!branch) {
         return false;
     }
-    // A part that fails leaves the statement compiled.
-    CompileStatement(thenPart, c, scope);
+    CompilePart(thenPart, c, scope);
     if (elsePart) {
         const int32_t jump = c.CreateBranch(VMCompiler::kNoCondition, false);
         c.PatchBranch(branch);
-        CompileStatement(elsePart, c, scope);
+        CompilePart(elsePart, c, scope);
         c.PatchBranch(jump);
     } else {
         c.PatchBranch(branch);
@@ -258,7 +279,10 @@ bool ScriptIf::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* requested
     return true;
 }
 
-bool ScriptWhile::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t*) {
+bool ScriptWhile::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* requested) {
+    if (StatementAsValue(*this, requested)) {
+        return false;
+    }
     const int32_t top = c.Position();
     int32_t type = 0;
     if (!condition || !condition->Compile(c, scope, &type)) {
@@ -273,7 +297,10 @@ bool ScriptWhile::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t*) {
     return true;
 }
 
-bool ScriptDo::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t*) {
+bool ScriptDo::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* requested) {
+    if (StatementAsValue(*this, requested)) {
+        return false;
+    }
     const int32_t top = c.Position();
     if (!CompileStatement(body, c, scope)) {
         return false;
@@ -294,7 +321,10 @@ bool ScriptDo::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t*) {
     return true;
 }
 
-bool ScriptReturn::Compile(VMCompiler& c, ScriptCodeBlock*, int32_t*) {
+bool ScriptReturn::Compile(VMCompiler& c, ScriptCodeBlock*, int32_t* requested) {
+    if (StatementAsValue(*this, requested)) {
+        return false;
+    }
     c.EmitReturn();
     return true;
 }
@@ -319,6 +349,10 @@ bool ScriptCodeBlock::CompileStatements(VMCompiler& c, ScriptCodeBlock* scope) {
             return false;
         }
         c.FlushReleaseKept();
+        if (c.Overflowed()) {
+            // The code cannot be kept: stop here, and the layout reports it.
+            break;
+        }
     }
     if (returnAtEnd && (statements.Count() == 0 || statements[statements.Count() - 1]->Kind() != ElementKind::kReturn)) {
         c.EmitReturn();

@@ -245,3 +245,40 @@ TEST_F(Language, CostlyScriptsFailInsteadOfTakingForever) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Language, CodeTooLongForTheBufferIsReportedAndNotRun) {
+    std::string text;
+    for (int i = 0; i < 9000; ++i) {
+        text += "Int x;\n";
+    }
+    LogCapture capture;
+    EXPECT_EQ(VirtualMachine::RunText(text.c_str(), 0, nullptr, 0), nullptr);
+    EXPECT_EQ(capture.Count("**ERR** VMCompiler Code buffer overflow: "), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Language, StatementsAskedForValuesAreLeftOut) {
+    LogCapture capture;
+    VirtualMachine* m = Hold("Int x\nInt[] a = {1, x = 2, 3}\nInt z = 9");
+    ASSERT_NE(m, nullptr);
+    const ByteBuffer* array = ScriptHandles::GetBuffer(m->StackWord(2));
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(array->Length(), 8);
+    EXPECT_EQ(m->StackWord(3), 9u);
+    EXPECT_EQ(capture.Count("**ERR** Compile error: statement used in expression: "), 1);
+}
+
+TEST_F(Language, AnIfWhosePartFailsStillCompilesAndKeepsTheStackAlike) {
+    LogCapture capture;
+    VirtualMachine* m = Hold("Int x = 0\nif x { Int y = 5\n Frob 1 }\nInt z = 7");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->StackWord(2), 7u);
+    EXPECT_EQ(capture.Count("Unknown script command "), 1);
+}
+
+}  // namespace
