@@ -24,10 +24,8 @@ constexpr int32_t kLessEqual = 6;
 constexpr int32_t kGreater = 7;
 constexpr int32_t kLess = 8;
 constexpr int32_t kAssign = 9;
-constexpr int32_t kAddAssign = 10;
-constexpr int32_t kOrAssign = 15;
+constexpr int32_t kOrAssign = 15;  // the last compound assignment
 constexpr int32_t kAdd = 16;
-constexpr int32_t kOr1 = 21;  // |
 constexpr int32_t kIndex = 22;
 constexpr int32_t kDot = 23;
 // From a compound assignment to its plain operator.
