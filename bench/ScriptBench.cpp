@@ -17,7 +17,7 @@ constexpr int32_t kLoops = 1000000;
 constexpr int32_t kCalls = 100000;
 
 // "while (i < limit)": the limit first, since the machine only asks "greater".
-int32_t BeginWhile(VMCompiler& c, const ScriptVariable& i, int32_t limit, int32_t& out) {
+int32_t BeginWhile(VMCompiler& c, const VariablePlace& i, int32_t limit, int32_t& out) {
     const int32_t top = c.Position();
     c.PushInt(limit);
     c.LoadVariable(i, false, 0);
@@ -28,7 +28,7 @@ int32_t BeginWhile(VMCompiler& c, const ScriptVariable& i, int32_t limit, int32_
     return top;
 }
 
-void EndWhile(VMCompiler& c, const ScriptVariable& i, int32_t top, int32_t out) {
+void EndWhile(VMCompiler& c, const VariablePlace& i, int32_t top, int32_t out) {
     // "i = i + 1"
     c.LoadVariable(i, false, 0);
     c.PushInt(1);
@@ -51,9 +51,9 @@ VMCode* Program(int which) {
     VMCompiler c;
     c.Begin(false);
     c.Emit(Op::kUnlimit);
-    const ScriptVariable i = c.DeclareVariable(ScriptType::kInteger, true);
-    const ScriptVariable x = c.DeclareVariable(ScriptType::kReal, true);
-    const ScriptVariable y = c.DeclareVariable(ScriptType::kInteger, true);
+    const VariablePlace i = c.DeclareVariable(ScriptType::kInteger, true);
+    const VariablePlace x = c.DeclareVariable(ScriptType::kReal, true);
+    const VariablePlace y = c.DeclareVariable(ScriptType::kInteger, true);
     int32_t out = 0;
     const int32_t top = BeginWhile(c, i, which == 2 ? kCalls : kLoops, out);
     if (which == 1) {

@@ -1,4 +1,8 @@
 #include "script/ScriptLibrary.h"
 
-// No native commands exist yet: the script language is not built.
-void RegisterScriptLibrary() {}
+#include "script/VirtualMachine.h"
+
+// No native commands exist yet; the machine runs the modules' "init" scripts.
+void RegisterScriptLibrary() {
+    VirtualMachine::InstallModuleRunner();
+}

@@ -6,6 +6,7 @@
 #include "core/Console.h"
 #include "object/Object.h"
 #include "object/PropertyInfo.h"
+#include "script/ScriptElement.h"
 #include "script/ScriptTypes.h"
 #include "script/VMCode.h"
 
@@ -118,6 +119,8 @@ void VMCompiler::Begin(bool hasProperties) {
     mainEnded = false;
     overflow = false;
     propertyCount = 0;
+    work = 0;
+    initProperty = nullptr;
     initOpen = hasProperties;
     if (!hasProperties) {
         Emit(Op::kEndInit);
@@ -200,9 +203,61 @@ void VMCompiler::PushReal(float value) {
 }
 
 void VMCompiler::PushObject(Object* object) {
+    PushObjectHandle(ScriptHandles::OfObject(object));
+}
+
+void VMCompiler::PushObjectHandle(uint32_t handle) {
     Emit(Op::kPushObject);
-    Emit(ScriptHandles::OfObject(object));
+    Emit(handle);
     PushType(ScriptType::kObject);
+}
+
+int32_t VMCompiler::NewSlot(bool outermost) const {
+    // A global is addressed from the stack base, whose first word (below
+    // depth 0) holds the machine's argument.
+    return outermost && !afterBlocking ? ~(depth + 4) : depth;
+}
+
+VMCompiler::Mark VMCompiler::Save() const {
+    Mark mark;
+    mark.position = position;
+    mark.depth = depth;
+    mark.literals = literals.Count();
+    mark.releaseKept = releaseKept;
+    mark.types.SetCount(typeStack.Count());
+    for (int32_t i = 0; i < typeStack.Count(); ++i) {
+        mark.types[i] = typeStack[i];
+    }
+    return mark;
+}
+
+void VMCompiler::Restore(const Mark& mark) {
+    position = mark.position;
+    depth = mark.depth;
+    literals.SetCount(mark.literals);
+    releaseKept = mark.releaseKept;
+    typeStack.SetCount(mark.types.Count());
+    for (int32_t i = 0; i < mark.types.Count(); ++i) {
+        typeStack[i] = mark.types[i];
+    }
+}
+
+bool VMCompiler::Spend() {
+    if (work >= kMaxWork) {
+        if (work++ == kMaxWork) {
+            Log() << "**ERR** " << "VMCompiler::Compile: script too costly to compile" << EndLine;
+        }
+        return false;
+    }
+    ++work;
+    return true;
+}
+
+void VMCompiler::FlushReleaseKept() {
+    if (releaseKept) {
+        Emit(Op::kReleaseKeptObjects);
+        releaseKept = false;
+    }
 }
 
 void VMCompiler::PushString(const String& text) {
@@ -242,21 +297,19 @@ bool VMCompiler::PushZeroValue(int32_t type) {
     return true;
 }
 
-ScriptVariable VMCompiler::DeclareVariable(int32_t type, bool outermost) {
-    ScriptVariable variable;
+VariablePlace VMCompiler::DeclareVariable(int32_t type, bool outermost) {
+    VariablePlace variable;
     variable.type = type;
-    variable.slot = outermost && !afterBlocking ? ~depth : depth;
+    variable.slot = NewSlot(outermost);
     PushZeroValue(type);
     return variable;
 }
 
-int32_t VMCompiler::Operand(const ScriptVariable& variable, int32_t inputBytes) const {
-    // A global's offset counts from the stack base, whose first word holds
-    // the machine's argument.
-    return variable.IsGlobal() ? ~variable.slot + 4 : variable.slot - (depth - inputBytes);
+int32_t VMCompiler::Operand(const VariablePlace& variable, int32_t inputBytes) const {
+    return variable.IsGlobal() ? ~variable.slot : variable.slot - (depth - inputBytes);
 }
 
-bool VMCompiler::LoadVariable(const ScriptVariable& variable, bool indexed, int32_t requested) {
+bool VMCompiler::LoadVariable(const VariablePlace& variable, bool indexed, int32_t requested) {
     const int32_t type = indexed ? ScriptType::ElementType(variable.type) : variable.type;
     uint32_t op = indexed ? Op::kPushElem4 : Op::kPushVar4;
     if (ScriptType::IsReference(type)) {
@@ -274,7 +327,7 @@ bool VMCompiler::LoadVariable(const ScriptVariable& variable, bool indexed, int3
     return Convert(type, requested);
 }
 
-void VMCompiler::StoreVariable(const ScriptVariable& variable, bool indexed) {
+void VMCompiler::StoreVariable(const VariablePlace& variable, bool indexed) {
     const int32_t type = indexed ? ScriptType::ElementType(variable.type) : variable.type;
     uint32_t op = indexed ? Op::kStoreElem4 : Op::kStoreVar4;
     if (ScriptType::IsReference(type)) {
@@ -537,15 +590,18 @@ void VMCompiler::UnwindScript() {
     }
 }
 
-bool VMCompiler::DeclareProperty(ScriptVariable& variable, const String& name, bool last) {
+bool VMCompiler::DeclareProperty(VariablePlace& variable, const String& name, bool last, const ScriptElement* element) {
     if (!initOpen) {
-        Log() << "**ERR** " << "Property " << name << " occurs after a blocking call or inside an event - ignoring!"
-              << EndLine;
+        Log() << "**ERR** " << "Property ";
+        DumpOr(element, name);
+        Log() << " occurs after a blocking call or inside an event - ignoring!" << EndLine;
         return false;
     }
     const int32_t type = PropertyTypeOf(variable.type);
     if (!type) {
-        Log() << "**ERR** " << "Unsupported Property type: " << name << EndLine;
+        Log() << "**ERR** " << "Unsupported Property type: ";
+        DumpOr(element, name);
+        Log() << EndLine;
         return false;
     }
     variable.property = propertyCount++;
@@ -556,6 +612,7 @@ bool VMCompiler::DeclareProperty(ScriptVariable& variable, const String& name, b
     if (last) {
         Emit(Op::kEndInit);
         initOpen = false;
+        initProperty = nullptr;
     }
     return true;
 }
@@ -596,6 +653,7 @@ void VMCompiler::EmitBlockingCall(ScriptNativeFn handler, int32_t depthBefore, i
         Log() << "**ERR** " << "Marking end of intialisation code before call to blocking function!" << EndLine;
         Emit(Op::kEndInit);
         initOpen = false;
+        initProperty = nullptr;
     }
     if (handler) {
         Emit(Op::kCallBlocking);
@@ -670,4 +728,24 @@ VMCode* VMCompiler::Layout() {
     handlers.Clear();
     typeStack.Clear();
     return code;
+}
+
+void VMCompiler::DumpOr(const ScriptElement* element, const String& name) {
+    if (element) {
+        element->Dump(Log());
+    } else {
+        Log() << name;
+    }
+}
+
+VMCode* VMCompiler::Compile(ParsedScript* script, const ScriptProperty* lastProperty) {
+    Begin(lastProperty != nullptr);
+    initProperty = lastProperty;
+    if (!script || !script->Compile(*this, nullptr, nullptr)) {
+        Log() << "**ERR** " << "Unable to compile script" << EndLine;
+        handlers.Clear();
+        typeStack.Clear();
+        return nullptr;
+    }
+    return Layout();
 }

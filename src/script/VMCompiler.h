@@ -7,12 +7,15 @@
 #include "script/ScriptHandles.h"
 
 class Object;
+class ParsedScript;
+class ScriptElement;
+class ScriptProperty;
 class VMCode;
 
 // A script variable as the generator addresses it: its type, its slot (the
 // complement of the depth at its declaration for a global, the depth itself
 // for a local) and, for a declared property, its number.
-struct ScriptVariable {
+struct VariablePlace {
     int32_t type = 0;
     int32_t slot = 0;
     int32_t property = -1;
@@ -42,6 +45,11 @@ public:
     VMCompiler& operator=(const VMCompiler&) = delete;
     ~VMCompiler();
 
+    // Compiles a parsed script whose last property declaration (which ends
+    // the initialisation code) is given: the code with one reference, or
+    // null when the script does not compile (logged).
+    VMCode* Compile(ParsedScript* script, const ScriptProperty* lastProperty);
+
     // Starts a compilation; a script without property declarations has no
     // initialisation code and starts with EndInit.
     void Begin(bool hasProperties);
@@ -65,15 +73,19 @@ public:
     void PushInt(int32_t value);
     void PushReal(float value);
     void PushObject(Object* object);
+    // An object named by its handle, looked up when the code runs.
+    void PushObjectHandle(uint32_t handle);
     // The text as written: enclosing double or single quotes are dropped; an
     // empty text is a null String.
     void PushString(const String& text);
     bool PushZeroValue(int32_t type);
     // A new variable of the type, pushed as zeros: global in the outermost
     // scope before any blocking call, else local.
-    ScriptVariable DeclareVariable(int32_t type, bool outermost);
-    bool LoadVariable(const ScriptVariable& variable, bool indexed, int32_t requested);
-    void StoreVariable(const ScriptVariable& variable, bool indexed);
+    VariablePlace DeclareVariable(int32_t type, bool outermost);
+    // The slot of a variable declared now.
+    int32_t NewSlot(bool outermost) const;
+    bool LoadVariable(const VariablePlace& variable, bool indexed, int32_t requested);
+    void StoreVariable(const VariablePlace& variable, bool indexed);
     bool ReadProperty(int32_t requested);
     bool WriteProperty();
     void ResolveProperty(int32_t depthBefore, bool releaseKept);
@@ -91,7 +103,31 @@ public:
     void PushType(int32_t type);
     // Declares a variable just pushed as a property of the machine; the last
     // declaration ends the initialisation code.
-    bool DeclareProperty(ScriptVariable& variable, const String& name, bool last);
+    // Lines about it show the element's dump when one is given.
+    bool DeclareProperty(VariablePlace& variable, const String& name, bool last,
+                         const ScriptElement* element = nullptr);
+    // The last property declaration while the initialisation code is open.
+    const ScriptProperty* InitProperty() const { return initProperty; }
+
+    // The generator's state, kept so that a failed attempt at compiling an
+    // element leaves no trace.
+    struct Mark {
+        int32_t position = 0;
+        int32_t depth = 0;
+        int32_t literals = 0;
+        bool releaseKept = false;
+        Array<int32_t> types;
+    };
+    Mark Save() const;
+    void Restore(const Mark& mark);
+    // Elements may be compiled again when their callers try alternatives,
+    // which nesting multiplies: every compile of an operator or call spends
+    // from a budget, and a script that exhausts it fails (logged once).
+    static constexpr int32_t kMaxWork = 200000;
+    bool Spend();
+    // ReleaseKeptObjects when a property path resolved on a temporary
+    // object since the last one.
+    void FlushReleaseKept();
     // One Switch with its table; option(i) compiles option i.
     using OptionEmitter = void (*)(VMCompiler& compiler, int32_t option, void* context);
     bool EmitSwitch(int32_t options, OptionEmitter option, void* context);
@@ -104,7 +140,7 @@ public:
 
     // The operand that addresses a variable once the instruction's inputs
     // (inputBytes) are popped.
-    int32_t Operand(const ScriptVariable& variable, int32_t inputBytes) const;
+    int32_t Operand(const VariablePlace& variable, int32_t inputBytes) const;
 
 private:
     struct Handler {
@@ -116,6 +152,7 @@ private:
     void Put(int32_t at, uint32_t word);
     void PopBytes(int32_t bytes);
     void EndMainCode();
+    static void DumpOr(const ScriptElement* element, const String& name);
 
     int32_t depth = 0;
     Array<int32_t> typeStack;
@@ -129,4 +166,6 @@ private:
     bool mainEnded = false;
     bool overflow = false;
     int32_t propertyCount = 0;
+    int32_t work = 0;
+    const ScriptProperty* initProperty = nullptr;
 };

@@ -266,13 +266,3 @@ void VirtualMachine::PushString(const String& text) {
     const uint32_t h = ScriptValues::HoldString(text);
     Push(h, h ? ScriptType::kString : 0);
 }
-
-Ref<VirtualMachine> VirtualMachine::RunText(const char* text, int32_t length, Object*, intptr_t) {
-    if (!text) {
-        return nullptr;
-    }
-    const int32_t n = length > 0 ? length : static_cast<int32_t>(std::strlen(text));
-    Log() << "**ERR** " << "VirtualMachine::RunText: no script compiler to run \"" << String::WrapData(text, n)
-          << "\"" << EndLine;
-    return nullptr;
-}

@@ -11,6 +11,7 @@
 #include "script/VMCode.h"
 
 class Message;
+class Module;
 class Property;
 
 // Bits of a machine's flag word.
@@ -73,10 +74,19 @@ public:
     void Finish();
 
     // Compiles the text (length characters, or up to the NUL for 0) as a
-    // whole script and starts a machine running it for the owner with the
-    // argument. Errors of parsing and compiling go to the log; the result is
-    // null when nothing runs.
-    static Ref<VirtualMachine> RunText(const char* text, int32_t length, Object* owner, intptr_t argument);
+    // whole script and starts a machine on it that tells the caller, with
+    // the reply slot, when the script ends. Errors of parsing and compiling
+    // go to the log; the result is null when nothing runs.
+    static Ref<VirtualMachine> RunText(const char* text, int32_t length, Object* caller, int32_t replySlot);
+    // The same for a "Scripts" resource found in the module (or, with none,
+    // in the loaded modules); null, logged, when there is no such file.
+    static Ref<VirtualMachine> RunFile(const String& name, Module* module, Object* caller, int32_t replySlot);
+    // Compiles and runs a script on this machine: a name ending in ".cs"
+    // is a "Scripts" resource, any other text the source itself. The
+    // argument is the stack's first word ("This").
+    void Execute(const String& text, Object* argument);
+    // Makes the machine the runner of the modules' "init" scripts.
+    static void InstallModuleRunner();
 
     // Ends the script at once: "**ERR** ", what, " - terminating script
     // execution"; the stack's values are released, the caller told.

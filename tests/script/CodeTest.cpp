@@ -67,7 +67,7 @@ TEST_F(Code, AnEmptyLiteralIsANullStringAndOthersAreHeldByTheCode) {
 
 TEST_F(Code, StoreElem4GrowsANullArrayWithZerosButStoreElem12NeverGrows) {
     c.Begin(false);
-    const ScriptVariable numbers = c.DeclareVariable(ScriptType::kIntArray, true);
+    const VariablePlace numbers = c.DeclareVariable(ScriptType::kIntArray, true);
     c.PushInt(7);
     c.PushInt(5);
     c.StoreVariable(numbers, true);
@@ -79,7 +79,7 @@ TEST_F(Code, StoreElem4GrowsANullArrayWithZerosButStoreElem12NeverGrows) {
     c.LoadVariable(numbers, false, 0);
     c.Length(ScriptType::kIntArray);
     c.EmitCall(&Note, 4, 0);
-    const ScriptVariable places = c.DeclareVariable(ScriptType::kPositionArray, true);
+    const VariablePlace places = c.DeclareVariable(ScriptType::kPositionArray, true);
     c.PushReal(1.0f);
     c.PushReal(2.0f);
     c.PushReal(3.0f);

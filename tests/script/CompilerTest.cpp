@@ -13,9 +13,9 @@ uint32_t LastOperand(const VMCompiler& c) {
 
 TEST_F(Compiler, GlobalsAreAddressedFromTheBaseAndLocalsFromTheTop) {
     c.Begin(false);
-    const ScriptVariable global = c.DeclareVariable(ScriptType::kInteger, true);
+    const VariablePlace global = c.DeclareVariable(ScriptType::kInteger, true);
     EXPECT_TRUE(global.IsGlobal());
-    const ScriptVariable local = c.DeclareVariable(ScriptType::kPosition, false);
+    const VariablePlace local = c.DeclareVariable(ScriptType::kPosition, false);
     EXPECT_FALSE(local.IsGlobal());
     c.LoadVariable(global, false, 0);
     // Past the stack's first word, the machine's argument.
@@ -32,10 +32,10 @@ TEST_F(Compiler, GlobalsAreAddressedFromTheBaseAndLocalsFromTheTop) {
 
 TEST_F(Compiler, TheVariablesOfAGlobalAndALocalReachTheRightWords) {
     c.Begin(false);
-    const ScriptVariable g = c.DeclareVariable(ScriptType::kInteger, true);
+    const VariablePlace g = c.DeclareVariable(ScriptType::kInteger, true);
     c.PushInt(11);
     c.StoreVariable(g, false);
-    const ScriptVariable l = c.DeclareVariable(ScriptType::kInteger, false);
+    const VariablePlace l = c.DeclareVariable(ScriptType::kInteger, false);
     c.PushInt(22);
     c.StoreVariable(l, false);
     c.LoadVariable(g, false, 0);
@@ -53,12 +53,12 @@ TEST_F(Compiler, AReturnInsideNestedBlocksReleasesEveryEnclosingValue) {
     Ref<Object> a = new Counted();
     Ref<Object> b = new Counted();
     c.Begin(false);
-    const ScriptVariable outer = c.DeclareVariable(ScriptType::kObject, false);
+    const VariablePlace outer = c.DeclareVariable(ScriptType::kObject, false);
     c.PushObject(a);
     c.StoreVariable(outer, false);
     const int32_t blockDepth = c.Depth();
     c.PushInt(5);  // a plain value between the two
-    const ScriptVariable inner = c.DeclareVariable(ScriptType::kObject, false);
+    const VariablePlace inner = c.DeclareVariable(ScriptType::kObject, false);
     c.PushObject(b);
     c.StoreVariable(inner, false);
     c.EmitReturn();
@@ -134,12 +134,12 @@ TEST_F(Compiler, ABranchOnAnEmptyStringIsNotTaken) {
 
 TEST_F(Compiler, PropertiesEndTheInitialisationCodeOrAreRefused) {
     c.Begin(true);
-    ScriptVariable first = c.DeclareVariable(ScriptType::kInteger, true);
+    VariablePlace first = c.DeclareVariable(ScriptType::kInteger, true);
     EXPECT_TRUE(c.DeclareProperty(first, String::Wrap("First"), false));
     EXPECT_EQ(first.property, 0);
     LogCapture log;
     c.EmitBlockingCall(nullptr, c.Depth(), c.Position(), 0);
-    ScriptVariable late = c.DeclareVariable(ScriptType::kInteger, true);
+    VariablePlace late = c.DeclareVariable(ScriptType::kInteger, true);
     EXPECT_FALSE(c.DeclareProperty(late, String::Wrap("Late"), true));
     EXPECT_EQ(late.property, -1);
     EXPECT_EQ(log.Lines(),
@@ -147,7 +147,7 @@ TEST_F(Compiler, PropertiesEndTheInitialisationCodeOrAreRefused) {
                                         "**ERR** Property Late occurs after a blocking call or inside an event - ignoring!"}));
     VMCompiler other;
     other.Begin(true);
-    ScriptVariable angle = other.DeclareVariable(ScriptType::kAngle, true);
+    VariablePlace angle = other.DeclareVariable(ScriptType::kAngle, true);
     LogCapture refused;
     EXPECT_FALSE(other.DeclareProperty(angle, String::Wrap("Turn"), true));
     EXPECT_EQ(refused.Count("**ERR** Unsupported Property type: Turn"), 1);

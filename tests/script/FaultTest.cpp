@@ -95,7 +95,7 @@ TEST_F(Faults, EachBoundIsChecked) {
          }},
         {"Script array index 7 out of range 3",
          [](VMCompiler& c) {
-             const ScriptVariable a = c.DeclareVariable(ScriptType::kIntArray, true);
+             const VariablePlace a = c.DeclareVariable(ScriptType::kIntArray, true);
              for (int32_t i = 0; i < 3; ++i) {
                  c.PushInt(i);
                  c.PushInt(i);
@@ -106,14 +106,14 @@ TEST_F(Faults, EachBoundIsChecked) {
          }},
         {"Script array index -1 out of range 1048576",
          [](VMCompiler& c) {
-             const ScriptVariable a = c.DeclareVariable(ScriptType::kIntArray, true);
+             const VariablePlace a = c.DeclareVariable(ScriptType::kIntArray, true);
              c.PushInt(1);
              c.PushInt(-1);
              c.StoreVariable(a, true);
          }},
         {"Script array index 1048576 out of range 1048576",
          [](VMCompiler& c) {
-             const ScriptVariable a = c.DeclareVariable(ScriptType::kIntArray, true);
+             const VariablePlace a = c.DeclareVariable(ScriptType::kIntArray, true);
              c.PushInt(1);
              c.PushInt(1048576);
              c.StoreVariable(a, true);

@@ -66,7 +66,7 @@ TEST_F(Machine, ALoopPastTheBudgetIsSuspendedOncePerSliceAndGoesOnOnlyWhenRunAga
 TEST_F(Machine, UnlimitLetsALongLoopFinishInOneSlice) {
     c.Begin(false);
     c.Emit(Op::kUnlimit);
-    const ScriptVariable i = c.DeclareVariable(ScriptType::kInteger, true);
+    const VariablePlace i = c.DeclareVariable(ScriptType::kInteger, true);
     const int32_t loop = c.Position();
     c.PushInt(300000);
     c.LoadVariable(i, false, 0);
@@ -237,9 +237,9 @@ TEST_F(Machine, UnresolvedPathsAndNamesAreReportedAndGiveNothing) {
 
 TEST_F(Machine, ADeclaredPropertyWrittenFromOutsideRaisesSet) {
     c.Begin(true);
-    ScriptVariable speed = c.DeclareVariable(ScriptType::kInteger, true);
+    VariablePlace speed = c.DeclareVariable(ScriptType::kInteger, true);
     ASSERT_TRUE(c.DeclareProperty(speed, String::Wrap("Speed"), false));
-    ScriptVariable label = c.DeclareVariable(ScriptType::kString, true);
+    VariablePlace label = c.DeclareVariable(ScriptType::kString, true);
     ASSERT_TRUE(c.DeclareProperty(label, String::Wrap("Label"), true));
     // The main code waits: its variables stay.
     EmitWait(0);

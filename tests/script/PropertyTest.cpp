@@ -138,7 +138,7 @@ TEST_F(Properties, AnObjectOnlyTheStackHoldsIsKeptForItsHandleUntilReleased) {
 
 TEST_F(Properties, AScriptWritingItsOwnPropertyRaisesSet) {
     c.Begin(true);
-    ScriptVariable count = c.DeclareVariable(ScriptType::kInteger, true);
+    VariablePlace count = c.DeclareVariable(ScriptType::kInteger, true);
     c.DeclareProperty(count, String::Wrap("Count"), true);
     c.PushInt(5);
     c.StoreVariable(count, false);
