@@ -123,7 +123,9 @@ public:
         ByteBuffer* fresh = ByteBuffer::Allocate(n, true);
         if (buffer) {
             fresh->SetLength(length);
-            std::memcpy(fresh->Data(), buffer->Data(), static_cast<size_t>(length));
+            if (length > 0) {
+                std::memcpy(fresh->Data(), buffer->Data(), static_cast<size_t>(length));
+            }
             buffer->Release();
         }
         buffer = fresh;
