@@ -14,6 +14,8 @@ struct MemoryFile {
     sf_count_t position;
 };
 
+constexpr sf_count_t kFarthestSeek = sf_count_t(1) << 48;
+
 sf_count_t GetLength(void* user) {
     return static_cast<MemoryFile*>(user)->size;
 }
@@ -28,8 +30,11 @@ sf_count_t Seek(sf_count_t offset, int whence, void* user) {
     } else if (whence != SEEK_SET) {
         return -1;
     }
-    // Both stay within the file's size, far from overflowing.
-    if (offset < -base || offset > file.size - base) {
+    // As a file does, a seek may pass the end (reads there give nothing), so
+    // the decoder's walk over a chunk claiming more than the file holds sees
+    // its position move past the end and stops. Positions stay far from
+    // overflowing: the base is at most the file's size.
+    if (offset < -base || offset > kFarthestSeek - base) {
         return -1;
     }
     file.position = base + offset;
@@ -38,7 +43,7 @@ sf_count_t Seek(sf_count_t offset, int whence, void* user) {
 
 sf_count_t ReadBytes(void* to, sf_count_t count, void* user) {
     MemoryFile& file = *static_cast<MemoryFile*>(user);
-    const sf_count_t left = file.size - file.position;
+    const sf_count_t left = file.position < file.size ? file.size - file.position : 0;
     const sf_count_t n = count < 0 ? 0 : (count < left ? count : left);
     if (n > 0) {
         std::memcpy(to, file.data + file.position, static_cast<size_t>(n));
@@ -76,6 +81,57 @@ private:
     SNDFILE* handle;
 };
 
+uint32_t ChunkSize(const uint8_t* at, bool bigEndian) {
+    if (bigEndian) {
+        return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | uint32_t(at[3]);
+    }
+    return uint32_t(at[3]) << 24 | uint32_t(at[2]) << 16 | uint32_t(at[1]) << 8 | uint32_t(at[0]);
+}
+
+// Chunk and list names are four printable characters in every file made by
+// a sound program.
+bool IsChunkName(const uint8_t* at) {
+    for (int i = 0; i < 4; ++i) {
+        if (at[i] < 0x20 || at[i] > 0x7e) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The decoder trusts the chunks before the samples: one claiming more than
+// the file holds, or a list holding a chunk whose name is not text, sends it
+// round a loop it never leaves. So every chunk is named in text and lies
+// within the file; only the samples may be cut short (a short file plays
+// what it holds), and they end the walk. The chunks of a top-level list are
+// held to the same rules within the list.
+const char* ChunkRefusal(const uint8_t* data, int64_t from, int64_t to, bool bigEndian, const char* samplesTag,
+                         int depth) {
+    int64_t at = from;
+    while (to - at >= 8) {
+        const uint8_t* chunk = data + at;
+        const int64_t size = ChunkSize(chunk + 4, bigEndian);
+        const int64_t start = at + 8;
+        if (!IsChunkName(chunk)) {
+            return "has a chunk whose name is not text";
+        }
+        if (size > to - start) {
+            return depth == 0 && HasTag(chunk, 0, samplesTag) ? nullptr : "has a chunk longer than the file";
+        }
+        if (HasTag(chunk, 0, "LIST") && size >= 4 && depth == 0) {
+            if (!IsChunkName(data + start)) {
+                return "has a chunk whose name is not text";
+            }
+            if (const char* reason = ChunkRefusal(data, start + 4, start + size, bigEndian, samplesTag, depth + 1)) {
+                return reason;
+            }
+        }
+        // Chunks start on even offsets; the pad byte after the last may be missing.
+        at = start + size + (size & 1);
+    }
+    return nullptr;
+}
+
 // Why the file's layout is refused, or null when it is played.
 const char* Refusal(const SF_INFO& info) {
     const int type = info.format & SF_FORMAT_TYPEMASK;
@@ -110,6 +166,11 @@ bool SoundFile::Decode(const uint8_t* data, int32_t size, DecodedSound& out, Str
     // No other decoder of the library ever sees the bytes.
     if (!IsWavOrAiff(data, size)) {
         error = String::Wrap("is not a WAV or AIFF file");
+        return false;
+    }
+    const bool aiff = HasTag(data, 0, "FORM");
+    if (const char* reason = ChunkRefusal(data, 12, size, aiff || HasTag(data, 0, "RIFX"), aiff ? "SSND" : "data", 0)) {
+        error = String::Wrap(reason);
         return false;
     }
     MemoryFile file = {data, size, 0};

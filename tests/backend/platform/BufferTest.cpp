@@ -179,3 +179,42 @@ TEST(SoundFiles, AShortFilePlaysWhatItHolds) {
                                   sound, error));
     EXPECT_EQ(sound.samples.Count(), 40);
 }
+
+TEST(SoundFiles, ChunksMustBeNamedInTextAndLieWithinTheFile) {
+    // Each damaged file once sent the decoder round a loop it never left.
+    const std::string wav = SoundFiles::Wav(1, 8000, 10);
+    const std::string fmtEnd = wav.substr(0, 36);  // "RIFF", size, "WAVE", the 16-byte "fmt " chunk
+    const std::string samples = wav.substr(36);
+    const std::string info = std::string("LIST\x0c\0\0\0INFOINAM\0\0\0\0", 20);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a list of text names", fmtEnd + info + samples, nullptr},
+        {"a chunk longer than the file", fmtEnd + std::string("INFOVU\xff\xff", 8) + samples,
+         "has a chunk longer than the file"},
+        {"a chunk named in bytes", fmtEnd + std::string("\xf8\xff\xff\xff\0\0\0\0", 8) + samples,
+         "has a chunk whose name is not text"},
+        {"a list holding a chunk named in bytes",
+         fmtEnd + std::string("LIST\x0c\0\0\0INFO\xf8\xff\xff\xff\0\0\0\0", 20) + samples,
+         "has a chunk whose name is not text"},
+        {"a list longer than its file", fmtEnd + std::string("LIST\xff\0\0\0INFO", 12),
+         "has a chunk longer than the file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecodedSound sound;
+        String error;
+        const bool decoded = SoundFile::Decode(reinterpret_cast<const uint8_t*>(c.bytes.data()),
+                                               static_cast<int32_t>(c.bytes.size()), sound, error);
+        if (!c.reason) {
+            ASSERT_TRUE(decoded);
+            EXPECT_EQ(sound.samples.Count(), 10);
+        } else {
+            EXPECT_FALSE(decoded);
+            EXPECT_TRUE(error.EqualsText(c.reason));
+        }
+    }
+}
