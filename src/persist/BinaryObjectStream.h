@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/Array.h"
 #include "core/ByteBuffer.h"
@@ -196,6 +198,8 @@ private:
     int32_t TakeList(uint16_t tag, uint16_t otherTag, const char* message, int32_t& count, uint16_t& taken);
     void LogType(const char* message, uint16_t tag) const;
 
+    // Empties the string table.
+    void ClearStrings();
     // Opening: the top-level string tables, then every block.
     bool LoadStringTables();
     bool CheckLevel(int32_t at, int32_t end, int32_t depth, int32_t objectDepth, int64_t* blockCount);
@@ -235,6 +239,10 @@ private:
     Array<int64_t> blockStarts;
     // The string table: entry i holds index i + 1.
     Array<String> strings;
+    // Writing: each text of the table to its index, so that interning never
+    // searches the table. The keys view the table's own Strings.
+    std::unordered_map<std::string_view, uint32_t> stringIndex;
+    int32_t stringsIndexed = 0;
     // Reading: the ends of the enclosing levels, innermost last.
     Array<int32_t> levelEnds;
     // Reading: the offset of the next block, and the end of the level being

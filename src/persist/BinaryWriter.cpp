@@ -84,13 +84,22 @@ uint32_t BinaryObjectStream::Intern(const String& text) {
     if (text.IsEmpty()) {
         return 0;
     }
+    // Strings read from a file join the index the first time one is looked
+    // up; the first of equal texts keeps its index.
     const int32_t n = strings.Count();
-    for (int32_t i = 0; i < n; ++i) {
-        if (strings[i].Equals(text)) {
-            return static_cast<uint32_t>(i + 1);
-        }
+    for (; stringsIndexed < n; ++stringsIndexed) {
+        const String& known = strings[stringsIndexed];
+        stringIndex.emplace(std::string_view(known.Text(), static_cast<size_t>(known.Length())),
+                            static_cast<uint32_t>(stringsIndexed + 1));
+    }
+    const auto found = stringIndex.find(std::string_view(text.Text(), static_cast<size_t>(text.Length())));
+    if (found != stringIndex.end()) {
+        return found->second;
     }
     strings.Append(text);
+    stringIndex.emplace(std::string_view(text.Text(), static_cast<size_t>(text.Length())),
+                        static_cast<uint32_t>(n + 1));
+    stringsIndexed = n + 1;
     return static_cast<uint32_t>(n + 1);
 }
 

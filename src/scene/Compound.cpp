@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 #include "object/ClassOrder.h"
 #include "object/Property.h"
@@ -32,8 +33,44 @@ bool ComponentsIndex(const Property& handle, int32_t& index) {
 
 }  // namespace
 
+// The parts of a list long enough to be worth hashing, and the list state
+// it was made from: any other buffer or count means a change went past it,
+// and it is made again.
+struct Compound::PartIndex {
+    static constexpr int32_t kFrom = 16;
+
+    std::unordered_set<const Component*> parts;
+    const ByteBuffer* buffer = nullptr;
+    int32_t count = -1;
+};
+
+bool Compound::Lists(const Component* component) const {
+    const int32_t n = components.Count();
+    if (n < PartIndex::kFrom) {
+        return IndexOf(component) >= 0;
+    }
+    if (!partIndex) {
+        partIndex = new PartIndex;
+    }
+    if (partIndex->buffer != components.GetBuffer() || partIndex->count != n) {
+        partIndex->parts.clear();
+        for (const Ref<Component>& part : components) {
+            partIndex->parts.insert(part.Get());
+        }
+        partIndex->buffer = components.GetBuffer();
+        partIndex->count = n;
+    }
+    return partIndex->parts.count(component) != 0;
+}
+
+void Compound::ForgetParts() {
+    delete partIndex;
+    partIndex = nullptr;
+}
+
 Compound::~Compound() {
     ReleaseComponents();
+    ForgetParts();
 }
 
 Class* Compound::StaticClass() {
@@ -102,6 +139,7 @@ void Compound::StepCursorsBack(int32_t place, bool inclusive) {
 
 void Compound::EraseAt(int32_t i) {
     MakePrivate();
+    ForgetParts();
     StepCursorsBack(i, true);
     components.RemoveAt(i);
 }
@@ -114,11 +152,18 @@ bool Compound::AddComponent(Component* component, bool put) {
         }
         return true;
     }
-    if (!component || IndexOf(component) >= 0) {
+    if (!component || Lists(component)) {
         return false;
     }
     MakePrivate();
+    const bool indexed = partIndex && partIndex->buffer == components.GetBuffer() &&
+                         partIndex->count == components.Count();
     components.Append(Ref<Component>(component));
+    if (indexed) {
+        partIndex->parts.insert(component);
+        partIndex->buffer = components.GetBuffer();
+        partIndex->count = components.Count();
+    }
     if (component->Attach(this)) {
         ComponentChanged(component, ChangeReason::kAdded);
         return true;
@@ -127,6 +172,7 @@ bool Compound::AddComponent(Component* component, bool put) {
     const int32_t place = IndexOf(component);
     if (place >= 0) {
         MakePrivate();
+        ForgetParts();
         const int32_t last = components.Count() - 1;
         if (place != last) {
             components[place] = components[last];

@@ -90,4 +90,13 @@ protected:
 
     Array<Ref<Component>> components;
     LiveCursor* cursors = nullptr;
+
+private:
+    struct PartIndex;
+    // Whether the part is in the list; a long list answers from a hashed
+    // index of its parts, so adding many parts stays linear.
+    bool Lists(const Component* component) const;
+    // Drops the index after a change that does not keep it.
+    void ForgetParts();
+    mutable PartIndex* partIndex = nullptr;
 };
