@@ -48,22 +48,21 @@ void ObjectTable::CatchUp() const {
     const int32_t n = entries.Count();
     for (int32_t i = indexed; i < n; ++i) {
         if (const Object* object = entries[i].object.Get()) {
-            index[object] = i;
+            index.Set(object, i);
         }
     }
     indexed = n;
 }
 
 void ObjectTable::Forget() {
-    index.clear();
+    index.Clear();
     indexed = 0;
 }
 
 int32_t ObjectTable::Find(const Object* object) const {
     if (object) {
         CatchUp();
-        const auto found = index.find(object);
-        return found != index.end() ? found->second : -1;
+        return index.Find(object);
     }
     for (int32_t i = entries.Count() - 1; i >= 0; --i) {
         if (entries[i].object.Get() == object) {

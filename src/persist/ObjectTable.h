@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 
 #include "core/Array.h"
+#include "core/PointerIndex.h"
 #include "core/Ref.h"
 #include "core/RefCounter.h"
 
@@ -57,6 +57,6 @@ private:
     Array<Entry> entries;
     // Object to id for the entries before `indexed`, so that writing many
     // objects never searches the table.
-    mutable std::unordered_map<const Object*, int32_t> index;
+    mutable PointerIndex index;
     mutable int32_t indexed = 0;
 };

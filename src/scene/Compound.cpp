@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <unordered_set>
 
+#include "core/PointerIndex.h"
 #include "object/ClassOrder.h"
 #include "object/Property.h"
 #include "scene/MassProperties.h"
@@ -39,7 +39,7 @@ bool ComponentsIndex(const Property& handle, int32_t& index) {
 struct Compound::PartIndex {
     static constexpr int32_t kFrom = 16;
 
-    std::unordered_set<const Component*> parts;
+    PointerIndex parts;
     const ByteBuffer* buffer = nullptr;
     int32_t count = -1;
 };
@@ -53,14 +53,14 @@ bool Compound::Lists(const Component* component) const {
         partIndex = new PartIndex;
     }
     if (partIndex->buffer != components.GetBuffer() || partIndex->count != n) {
-        partIndex->parts.clear();
+        partIndex->parts.Clear();
         for (const Ref<Component>& part : components) {
-            partIndex->parts.insert(part.Get());
+            partIndex->parts.Add(part.Get(), 0);
         }
         partIndex->buffer = components.GetBuffer();
         partIndex->count = n;
     }
-    return partIndex->parts.count(component) != 0;
+    return partIndex->parts.Find(component) >= 0;
 }
 
 void Compound::ForgetParts() {
@@ -160,7 +160,7 @@ bool Compound::AddComponent(Component* component, bool put) {
                          partIndex->count == components.Count();
     components.Append(Ref<Component>(component));
     if (indexed) {
-        partIndex->parts.insert(component);
+        partIndex->parts.Add(component, 0);
         partIndex->buffer = components.GetBuffer();
         partIndex->count = components.Count();
     }
