@@ -6,11 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <map>
-#include <sstream>
 #include <string>
 
+#include "ObjectFiles.h"
 #include "core/ByteBuffer.h"
 #include "core/Ref.h"
 #include "object/Property.h"
@@ -34,15 +33,6 @@ Ref<Node> BuildTree(int32_t kids) {
     return root;
 }
 
-std::string WriteTree(StreamTranslator* stream, Object* root) {
-    std::ostringstream out;
-    stream->SetOutput(&out, ObjectStream::kWrite);
-    stream->WriteObject(root);
-    stream->Close();
-    stream->SetOutput(nullptr, 0);
-    return out.str();
-}
-
 // The tree of each size, made once, and its two files.
 struct Sized {
     Ref<Node> tree;
@@ -57,23 +47,14 @@ const Sized& OfSize(int32_t kids) {
         sized.tree = BuildTree(kids);
         Ref<XMLObjectStream> text = new XMLObjectStream();
         Ref<BinaryObjectStream> binary = new BinaryObjectStream();
-        sized.cog = WriteTree(text, sized.tree);
-        sized.jug = WriteTree(binary, sized.tree);
+        sized.cog = WriteObjectFile(text, sized.tree);
+        sized.jug = WriteObjectFile(binary, sized.tree);
     }
     return sized;
 }
 
-// A file's bytes in a buffer of their own, with room for the text reader's
-// closing 0 byte.
-Ref<ByteBuffer> InBuffer(const std::string& bytes) {
-    Ref<ByteBuffer> buffer = ByteBuffer::Allocate(static_cast<int32_t>(bytes.size()) + 1, false);
-    std::memcpy(buffer->Data(), bytes.data(), bytes.size());
-    buffer->SetLength(static_cast<int32_t>(bytes.size()));
-    return buffer;
-}
-
 Ref<Object> ReadTree(StreamTranslator* stream, const std::string& bytes) {
-    stream->OpenBuffer(InBuffer(bytes), ObjectStream::kRead);
+    stream->OpenBuffer(FileInBuffer(bytes), ObjectStream::kRead);
     return stream->ReadObject(Property::Empty());
 }
 
@@ -87,7 +68,7 @@ void BM_ScaleWriteCog(benchmark::State& state) {
     const Sized& sized = OfSize(kids);
     for (auto _ : state) {
         Ref<XMLObjectStream> stream = new XMLObjectStream();
-        benchmark::DoNotOptimize(WriteTree(stream, sized.tree).size());
+        benchmark::DoNotOptimize(WriteObjectFile(stream, sized.tree).size());
     }
     PerObject(state, kids);
 }
@@ -97,7 +78,7 @@ void BM_ScaleWriteJug(benchmark::State& state) {
     const Sized& sized = OfSize(kids);
     for (auto _ : state) {
         Ref<BinaryObjectStream> stream = new BinaryObjectStream();
-        benchmark::DoNotOptimize(WriteTree(stream, sized.tree).size());
+        benchmark::DoNotOptimize(WriteObjectFile(stream, sized.tree).size());
     }
     PerObject(state, kids);
 }

@@ -2,8 +2,7 @@
 
 #include <cstdint>
 #include <iosfwd>
-#include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "core/Array.h"
 #include "core/ByteBuffer.h"
@@ -239,10 +238,20 @@ private:
     Array<int64_t> blockStarts;
     // The string table: entry i holds index i + 1.
     Array<String> strings;
-    // Writing: each text of the table to its index, so that interning never
-    // searches the table. The keys view the table's own Strings.
-    std::unordered_map<std::string_view, uint32_t> stringIndex;
+    // Writing: the table's indices hashed by their texts, open addressed in
+    // one flat block (a text's hash beside its index, so that a probe reads
+    // a string only when the hashes agree): interning never searches the
+    // table. Covers the first stringsIndexed strings.
+    struct StringSlot {
+        uint32_t hash;
+        uint32_t index;
+    };
+    std::vector<StringSlot> stringIndex;
     int32_t stringsIndexed = 0;
+    // The slot holding the text, or the empty slot where it would go.
+    StringSlot& FindSlot(const String& text, uint32_t hash);
+    // Adds the index of a string of the table to the hashed index.
+    void IndexString(uint32_t index);
     // Reading: the ends of the enclosing levels, innermost last.
     Array<int32_t> levelEnds;
     // Reading: the offset of the next block, and the end of the level being
