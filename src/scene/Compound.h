@@ -26,6 +26,8 @@ public:
     Compound() = default;
     // A copy starts without parts: Copy adds them.
     Compound(const Compound& other) : Component(other) {}
+    // Parts are added through AddComponent, never assigned over.
+    Compound& operator=(const Compound&) = delete;
     // Detaches and releases the parts.
     ~Compound() override;
 
