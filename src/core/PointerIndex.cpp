@@ -85,6 +85,7 @@ bool PointerIndex::Add(const void* key, int32_t value) {
 }
 
 void PointerIndex::Clear() {
-    slots.clear();
+    // The block goes too: a cleared table holds no memory.
+    std::vector<Slot>().swap(slots);
     count = 0;
 }
