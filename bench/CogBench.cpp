@@ -52,7 +52,7 @@ void BM_CogScan(benchmark::State& state) {
         stream->OpenBuffer(buffer, ObjectStream::kRead);
         int32_t tokens = 0;
         while (stream->GetState() != XMLObjectStream::kEndOfStream) {
-            stream->ReadToken();
+            stream->ScanToken();
             ++tokens;
         }
         benchmark::DoNotOptimize(tokens);

@@ -2,10 +2,9 @@
 // against loading the text form of the same tree.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <sstream>
 #include <string>
 
+#include "ObjectFiles.h"
 #include "core/ByteBuffer.h"
 #include "core/Ref.h"
 #include "object/Property.h"
@@ -34,15 +33,6 @@ Ref<Node> MakeTree(int32_t count) {
     return root;
 }
 
-std::string Write(StreamTranslator* stream, Object* root) {
-    std::ostringstream out;
-    stream->SetOutput(&out, ObjectStream::kWrite);
-    stream->WriteObject(root);
-    stream->Close();
-    stream->SetOutput(nullptr, 0);
-    return out.str();
-}
-
 struct Files {
     std::string jug;
     std::string cog;
@@ -53,24 +43,15 @@ const Files& TheFiles() {
         Ref<Node> tree = MakeTree(5000);
         Ref<BinaryObjectStream> binary = new BinaryObjectStream();
         Ref<XMLObjectStream> text = new XMLObjectStream();
-        return Files{Write(binary, tree), Write(text, tree)};
+        return Files{WriteObjectFile(binary, tree), WriteObjectFile(text, tree)};
     }();
     return files;
-}
-
-// The bytes in a buffer of their own, as a file is read into memory (with
-// room for the 0 byte the text reader puts after them).
-Ref<ByteBuffer> Load(const std::string& bytes) {
-    Ref<ByteBuffer> buffer = ByteBuffer::Allocate(static_cast<int32_t>(bytes.size()) + 1, false);
-    std::memcpy(buffer->Data(), bytes.data(), bytes.size());
-    buffer->SetLength(static_cast<int32_t>(bytes.size()));
-    return buffer;
 }
 
 void BM_JugCopyBytes(benchmark::State& state) {
     const std::string& bytes = TheFiles().jug;
     for (auto _ : state) {
-        Ref<ByteBuffer> buffer = Load(bytes);
+        Ref<ByteBuffer> buffer = FileInBuffer(bytes);
         benchmark::DoNotOptimize(buffer->Data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
@@ -81,7 +62,7 @@ void BM_JugLoad(benchmark::State& state) {
     const std::string& bytes = TheFiles().jug;
     for (auto _ : state) {
         Ref<BinaryObjectStream> stream = new BinaryObjectStream();
-        stream->OpenBuffer(Load(bytes), ObjectStream::kRead);
+        stream->OpenBuffer(FileInBuffer(bytes), ObjectStream::kRead);
         Ref<Object> root = stream->ReadObject(Property::Empty());
         benchmark::DoNotOptimize(root.Get());
     }
@@ -94,7 +75,7 @@ void BM_JugOpenOnly(benchmark::State& state) {
     for (auto _ : state) {
         // The string table and the check of every block, no objects.
         Ref<BinaryObjectStream> stream = new BinaryObjectStream();
-        benchmark::DoNotOptimize(stream->OpenBuffer(Load(bytes), ObjectStream::kRead));
+        benchmark::DoNotOptimize(stream->OpenBuffer(FileInBuffer(bytes), ObjectStream::kRead));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
@@ -104,7 +85,7 @@ void BM_JugCogOfTheSameTree(benchmark::State& state) {
     const std::string& text = TheFiles().cog;
     for (auto _ : state) {
         Ref<XMLObjectStream> stream = new XMLObjectStream();
-        stream->OpenBuffer(Load(text), ObjectStream::kRead);
+        stream->OpenBuffer(FileInBuffer(text), ObjectStream::kRead);
         Ref<Object> root = stream->ReadObject(Property::Empty());
         benchmark::DoNotOptimize(root.Get());
     }

@@ -14,8 +14,9 @@
 // new buffer (growth beyond the capacity) stops sharing.
 //
 // Element contract: the all-zero bytes are the empty element, and an element
-// may be moved by copying its bytes. Growth is to exactly the size needed;
-// the pool's kilobyte blocks spare most copies.
+// may be moved by copying its bytes. Appending grows to the size needed while
+// the pool's kilobyte blocks serve it, and geometrically beyond them, so
+// filling an array of any size copies each element a bounded number of times.
 template <class T>
 class Array {
 public:
@@ -151,7 +152,7 @@ public:
         }
         const int32_t bytes = count * static_cast<int32_t>(sizeof(T));
         if (!buffer || buffer->Capacity() < bytes) {
-            Reserve(bytes);
+            Grow(bytes);
         }
         std::memset(static_cast<void*>(&Data()[present]), 0, static_cast<size_t>(bytes - Length()));
         buffer->SetLength(bytes);
@@ -168,7 +169,7 @@ public:
             buffer->AddRef();
         } else if (buffer->Capacity() < length + size) {
             T copy(element);
-            Reserve(length + size);
+            Grow(length + size);
             return Store(length, copy);
         }
         return Store(length, element);
@@ -207,6 +208,19 @@ public:
     }
 
 private:
+    // Reserves at least the bytes; past the pool's blocks, half as much
+    // again as the capacity held, within the limit every holder keeps to.
+    void Grow(int32_t bytes) {
+        const int64_t capacity = Capacity();
+        if (bytes > ByteBuffer::kPoolLimit) {
+            const int64_t grown = capacity + capacity / 2;
+            if (grown > bytes) {
+                bytes = static_cast<int32_t>(grown < ByteBuffer::kMaxSize - 1 ? grown : ByteBuffer::kMaxSize - 1);
+            }
+        }
+        Reserve(bytes);
+    }
+
     int32_t Store(int32_t length, const T& element) {
         T* slot = reinterpret_cast<T*>(buffer->Data() + length);
         std::memset(static_cast<void*>(slot), 0, sizeof(T));

@@ -9,13 +9,26 @@
 
 namespace {
 
-ByteBuffer* freeList = nullptr;
-ByteBuffer* wrapperList = nullptr;
+// One list of released blocks per capacity (1 to 4 kilobytes), and one of
+// wrappers; each counts what it holds so that it can stop at its bound.
+struct FreeList {
+    ByteBuffer* head = nullptr;
+    int32_t count = 0;
+};
+
+FreeList freeLists[ByteBuffer::kPoolClasses];
+FreeList wrapperList;
 ByteBuffer* scratch = nullptr;
 
 // A buffer that went back to a pool carries this count, so a second release
 // is recognisable (and, without assertions, still destroys nothing).
 constexpr int32_t kReleased = INT32_MIN / 2;
+
+// Records a list keeps at most: kPoolKeep bytes of blocks (or of wrapper
+// records).
+constexpr int32_t KeepLimit(int32_t recordBytes) {
+    return ByteBuffer::kPoolKeep / recordBytes;
+}
 
 struct ScratchReleaser {
     ~ScratchReleaser() { ByteBuffer::SetScratch(nullptr); }
@@ -29,6 +42,33 @@ public:
     static void Reset(ByteBuffer* b) {
         b->count = 0;
         b->length = 0;
+    }
+    static ByteBuffer* Pop(FreeList& list) {
+        ByteBuffer* b = list.head;
+        if (b) {
+            list.head = Link(b);
+            --list.count;
+            Reset(b);
+        }
+        return b;
+    }
+    // False when the list is full: the caller gives the record to the heap.
+    static bool Push(FreeList& list, ByteBuffer* b, int32_t limit) {
+        if (list.count >= limit) {
+            return false;
+        }
+        Link(b) = list.head;
+        list.head = b;
+        ++list.count;
+        return true;
+    }
+    static void Free(ByteBuffer* b) {
+        if (b->capacity == 0) {
+            delete b;
+            return;
+        }
+        b->~ByteBuffer();
+        ::operator delete(static_cast<void*>(b));
     }
 };
 
@@ -45,22 +85,17 @@ ByteBuffer* ByteBuffer::Allocate(int32_t size, bool zero) {
         if (size < 256) {
             size = 256;
         }
-        // The walk stops at the first block large enough; a far larger one is
-        // not handed out for a small request.
-        ByteBuffer** link = &freeList;
-        while (*link && (*link)->capacity < size) {
-            link = &ByteBufferPool::Link(*link);
-        }
-        ByteBuffer* found = *link;
-        if (found && found->capacity <= size + kPoolLimit) {
-            *link = ByteBufferPool::Link(found);
-            ByteBufferPool::Reset(found);
-            if (zero) {
-                std::memset(found->Data(), 0, static_cast<size_t>(found->capacity));
-            } else {
-                std::memset(found->Data(), 0, 4);
+        // The smallest released block that takes the request: every pooled
+        // capacity is within kPoolLimit of any request it can serve.
+        for (int32_t c = (size + kBlock - 1) / kBlock - 1; c < kPoolClasses; ++c) {
+            if (ByteBuffer* found = ByteBufferPool::Pop(freeLists[c])) {
+                if (zero) {
+                    std::memset(found->Data(), 0, static_cast<size_t>(found->capacity));
+                } else {
+                    std::memset(found->Data(), 0, 4);
+                }
+                return found;
             }
-            return found;
         }
     }
     assert(size > 0 && size < kMaxSize);
@@ -79,10 +114,7 @@ ByteBuffer* ByteBuffer::Wrap(const void* data, int32_t length) {
     if (!data || length == 0) {
         return nullptr;
     }
-    if (wrapperList) {
-        ByteBuffer* wrapper = wrapperList;
-        wrapperList = ByteBufferPool::Link(wrapper);
-        ByteBufferPool::Reset(wrapper);
+    if (ByteBuffer* wrapper = ByteBufferPool::Pop(wrapperList)) {
         wrapper->length = length;
         wrapper->outside = const_cast<void*>(data);
         return wrapper;
@@ -149,37 +181,33 @@ void ByteBuffer::Destroy() {
     count = kReleased;
     DestructionWatch::Tell(this);
     if (capacity == 0) {
-        ByteBufferPool::Link(this) = wrapperList;
-        wrapperList = this;
-        return;
-    }
-    if (capacity <= kPoolLimit) {
-        // Before the first block of equal or larger capacity: among equals
-        // the most recently freed is handed out first.
-        ByteBuffer** link = &freeList;
-        while (*link && (*link)->capacity < capacity) {
-            link = &ByteBufferPool::Link(*link);
+        if (!ByteBufferPool::Push(wrapperList, this, KeepLimit(sizeof(ByteBuffer)))) {
+            ByteBufferPool::Free(this);
         }
-        ByteBufferPool::Link(this) = *link;
-        *link = this;
         return;
     }
-    this->~ByteBuffer();
-    ::operator delete(static_cast<void*>(this));
+    // Among equal capacities the most recently freed is handed out first.
+    if (capacity > kPoolLimit ||
+        !ByteBufferPool::Push(freeLists[capacity / kBlock - 1], this, KeepLimit(capacity))) {
+        ByteBufferPool::Free(this);
+    }
 }
 
 int ByteBuffer::FreeBlockCount() {
     int n = 0;
-    for (ByteBuffer* b = freeList; b; b = ByteBufferPool::Link(b)) {
-        ++n;
+    for (const FreeList& list : freeLists) {
+        n += list.count;
     }
     return n;
 }
 
-int ByteBuffer::FreeWrapperCount() {
-    int n = 0;
-    for (ByteBuffer* b = wrapperList; b; b = ByteBufferPool::Link(b)) {
-        ++n;
+int ByteBuffer::FreeBlockCount(int32_t capacity) {
+    if (capacity < kBlock || capacity > kPoolLimit || capacity % kBlock != 0) {
+        return 0;
     }
-    return n;
+    return freeLists[capacity / kBlock - 1].count;
+}
+
+int ByteBuffer::FreeWrapperCount() {
+    return wrapperList.count;
 }

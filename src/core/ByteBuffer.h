@@ -6,13 +6,17 @@
 #include "core/RefCounter.h"
 
 // The counted block of bytes behind strings, arrays and long bit arrays.
-// Blocks of up to 4096 bytes never go back to the heap: they wait in a free
-// list sorted by capacity. Wrappers of outside data (capacity 0) own nothing
-// and are recycled through a list of their own.
+// Released blocks of up to 4096 bytes wait in a free list of their capacity
+// (1, 2, 3 or 4 kilobytes) and are handed out again; wrappers of outside data
+// (capacity 0) own nothing and are recycled through a list of their own.
+// Each list keeps at most kPoolKeep bytes: a release beyond that goes back
+// to the heap, so one large load does not hold its peak for ever.
 class ByteBuffer : public RefCounter {
 public:
     static constexpr int32_t kPoolLimit = 4096;
     static constexpr int32_t kBlock = 1024;
+    static constexpr int32_t kPoolClasses = kPoolLimit / kBlock;
+    static constexpr int32_t kPoolKeep = 1 << 20;
     // Every holder keeps its requests below this.
     static constexpr int32_t kMaxSize = 1 << 28;
 
@@ -49,8 +53,10 @@ public:
     void SetLength(int32_t bytes) { length = bytes; }
     bool IsWrapper() const { return capacity == 0; }
 
-    // Diagnostics for tests and reports: blocks waiting in each list.
+    // Diagnostics for tests and reports: blocks waiting in the free lists (of
+    // one capacity, or of all), and wrappers waiting.
     static int FreeBlockCount();
+    static int FreeBlockCount(int32_t capacity);
     static int FreeWrapperCount();
 
 private:

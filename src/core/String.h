@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "core/ByteBuffer.h"
@@ -66,10 +67,19 @@ public:
     int32_t Find(const char* needle, int32_t start = 0) const;
 
     // Comparing.
-    // The same buffer, or the same length and characters; the length test
-    // settles most pairs without a call.
+    // The same buffer, or the same length and characters; inline, as look-ups
+    // by name make it the commonest comparison.
     bool Equals(const String& other) const {
-        return buffer == other.buffer || (Length() == other.Length() && SameChars(other, false));
+        const ByteBuffer* a = buffer;
+        const ByteBuffer* b = other.buffer;
+        if (a == b) {
+            return true;
+        }
+        if (!a || !b) {
+            return (a ? a->Length() : b->Length()) == 0;
+        }
+        const int32_t n = a->Length();
+        return n == b->Length() && (n == 0 || std::memcmp(a->Data(), b->Data(), static_cast<size_t>(n)) == 0);
     }
     // A null text equals only the String with no buffer.
     bool EqualsText(const char* text) const;

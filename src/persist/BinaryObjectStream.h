@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <vector>
 
 #include "core/Array.h"
 #include "core/ByteBuffer.h"
@@ -196,6 +197,8 @@ private:
     int32_t TakeList(uint16_t tag, uint16_t otherTag, const char* message, int32_t& count, uint16_t& taken);
     void LogType(const char* message, uint16_t tag) const;
 
+    // Empties the string table.
+    void ClearStrings();
     // Opening: the top-level string tables, then every block.
     bool LoadStringTables();
     bool CheckLevel(int32_t at, int32_t end, int32_t depth, int32_t objectDepth, int64_t* blockCount);
@@ -235,6 +238,20 @@ private:
     Array<int64_t> blockStarts;
     // The string table: entry i holds index i + 1.
     Array<String> strings;
+    // Writing: the table's indices hashed by their texts, open addressed in
+    // one flat block (a text's hash beside its index, so that a probe reads
+    // a string only when the hashes agree): interning never searches the
+    // table. Covers the first stringsIndexed strings.
+    struct StringSlot {
+        uint32_t hash;
+        uint32_t index;
+    };
+    std::vector<StringSlot> stringIndex;
+    int32_t stringsIndexed = 0;
+    // The slot holding the text, or the empty slot where it would go.
+    StringSlot& FindSlot(const String& text, uint32_t hash);
+    // Adds the index of a string of the table to the hashed index.
+    void IndexString(uint32_t index);
     // Reading: the ends of the enclosing levels, innermost last.
     Array<int32_t> levelEnds;
     // Reading: the offset of the next block, and the end of the level being

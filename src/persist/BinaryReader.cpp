@@ -180,7 +180,7 @@ int32_t BinaryObjectStream::TakeList(uint16_t tag, uint16_t otherTag, const char
 // Opening.
 
 bool BinaryObjectStream::OpenBuffer(ByteBuffer* data, uint32_t newMode) {
-    strings.Clear();
+    ClearStrings();
     levelEnds.Clear();
     levelEnd = -1;
     stringTableBlock = -1;
@@ -198,12 +198,18 @@ bool BinaryObjectStream::OpenBuffer(ByteBuffer* data, uint32_t newMode) {
             Log() << "**ERR** " << "BinaryObjectStream::OpenBuffer Damaged block at offset " << damagedAt
                   << EndLine;
         }
-        strings.Clear();
+        ClearStrings();
         stringTableBlock = -1;
         size = 0;
         return false;
     }
     return true;
+}
+
+void BinaryObjectStream::ClearStrings() {
+    strings.Clear();
+    stringIndex.clear();
+    stringsIndexed = 0;
 }
 
 bool BinaryObjectStream::LoadStringTables() {

@@ -80,17 +80,71 @@ void BinaryObjectStream::EndBlock() {
     output->seekp(current);
 }
 
+namespace {
+
+// FNV-1a over the characters; 0 is kept for the empty slot.
+uint32_t TextHash(const String& text) {
+    uint32_t hash = 2166136261u;
+    const char* chars = text.Text();
+    for (int32_t i = 0; i < text.Length(); ++i) {
+        hash = (hash ^ static_cast<uint8_t>(chars[i])) * 16777619u;
+    }
+    return hash ? hash : 1;
+}
+
+}  // namespace
+
+BinaryObjectStream::StringSlot& BinaryObjectStream::FindSlot(const String& text, uint32_t hash) {
+    const size_t mask = stringIndex.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        StringSlot& slot = stringIndex[i];
+        if (slot.index == 0 ||
+            (slot.hash == hash && strings[static_cast<int32_t>(slot.index - 1)].Equals(text))) {
+            return slot;
+        }
+    }
+}
+
+void BinaryObjectStream::IndexString(uint32_t index) {
+    // At most half full, so that every probe ends soon.
+    if (static_cast<size_t>(index) * 2 > stringIndex.size()) {
+        std::vector<StringSlot> old;
+        old.swap(stringIndex);
+        stringIndex.assign(old.empty() ? 256 : old.size() * 2, StringSlot{0, 0});
+        for (const StringSlot& slot : old) {
+            if (slot.index != 0) {
+                FindSlot(strings[static_cast<int32_t>(slot.index - 1)], slot.hash) = slot;
+            }
+        }
+    }
+    const String& text = strings[static_cast<int32_t>(index - 1)];
+    const uint32_t hash = TextHash(text);
+    StringSlot& slot = FindSlot(text, hash);
+    // Of equal texts in a table read from a file, the first keeps its index.
+    if (slot.index == 0) {
+        slot = StringSlot{hash, index};
+    }
+}
+
 uint32_t BinaryObjectStream::Intern(const String& text) {
     if (text.IsEmpty()) {
         return 0;
     }
+    // Strings read from a file join the index the first time one is looked
+    // up.
     const int32_t n = strings.Count();
-    for (int32_t i = 0; i < n; ++i) {
-        if (strings[i].Equals(text)) {
-            return static_cast<uint32_t>(i + 1);
+    for (; stringsIndexed < n; ++stringsIndexed) {
+        IndexString(static_cast<uint32_t>(stringsIndexed + 1));
+    }
+    if (!stringIndex.empty()) {
+        const StringSlot& slot = FindSlot(text, TextHash(text));
+        if (slot.index != 0) {
+            return slot.index;
         }
     }
     strings.Append(text);
+    IndexString(static_cast<uint32_t>(n + 1));
+    stringsIndexed = n + 1;
     return static_cast<uint32_t>(n + 1);
 }
 

@@ -37,11 +37,33 @@ bool ObjectTable::Bind(int32_t id, Object* object) {
     if (id < 0 || !Grow(id + 1)) {
         return false;
     }
+    if (id < indexed) {
+        Forget();
+    }
     entries[id].object = object;
     return true;
 }
 
+void ObjectTable::CatchUp() const {
+    const int32_t n = entries.Count();
+    for (int32_t i = indexed; i < n; ++i) {
+        if (const Object* object = entries[i].object.Get()) {
+            index.Set(object, i);
+        }
+    }
+    indexed = n;
+}
+
+void ObjectTable::Forget() {
+    index.Clear();
+    indexed = 0;
+}
+
 int32_t ObjectTable::Find(const Object* object) const {
+    if (object) {
+        CatchUp();
+        return index.Find(object);
+    }
     for (int32_t i = entries.Count() - 1; i >= 0; --i) {
         if (entries[i].object.Get() == object) {
             return i;
@@ -60,6 +82,7 @@ int32_t ObjectTable::FindOrAdd(Object* object) {
 
 void ObjectTable::Clear() {
     entries.Clear();
+    Forget();
 }
 
 ObjectTable* ObjectTable::Copy() const {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/Array.h"
+#include "core/PointerIndex.h"
 #include "core/Ref.h"
 #include "core/RefCounter.h"
 
@@ -38,7 +39,7 @@ public:
     // Binds the object to the id, growing the table as needed; the object the
     // entry held is released. False for a negative id or one past the limit.
     bool Bind(int32_t id, Object* object);
-    // The object's id, searching from the last entry; -1 when absent.
+    // The object's id (the last entry of the object's); -1 when absent.
     int32_t Find(const Object* object) const;
     // The object's id; an absent object is appended with offset -1.
     int32_t FindOrAdd(Object* object);
@@ -48,5 +49,14 @@ public:
     ObjectTable* Copy() const;
 
 private:
+    // Brings the index up to date with the entries appended since.
+    void CatchUp() const;
+    // Forgets the index, when an entry it covers changes.
+    void Forget();
+
     Array<Entry> entries;
+    // Object to id for the entries before `indexed`, so that writing many
+    // objects never searches the table.
+    mutable PointerIndex index;
+    mutable int32_t indexed = 0;
 };

@@ -19,13 +19,13 @@ bool IsSingleObjectHandle(const Property& handle) {
 
 Ref<Object> XMLObjectStream::ReadObject(const Property& handle) {
     while (state == kAttribute) {
-        const String attribute = ReadToken();
-        if (attribute.EqualsText("ref")) {
+        const Token attribute = ScanToken();
+        if (attribute.Is("ref")) {
             Ref<Object> result = LookupOrDefer(ReadNumber(), handle);
             Advance();
             return result;
         }
-        if (attribute.EqualsText("length")) {
+        if (attribute.Is("length")) {
             const int32_t n = ReadNumber();
             if (handle.IsEmpty()) {
                 Log() << "**ERR** " << "XMLObjectStream::ReadObject Unable to read list into NULL property"
@@ -42,7 +42,7 @@ Ref<Object> XMLObjectStream::ReadObject(const Property& handle) {
             Advance();
             return nullptr;
         }
-        if (attribute.EqualsText("id")) {
+        if (attribute.Is("id")) {
             const int32_t n = ReadNumber();
             Ref<Object> result = IsSingleObjectHandle(handle) ? handle.GetObject() : nullptr;
             if (result) {
@@ -51,7 +51,7 @@ Ref<Object> XMLObjectStream::ReadObject(const Property& handle) {
             Advance();
             return result;
         }
-        ReadToken();
+        ScanToken();
     }
     Ref<Object> result = ReadObjectElement(handle);
     if (TooDeep()) {
@@ -76,7 +76,7 @@ void XMLObjectStream::StopReading() {
 
 Ref<Object> XMLObjectStream::ReadCopy(const Property& handle) {
     if (state == kAttribute && std::strncmp(scan, "doc", 3) == 0) {
-        ReadToken();
+        ScanToken();
         return CopyOfLibraryItem(ReadToken());
     }
     return CopyOfHeldObject(handle);
@@ -86,20 +86,20 @@ Ref<Object> XMLObjectStream::ReadSnapshot(const Property& handle) {
     int32_t id = -1;
     int32_t sourceId = -1;
     while (state == kAttribute) {
-        const String attribute = ReadToken();
-        if (attribute.EqualsText("id")) {
+        const Token attribute = ScanToken();
+        if (attribute.Is("id")) {
             // The first id bound to an object counts.
             const int32_t n = ReadNumber();
             if (id < 0 || !TableObject(id)) {
                 id = n;
             }
-        } else if (attribute.EqualsText("src")) {
+        } else if (attribute.Is("src")) {
             const int32_t m = ReadNumber();
             if (m >= 0) {
                 sourceId = m;
             }
         } else {
-            ReadToken();
+            ScanToken();
         }
         SkipWhite();
     }
@@ -122,35 +122,35 @@ Ref<Object> XMLObjectStream::ReadObjectElement(const Property& handle) {
     if (state != kElement) {
         return nullptr;
     }
-    const String name = ReadToken();
-    if (name.EqualsText("Ref")) {
-        ReadToken();
+    const Token name = ScanToken();
+    if (name.Is("Ref")) {
+        ScanToken();
         Ref<Object> result = LookupOrDefer(ReadNumber(), handle);
         Advance();
         return result;
     }
-    if (name.EqualsText("Snapshot")) {
+    if (name.Is("Snapshot")) {
         return ReadSnapshot(handle);
     }
     // Every element below is an object with elements of its own, one level
     // deeper; "Null" stands for none.
     Level level(*this);
-    if (!name.EqualsText("Null") && !level.Enter("XMLObjectStream::ReadObject")) {
+    if (!name.Is("Null") && !level.Enter("XMLObjectStream::ReadObject")) {
         StopReading();
         return nullptr;
     }
     const bool readInto = handle.HasFlag(PropertyFlag::kReadInto);
     Ref<Object> result;
-    if (name.EqualsText("Copy")) {
+    if (name.Is("Copy")) {
         result = ReadCopy(handle);
     } else if (readInto) {
         result = handle.GetObject();
     } else {
-        result = Class::CreateByName(name);
+        result = Class::CreateByName(String::WrapData(name.text, name.length));
     }
     if (!result) {
-        if (!name.EqualsText("Null")) {
-            Log() << "**ERR** " << "Unable to create an Object of type " << name << EndLine;
+        if (!name.Is("Null")) {
+            Log() << "**ERR** " << "Unable to create an Object of type " << String::WrapData(name.text, name.length) << EndLine;
         } else if (!handle.IsEmpty()) {
             handle.SetObject(nullptr);
         }
@@ -158,12 +158,12 @@ Ref<Object> XMLObjectStream::ReadObjectElement(const Property& handle) {
         return nullptr;
     }
     while (state == kAttribute) {
-        const String attribute = ReadToken();
-        if (attribute.EqualsText("id")) {
+        const Token attribute = ScanToken();
+        if (attribute.Is("id")) {
             // An object read in place is never held by the table.
             Bind(ReadNumber(), readInto ? nullptr : result.Get());
         } else {
-            ReadToken();
+            ScanToken();
         }
     }
     result->Serialise(this, nullptr, nullptr);
@@ -179,7 +179,7 @@ Ref<Object> XMLObjectStream::ReadObjectElement(const Property& handle) {
 
 void XMLObjectStream::BindObject(Object* object, bool nameRead) {
     if (!nameRead && state == kElement) {
-        ReadToken();
+        ScanToken();
     }
     while (state == kAttribute) {
         SkipWhite();
@@ -226,12 +226,12 @@ void XMLObjectStream::Read(Array<Property>& values) {
 void XMLObjectStream::ReadConnection() {
     PendingConnection pending = {nullptr, nullptr};
     while (state == kAttribute) {
-        const String name = ReadToken();
-        const String value = ReadToken();
-        if (name.EqualsText("src")) {
-            pending.source = value.Text();
-        } else if (name.EqualsText("dest")) {
-            pending.target = value.Text();
+        const Token name = ScanToken();
+        const Token value = ScanToken();
+        if (name.Is("src")) {
+            pending.source = value.length ? value.text : nullptr;
+        } else if (name.Is("dest")) {
+            pending.target = value.length ? value.text : nullptr;
         }
     }
     pendingConnections.Append(pending);

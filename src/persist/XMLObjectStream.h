@@ -61,8 +61,16 @@ public:
     int32_t ReadNumber();
     // A Real at the cursor, with an optional exponent, and what follows it.
     float ReadRealValue();
-    // A name, an unquoted word or a quoted value, terminated in place; the
-    // result shares the buffer's characters.
+    // A token of the text, terminated in place: a view of the buffer's
+    // characters, valid while the stream holds the buffer.
+    struct Token {
+        const char* text;
+        int32_t length;
+        bool Is(const char* word) const;
+    };
+    // A name, an unquoted word or a quoted value, terminated in place.
+    Token ScanToken();
+    // The same as a String that shares the buffer's characters.
     String ReadToken();
     // A copy of the characters up to the next "," (passed, with the white
     // space after it) or "<" (not passed).

@@ -9,8 +9,31 @@
 
 namespace {
 
+// What each character is to the scanner: white space, a character the
+// scanner stops at ("<", "/", "=", ">" and the 0 byte that ends the text),
+// or part of a name or value.
+enum CharacterKind : uint8_t { kPlain = 0, kWhite = 1, kStructural = 2 };
+
+struct CharacterKinds {
+    uint8_t kinds[256] = {};
+    constexpr CharacterKinds() {
+        kinds[static_cast<uint8_t>(' ')] = kWhite;
+        kinds[static_cast<uint8_t>('\t')] = kWhite;
+        kinds[static_cast<uint8_t>('\r')] = kWhite;
+        kinds[static_cast<uint8_t>('\n')] = kWhite;
+        kinds[0] = kStructural;
+        kinds[static_cast<uint8_t>('<')] = kStructural;
+        kinds[static_cast<uint8_t>('/')] = kStructural;
+        kinds[static_cast<uint8_t>('=')] = kStructural;
+        kinds[static_cast<uint8_t>('>')] = kStructural;
+    }
+    uint8_t operator[](uint8_t c) const { return kinds[c]; }
+};
+
+constexpr CharacterKinds kCharacterKinds;
+
 bool IsWhite(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return kCharacterKinds[static_cast<uint8_t>(c)] == kWhite;
 }
 
 // The characters that end an integer; the 0 byte ends everything.
@@ -246,7 +269,12 @@ float XMLObjectStream::ReadRealValue() {
     return value * sign;
 }
 
-String XMLObjectStream::ReadToken() {
+bool XMLObjectStream::Token::Is(const char* word) const {
+    const size_t n = std::strlen(word);
+    return static_cast<size_t>(length) == n && std::memcmp(text, word, n) == 0;
+}
+
+XMLObjectStream::Token XMLObjectStream::ScanToken() {
     char* start = scan;
     if (*start == '"') {
         ++start;
@@ -263,25 +291,31 @@ String XMLObjectStream::ReadToken() {
         if (!Advance()) {
             state = kAttribute;
         }
-        return String::WrapData(start, static_cast<int32_t>(end - start));
+        return Token{start, static_cast<int32_t>(end - start)};
     }
+    // One pass to the first white space or structural character.
     char* end = start;
-    while (!IsWhite(*end)) {
-        scan = end;
-        if (Advance()) {
-            // The structural character is passed; it becomes the token's end.
-            *end = 0;
-            return String::WrapData(start, static_cast<int32_t>(end - start));
-        }
+    while (kCharacterKinds[static_cast<uint8_t>(*end)] == kPlain) {
         ++end;
     }
     scan = end;
+    if (kCharacterKinds[static_cast<uint8_t>(*end)] == kStructural) {
+        // The structural character is passed; it becomes the token's end.
+        Advance();
+        *end = 0;
+        return Token{start, static_cast<int32_t>(end - start)};
+    }
     SkipWhite();
     if (!Advance()) {
         state = kAttribute;
     }
     *end = 0;
-    return String::WrapData(start, static_cast<int32_t>(end - start));
+    return Token{start, static_cast<int32_t>(end - start)};
+}
+
+String XMLObjectStream::ReadToken() {
+    const Token token = ScanToken();
+    return String::WrapData(token.text, token.length);
 }
 
 String XMLObjectStream::ReadListItem() {
@@ -464,11 +498,11 @@ void XMLObjectStream::Read(String* destination, int32_t count, int32_t stride) {
 int32_t XMLObjectStream::ReadListAttributes() {
     int32_t count = 0;
     while (state == kAttribute) {
-        const String name = ReadToken();
-        if (name.EqualsText("length") && state == kValue) {
+        const Token name = ScanToken();
+        if (name.Is("length") && state == kValue) {
             count = ReadNumber();
         } else {
-            ReadToken();
+            ScanToken();
         }
     }
     return count;
@@ -560,9 +594,9 @@ void XMLObjectStream::Read(BitField& bits) {
 
 String XMLObjectStream::NextElement() {
     while (state == kElement) {
-        String name = ReadToken();
-        if (!name.EqualsText("Connection")) {
-            return name;
+        const Token name = ScanToken();
+        if (!name.Is("Connection")) {
+            return String::WrapData(name.text, name.length);
         }
         ReadConnection();
     }
@@ -601,7 +635,7 @@ void XMLObjectStream::SkipElement() {
                 }
                 --depth;
             }
-            ReadToken();
+            ScanToken();
         }
         if (state == kEndOfStream) {
             return;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/PointerIndex.h"
 #include "object/ClassOrder.h"
 #include "object/Clock.h"
 #include "object/Property.h"
@@ -33,8 +34,44 @@ bool ComponentsIndex(const Property& handle, int32_t& index) {
 
 }  // namespace
 
+// The parts of a list long enough to be worth hashing, and the list state
+// it was made from: any other buffer or count means a change went past it,
+// and it is made again.
+struct Compound::PartIndex {
+    static constexpr int32_t kFrom = 16;
+
+    PointerIndex parts;
+    const ByteBuffer* buffer = nullptr;
+    int32_t count = -1;
+};
+
+bool Compound::Lists(const Component* component) const {
+    const int32_t n = components.Count();
+    if (n < PartIndex::kFrom) {
+        return IndexOf(component) >= 0;
+    }
+    if (!partIndex) {
+        partIndex = new PartIndex;
+    }
+    if (partIndex->buffer != components.GetBuffer() || partIndex->count != n) {
+        partIndex->parts.Clear();
+        for (const Ref<Component>& part : components) {
+            partIndex->parts.Add(part.Get(), 0);
+        }
+        partIndex->buffer = components.GetBuffer();
+        partIndex->count = n;
+    }
+    return partIndex->parts.Find(component) >= 0;
+}
+
+void Compound::ForgetParts() {
+    delete partIndex;
+    partIndex = nullptr;
+}
+
 Compound::~Compound() {
     ReleaseComponents();
+    ForgetParts();
 }
 
 Class* Compound::StaticClass() {
@@ -103,6 +140,7 @@ void Compound::StepCursorsBack(int32_t place, bool inclusive) {
 
 void Compound::EraseAt(int32_t i) {
     MakePrivate();
+    ForgetParts();
     StepCursorsBack(i, true);
     components.RemoveAt(i);
 }
@@ -115,11 +153,18 @@ bool Compound::AddComponent(Component* component, bool put) {
         }
         return true;
     }
-    if (!component || IndexOf(component) >= 0) {
+    if (!component || Lists(component)) {
         return false;
     }
     MakePrivate();
+    const bool indexed = partIndex && partIndex->buffer == components.GetBuffer() &&
+                         partIndex->count == components.Count();
     components.Append(Ref<Component>(component));
+    if (indexed) {
+        partIndex->parts.Add(component, 0);
+        partIndex->buffer = components.GetBuffer();
+        partIndex->count = components.Count();
+    }
     if (component->Attach(this)) {
         ComponentChanged(component, ChangeReason::kAdded);
         return true;
@@ -128,6 +173,7 @@ bool Compound::AddComponent(Component* component, bool put) {
     const int32_t place = IndexOf(component);
     if (place >= 0) {
         MakePrivate();
+        ForgetParts();
         const int32_t last = components.Count() - 1;
         if (place != last) {
             components[place] = components[last];

@@ -26,6 +26,8 @@ public:
     Compound() = default;
     // A copy starts without parts: Copy adds them.
     Compound(const Compound& other) : Component(other) {}
+    // Parts are added through AddComponent, never assigned over.
+    Compound& operator=(const Compound&) = delete;
     // Detaches and releases the parts.
     ~Compound() override;
 
@@ -98,4 +100,13 @@ protected:
 
     Array<Ref<Component>> components;
     LiveCursor* cursors = nullptr;
+
+private:
+    struct PartIndex;
+    // Whether the part is in the list; a long list answers from a hashed
+    // index of its parts, so adding many parts stays linear.
+    bool Lists(const Component* component) const;
+    // Drops the index after a change that does not keep it.
+    void ForgetParts();
+    mutable PartIndex* partIndex = nullptr;
 };

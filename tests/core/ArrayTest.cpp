@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -192,3 +193,31 @@ TEST(Array, RemoveAndInsertKeepOrder) {
 }
 
 }  // namespace
+
+TEST(Array, FillingALargeArrayMovesItABoundedNumberOfTimes) {
+    // Growing a kilobyte at a time would move a 400 KB array some 400 times.
+    struct Filled {
+        const char* how;
+        std::function<void(Array<int32_t>&, int32_t)> add;
+    };
+    const Filled ways[] = {
+        {"Append", [](Array<int32_t>& a, int32_t i) { a.Append(i); }},
+        {"SetCount", [](Array<int32_t>& a, int32_t i) { a.SetCount(i + 1); a[i] = i; }},
+    };
+    for (const Filled& way : ways) {
+        Array<int32_t> a;
+        int32_t moves = 0;
+        const ByteBuffer* last = nullptr;
+        for (int32_t i = 0; i < 100000; ++i) {
+            way.add(a, i);
+            if (a.GetBuffer() != last) {
+                ++moves;
+                last = a.GetBuffer();
+            }
+        }
+        EXPECT_LT(moves, 30) << way.how;
+        EXPECT_EQ(a.Count(), 100000) << way.how;
+        EXPECT_EQ(a[99999], 99999) << way.how;
+        EXPECT_EQ(a.Capacity() % ByteBuffer::kBlock, 0) << way.how;
+    }
+}

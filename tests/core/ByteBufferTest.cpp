@@ -84,6 +84,76 @@ TEST_F(ByteBufferTest, FreeListIsSortedAndNewestEqualFirst) {
     }
 }
 
+TEST_F(ByteBufferTest, AReleasedBlockServesEveryRequestItFitsWithItsCapacityKept) {
+    // Requests of each size take the smallest released block that fits,
+    // whatever order the blocks were released in.
+    struct Case {
+        int32_t request;
+        int32_t capacity;
+    } cases[] = {{1, 1024}, {1024, 1024}, {1025, 2048}, {2500, 3072}, {3073, 4096}, {4096, 4096}};
+    for (const Case& c : cases) {
+        SetUp();
+        ByteBuffer* blocks[4];
+        for (int32_t k = 3; k >= 0; --k) {
+            blocks[k] = ByteBuffer::Allocate((k + 1) * 1024, false);
+        }
+        for (ByteBuffer* b : blocks) {
+            b->AddRef();
+            b->Release();
+        }
+        ByteBuffer* given = ByteBuffer::Allocate(c.request, false);
+        EXPECT_EQ(given, blocks[c.capacity / 1024 - 1]) << c.request;
+        EXPECT_EQ(given->Capacity(), c.capacity) << c.request;
+        EXPECT_EQ(ByteBuffer::FreeBlockCount(), 3) << c.request;
+        given->AddRef();
+        held.push_back(given);
+    }
+    // With only a smaller block released, a fresh one is made.
+    SetUp();
+    ByteBuffer* small = ByteBuffer::Allocate(1000, false);
+    small->AddRef();
+    small->Release();
+    ByteBuffer* fresh = ByteBuffer::Allocate(2000, false);
+    EXPECT_NE(fresh, small);
+    EXPECT_EQ(fresh->Capacity(), 2048);
+    EXPECT_EQ(ByteBuffer::FreeBlockCount(1024), 1);
+    fresh->AddRef();
+    fresh->Release();
+}
+
+TEST_F(ByteBufferTest, EachFreeListKeepsAMegabyteAndGivesTheRestBack) {
+    for (const int32_t capacity : {1024, 3072}) {
+        const int32_t kept = ByteBuffer::kPoolKeep / capacity;
+        std::vector<ByteBuffer*> blocks;
+        for (int32_t i = 0; i < kept + 50; ++i) {
+            blocks.push_back(ByteBuffer::Allocate(capacity, false));
+            blocks.back()->AddRef();
+        }
+        for (ByteBuffer* b : blocks) {
+            b->Release();
+        }
+        EXPECT_EQ(ByteBuffer::FreeBlockCount(capacity), kept) << capacity;
+        // What is kept is handed out again, the newest first.
+        ByteBuffer* again = ByteBuffer::Allocate(capacity, false);
+        EXPECT_EQ(again, blocks[static_cast<size_t>(kept - 1)]) << capacity;
+        again->AddRef();
+        again->Release();
+        SetUp();
+    }
+
+    static const char text[] = "w";
+    const int kept = ByteBuffer::kPoolKeep / static_cast<int>(sizeof(ByteBuffer));
+    std::vector<ByteBuffer*> wrappers;
+    for (int i = 0; i < kept + 50; ++i) {
+        wrappers.push_back(ByteBuffer::Wrap(text, 1));
+        wrappers.back()->AddRef();
+    }
+    for (ByteBuffer* w : wrappers) {
+        w->Release();
+    }
+    EXPECT_EQ(ByteBuffer::FreeWrapperCount(), kept);
+}
+
 TEST_F(ByteBufferTest, ZeroFillOfAReusedBlockClearsItsWholeCapacity) {
     ByteBuffer* b = ByteBuffer::Allocate(2048, false);
     std::memset(b->Data(), 0xAB, 2048);

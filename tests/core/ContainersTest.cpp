@@ -2,6 +2,7 @@
 #include "core/LinkedList.h"
 #include "core/Map.h"
 #include "core/Ref.h"
+#include "core/PointerIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -150,3 +151,31 @@ TEST(FileBuffer, FailuresAreLogged) {
 }
 
 }  // namespace
+
+TEST(PointerIndex, FindsSetsAndAddsThroughGrowth) {
+    PointerIndex index;
+    std::vector<int32_t> records(1000);
+    EXPECT_EQ(index.Find(&records[0]), -1);
+    for (int32_t i = 0; i < 1000; ++i) {
+        index.Set(&records[static_cast<size_t>(i)], i);
+    }
+    EXPECT_EQ(index.Count(), 1000);
+    for (int32_t i = 0; i < 1000; ++i) {
+        ASSERT_EQ(index.Find(&records[static_cast<size_t>(i)]), i);
+    }
+    // Set replaces; Add keeps what is there.
+    index.Set(&records[7], 70);
+    EXPECT_FALSE(index.Add(&records[7], 700));
+    EXPECT_EQ(index.Find(&records[7]), 70);
+    EXPECT_EQ(index.Count(), 1000);
+    // Null is never stored.
+    index.Set(nullptr, 1);
+    EXPECT_FALSE(index.Add(nullptr, 1));
+    EXPECT_EQ(index.Find(nullptr), -1);
+
+    index.Clear();
+    EXPECT_EQ(index.Count(), 0);
+    EXPECT_EQ(index.Find(&records[7]), -1);
+    EXPECT_TRUE(index.Add(&records[7], 1));
+    EXPECT_EQ(index.Find(&records[7]), 1);
+}

@@ -215,3 +215,70 @@ TEST(JugRoundTrip, EveryCutOfARichFileEndsCleanly) {
     objects.Append(scene);
     UnlinkObjects(objects);
 }
+
+namespace {
+
+// A root with more kids than a short list holds, names repeating so that
+// the string table shares them, each kid with a part.
+Ref<Object> Wide() {
+    Ref<Node> root = MakeNode("Wide", 0.0f, nullptr);
+    for (int32_t i = 0; i < 40; ++i) {
+        const std::string name = "Kid " + std::to_string(i % 7);
+        Node* kid = MakeNode("", static_cast<float>(i), root);
+        kid->SetName(String::Copy(name.c_str()));
+        MakePart(i % 2 ? "Odd" : "Even", i, kid);
+    }
+    return root.Get();
+}
+
+// Enough kids, names and ids that every table outgrows the pool's blocks.
+Ref<Object> Large() {
+    Ref<Node> root = MakeNode("Large", 0.0f, nullptr);
+    for (int32_t i = 0; i < 600; ++i) {
+        const std::string name = "Node " + std::to_string(i);
+        Node* kid = MakeNode("", static_cast<float>(i), root);
+        kid->SetName(String::Copy(name.c_str()));
+        At(MakeNode("Leaf", 0.5f, kid), "Invisible").SetInt(1);
+    }
+    return root.Get();
+}
+
+// FNV-1a: a short stand-in for the whole of a written file.
+uint64_t Digest(const std::string& bytes) {
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : bytes) {
+        hash = (hash ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+    }
+    return hash;
+}
+
+}  // namespace
+
+// The digests of the files as both writers have always laid them out: the
+// look-ups behind ids and the string table must not move a byte.
+TEST(JugRoundTrip, BothFormsWriteTheBytesTheyAlwaysHave) {
+    struct Case {
+        const char* what;
+        std::function<Ref<Object>()> make;
+        uint64_t cog;
+        uint64_t jug;
+    };
+    const std::vector<Case> cases = {
+        {"scene", &Scene, 0x17334fcf674edb04ull, 0x67f20405b89aa01cull},
+        {"values", &Values, 0x12df2a8b1fa58556ull, 0xe764e987b60e2c48ull},
+        {"tree", &Tree, 0xcf2d8dc584bb8c7eull, 0xb5e7c3c48b4ab253ull},
+        {"held", &Held, 0x3b4c59f63a810049ull, 0x969d6116c8aff3e4ull},
+        {"wide", &Wide, 0xa3c080fa3ad8812dull, 0x9233b38c3da9358cull},
+        {"large", &Large, 0x193ee995d776679full, 0x81f5ad97b8907c80ull},
+    };
+    Array<Ref<Object>> everything;
+    for (const Case& c : cases) {
+        Ref<Object> tree = c.make();
+        const std::string text = Written(tree);
+        const std::string bytes = JugBytes({tree});
+        EXPECT_EQ(Digest(text), c.cog) << c.what;
+        EXPECT_EQ(Digest(bytes), c.jug) << c.what;
+        everything.Append(tree);
+    }
+    UnlinkObjects(everything);
+}

@@ -115,6 +115,74 @@ TEST(Compound, AddingIsRefusedTwiceForNullAndWhenAttachRefuses) {
     EXPECT_EQ(holder->told.size(), 1u);
 }
 
+TEST(Compound, ALongListTakesEachPartOnceThroughEveryChange) {
+    Ref<Holder> holder = new Holder();
+    std::vector<Component*> expected;
+    for (int32_t i = 0; i < 40; ++i) {
+        TestPart* part = Part("p");
+        EXPECT_TRUE(holder->AddComponent(part, true)) << i;
+        expected.push_back(part);
+        // Every part already listed is refused, the newest and the oldest.
+        EXPECT_FALSE(holder->AddComponent(part, true)) << i;
+        EXPECT_FALSE(holder->AddComponent(expected[0], true)) << i;
+    }
+    EXPECT_EQ(Parts(*holder), expected);
+
+    // Removed, a part may come back, at the end.
+    Ref<Component> removed = expected[10];
+    holder->RemoveComponent(removed);
+    expected.erase(expected.begin() + 10);
+    EXPECT_TRUE(holder->AddComponent(removed, true));
+    expected.push_back(removed);
+    EXPECT_FALSE(holder->AddComponent(removed, true));
+
+    // A refused part is not listed after its refusal.
+    Ref<TestPart> refuser = Part("refuser");
+    refuser->accept = false;
+    EXPECT_FALSE(holder->AddComponent(refuser, true));
+    refuser->accept = true;
+    EXPECT_TRUE(holder->AddComponent(refuser, true));
+    expected.push_back(refuser);
+
+    // A part put in place of another through the list leaves its old place;
+    // the one it displaced may be added again.
+    Ref<Component> displaced = expected[3];
+    Handle(holder, "Components[3]").SetObject(expected[20]);
+    expected[3] = expected[20];
+    expected.erase(expected.begin() + 20);
+    EXPECT_EQ(Parts(*holder), expected);
+    EXPECT_FALSE(holder->AddComponent(expected[3], true));
+    EXPECT_TRUE(holder->AddComponent(displaced, true));
+    expected.push_back(displaced);
+    EXPECT_EQ(Parts(*holder), expected);
+}
+
+TEST(Compound, ALongListOfKidsTakesEachKidOnce) {
+    Ref<Node> root = new Node();
+    Ref<Node> other = new Node();
+    std::vector<Component*> kids;
+    for (int32_t i = 0; i < 40; ++i) {
+        Node* kid = new Node();
+        EXPECT_TRUE(root->AddKid(kid, ParentMode::kKeepLocal, nullptr, true));
+        kids.push_back(kid);
+    }
+    for (Component* kid : kids) {
+        root->AddKid(static_cast<Node*>(kid), ParentMode::kKeepLocal, nullptr, true);
+        root->AddComponent(kid, true);
+    }
+    EXPECT_EQ(Parts(*root), kids);
+
+    // A kid that moves away and back is listed once, at the end.
+    Ref<Node> moved = static_cast<Node*>(kids[5]);
+    other->AddKid(moved, ParentMode::kKeepLocal, nullptr, true);
+    EXPECT_EQ(root->ComponentCount(), 39);
+    root->AddKid(moved, ParentMode::kKeepLocal, nullptr, true);
+    kids.erase(kids.begin() + 5);
+    kids.push_back(moved);
+    EXPECT_EQ(Parts(*root), kids);
+    EXPECT_EQ(other->ComponentCount(), 0);
+}
+
 TEST(Compound, RemovalDetachesFirstAndTellsAfterKeepingTheOrder) {
     Ref<Holder> holder = new Holder();
     TestPart* a = Part("a");

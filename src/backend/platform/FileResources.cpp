@@ -5,6 +5,8 @@
 
 #include <climits>
 #include <cstdio>
+#include <string>
+#include <unordered_set>
 
 #include "core/Console.h"
 #include "persist/Module.h"
@@ -264,6 +266,10 @@ void FileResources::ListResources(Resource& request, Array<Resource>& list, bool
     if (!prefix.IsEmpty() && !Resource::CheckName(prefix, "ListResources")) {
         return;
     }
+    // The names listed so far, the list's earlier entries among them, made
+    // when the first file is found: each file is then checked in one look-up.
+    std::unordered_set<std::string> listedNames;
+    bool namesKnown = false;
     for (ModuleIterator it(request.kind, request.mode, request.module); !it.AtEnd(); it.Next()) {
         Module* module = it.Current();
         const String& folder = module->Folder(request.kind);
@@ -286,11 +292,16 @@ void FileResources::ListResources(Resource& request, Array<Resource>& list, bool
             }
             const String listedName = WithoutExtension(path.SubString(folder.Length(), -1));
             if (unique) {
-                bool listed = false;
-                for (int32_t i = list.Count() - 1; i >= 0 && !listed; --i) {
-                    listed = list[i].Name().Equals(listedName);
+                if (!namesKnown) {
+                    for (Resource& earlier : list) {
+                        const String& name = earlier.Name();
+                        listedNames.emplace(name.Text() ? name.Text() : "", static_cast<size_t>(name.Length()));
+                    }
+                    namesKnown = true;
                 }
-                if (listed) {
+                if (!listedNames.emplace(listedName.Text() ? listedName.Text() : "",
+                                         static_cast<size_t>(listedName.Length()))
+                         .second) {
                     continue;
                 }
             }

@@ -1,0 +1,159 @@
+// Object files at scale: a root with N named, placed and turned kids written
+// and read in both forms and built in code, at N = 1,000, 10,000 and 50,000.
+// The "per_object" counter is the time per kid: flat across N when every
+// step is linear. Also the buffer pool's 4096-byte blocks against the heap
+// once a large load has filled the pool and gone.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "ObjectFiles.h"
+#include "core/ByteBuffer.h"
+#include "core/Ref.h"
+#include "object/Property.h"
+#include "persist/BinaryObjectStream.h"
+#include "persist/XMLObjectStream.h"
+#include "scene/Node.h"
+
+namespace {
+
+Ref<Node> BuildTree(int32_t kids) {
+    Ref<Node> root = new Node();
+    root->SetName(String::Wrap("Root"));
+    const Quaternion turn = {0.0f, 0.0f, 0.70710677f, 0.70710677f};
+    for (int32_t i = 0; i < kids; ++i) {
+        Node* kid = new Node();
+        kid->SetName(String::FromDecimal(i));
+        Property::ForObject(kid).Resolve(String::Wrap("Position")).SetVector(Vector{i + 0.5f, -2.25f, 8.0f});
+        Property::ForObject(kid).Resolve(String::Wrap("Rotation")).Store(&turn, static_cast<int32_t>(sizeof(turn)));
+        root->AddKid(kid, ParentMode::kKeepLocal, nullptr, true);
+    }
+    return root;
+}
+
+// The tree of each size, made once, and its two files.
+struct Sized {
+    Ref<Node> tree;
+    std::string cog;
+    std::string jug;
+};
+
+const Sized& OfSize(int32_t kids) {
+    static std::map<int32_t, Sized> made;
+    Sized& sized = made[kids];
+    if (!sized.tree) {
+        sized.tree = BuildTree(kids);
+        Ref<XMLObjectStream> text = new XMLObjectStream();
+        Ref<BinaryObjectStream> binary = new BinaryObjectStream();
+        sized.cog = WriteObjectFile(text, sized.tree);
+        sized.jug = WriteObjectFile(binary, sized.tree);
+    }
+    return sized;
+}
+
+Ref<Object> ReadTree(StreamTranslator* stream, const std::string& bytes) {
+    stream->OpenBuffer(FileInBuffer(bytes), ObjectStream::kRead);
+    return stream->ReadObject(Property::Empty());
+}
+
+void PerObject(benchmark::State& state, int32_t kids) {
+    state.counters["per_object"] = benchmark::Counter(
+        static_cast<double>(kids), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_ScaleWriteCog(benchmark::State& state) {
+    const int32_t kids = static_cast<int32_t>(state.range(0));
+    const Sized& sized = OfSize(kids);
+    for (auto _ : state) {
+        Ref<XMLObjectStream> stream = new XMLObjectStream();
+        benchmark::DoNotOptimize(WriteObjectFile(stream, sized.tree).size());
+    }
+    PerObject(state, kids);
+}
+
+void BM_ScaleWriteJug(benchmark::State& state) {
+    const int32_t kids = static_cast<int32_t>(state.range(0));
+    const Sized& sized = OfSize(kids);
+    for (auto _ : state) {
+        Ref<BinaryObjectStream> stream = new BinaryObjectStream();
+        benchmark::DoNotOptimize(WriteObjectFile(stream, sized.tree).size());
+    }
+    PerObject(state, kids);
+}
+
+// Reading and building each end with the tree released, as a load that is
+// replaced does.
+void BM_ScaleReadCog(benchmark::State& state) {
+    const int32_t kids = static_cast<int32_t>(state.range(0));
+    const Sized& sized = OfSize(kids);
+    for (auto _ : state) {
+        Ref<XMLObjectStream> stream = new XMLObjectStream();
+        benchmark::DoNotOptimize(ReadTree(stream, sized.cog).Get());
+    }
+    PerObject(state, kids);
+}
+
+void BM_ScaleReadJug(benchmark::State& state) {
+    const int32_t kids = static_cast<int32_t>(state.range(0));
+    const Sized& sized = OfSize(kids);
+    for (auto _ : state) {
+        Ref<BinaryObjectStream> stream = new BinaryObjectStream();
+        benchmark::DoNotOptimize(ReadTree(stream, sized.jug).Get());
+    }
+    PerObject(state, kids);
+}
+
+void BM_ScaleBuildInCode(benchmark::State& state) {
+    const int32_t kids = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(BuildTree(kids).Get());
+    }
+    PerObject(state, kids);
+}
+
+#define SCALES ->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_ScaleWriteCog) SCALES;
+BENCHMARK(BM_ScaleWriteJug) SCALES;
+BENCHMARK(BM_ScaleReadCog) SCALES;
+BENCHMARK(BM_ScaleReadJug) SCALES;
+BENCHMARK(BM_ScaleBuildInCode) SCALES;
+#undef SCALES
+
+// After a 10,000-kid load has been read and released, so that the pool
+// holds what the load freed.
+void LoadAndRelease() {
+    static bool loaded = false;
+    if (!loaded) {
+        Ref<XMLObjectStream> stream = new XMLObjectStream();
+        benchmark::DoNotOptimize(ReadTree(stream, OfSize(10000).cog).Get());
+        loaded = true;
+    }
+}
+
+void BM_PoolBlockAfterLoad(benchmark::State& state) {
+    LoadAndRelease();
+    for (auto _ : state) {
+        ByteBuffer* buffer = ByteBuffer::Allocate(ByteBuffer::kPoolLimit, false);
+        benchmark::DoNotOptimize(buffer->Data());
+        buffer->AddRef();
+        buffer->Release();
+    }
+    state.counters["free_blocks"] = ByteBuffer::FreeBlockCount();
+}
+BENCHMARK(BM_PoolBlockAfterLoad);
+
+void BM_MallocBlockAfterLoad(benchmark::State& state) {
+    LoadAndRelease();
+    for (auto _ : state) {
+        void* block = std::malloc(ByteBuffer::kPoolLimit);
+        // The pool clears the first word of every block it hands out.
+        static_cast<char*>(block)[0] = 0;
+        benchmark::DoNotOptimize(block);
+        std::free(block);
+    }
+}
+BENCHMARK(BM_MallocBlockAfterLoad);
+
+}  // namespace
