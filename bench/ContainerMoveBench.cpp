@@ -4,64 +4,11 @@
 // before. Each frame also counts the heap allocations made in it.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <vector>
 
+#include "AllocationCount.h"
 #include "scene/ListContainer.h"
-
-namespace {
-
-int64_t allocations = 0;
-
-}  // namespace
-
-// The whole benchmark program allocates through these, so a frame's count
-// is exact. Sanitizer builds keep their own allocator, and count nothing.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TQ_BENCH_NO_COUNT 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define TQ_BENCH_NO_COUNT 1
-#endif
-
-#ifndef TQ_BENCH_NO_COUNT
-#if defined(__GNUC__) && !defined(__clang__)
-// The replacements pair malloc with free; gcc, inlining them into this
-// file's own allocations, takes the pair for a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* memory = std::malloc(size ? size : 1)) {
-        return memory;
-    }
-    std::abort();
-}
-
-void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-
-void operator delete[](void* memory) noexcept {
-    ::operator delete(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept {
-    ::operator delete(memory);
-}
-
-void operator delete[](void* memory, std::size_t) noexcept {
-    ::operator delete(memory);
-}
-#endif
 
 namespace {
 
@@ -120,21 +67,21 @@ struct World {
 };
 
 void Frames(benchmark::State& state, bool walking) {
-    const int64_t start = allocations;
+    const int64_t start = AllocationCount();
     World world(static_cast<int>(state.range(0)), walking);
     // Building the rooms allocates: a count of 0 here would mean that
     // nothing is counted.
-    state.counters["allocs_building"] = benchmark::Counter(static_cast<double>(allocations - start));
+    state.counters["allocs_building"] = benchmark::Counter(static_cast<double>(AllocationCount() - start));
     // Warm-up: the first frames may grow what later frames reuse.
     for (int i = 0; i < 4; ++i) {
         world.Frame();
     }
-    const int64_t before = allocations;
+    const int64_t before = AllocationCount();
     for (auto _ : state) {
         world.Frame();
     }
     state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(allocations - before) / static_cast<double>(state.iterations()));
+        benchmark::Counter(static_cast<double>(AllocationCount() - before) / static_cast<double>(state.iterations()));
 }
 
 void BM_MoveFrameRecorded(benchmark::State& state) {

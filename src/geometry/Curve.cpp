@@ -402,7 +402,7 @@ void Curve::DrawTransformed(Renderer& renderer, const Matrix& matrix, int32_t, i
     Object* shader = reinterpret_cast<Object*>(extra);
     if (Component* icon = IconComponent()) {
         for (int32_t i = 0; i < PointCount(); ++i) {
-            Matrix* at = renderer.TakeMatrix();
+            Matrix* at = renderer.AllocateMatrix();
             *at = matrix;
             at->SetRow(3, matrix.Row(3) + Point(i));
             icon->DrawTransformed(renderer, *at, 1, extra);

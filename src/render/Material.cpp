@@ -5,9 +5,14 @@
 
 Class* Material::StaticClass() {
     ClassOrder::Ensure();
-    static Class record("Material", sizeof(Material), Object::StaticClass(), nullptr, nullptr);
+    static Class record("Material", sizeof(Material), Substance::StaticClass(), nullptr, nullptr);
     if (record.BeginRegistration()) {
+        record.SetCategory("Shaders");
         Shape::SetMaterialClass(&record);
     }
     return &record;
+}
+
+Shader* Material::ShaderOf(Object* object) {
+    return ObjectCast<Material>(object);
 }

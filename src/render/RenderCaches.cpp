@@ -55,7 +55,11 @@ Ref<Texture> ResourceManager::GetTexture(const String& name) {
         return nullptr;
     }
     Texture* texture = static_cast<Texture*>(made.Get());
-    texture->name = key;
+    if (FileTexture* file = ObjectCast<FileTexture>(texture)) {
+        file->SetFileName(key);
+    } else {
+        texture->name = key;
+    }
     if (empty >= 0) {
         tables.textures[empty] = texture;
     } else {

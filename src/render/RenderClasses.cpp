@@ -1,7 +1,10 @@
 // The rendering classes, in the order they register (see ClassOrder.h).
 #include "object/ClassOrder.h"
+#include "render/ClearPasses.h"
 #include "render/Font.h"
 #include "render/Material.h"
+#include "render/RenderPass.h"
+#include "render/RenderScene.h"
 #include "render/RenderTarget.h"
 #include "render/ScreenCamera.h"
 #include "render/Texture.h"
@@ -11,7 +14,15 @@ namespace {
 const ClassGetter kClasses[] = {
     &Material::StaticClass,
     &Texture::StaticClass,
+    &FileTexture::StaticClass,
     &RenderTarget::StaticClass,
+    &RenderPass::StaticClass,
+    &PassRenderer::StaticClass,
+    &ClearBuffer::StaticClass,
+    &GradientClear::StaticClass,
+    &BlitBuffer::StaticClass,
+    &RenderScene::StaticClass,
+    &RenderSceneWithParallax::StaticClass,
     &Font::StaticClass,
     // After the scene's camera: this one creates by "Camera".
     &ScreenCamera::StaticClass,

@@ -20,6 +20,10 @@ void ScreenPainter::SetOrientationMatrix(const Matrix&) {}
 
 void ScreenPainter::SetProjectionMatrix(const Matrix&) {}
 
+void ScreenPainter::DrawImage(Texture*, const float[4], const float[4], uint32_t) {}
+
+void ScreenPainter::DrawImageQuad(Texture*, const Vector2[4], const float[4], uint32_t) {}
+
 Ref<Font> ScreenPainter::FirstFont() {
     return nullptr;
 }

@@ -5,8 +5,10 @@
 #include "core/Ref.h"
 
 class Font;
+class Texture;
 class Viewport;
 struct Matrix;
+struct Vector2;
 
 // The part of the System's drawing that the overlays and the camera use,
 // declared below the application runtime so that they need not reach it. The System is one, and is the current one while it lives.
@@ -29,6 +31,11 @@ public:
     // The camera's view, loaded with the kept projection as the drawing's
     // projection.
     virtual void SetProjectionMatrix(const Matrix& matrix);
+    // Rectangles as left, top, right, bottom; the source in texture
+    // coordinates; colours 0xAARRGGBB. A painter that draws no images
+    // ignores them.
+    virtual void DrawImage(Texture* texture, const float screen[4], const float source[4], uint32_t colour);
+    virtual void DrawImageQuad(Texture* texture, const Vector2 corners[4], const float source[4], uint32_t colour);
     // The first of the fonts the resources offer; null here.
     virtual Ref<Font> FirstFont();
 

@@ -145,9 +145,9 @@ public:
     Ref<Font> FirstFont() override;
     // Rectangles as left, top, right, bottom; the source in texture
     // coordinates.
-    virtual void DrawImage(Texture* texture, const float screen[4], const float source[4], uint32_t colour) = 0;
-    virtual void DrawImageQuad(Texture* texture, const Vector2 corners[4], const float source[4],
-                               uint32_t colour) = 0;
+    void DrawImage(Texture* texture, const float screen[4], const float source[4], uint32_t colour) override = 0;
+    void DrawImageQuad(Texture* texture, const Vector2 corners[4], const float source[4],
+                       uint32_t colour) override = 0;
     // Depth and stencil cleared inside the rectangle; right and bottom are
     // exclusive.
     virtual void ClearDepthStencilRect(int32_t left, int32_t top, int32_t right, int32_t bottom) = 0;

@@ -87,7 +87,7 @@ void Node::DrawTransformed(Renderer& renderer, const Matrix& matrix, int32_t mod
     renderer.inheritedMask = static_cast<uint16_t>(inherited & flags);
     const Matrix* placed = &matrix;
     if (mode == 4 && !LooksLikeIdentity(LocalMatrix())) {
-        Matrix* pooled = renderer.TakeMatrix();
+        Matrix* pooled = renderer.AllocateMatrix();
         local.MultiplyAffine(matrix, *pooled);
         placed = pooled;
     }
