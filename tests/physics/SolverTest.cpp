@@ -248,3 +248,80 @@ TEST_F(SolverTest, ASingleRowDrawsNoShuffle) {
 }
 
 }  // namespace
+
+namespace {
+
+// A temporary constraint on one body that counts its updates and may take
+// a body out of the world from its update, as a message handler might.
+class CountingConstraint : public TemporalConstraint {
+public:
+    CountingConstraint() : TemporalConstraint(ConstraintType::kContact) {}
+    bool Update() override {
+        ++updates;
+        if (victim) {
+            PhysicsWorld::Current()->RemoveBody(victim);
+            MarkConstraintListsChanged();
+            victim = nullptr;
+        }
+        return true;
+    }
+    void Recycle() override { recycled = true; }
+    Physics* victim = nullptr;
+    int updates = 0;
+    bool recycled = false;
+};
+
+TEST_F(SolverTest, TemporaryConstraintsAreUpdatedUntilTheClockPassesTheirStamp) {
+    L2dRigidBody* a = AddBody(ZeroVector, 1.0f);
+    L2dRigidBody* b = AddBody({5.0f, 0.0f, 0.0f}, 1.0f);
+    L2dRigidBody* c = AddBody({9.0f, 0.0f, 0.0f}, 1.0f);
+    Ref<CountingConstraint> onA = new CountingConstraint();
+    onA->LinkEnds(a->owner, nullptr);
+    onA->stamp = 150;
+    Ref<CountingConstraint> onC = new CountingConstraint();
+    onC->LinkEnds(c->owner, nullptr);
+    onC->stamp = 1000;
+    // Walked first (the last enrolled): takes out the body below it.
+    onC->victim = b;
+    Tick(0.1f);
+    EXPECT_EQ(onC->updates, 1);
+    EXPECT_EQ(onA->updates, 1);
+    EXPECT_FALSE(ConstraintListsChanged());
+    EXPECT_EQ(b->velocity.y, 0.0f);
+    EXPECT_FLOAT_EQ(a->velocity.y, -0.75f);
+    EXPECT_FLOAT_EQ(c->velocity.y, -0.75f);
+
+    // At 200 the clock has passed the stamp of 150: the constraint goes.
+    Tick(0.1f);
+    EXPECT_EQ(onA->updates, 1);
+    EXPECT_TRUE(onA->recycled);
+    EXPECT_EQ(a->constraints.Count(), 0);
+    EXPECT_EQ(onC->updates, 2);
+    onC->Expire(false);
+}
+
+TEST_F(SolverTest, ASpringLoadedJointTurnsItsBodyBackByItsStiffness) {
+    struct Case {
+        float stiffness;
+        bool returns;
+    };
+    for (const Case& c : {Case{1.0f, true}, Case{0.0f, false}}) {
+        L2dRigidBody* body = AddBody(ZeroVector, 1.0f);
+        body->physicsFlags |= PhysicsFlag::kAntiGrav;
+        Ref<L2dSpringLoadedBallJoint> joint = new L2dSpringLoadedBallJoint();
+        joint->SetAnchor(body->owner, nullptr, ZeroVector);
+        Prop(joint, "Stiffness").SetReal(c.stiffness);
+        body->spin = {0.0f, 0.0f, 2.0f};
+        for (int i = 0; i < 60; ++i) {
+            Tick(0.016f);
+        }
+        if (c.returns) {
+            EXPECT_LT(std::fabs(body->orientation.z), 0.05f);
+        } else {
+            EXPECT_FLOAT_EQ(body->spin.z, 2.0f);
+        }
+        nodes.SetCount(0);
+    }
+}
+
+}  // namespace
