@@ -287,26 +287,31 @@ void L2dSolver::Iterate(int32_t count) {
         return;
     }
     float unused = 0.0f;
+    // The sweep's arrays, held as plain pointers for the inner loop.
+    SolverRow* const allRows = rows.Data();
+    const RowResponse* const allResponses = responses.Data();
+    SolverBodyState* const allStates = states.Data();
+    const int32_t* const sequence = order.Data();
     for (;;) {
         bool converged = true;
         for (int32_t k = 0; k < count; ++k) {
-            const int32_t i = order[k];
-            SolverRow& row = rows[i];
-            const RowResponse& response = responses[i];
+            const int32_t i = sequence[k];
+            SolverRow& row = allRows[i];
+            const RowResponse& response = allResponses[i];
             float* force = row.force ? row.force : &unused;
             const float old = *force;
             if (row.link != 0 && i + row.link >= 0 && i + row.link < count) {
-                const float* linked = rows[i + row.link].force;
+                const float* linked = allRows[i + row.link].force;
                 const float bound = std::fabs(row.mu * (linked ? *linked : 0.0f));
                 row.upper = bound;
                 row.lower = -bound;
             }
             float delta = row.target - response.softness * old;
             if (row.bodyA >= 0) {
-                delta -= Dot3(row.jacobianA, states[row.bodyA].acceleration);
+                delta -= Dot3(row.jacobianA, allStates[row.bodyA].acceleration);
             }
             if (row.bodyB >= 0) {
-                delta -= Dot3(row.jacobianB, states[row.bodyB].acceleration);
+                delta -= Dot3(row.jacobianB, allStates[row.bodyB].acceleration);
             }
             const float wanted = old + delta;
             float applied = delta;
@@ -326,10 +331,10 @@ void L2dSolver::Iterate(int32_t count) {
                 converged = false;
             }
             if (row.bodyA >= 0) {
-                Accumulate(states[row.bodyA].acceleration, applied * row.scaleA, response.a);
+                Accumulate(allStates[row.bodyA].acceleration, applied * row.scaleA, response.a);
             }
             if (row.bodyB >= 0) {
-                Accumulate(states[row.bodyB].acceleration, applied * row.scaleB, response.b);
+                Accumulate(allStates[row.bodyB].acceleration, applied * row.scaleB, response.b);
             }
         }
         if (converged) {
