@@ -235,6 +235,21 @@ TEST_F(SolverTest, TheIterationStopsAfterItsLimitAndShufflesEveryFourthSweep) {
     }
 }
 
+TEST_F(SolverTest, EveryRowForceStartsAtZero) {
+    L2dRigidBody* a = AddBody(ZeroVector, 1.0f);
+    Ref<L2dBallJoint> joint = new L2dBallJoint();
+    joint->SetAnchor(a->owner, nullptr, ZeroVector);
+    joint->forces[0] = 5.0f;
+    joint->forces[1] = -5.0f;
+    solver->iterationLimit = 0;
+    Tick(0.1f);
+    EXPECT_EQ(solver->sweeps, 0);
+    EXPECT_EQ(joint->forces[0], 0.0f);
+    EXPECT_EQ(joint->forces[1], 0.0f);
+    // Without sweeps the joint holds nothing: the body falls freely.
+    EXPECT_FLOAT_EQ(a->velocity.y, -0.75f);
+}
+
 TEST_F(SolverTest, ASingleRowDrawsNoShuffle) {
     L2dRigidBody* a = AddBody(ZeroVector, 1.0f);
     Ref<L2dPlaneConstraint> plane = new L2dPlaneConstraint();
