@@ -2,6 +2,9 @@
 #include "object/ClassOrder.h"
 #include "physics/Field.h"
 #include "physics/Joints.h"
+#include "physics/L2dJoints.h"
+#include "physics/L2dRigidBody.h"
+#include "physics/L2dSolver.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/RigidBody.h"
 #include "physics/Substance.h"
@@ -18,6 +21,13 @@ const ClassGetter kClasses[] = {
     &Glue::StaticClass,
     &PlaneConstraint::StaticClass,
     &CurveConstraint::StaticClass,
+    // The solver's classes come after the generic ones whose names they take.
+    &L2dRigidBody::StaticClass,
+    &L2dSolver::StaticClass,
+    &L2dBallJoint::StaticClass,
+    &L2dSpringLoadedBallJoint::StaticClass,
+    &L2dGlue::StaticClass,
+    &L2dCurveConstraint::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kPhysics, kClasses);

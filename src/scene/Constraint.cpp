@@ -170,6 +170,8 @@ int32_t Constraint::RowCount(int32_t*) {
     return 0;
 }
 
+void Constraint::BuildRows(SolverRows&) {}
+
 void Constraint::SetEnd(int32_t index, Node* node) {
     if (index < 0 || index > 1) {
         return;

@@ -5,6 +5,8 @@
 #include "scene/Component.h"
 
 class Node;
+// The solver's row cursor; the solver's layer defines it.
+class SolverRows;
 
 // Constraint type words; bit 0x8000 marks a temporary one.
 namespace ConstraintType {
@@ -54,6 +56,8 @@ public:
     virtual bool Link(Node* node);
     // The solver rows this constraint makes, added to the counter when given.
     virtual int32_t RowCount(int32_t* counter);
+    // Writes the rows at the cursor and moves it past them; nothing here.
+    virtual void BuildRows(SolverRows& rows);
 
     // Index 0 is A, 1 is B; larger indices are ignored. The old end node
     // drops the constraint, the new one takes it once.

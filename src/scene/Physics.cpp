@@ -358,7 +358,9 @@ bool Physics::IsPushing(Node*) {
     return false;
 }
 
-void Physics::RefreshPush(Node*, bool) {}
+Constraint* Physics::RefreshPush(Node*, bool) {
+    return nullptr;
+}
 
 void Physics::SetMode(int32_t mode) {
     using namespace ComponentFlag;

@@ -99,7 +99,8 @@ public:
     virtual void SetOrientation(const Quaternion& rotation);
     virtual void Wake();
     virtual bool IsPushing(Node* node);
-    virtual void RefreshPush(Node* node, bool end);
+    // The push refreshed (or, with end, expired); null when there is none.
+    virtual Constraint* RefreshPush(Node* node, bool end);
     // Replaces the mode bits and keeps every other flag. Switching
     // NoCollision on parks the owner's Solid and Sensor flags, switching it
     // off restores them.

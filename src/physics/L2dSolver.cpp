@@ -1,0 +1,411 @@
+#include "physics/L2dSolver.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/Random.h"
+#include "object/Class.h"
+#include "object/ClassOrder.h"
+#include "physics/Field.h"
+#include "physics/L2dRigidBody.h"
+#include "scene/Constraint.h"
+
+namespace {
+
+constexpr uint32_t kNoGravity = PhysicsFlag::kAntiGrav | PhysicsFlag::kHeld | PhysicsFlag::kWeightless;
+
+// Squared speeds below this are at rest.
+constexpr float kRestSpeed = 0.01f;
+
+L2dRigidBody* SolverBody(Physics* body) {
+    return static_cast<L2dRigidBody*>(body);
+}
+
+float Dot3(const float a[3], const float b[3]) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+void Accumulate(float acc[3], float k, const float response[3]) {
+    acc[0] += k * response[0];
+    acc[1] += k * response[1];
+    acc[2] += k * response[2];
+}
+
+// One side's response to a unit row force; returns its share of
+// J M^-1 J^T. A removed body responds as the world.
+float SideResponse(const float jacobian[3], float scale, Physics* body, const SolverBodyState& state,
+                   float response[3]) {
+    const float inverseMass = body ? SolverBody(body)->mass.inverseMass : 0.0f;
+    const float inverseInertia = body ? state.inverseInertia : 0.0f;
+    response[0] = scale * inverseMass * jacobian[0];
+    response[1] = scale * inverseMass * jacobian[1];
+    response[2] = scale * inverseInertia * jacobian[2];
+    return Dot3(jacobian, response);
+}
+
+template <class T>
+void SetLength(Array<T>& list, int32_t count) {
+    list.Resize(count * static_cast<int32_t>(sizeof(T)));
+}
+
+}  // namespace
+
+L2dSolver::L2dSolver() : IslandBasedPhysics(true) {
+    L2dRigidBody::StaticClass()->Supersede(L2dRigidBody::StaticClass()->name);
+}
+
+L2dSolver::L2dSolver(const L2dSolver& other)
+    : IslandBasedPhysics(other),
+      iterationLimit(other.iterationLimit),
+      relaxation(other.relaxation),
+      inverseTimeStep(other.inverseTimeStep),
+      penetrationSlop(other.penetrationSlop),
+      errorReduction(other.errorReduction),
+      maxCorrectionSpeed(other.maxCorrectionSpeed),
+      softness(other.softness),
+      convergenceLimit(other.convergenceLimit),
+      rows(other.rows),
+      responses(other.responses),
+      states(other.states) {}
+
+L2dSolver::~L2dSolver() {
+    states.Clear();
+    responses.Clear();
+    rows.Clear();
+    order.Clear();
+}
+
+Class* L2dSolver::StaticClass() {
+    return ClassRecordOf<L2dSolver>("L2dSolver", PhysicsWorld::StaticClass(), &CreateInstanceOf<L2dSolver>,
+                                    &CopyInstanceOf<L2dSolver>);
+}
+
+void L2dSolver::Step(float seconds) {
+    if (!CanStep(seconds)) {
+        return;
+    }
+    inverseTimeStep = 1.0f / seconds;
+    clock += static_cast<int32_t>(seconds * 1000.0f);
+    // The collision pass joins here once the collider exists.
+    UpdateTemporalConstraints();
+    IslandBasedPhysics::Step(seconds);
+}
+
+void L2dSolver::UpdateTemporalConstraints() {
+    ClearConstraintListsChanged();
+    Cursor cursor;
+    cursor.index = activeBodies.Count() - 1;
+    RegisterCursor(cursor);
+    for (; cursor.index >= 0; --cursor.index) {
+        L2dRigidBody* body = activeBodies[cursor.index];
+        int32_t p = body->constraints.Count() - 1;
+        while (p >= 0) {
+            Constraint* c = body->constraints[p];
+            if (!c->IsTemporary()) {
+                --p;
+                continue;
+            }
+            TemporalConstraint* temporal = static_cast<TemporalConstraint*>(c);
+            const int32_t age = static_cast<int32_t>(static_cast<uint32_t>(clock) - static_cast<uint32_t>(temporal->stamp));
+            if (age >= 1) {
+                temporal->Expire(true);
+            } else {
+                temporal->Update();
+                if (ConstraintListsChanged()) {
+                    ClearConstraintListsChanged();
+                }
+            }
+            // Messages may have removed bodies or changed the list.
+            if (cursor.index < 0 || cursor.index >= activeBodies.Count() || activeBodies[cursor.index] != body) {
+                break;
+            }
+            const int32_t count = body->constraints.Count();
+            p = (p < count - 1 ? p : count - 1) - 1;
+        }
+    }
+    UnregisterCursor(cursor);
+}
+
+void L2dSolver::SolveIsland(Array<Physics*>& bodies, Array<Constraint*>& constraints, float seconds) {
+    ApplyExternal(bodies, seconds);
+    int32_t counted = 0;
+    for (int32_t i = constraints.Count() - 1; i >= 0; --i) {
+        constraints[i]->RowCount(&counted);
+    }
+    sweeps = 0;
+    if (counted > 0) {
+        const int32_t count = WriteRows(constraints, counted, bodies.Count());
+        PrepareRows(bodies, count);
+        Iterate(count);
+        for (int32_t i = 0; i < bodies.Count(); ++i) {
+            L2dRigidBody* body = SolverBody(bodies[i]);
+            if (!body) {
+                continue;
+            }
+            const float* acc = states[i].acceleration;
+            body->velocity.x += acc[0] * seconds;
+            body->velocity.y += acc[1] * seconds;
+            body->spin.z += acc[2] * seconds;
+        }
+    }
+    Integrate(bodies, seconds);
+    ApplySleepRule(bodies, seconds);
+}
+
+void L2dSolver::ApplyExternal(Array<Physics*>& bodies, float seconds) {
+    const float h = 1.0f / seconds;
+    SetLength(states, bodies.Count());
+    for (int32_t i = bodies.Count() - 1; i >= 0; --i) {
+        L2dRigidBody* body = SolverBody(bodies[i]);
+        if (!body) {
+            continue;
+        }
+        body->solverIndex = body->IsFullyLocked() ? -1 : i;
+        // The z-z element of R I R^T.
+        const Matrix3& r = body->rotation;
+        const Matrix3& tensor = body->mass.inertia;
+        float izz = 0.0f;
+        for (int a = 0; a < 3; ++a) {
+            for (int b = 0; b < 3; ++b) {
+                izz += r(2, a) * tensor(a, b) * r(2, b);
+            }
+        }
+        SolverBodyState& state = states[i];
+        state.inertia = izz;
+        // A body without a moment about z does not turn.
+        state.inverseInertia = izz > 0.0f && std::isfinite(izz) ? 1.0f / izz : 0.0f;
+        if (!(body->physicsFlags & kNoGravity)) {
+            body->force.x += body->mass.mass * gravity.x;
+            body->force.y += body->mass.mass * gravity.y;
+        }
+        if (body->physicsFlags & PhysicsFlag::kMotionPending) {
+            float* scoot = &body->scoot.x;
+            float* turn = &body->turn.x;
+            for (int32_t axis = 0; axis < 3; ++axis) {
+                if (body->physicsFlags & (PhysicsFlag::kLockX << axis)) {
+                    scoot[axis] = 0.0f;
+                }
+                if (body->physicsFlags & (PhysicsFlag::kLockI << axis)) {
+                    turn[axis] = 0.0f;
+                }
+            }
+            body->velocity = body->velocity + body->scoot * h;
+            body->spin = body->spin + body->turn * h;
+        }
+    }
+    for (int32_t i = fields.Count() - 1; i >= 0; --i) {
+        if (i < fields.Count()) {
+            fields[i]->Apply(bodies, seconds);
+        }
+    }
+}
+
+int32_t L2dSolver::WriteRows(Array<Constraint*>& constraints, int32_t counted, int32_t bodyCount) {
+    SetLength(rows, counted);
+    std::memset(static_cast<void*>(rows.Data()), 0, sizeof(SolverRow) * static_cast<size_t>(counted));
+    SolverRows cursor(rows.Data(), counted, *this);
+    for (int32_t i = 0; i < constraints.Count(); ++i) {
+        constraints[i]->BuildRows(cursor);
+    }
+    const int32_t count = cursor.Written();
+    SetLength(rows, count);
+    // A side naming no body of this island acts as the world.
+    for (SolverRow& row : rows) {
+        if (row.bodyA >= bodyCount) {
+            row.bodyA = -1;
+        }
+        if (row.bodyB >= bodyCount) {
+            row.bodyB = -1;
+        }
+    }
+    return count;
+}
+
+void L2dSolver::PrepareRows(Array<Physics*>& bodies, int32_t count) {
+    const float h = inverseTimeStep;
+    for (int32_t i = 0; i < bodies.Count(); ++i) {
+        L2dRigidBody* body = SolverBody(bodies[i]);
+        float* acc = states[i].acceleration;
+        if (!body) {
+            acc[0] = acc[1] = acc[2] = 0.0f;
+            continue;
+        }
+        const float inverseMass = body->mass.inverseMass;
+        acc[0] = body->velocity.x * h + inverseMass * body->force.x;
+        acc[1] = body->velocity.y * h + inverseMass * body->force.y;
+        acc[2] = body->spin.z * h + states[i].inverseInertia * body->torque;
+    }
+    for (int32_t k = 0; k < count; ++k) {
+        SolverRow& row = rows[k];
+        float rhs = row.target * h;
+        if (row.bodyA >= 0) {
+            rhs -= Dot3(row.jacobianA, states[row.bodyA].acceleration);
+        }
+        if (row.bodyB >= 0) {
+            rhs -= Dot3(row.jacobianB, states[row.bodyB].acceleration);
+        }
+        row.target = rhs;
+        row.softness *= h;
+    }
+    SetLength(responses, count);
+    for (int32_t k = 0; k < count; ++k) {
+        SolverRow& row = rows[k];
+        RowResponse& response = responses[k];
+        std::memset(static_cast<void*>(&response), 0, sizeof(response));
+        float d = 0.0f;
+        if (row.bodyA >= 0) {
+            d += SideResponse(row.jacobianA, row.scaleA, bodies[row.bodyA], states[row.bodyA], response.a);
+        }
+        if (row.bodyB >= 0) {
+            d += SideResponse(row.jacobianB, row.scaleB, bodies[row.bodyB], states[row.bodyB], response.b);
+        }
+        // A row that can move nothing exerts nothing.
+        const float s = d + row.softness > 0.0f ? relaxation / (d + row.softness) : 0.0f;
+        for (int32_t e = 0; e < 3; ++e) {
+            row.jacobianA[e] *= s;
+            row.jacobianB[e] *= s;
+        }
+        row.target *= s;
+        response.softness = row.softness * s;
+    }
+}
+
+void L2dSolver::Iterate(int32_t count) {
+    for (SolverBodyState& state : states) {
+        state.acceleration[0] = state.acceleration[1] = state.acceleration[2] = 0.0f;
+    }
+    for (int32_t k = 0; k < count; ++k) {
+        if (rows[k].force) {
+            *rows[k].force = 0.0f;
+        }
+    }
+    SetLength(order, count);
+    for (int32_t k = 0; k < count; ++k) {
+        order[k] = k;
+    }
+    if (iterationLimit <= 0 || count <= 0) {
+        return;
+    }
+    float unused = 0.0f;
+    // The sweep's arrays, held as plain pointers for the inner loop.
+    SolverRow* const allRows = rows.Data();
+    const RowResponse* const allResponses = responses.Data();
+    SolverBodyState* const allStates = states.Data();
+    const int32_t* const sequence = order.Data();
+    for (;;) {
+        bool converged = true;
+        for (int32_t k = 0; k < count; ++k) {
+            const int32_t i = sequence[k];
+            SolverRow& row = allRows[i];
+            const RowResponse& response = allResponses[i];
+            float* force = row.force ? row.force : &unused;
+            const float old = *force;
+            if (row.link != 0 && i + row.link >= 0 && i + row.link < count) {
+                const float* linked = allRows[i + row.link].force;
+                const float bound = std::fabs(row.mu * (linked ? *linked : 0.0f));
+                row.upper = bound;
+                row.lower = -bound;
+            }
+            float delta = row.target - response.softness * old;
+            if (row.bodyA >= 0) {
+                delta -= Dot3(row.jacobianA, allStates[row.bodyA].acceleration);
+            }
+            if (row.bodyB >= 0) {
+                delta -= Dot3(row.jacobianB, allStates[row.bodyB].acceleration);
+            }
+            const float wanted = old + delta;
+            float applied = delta;
+            float change = std::fabs(delta);
+            if (wanted < row.lower) {
+                *force = row.lower;
+                applied = row.lower - old;
+                change = std::fabs(old - row.lower);
+            } else if (wanted > row.upper) {
+                *force = row.upper;
+                applied = row.upper - old;
+                change = std::fabs(old - row.upper);
+            } else {
+                *force = wanted;
+            }
+            if (change > convergenceLimit) {
+                converged = false;
+            }
+            if (row.bodyA >= 0) {
+                Accumulate(allStates[row.bodyA].acceleration, applied * row.scaleA, response.a);
+            }
+            if (row.bodyB >= 0) {
+                Accumulate(allStates[row.bodyB].acceleration, applied * row.scaleB, response.b);
+            }
+        }
+        if (converged) {
+            ++sweeps;
+            return;
+        }
+        ++sweeps;
+        if (sweeps >= iterationLimit) {
+            return;
+        }
+        // Now and then another order, so no row always has the last word.
+        if ((sweeps & 3) == 3 && count > 1) {
+            for (int32_t i = 1; i < count; ++i) {
+                const int32_t j = static_cast<int32_t>(RandomNext() % static_cast<uint32_t>(i + 1));
+                const int32_t held = order[i];
+                order[i] = order[j];
+                order[j] = held;
+            }
+        }
+    }
+}
+
+void L2dSolver::Integrate(Array<Physics*>& bodies, float seconds) {
+    for (int32_t i = bodies.Count() - 1; i >= 0; --i) {
+        L2dRigidBody* body = SolverBody(bodies[i]);
+        if (!body) {
+            continue;
+        }
+        if (body->IsFullyLocked()) {
+            body->velocity = ZeroVector;
+            body->spin = ZeroVector;
+        } else {
+            body->velocity.x += seconds * body->mass.inverseMass * body->force.x;
+            body->velocity.y += seconds * body->mass.inverseMass * body->force.y;
+            body->spin.z += seconds * states[i].inverseInertia * body->torque;
+            body->Integrate(seconds, down);
+        }
+        body->solverIndex = -1;
+        body->force = {0.0f, 0.0f};
+        body->torque = 0.0f;
+        body->physicsFlags &= ~(PhysicsFlag::kGathered | PhysicsFlag::kMotionPending);
+    }
+}
+
+void L2dSolver::ApplySleepRule(Array<Physics*>& bodies, float seconds) {
+    bool eligible = true;
+    for (int32_t i = bodies.Count() - 1; i >= 0; --i) {
+        L2dRigidBody* body = SolverBody(bodies[i]);
+        if (!body) {
+            continue;
+        }
+        const bool slow = body->IsFullyLocked() ||
+                          (body->velocity.LengthSquared() < kRestSpeed && body->spin.LengthSquared() < kRestSpeed);
+        if (slow) {
+            body->restTime += seconds;
+            if (body->restTime >= 1.0f) {
+                body->restTime = 1.0f;
+            } else {
+                eligible = false;
+            }
+        } else {
+            body->restTime = body->restTime > seconds ? body->restTime - seconds : 0.0f;
+            eligible = false;
+        }
+    }
+    if (!eligible) {
+        return;
+    }
+    for (int32_t i = bodies.Count() - 1; i >= 0; --i) {
+        if (L2dRigidBody* body = SolverBody(bodies[i])) {
+            body->physicsFlags &= ~PhysicsFlag::kAwake;
+        }
+    }
+}

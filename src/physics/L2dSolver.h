@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/Array.h"
+#include "physics/IslandBasedPhysics.h"
+#include "physics/SolverRow.h"
+
+// The effect of a unit row force on the row's two bodies (x, y, angular for
+// A, then for B) and the row's softness scaled with it.
+struct RowResponse {
+    float a[3];
+    float b[3];
+    float softness;
+};
+
+// An island body's moment of inertia about z, its inverse, and three
+// accelerations (x, y, angular): first the unconstrained one, then the one
+// the constraints add.
+struct SolverBodyState {
+    float inertia;
+    float inverseInertia;
+    float acceleration[3];
+};
+
+// The game's physics world: steps the awake bodies each tick by the clock's
+// frame time and solves each island of them with a projected Gauss-Seidel
+// iteration over the rows its constraints write. Constructing one makes it
+// the current world and makes rigid bodies created by name solver bodies.
+class L2dSolver : public IslandBasedPhysics {
+public:
+    L2dSolver();
+    // The settings, lists and constants; the working arrays are shared.
+    L2dSolver(const L2dSolver& other);
+    ~L2dSolver() override;
+
+    static Class* StaticClass();
+    Class* GetClass() const override { return StaticClass(); }
+
+    // Advances the world clock by the whole milliseconds of the step, updates
+    // the temporal constraints of the active bodies, then solves the islands.
+    void Step(float seconds) override;
+    void SolveIsland(Array<Physics*>& bodies, Array<Constraint*>& constraints, float seconds) override;
+
+    // Expires the temporal constraints of the active bodies that the world
+    // clock has passed and updates the others; the walk survives whatever
+    // their messages do to the bodies and their lists.
+    void UpdateTemporalConstraints();
+
+    int32_t iterationLimit = 20;
+    // A row's step is relaxation / (J M^-1 J^T + softness).
+    float relaxation = 1.3f;
+    float inverseTimeStep = 0.0f;
+    float penetrationSlop = 0.0025f;
+    // The fraction of a position error removed per step.
+    float errorReduction = 0.2f;
+    float maxCorrectionSpeed = 0.5f;
+    float softness = 1e-5f;
+    // A sweep in which no force changes by more than this ends the iteration.
+    float convergenceLimit = 0.01f;
+
+    // Sweeps the last solve ran (0 without rows).
+    int32_t sweeps = 0;
+
+private:
+    // The bodies' moments about z, gravity, motion requests and fields.
+    void ApplyExternal(Array<Physics*>& bodies, float seconds);
+    // The rows of the constraints, written in place (at most counted); the
+    // number written.
+    int32_t WriteRows(Array<Constraint*>& constraints, int32_t counted, int32_t bodyCount);
+    void PrepareRows(Array<Physics*>& bodies, int32_t count);
+    void Iterate(int32_t count);
+    void Integrate(Array<Physics*>& bodies, float seconds);
+    void ApplySleepRule(Array<Physics*>& bodies, float seconds);
+
+    Array<SolverRow> rows;
+    Array<RowResponse> responses;
+    Array<SolverBodyState> states;
+    Array<int32_t> order;
+};

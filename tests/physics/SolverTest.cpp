@@ -1,0 +1,342 @@
+#include "SolverTesting.h"
+#include "physics/Field.h"
+
+namespace {
+
+// A field that removes a body from the world while the body's own island is
+// solved.
+class RemovingField : public Field {
+public:
+    void Apply(const Array<Physics*>& bodies, float) override {
+        ++applied;
+        if (victim && bodies.Find(victim) >= 0) {
+            PhysicsWorld::Current()->RemoveBody(victim);
+            victim = nullptr;
+        }
+    }
+    Physics* victim = nullptr;
+    int applied = 0;
+};
+
+TEST_F(SolverTest, GravityMovesABodyOnceItIsEnrolled) {
+    L2dRigidBody* body = AddBody(ZeroVector, 2.0f);
+    EXPECT_FLOAT_EQ(body->mass.inverseMass, 0.5f);
+    EXPECT_FLOAT_EQ(body->mass.inertia(0, 0), 0.2f);
+    Tick(0.1f);
+    EXPECT_FLOAT_EQ(body->velocity.x, 0.0f);
+    EXPECT_FLOAT_EQ(body->velocity.y, -0.75f);
+    EXPECT_NEAR(body->owner->WorldPosition().y, -0.075f, 1e-6f);
+    EXPECT_EQ(solver->clock, 100);
+    EXPECT_EQ(body->force.x, 0.0f);
+    EXPECT_EQ(body->force.y, 0.0f);
+    EXPECT_EQ(body->solverIndex, -1);
+    EXPECT_TRUE(solver->activeBodies.IsEmpty());
+
+    L2dRigidBody* still = AddBody({5.0f, 0.0f, 0.0f}, 0.0f);
+    Tick(0.1f);
+    EXPECT_EQ(still->velocity.y, 0.0f);
+    EXPECT_EQ(still->owner->WorldPosition().y, 0.0f);
+}
+
+TEST_F(SolverTest, RigidBodiesByNameAreSolverBodies) {
+    Ref<Object> made = Class::CreateByName(String::Wrap("RigidBody"));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->GetClass(), L2dRigidBody::StaticClass());
+    EXPECT_EQ(PhysicsWorld::Current(), solver.Get());
+    Ref<Object> joint = Class::CreateByName(String::Wrap("BallJoint"));
+    ASSERT_TRUE(joint);
+    EXPECT_EQ(joint->GetClass(), L2dBallJoint::StaticClass());
+    EXPECT_EQ(static_cast<Constraint*>(joint.Get())->flags, 0x401u);
+    EXPECT_EQ(static_cast<L2dBallJoint*>(joint.Get())->limit, 1e20f);
+    Ref<Object> world = Class::CreateByName(String::Wrap("L2dSolver"));
+    ASSERT_TRUE(world);
+    EXPECT_EQ(PhysicsWorld::Current(), world.Get());
+}
+
+TEST_F(SolverTest, AnIslandAtRestSleepsAndAForceWakesIt) {
+    L2dRigidBody* body = AddBody(ZeroVector, 1.0f);
+    body->physicsFlags |= PhysicsFlag::kAntiGrav;
+    for (int step = 1; step <= 4; ++step) {
+        EXPECT_TRUE(body->HasPhysicsFlags(PhysicsFlag::kAwake)) << step;
+        Tick(0.25f);
+    }
+    EXPECT_FALSE(body->HasPhysicsFlags(PhysicsFlag::kAwake));
+    EXPECT_EQ(body->restTime, 1.0f);
+    body->Update();
+    EXPECT_TRUE(solver->activeBodies.IsEmpty());
+
+    body->AddForce({1.0f, 0.0f, 0.0f});
+    EXPECT_TRUE(body->HasPhysicsFlags(PhysicsFlag::kAwake));
+    EXPECT_FLOAT_EQ(body->restTime, 0.75f);
+    body->spin = {0.0f, 0.0f, 2.0f};
+    Tick(0.25f);
+    EXPECT_FLOAT_EQ(body->velocity.x, 0.25f);
+    EXPECT_EQ(body->spin.z, 0.0f);
+    EXPECT_FLOAT_EQ(body->restTime, 0.5f);
+    EXPECT_TRUE(body->HasPhysicsFlags(PhysicsFlag::kAwake));
+}
+
+TEST_F(SolverTest, AJointWakesASleepingBodyAndSolvesItInTheSameStep) {
+    L2dRigidBody* awake = AddBody(ZeroVector, 1.0f);
+    L2dRigidBody* asleep = AddBody({1.0f, 0.0f, 0.0f}, 1.0f);
+    Ref<L2dBallJoint> joint = new L2dBallJoint();
+    joint->SetAnchor(awake->owner, asleep->owner, {0.5f, 0.0f, 0.0f});
+    asleep->physicsFlags &= ~PhysicsFlag::kAwake;
+    EngineClock()->Time += 1;
+    awake->Update();
+    asleep->Update();
+    ASSERT_EQ(solver->activeBodies.Count(), 1);
+    solver->Step(0.1f);
+    EXPECT_TRUE(asleep->HasPhysicsFlags(PhysicsFlag::kAwake));
+    EXPECT_LT(asleep->velocity.y, 0.0f);
+    EXPECT_LT(asleep->owner->WorldPosition().y, 0.0f);
+    EXPECT_EQ(asleep->solverIndex, -1);
+    EXPECT_FALSE(asleep->HasPhysicsFlags(PhysicsFlag::kGathered));
+}
+
+TEST_F(SolverTest, OneFastBodyKeepsItsIslandAwake) {
+    L2dRigidBody* a = AddBody(ZeroVector, 1.0f);
+    L2dRigidBody* b = AddBody({1.0f, 0.0f, 0.0f}, 1.0f);
+    a->physicsFlags |= PhysicsFlag::kAntiGrav;
+    b->physicsFlags |= PhysicsFlag::kAntiGrav;
+    Ref<L2dBallJoint> joint = new L2dBallJoint();
+    joint->SetAnchor(a->owner, b->owner, {0.5f, 0.0f, 0.0f});
+    a->restTime = 1.0f;
+    b->restTime = 0.5f;
+    b->velocity = {0.2f, 0.0f, 0.0f};
+    a->velocity = {0.2f, 0.0f, 0.0f};
+    Tick(0.25f);
+    EXPECT_TRUE(a->HasPhysicsFlags(PhysicsFlag::kAwake));
+    EXPECT_TRUE(b->HasPhysicsFlags(PhysicsFlag::kAwake));
+    EXPECT_FLOAT_EQ(b->restTime, 0.25f);
+    EXPECT_FLOAT_EQ(a->restTime, 0.75f);
+}
+
+TEST_F(SolverTest, ABodyUpdatedTwiceInATickMovesOnceWhileTheClockAdvancesTwice) {
+    L2dRigidBody* body = AddBody(ZeroVector, 1.0f);
+    EngineClock()->Time += 1;
+    body->Update();
+    solver->Step(0.1f);
+    body->Update();
+    EXPECT_TRUE(solver->activeBodies.IsEmpty());
+    solver->Step(0.1f);
+    EXPECT_EQ(solver->clock, 200);
+    EXPECT_FLOAT_EQ(body->velocity.y, -0.75f);
+}
+
+TEST_F(SolverTest, AFullyLockedBodyEndsEveryStepStill) {
+    L2dRigidBody* body = AddBody(ZeroVector, 1.0f);
+    Prop(body, "AxisLock").SetText(String::Wrap("xyzijk"));
+    body->velocity = {3.0f, 1.0f, 0.0f};
+    body->spin = {0.0f, 0.0f, 1.0f};
+    Tick(0.1f);
+    EXPECT_EQ(body->velocity.LengthSquared(), 0.0f);
+    EXPECT_EQ(body->spin.LengthSquared(), 0.0f);
+    EXPECT_EQ(body->owner->WorldPosition().LengthSquared(), 0.0f);
+    EXPECT_FLOAT_EQ(body->restTime, 0.1f);
+}
+
+TEST_F(SolverTest, AStepWithoutTimeChangesNothingAndTheNextStepsNormally) {
+    L2dRigidBody* body = AddBody(ZeroVector, 1.0f);
+    for (float seconds : {0.0f, -0.1f, NAN, INFINITY}) {
+        Tick(seconds);
+        EXPECT_EQ(solver->clock, 0);
+        EXPECT_EQ(body->velocity.y, 0.0f);
+        EXPECT_EQ(body->solverIndex, -1);
+        EXPECT_TRUE(solver->activeBodies.IsEmpty());
+    }
+    Tick(0.1f);
+    EXPECT_EQ(solver->clock, 100);
+    EXPECT_FLOAT_EQ(body->velocity.y, -0.75f);
+}
+
+TEST_F(SolverTest, AFieldRemovingABodyMidSolveLeavesTheRestOfTheStepWhole) {
+    // Three islands; the first solved (the last enrolled) loses its body,
+    // whose place in the island is 0 while the first body's place in the
+    // active list is 0 too.
+    L2dRigidBody* first = AddBody(ZeroVector, 1.0f);
+    L2dRigidBody* second = AddBody({5.0f, 0.0f, 0.0f}, 1.0f);
+    L2dRigidBody* third = AddBody({10.0f, 0.0f, 0.0f}, 1.0f);
+    Ref<RemovingField> field = new RemovingField();
+    solver->AddField(field);
+    field->victim = third;
+    Tick(0.1f);
+    EXPECT_EQ(field->applied, 3);
+    EXPECT_EQ(third->velocity.y, 0.0f);
+    EXPECT_FLOAT_EQ(second->velocity.y, -0.75f);
+    EXPECT_FLOAT_EQ(first->velocity.y, -0.75f);
+    EXPECT_TRUE(solver->activeBodies.IsEmpty());
+
+    // Removing a body of the island being solved leaves a gap the solver
+    // steps over.
+    field->victim = second;
+    Ref<L2dBallJoint> joint = new L2dBallJoint();
+    joint->SetAnchor(first->owner, second->owner, {2.5f, 0.0f, 0.0f});
+    const float before = second->velocity.y;
+    Tick(0.1f);
+    EXPECT_EQ(second->velocity.y, before);
+    EXPECT_LT(first->velocity.y, -1.0f);
+    // The force gathered before its removal was kept for its next solve.
+    EXPECT_FLOAT_EQ(third->velocity.y, -1.5f);
+    solver->RemoveField(field);
+}
+
+TEST_F(SolverTest, RemovingAnActiveBodyMovesTheLastIntoItsPlace) {
+    L2dRigidBody* a = AddBody(ZeroVector, 1.0f);
+    L2dRigidBody* b = AddBody(ZeroVector, 1.0f);
+    L2dRigidBody* c = AddBody(ZeroVector, 1.0f);
+    EngineClock()->Time += 1;
+    a->Update();
+    b->Update();
+    c->Update();
+    IslandBasedPhysics::Cursor cursor;
+    cursor.index = 1;
+    solver->RegisterCursor(cursor);
+    solver->RemoveBody(a);
+    solver->UnregisterCursor(cursor);
+    EXPECT_EQ(cursor.index, 0);
+    ASSERT_EQ(solver->activeBodies.Count(), 2);
+    EXPECT_EQ(solver->activeBodies[0], c);
+    EXPECT_EQ(c->solverIndex, 0);
+    EXPECT_EQ(a->solverIndex, -1);
+    solver->Reset();
+    EXPECT_TRUE(solver->activeBodies.IsEmpty());
+}
+
+// Two bodies held apart by two joints that disagree: the iteration never
+// settles.
+TEST_F(SolverTest, TheIterationStopsAfterItsLimitAndShufflesEveryFourthSweep) {
+    struct Case {
+        int joints;
+        uint32_t draws;
+    };
+    for (const Case& c : {Case{2, 5 * 3}, Case{0, 0}}) {
+        L2dRigidBody* a = AddBody(ZeroVector, 1.0f);
+        a->physicsFlags |= PhysicsFlag::kAntiGrav;
+        Array<Ref<Constraint>> held;
+        for (int j = 0; j < c.joints; ++j) {
+            Ref<L2dBallJoint> joint = new L2dBallJoint();
+            joint->SetAnchor(a->owner, nullptr, {j * 3.0f, 1.0f, 0.0f});
+            joint->forces[0] = 5.0f;
+            held.Append(Ref<Constraint>(joint.Get()));
+        }
+        solver->convergenceLimit = -1.0f;
+        uint32_t expected = RandomSeed;
+        for (uint32_t k = 0; k < c.draws; ++k) {
+            expected = expected * 13u + 300017u;
+        }
+        Tick(0.1f);
+        EXPECT_EQ(RandomSeed, expected);
+        EXPECT_EQ(solver->sweeps, c.joints ? 20 : 0);
+        if (c.joints) {
+            EXPECT_NE(static_cast<L2dBallJoint*>(held[0].Get())->forces[0], 5.0f);
+        }
+        nodes.SetCount(0);
+    }
+}
+
+TEST_F(SolverTest, EveryRowForceStartsAtZero) {
+    L2dRigidBody* a = AddBody(ZeroVector, 1.0f);
+    Ref<L2dBallJoint> joint = new L2dBallJoint();
+    joint->SetAnchor(a->owner, nullptr, ZeroVector);
+    joint->forces[0] = 5.0f;
+    joint->forces[1] = -5.0f;
+    solver->iterationLimit = 0;
+    Tick(0.1f);
+    EXPECT_EQ(solver->sweeps, 0);
+    EXPECT_EQ(joint->forces[0], 0.0f);
+    EXPECT_EQ(joint->forces[1], 0.0f);
+    // Without sweeps the joint holds nothing: the body falls freely.
+    EXPECT_FLOAT_EQ(a->velocity.y, -0.75f);
+}
+
+TEST_F(SolverTest, ASingleRowDrawsNoShuffle) {
+    L2dRigidBody* a = AddBody(ZeroVector, 1.0f);
+    Ref<L2dPlaneConstraint> plane = new L2dPlaneConstraint();
+    plane->SetNode(a->owner);
+    plane->SetPlane({0.0f, 1.0f, 0.0f}, 1.0f);
+    solver->convergenceLimit = -1.0f;
+    const uint32_t seed = RandomSeed;
+    Tick(0.1f);
+    EXPECT_EQ(solver->sweeps, 20);
+    EXPECT_EQ(RandomSeed, seed);
+}
+
+}  // namespace
+
+namespace {
+
+// A temporary constraint on one body that counts its updates and may take
+// a body out of the world from its update, as a message handler might.
+class CountingConstraint : public TemporalConstraint {
+public:
+    CountingConstraint() : TemporalConstraint(ConstraintType::kContact) {}
+    bool Update() override {
+        ++updates;
+        if (victim) {
+            PhysicsWorld::Current()->RemoveBody(victim);
+            MarkConstraintListsChanged();
+            victim = nullptr;
+        }
+        return true;
+    }
+    void Recycle() override { recycled = true; }
+    Physics* victim = nullptr;
+    int updates = 0;
+    bool recycled = false;
+};
+
+TEST_F(SolverTest, TemporaryConstraintsAreUpdatedUntilTheClockPassesTheirStamp) {
+    L2dRigidBody* a = AddBody(ZeroVector, 1.0f);
+    L2dRigidBody* b = AddBody({5.0f, 0.0f, 0.0f}, 1.0f);
+    L2dRigidBody* c = AddBody({9.0f, 0.0f, 0.0f}, 1.0f);
+    Ref<CountingConstraint> onA = new CountingConstraint();
+    onA->LinkEnds(a->owner, nullptr);
+    onA->stamp = 150;
+    Ref<CountingConstraint> onC = new CountingConstraint();
+    onC->LinkEnds(c->owner, nullptr);
+    onC->stamp = 1000;
+    // Walked first (the last enrolled): takes out the body below it.
+    onC->victim = b;
+    Tick(0.1f);
+    EXPECT_EQ(onC->updates, 1);
+    EXPECT_EQ(onA->updates, 1);
+    EXPECT_FALSE(ConstraintListsChanged());
+    EXPECT_EQ(b->velocity.y, 0.0f);
+    EXPECT_FLOAT_EQ(a->velocity.y, -0.75f);
+    EXPECT_FLOAT_EQ(c->velocity.y, -0.75f);
+
+    // At 200 the clock has passed the stamp of 150: the constraint goes.
+    Tick(0.1f);
+    EXPECT_EQ(onA->updates, 1);
+    EXPECT_TRUE(onA->recycled);
+    EXPECT_EQ(a->constraints.Count(), 0);
+    EXPECT_EQ(onC->updates, 2);
+    onC->Expire(false);
+}
+
+TEST_F(SolverTest, ASpringLoadedJointTurnsItsBodyBackByItsStiffness) {
+    struct Case {
+        float stiffness;
+        bool returns;
+    };
+    for (const Case& c : {Case{1.0f, true}, Case{0.0f, false}}) {
+        L2dRigidBody* body = AddBody(ZeroVector, 1.0f);
+        body->physicsFlags |= PhysicsFlag::kAntiGrav;
+        Ref<L2dSpringLoadedBallJoint> joint = new L2dSpringLoadedBallJoint();
+        joint->SetAnchor(body->owner, nullptr, ZeroVector);
+        Prop(joint, "Stiffness").SetReal(c.stiffness);
+        body->spin = {0.0f, 0.0f, 2.0f};
+        for (int i = 0; i < 60; ++i) {
+            Tick(0.016f);
+        }
+        if (c.returns) {
+            EXPECT_LT(std::fabs(body->orientation.z), 0.05f);
+        } else {
+            EXPECT_FLOAT_EQ(body->spin.z, 2.0f);
+        }
+        nodes.SetCount(0);
+    }
+}
+
+}  // namespace
