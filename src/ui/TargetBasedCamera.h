@@ -42,6 +42,9 @@ public:
     int32_t Receive(Message* message) override;
     bool Attach(Compound* owner) override;
     void Detach(Compound* owner) override;
+    // The handler part's joining and leaving of devices stay reachable.
+    using InputHandler::Attach;
+    using InputHandler::Detach;
     bool Direct(Camera* camera, bool superseded) override;
     // Joins every input device with the mode.
     bool HandleInput(int32_t mode) override;
