@@ -280,7 +280,9 @@ bool TargetBasedCamera::MouseMove() {
     } else if (pointer->IsHeld(1)) {
         desiredDistance *= 1.0f - kPointerZoom * static_cast<float>(dx) / static_cast<float>(w);
     }
-    Snap();
+    // Only the jump to the desired view: a descendant's Snap would direct a
+    // frame as well.
+    TargetBasedCamera::Snap();
     return true;
 }
 

@@ -148,6 +148,17 @@ TEST_F(ThirdPersonCameraTest, APanStopsTheFollowingForGood) {
     EXPECT_EQ(camera->GetRoom(), room.Get());
 }
 
+TEST_F(ThirdPersonCameraTest, APointerMoveJumpsToTheDesiredViewWithoutDirecting) {
+    director->panVelocity = {1.0f, 0.0f, 0.0f};
+    director->desiredYaw = 100;
+    pointer.flags = 0x1;
+    pointer.x = pointer.previousX;
+    director->MouseMove(0, 0);
+    EXPECT_EQ(director->currentYaw, 100);
+    ExpectNear(director->desiredTarget, ZeroVector);
+    EXPECT_EQ(director->followFlags, 0u);
+}
+
 TEST_F(ThirdPersonCameraTest, TheTargetPointEasesFasterWhenFarBehindAndAtTheCapWithoutReach) {
     director->desiredTarget = {100.0f, 0.0f, 0.0f};
     director->Direct(camera, false);
