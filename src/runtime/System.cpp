@@ -20,6 +20,7 @@
 #include "script/VirtualMachine.h"
 #include "ui/ConsoleIO.h"
 #include "ui/InputDevice.h"
+#include "ui/ScreenView.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ System::System(const String& runtimeDirectory_, const String& logDirectory) : ru
     ResourceServices::SetCurrent(this);
     ScreenPainter::SetCurrent(this);
     InputServices::SetCurrent(this);
+    ScreenView() = &viewport;
     LinePainter::Install(this);
     // Fonts the resource manager does not hold yet are made by the System.
     ResourceManager::SetFontMaker([](const String& fontName, int32_t size, int32_t fontFlags) -> Ref<Font> {
@@ -101,6 +103,9 @@ System::~System() {
     }
     if (LinePainter::Installed() == this) {
         LinePainter::Install(nullptr);
+    }
+    if (ScreenView() == &viewport) {
+        ScreenView() = nullptr;
     }
     EngineClock()->Release();
 }

@@ -1,8 +1,13 @@
 // The input and widget classes, in the order they register (see ClassOrder.h).
 #include "object/ClassOrder.h"
+#include "ui/CameraLock.h"
+#include "ui/CameraShake.h"
+#include "ui/CurveCam.h"
 #include "ui/InputDevice.h"
 #include "ui/Joystick.h"
+#include "ui/ManualCamera.h"
 #include "ui/Mouse.h"
+#include "ui/OrbitCam.h"
 #include "ui/Player.h"
 #include "ui/UIScheme.h"
 
@@ -18,6 +23,13 @@ const ClassGetter kClasses[] = {
     &Player::StaticClass,
     &SingleCharacterPlayer::StaticClass,
     &MultiCharacterPlayer::StaticClass,
+    &CameraLock::StaticClass,
+    &CameraShake::StaticClass,
+    &TargetBasedCamera::StaticClass,
+    &ThirdPersonCamera::StaticClass,
+    &ManualCamera::StaticClass,
+    &OrbitCam::StaticClass,
+    &CurveCam::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kInput, kClasses);

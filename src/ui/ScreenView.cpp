@@ -1,0 +1,6 @@
+#include "ui/ScreenView.h"
+
+PickView*& ScreenView() {
+    static PickView* view = nullptr;
+    return view;
+}
