@@ -1,11 +1,18 @@
-// The script machine against Lua 5.4 on the same three programs: a counting
-// loop, a loop of Real arithmetic and a loop of command calls. The machine's
-// code is made with the generator's emitters as the compiler emits it.
+// The script machine against Lua 5.4 on the same three programs, compiled
+// from their text: a counting loop, a loop of Real arithmetic and a loop of
+// command calls; and parsing with compiling against Lua's loading of the
+// same generated program.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "core/Ref.h"
+#include "script/ScriptNativeFn.h"
+#include "script/ScriptParser.h"
 #include "script/ScriptTypes.h"
 #include "script/VMCode.h"
 #include "script/VMCompiler.h"
@@ -13,74 +20,52 @@
 
 namespace {
 
-constexpr int32_t kLoops = 1000000;
-constexpr int32_t kCalls = 100000;
-
-// "while (i < limit)": the limit first, since the machine only asks "greater".
-int32_t BeginWhile(VMCompiler& c, const VariablePlace& i, int32_t limit, int32_t& out) {
-    const int32_t top = c.Position();
-    c.PushInt(limit);
-    c.LoadVariable(i, false, 0);
-    c.Emit(Op::kGreaterInt);
-    c.SetDepth(c.Depth() - 8);
-    c.PushType(ScriptType::kInteger);
-    out = c.CreateBranch(ScriptType::kInteger, false);
-    return top;
-}
-
-void EndWhile(VMCompiler& c, const VariablePlace& i, int32_t top, int32_t out) {
-    // "i = i + 1"
-    c.LoadVariable(i, false, 0);
-    c.PushInt(1);
-    c.Emit(Op::kAddInt);
-    c.SetDepth(c.Depth() - 8);
-    c.PushType(ScriptType::kInteger);
-    c.StoreVariable(i, false);
-    c.PatchBranch(c.CreateBranch(VMCompiler::kNoCondition, false), top);
-    c.PatchBranch(out);
-}
-
 int32_t Twice(VirtualMachine* machine) {
     machine->PushInt(machine->PopInt() * 2);
     return 0;
 }
 
-// "sane; int i = 0; while (i < n) i = i + 1;" and the variants: with a body
-// of Real arithmetic, or of one command call.
-VMCode* Program(int which) {
-    VMCompiler c;
-    c.Begin(false);
-    c.Emit(Op::kUnlimit);
-    const VariablePlace i = c.DeclareVariable(ScriptType::kInteger, true);
-    const VariablePlace x = c.DeclareVariable(ScriptType::kReal, true);
-    const VariablePlace y = c.DeclareVariable(ScriptType::kInteger, true);
-    int32_t out = 0;
-    const int32_t top = BeginWhile(c, i, which == 2 ? kCalls : kLoops, out);
-    if (which == 1) {
-        // "x = x * 1.0001 + 0.5"
-        c.LoadVariable(x, false, 0);
-        c.PushReal(1.0001f);
-        c.Emit(Op::kMulReal);
-        c.SetDepth(c.Depth() - 8);
-        c.PushType(ScriptType::kReal);
-        c.PushReal(0.5f);
-        c.Emit(Op::kAddReal);
-        c.SetDepth(c.Depth() - 8);
-        c.PushType(ScriptType::kReal);
-        c.StoreVariable(x, false);
-    } else if (which == 2) {
-        // "y = Twice(i)"
-        c.LoadVariable(i, false, 0);
-        c.EmitCall(&Twice, 4, ScriptType::kInteger);
-        c.StoreVariable(y, false);
+int32_t Note(VirtualMachine* machine) {
+    benchmark::DoNotOptimize(machine->PopInt());
+    return 0;
+}
+
+// The commands the programs call, registered once.
+void RegisterBenchCommands() {
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        RegisterCommand(&Twice, "int Twice( int n)", false);
+        RegisterCommand(&Note, "Note( int n)", false);
     }
-    EndWhile(c, i, top, out);
-    c.UnwindScript();
-    return c.Layout();
+}
+
+const char* const kScripts[] = {
+    "sane\nInt i = 0\nwhile i < 1000000 {\ni = i + 1\n}",
+    "sane\nInt i = 0\nReal x = 0.0\nwhile i < 1000000 {\nx = x * 1.0001 + 0.5\ni = i + 1\n}",
+    "sane\nInt i = 0\nInt y = 0\nwhile i < 100000 {\ny = Twice(i)\ni = i + 1\n}",
+};
+
+VMCode* Compiled(const char* text, int32_t length) {
+    ScriptParser parser;
+    ScriptElement* tree = parser.Parse(text, length, ScriptParser::kWholeScript);
+    VMCompiler c;
+    VMCode* code = c.Compile(static_cast<ParsedScript*>(tree), parser.LastProperty());
+    delete tree;
+    return code;
+}
+
+VMCode* Program(int which) {
+    RegisterBenchCommands();
+    return Compiled(kScripts[which], 0 + static_cast<int32_t>(std::strlen(kScripts[which])));
 }
 
 void RunMachine(benchmark::State& state, int which) {
     Ref<VMCode> code = Program(which);
+    if (!code) {
+        state.SkipWithError("the program does not compile");
+        return;
+    }
     code->Release();
     for (auto _ : state) {
         Ref<VirtualMachine> machine = new VirtualMachine(code, nullptr, 0);
@@ -116,6 +101,94 @@ void RunLua(benchmark::State& state, int which) {
     lua_close(lua);
 }
 
+// A generated program of 2,000 statements (declarations, arithmetic, if,
+// while, calls) in both languages. One compiled script holds at most 32,678
+// bytes of code, so it comes as eight scripts of 250 statements, and Lua
+// loads the same eight chunks; declarations sit in blocks of 50 statements
+// because a Lua function holds at most 200 locals.
+struct Generated {
+    std::vector<std::string> script;
+    std::vector<std::string> lua;
+};
+
+const Generated& Generate() {
+    static Generated g;
+    if (!g.script.empty()) {
+        return g;
+    }
+    for (int part = 0; part < 8; ++part) {
+        std::string s = "Int a = 0\nInt b = 0\nInt c = 0\n";
+        std::string l = "local a, b, c = 0, 0, 0\n";
+        for (int k = 0; k < 250; ++k) {
+            const std::string n = std::to_string(part * 250 + k);
+            if (k % 50 == 0) {
+                s += "{\n";
+                l += "do\n";
+            }
+            switch (k % 5) {
+            case 0:
+                s += "Int d" + n + " = " + n + "\n";
+                l += "local d" + n + " = " + n + "\n";
+                break;
+            case 1:
+                s += "a = b * 3 + c - " + n + "\n";
+                l += "a = b * 3 + c - " + n + "\n";
+                break;
+            case 2:
+                s += "if a > " + n + " {\nb = b + 1\n}\n";
+                l += "if a > " + n + " then b = b + 1 end\n";
+                break;
+            case 3:
+                s += "while c < " + n + " {\nc = c + 1\n}\n";
+                l += "while c < " + n + " do c = c + 1 end\n";
+                break;
+            default:
+                s += "Note(a)\n";
+                l += "note(a)\n";
+                break;
+            }
+            if (k % 50 == 49) {
+                s += "}\n";
+                l += "end\n";
+            }
+        }
+        g.script.push_back(s);
+        g.lua.push_back(l);
+    }
+    return g;
+}
+
+void BM_ScriptParseAndCompile(benchmark::State& state) {
+    RegisterBenchCommands();
+    const Generated& g = Generate();
+    for (auto _ : state) {
+        for (const std::string& text : g.script) {
+            VMCode* code = Compiled(text.data(), static_cast<int32_t>(text.size()));
+            if (!code) {
+                state.SkipWithError("the generated script does not compile");
+                return;
+            }
+            code->Release();
+        }
+    }
+}
+
+void BM_LuaLoad(benchmark::State& state) {
+    const Generated& g = Generate();
+    lua_State* lua = luaL_newstate();
+    for (auto _ : state) {
+        for (const std::string& text : g.lua) {
+            if (luaL_loadbuffer(lua, text.data(), text.size(), "generated") != LUA_OK) {
+                state.SkipWithError(lua_tostring(lua, -1));
+                lua_close(lua);
+                return;
+            }
+            lua_pop(lua, 1);
+        }
+    }
+    lua_close(lua);
+}
+
 void BM_ScriptCountingLoop(benchmark::State& state) {
     RunMachine(state, 0);
 }
@@ -143,3 +216,5 @@ BENCHMARK(BM_ScriptRealArithmetic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LuaRealArithmetic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScriptCommandCalls)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LuaCommandCalls)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptParseAndCompile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LuaLoad)->Unit(benchmark::kMicrosecond);

@@ -186,8 +186,9 @@ void ScriptCodeBlock::Dump(Console& log) const {
 }
 
 ScriptLocalFn::~ScriptLocalFn() {
-    for (ScriptVariable* parameter : variables) {
-        delete parameter;
+    // The body's own declarations follow the parameters and are statements.
+    for (int32_t i = 0; i < parameterCount && i < variables.Count(); ++i) {
+        delete variables[i];
     }
     variables.Clear();
 }

@@ -8,6 +8,7 @@
 
 class Console;
 class ScriptCodeBlock;
+struct ScriptEventRow;
 
 // What an element is, for the parser and the compiler.
 namespace ElementKind {
@@ -56,6 +57,9 @@ struct VariableDescriptor : VariablePlace {
     const ScriptElement* target = nullptr;
     // For an element: the array variable's own type.
     int32_t arrayType = 0;
+    // A local function's parameter: it has no storage, so it is never read
+    // or written.
+    const ScriptElement* parameter = nullptr;
 };
 
 // A node of a parsed script. Each compiles itself into the generator: with
@@ -108,6 +112,10 @@ public:
     bool Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* requested) override;
     int32_t Kind() const override { return ElementKind::kCall; }
 
+    // The report of a call no command accepts, with the signatures of the
+    // commands of its name.
+    void Report() const;
+
     Array<ScriptElement*> arguments;
     ScriptElement* subject = nullptr;
     int32_t noWait = 0;
@@ -122,6 +130,7 @@ public:
     using ScriptFnCall::ScriptFnCall;
     ~ScriptDialog() override;
     void Dump(Console& log) const override;
+    bool Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* requested) override;
 
     Array<ScriptDialogOption*> options;
 };
@@ -229,6 +238,9 @@ public:
     static bool Load(const VariableDescriptor& place, VMCompiler& c, ScriptCodeBlock* scope, int32_t* requested);
     // Pops the value on top of the stack into a place.
     static bool Store(const VariableDescriptor& place, VMCompiler& c, ScriptCodeBlock* scope);
+    // Logs and answers true for a place that has no storage (a local
+    // function's parameter).
+    static bool Unplaced(const VariableDescriptor& place);
 
     ScriptElement* initialiser = nullptr;
     VariableDescriptor place;
@@ -275,6 +287,7 @@ public:
     ~ScriptLocalFn() override;
     void Dump(Console& log) const override;
     bool Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* requested) override;
+    bool FindVariable(const ScriptSymbol& name, bool searchEnclosing, VariableDescriptor& out) const override;
 
     TextSpan name;
     int32_t parameterCount = 0;
@@ -288,10 +301,17 @@ public:
     ~ScriptEventBlock() override { delete next; }
     void Dump(Console& log) const override;
     bool Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* requested) override;
+    // Own variables, the event's parameters, then the script's globals.
+    bool FindVariable(const ScriptSymbol& name, bool searchEnclosing, VariableDescriptor& out) const override;
+    // The parameters the machine pushes when it enters the handler.
+    bool Prologue(VMCompiler& c, ScriptCodeBlock* enclosing) override;
 
     TextSpan specification;
+    const ScriptEventRow* row = nullptr;
     uint32_t entryWord = 0;
     int32_t codeEntry = 0;
+    // The depth the handler starts at, below its parameters.
+    int32_t parameterBase = 0;
     ScriptEventBlock* next = nullptr;
 };
 

@@ -177,8 +177,8 @@ uint8_t KindOf(uint32_t handle) {
     return slot ? static_cast<uint8_t>(entries[slot].kind) : 0;
 }
 
-ScriptNativeFn GetNative(uint32_t handle) {
-    return reinterpret_cast<ScriptNativeFn>(Get(handle, HandleKind::kNative));
+ScriptNativeHandler GetNative(uint32_t handle) {
+    return reinterpret_cast<ScriptNativeHandler>(Get(handle, HandleKind::kNative));
 }
 
 void AddRef(uint32_t handle) {

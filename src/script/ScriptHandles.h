@@ -18,7 +18,7 @@ constexpr uint8_t kNative = 4;
 // A native command: finds its arguments on the machine's stack and pushes
 // its result there. Answers 0 when done, -1 on failure, or (blocking
 // commands only) the handle of the object that will reply.
-using ScriptNativeFn = int32_t (*)(VirtualMachine* machine);
+using ScriptNativeHandler = int32_t (*)(VirtualMachine* machine);
 
 // Scripts keep 32-bit words, so every engine thing a script value names
 // travels as a handle into one process-wide table. 0 is null. A handle
@@ -33,7 +33,7 @@ uint32_t Of(const void* thing, uint8_t kind);
 inline uint32_t OfObject(const Object* object) { return Of(object, HandleKind::kObject); }
 inline uint32_t OfBuffer(const ByteBuffer* buffer) { return Of(buffer, HandleKind::kBuffer); }
 inline uint32_t OfDescription(const PropertyInfo* info) { return Of(info, HandleKind::kDescription); }
-inline uint32_t OfNative(ScriptNativeFn function) {
+inline uint32_t OfNative(ScriptNativeHandler function) {
     return Of(reinterpret_cast<const void*>(function), HandleKind::kNative);
 }
 // The handle the thing has already, or 0.
@@ -49,7 +49,7 @@ inline ByteBuffer* GetBuffer(uint32_t handle) { return static_cast<ByteBuffer*>(
 inline PropertyInfo* GetDescription(uint32_t handle) {
     return static_cast<PropertyInfo*>(Get(handle, HandleKind::kDescription));
 }
-ScriptNativeFn GetNative(uint32_t handle);
+ScriptNativeHandler GetNative(uint32_t handle);
 
 // Adds or drops the reference of whatever a live object or buffer handle
 // names; nothing for other handles.

@@ -249,6 +249,9 @@ bool ScriptOperation::CompileAssignment(VMCompiler& c, ScriptCodeBlock* scope) {
         Log() << EndLine;
         return false;
     }
+    if (ScriptVariable::Unplaced(place)) {
+        return false;
+    }
     const VariableDescriptor copy = place;
     int32_t type = place.type;
     if (row != ScriptOperator::kAssign) {

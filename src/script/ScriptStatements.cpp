@@ -1,5 +1,4 @@
-// Compiling names, literals, declarations, control statements, blocks and
-// (until the command registry exists) calls.
+// Compiling names, literals, declarations, control statements and blocks.
 #include <cstring>
 
 #include "core/Console.h"
@@ -96,6 +95,19 @@ void Settle(const VMCompiler& c, int32_t* requested) {
 
 }  // namespace
 
+// A local function's parameter has no storage: the code would read or
+// overwrite whatever lies where its slot points (and release it when it is a
+// reference), so using one is refused.
+bool ScriptVariable::Unplaced(const VariableDescriptor& place) {
+    if (!place.parameter) {
+        return false;
+    }
+    Log() << "**ERR** " << "Compile error: parameter of a local function used: ";
+    place.parameter->Dump(Log());
+    Log() << EndLine;
+    return true;
+}
+
 bool StatementAsValue(const ScriptElement& element, const int32_t* requested) {
     if (!requested) {
         return false;
@@ -174,11 +186,14 @@ bool ScriptVariable::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* req
         scope->variables.Append(this);
     }
     place.slot = c.NewSlot(!scope || !scope->enclosing);
-    if (!initialiser) {
-        return c.PushZeroValue(place.type);
-    }
     int32_t type = place.type;
-    return initialiser->Compile(c, scope, &type);
+    if (!(initialiser ? initialiser->Compile(c, scope, &type) : c.PushZeroValue(place.type))) {
+        return false;
+    }
+    if (place.IsGlobal()) {
+        c.NoteGlobal(c.Depth());
+    }
+    return true;
 }
 
 bool ScriptProperty::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* requested) {
@@ -190,6 +205,9 @@ bool ScriptProperty::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* req
 }
 
 bool ScriptVariable::Load(const VariableDescriptor& place, VMCompiler& c, ScriptCodeBlock* scope, int32_t* requested) {
+    if (Unplaced(place)) {
+        return false;
+    }
     if (place.target) {
         int32_t type = *requested == 0 ? ScriptType::kString : ValueType(*requested);
         int32_t handle = ScriptType::kProperty;
@@ -216,6 +234,9 @@ bool ScriptVariable::Load(const VariableDescriptor& place, VMCompiler& c, Script
 }
 
 bool ScriptVariable::Store(const VariableDescriptor& place, VMCompiler& c, ScriptCodeBlock* scope) {
+    if (Unplaced(place)) {
+        return false;
+    }
     if (place.target) {
         int32_t handle = ScriptType::kProperty;
         return const_cast<ScriptElement*>(place.target)->Compile(c, scope, &handle) && c.WriteProperty();
@@ -414,79 +435,4 @@ bool ScriptCodeBlock::CompileValue(VMCompiler& c, ScriptCodeBlock* scope, int32_
     Dump(Log());
     Log() << EndLine;
     return false;
-}
-
-// Calls. Without registered commands a call compiles only through its
-// fallbacks: "sane", a member read of its subject, or its name as a value.
-
-bool ScriptFnCall::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* requested) {
-    if (!c.Spend()) {
-        return false;
-    }
-    if (text.IsNoCase("sane")) {
-        c.Emit(Op::kUnlimit);
-        return true;
-    }
-    const VMCompiler::Mark entry = c.Save();
-    if (subject && arguments.Count() == 0) {
-        // subject.Name: a property or member read.
-        ScriptSymbol name(text);
-        ScriptOperation member(ScriptOperator::kDot, subject);
-        member.right = &name;
-        int32_t type = requested ? *requested : ScriptType::kString;
-        const bool done = member.Compile(c, scope, &type);
-        member.left = nullptr;
-        member.right = nullptr;
-        if (requested) {
-            if (done) {
-                *requested = type;
-                return true;
-            }
-            c.Restore(entry);
-            return false;
-        }
-        if (done) {
-            c.Emit(Op::kPrintString);
-            c.SetDepth(entry.depth);
-            return true;
-        }
-        c.Restore(entry);
-    } else if (arguments.Count() == 0 && requested) {
-        ScriptSymbol name(text);
-        if (name.Compile(c, scope, requested)) {
-            return true;
-        }
-        c.Restore(entry);
-        return false;
-    }
-    Log() << "Unknown script command ";
-    Dump(Log());
-    Log() << EndLine;
-    return false;
-}
-
-// Event handlers, event filters and local functions compile with the
-// command registry; until then a script that holds one does not compile.
-
-namespace {
-
-bool NotYet(const ScriptElement& element) {
-    Log() << "**ERR** " << "Compile error: not supported yet: ";
-    element.Dump(Log());
-    Log() << EndLine;
-    return false;
-}
-
-}  // namespace
-
-bool ScriptEventFilter::Compile(VMCompiler&, ScriptCodeBlock*, int32_t*) {
-    return NotYet(*this);
-}
-
-bool ScriptEventBlock::Compile(VMCompiler&, ScriptCodeBlock*, int32_t*) {
-    return NotYet(*this);
-}
-
-bool ScriptLocalFn::Compile(VMCompiler&, ScriptCodeBlock*, int32_t*) {
-    return NotYet(*this);
 }

@@ -119,6 +119,7 @@ void VMCompiler::Begin(bool hasProperties) {
     mainEnded = false;
     overflow = false;
     propertyCount = 0;
+    globalBytes = 0;
     work = 0;
     initProperty = nullptr;
     initOpen = hasProperties;
@@ -584,9 +585,17 @@ void VMCompiler::Unwind(int32_t target, bool withoutOpcode) {
     typeStack.Append(tail + kMarkerBase);
 }
 
+void VMCompiler::CutLinks(int32_t typeCount) {
+    int32_t n = typeStack.Count();
+    while (n > typeCount && IsMarker(typeStack[n - 1])) {
+        --n;
+    }
+    typeStack.SetCount(n);
+}
+
 void VMCompiler::UnwindScript() {
-    if (depth != 0) {
-        Unwind(0, false);
+    if (depth > globalBytes) {
+        Unwind(globalBytes, false);
     }
 }
 
@@ -638,7 +647,7 @@ bool VMCompiler::EmitSwitch(int32_t options, OptionEmitter option, void* context
     return true;
 }
 
-void VMCompiler::EmitCall(ScriptNativeFn handler, int32_t argumentBytes, int32_t resultType) {
+void VMCompiler::EmitCall(ScriptNativeHandler handler, int32_t argumentBytes, int32_t resultType) {
     Emit(Op::kCallNative);
     Emit(ScriptHandles::OfNative(handler));
     PopBytes(argumentBytes);
@@ -647,7 +656,7 @@ void VMCompiler::EmitCall(ScriptNativeFn handler, int32_t argumentBytes, int32_t
     }
 }
 
-void VMCompiler::EmitBlockingCall(ScriptNativeFn handler, int32_t depthBefore, int32_t firstInstruction,
+void VMCompiler::EmitBlockingCall(ScriptNativeHandler handler, int32_t depthBefore, int32_t firstInstruction,
                                   int32_t resultType) {
     if (initOpen) {
         Log() << "**ERR** " << "Marking end of intialisation code before call to blocking function!" << EndLine;
@@ -682,7 +691,12 @@ void VMCompiler::EndMainCode() {
 int32_t VMCompiler::AddEventHandler(uint32_t id, const int32_t parameterTypes[5]) {
     if (!mainEnded) {
         UnwindScript();
+        // The handlers run after the main code has ended and see its
+        // globals: its Return leaves them on the stack, and they go with
+        // the machine.
+        const int32_t types = typeStack.Count();
         EndMainCode();
+        CutLinks(types);
     }
     Handler handler;
     handler.id = id;

@@ -98,7 +98,16 @@ public:
     void PatchBranch(int32_t at, int32_t target = -1);
     void EmitReturn();
     void Unwind(int32_t target, bool withoutOpcode);
+    // Cuts the stack back to the script's globals (to depth 0 when none
+    // was noted).
     void UnwindScript();
+    // A global declaration of a script ends at the depth: the globals are
+    // kept when the main code ends, for the event handlers.
+    void NoteGlobal(int32_t end) { globalBytes = end > globalBytes ? end : globalBytes; }
+    // Leaves the unwind tails above the first count entries of the type
+    // stack unlinked: a handler's Return unwinds the handler alone, never
+    // the globals below it.
+    void CutLinks(int32_t typeCount);
     void SetDepth(int32_t newDepth);
     void PushType(int32_t type);
     // Declares a variable just pushed as a property of the machine; the last
@@ -133,8 +142,8 @@ public:
     bool EmitSwitch(int32_t options, OptionEmitter option, void* context);
     // A call of a native command that finishes at once: the arguments (of
     // argumentBytes) are popped, the result pushed.
-    void EmitCall(ScriptNativeFn handler, int32_t argumentBytes, int32_t resultType);
-    void EmitBlockingCall(ScriptNativeFn handler, int32_t depthBefore, int32_t firstInstruction, int32_t resultType);
+    void EmitCall(ScriptNativeHandler handler, int32_t argumentBytes, int32_t resultType);
+    void EmitBlockingCall(ScriptNativeHandler handler, int32_t depthBefore, int32_t firstInstruction, int32_t resultType);
     // Ends the main code at the first handler; the handler's offset.
     int32_t AddEventHandler(uint32_t id, const int32_t parameterTypes[5]);
 
@@ -166,6 +175,7 @@ private:
     bool mainEnded = false;
     bool overflow = false;
     int32_t propertyCount = 0;
+    int32_t globalBytes = 0;
     int32_t work = 0;
     const ScriptProperty* initProperty = nullptr;
 };

@@ -174,6 +174,9 @@ protected:
     // The element's first word in the array a variable holds, or null.
     uint32_t* Element(int32_t operand, int32_t index, int32_t elementWords);
     uint32_t Operand(int32_t at) const { return code->Word(at); }
+    // Globals lie below the frame of the handler that runs: at the frame and
+    // above are the handler's return word and values.
+    int32_t GlobalLimit() const { return frameCount > 0 ? frames[frameCount - 1].at : kStackWords; }
     // Releases the value a word of the type holds.
     static void ReleaseValue(uint32_t word, int32_t type);
     // The tag of a reference word found without one.

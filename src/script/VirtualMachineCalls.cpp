@@ -10,7 +10,7 @@
 
 int32_t VirtualMachine::CallBlocking(int32_t at) {
     const int32_t call = at + 4;
-    const ScriptNativeFn function = ScriptHandles::GetNative(Operand(at));
+    const ScriptNativeHandler function = ScriptHandles::GetNative(Operand(at));
     const int32_t after = call + static_cast<int32_t>(Operand(call + 4));
     if (!function) {
         Terminate("Script native command missing");

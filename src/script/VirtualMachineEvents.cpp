@@ -124,7 +124,7 @@ bool VirtualMachine::RunHandler(int32_t entry, Message* message) {
     const HandlerFrame frame{top, slices > 0, suspended};
     // A machine whose script ended has no place to return to: its handler
     // returns to a mark that ends the slice.
-    Push(ended && top <= 1 ? kEndedReturn : static_cast<uint32_t>(ip), 0);
+    Push(ended ? kEndedReturn : static_cast<uint32_t>(ip), 0);
     const UberMessage* uber = dynamic_cast<const UberMessage*>(message);
     for (int32_t p = 0; p < 3; ++p) {
         const int32_t type = static_cast<int32_t>(code->EventWord(entry, 2 + p));

@@ -85,7 +85,8 @@ String IndexFault(int32_t index, int32_t count) {
 
 uint32_t* VirtualMachine::Variable(int32_t operand, int32_t words) {
     const int32_t i = operand >= 0 ? operand / 4 : top + operand / 4;
-    if ((operand & 3) || i < 0 || i + words > top) {
+    const int32_t limit = operand >= 0 && GlobalLimit() < top ? GlobalLimit() : top;
+    if ((operand & 3) || i < 0 || i + words > limit) {
         Terminate("Script variable offset out of range");
         return nullptr;
     }
@@ -114,7 +115,8 @@ int32_t VirtualMachine::SlowOp(uint32_t op) {
         if (!Drop(static_cast<int32_t>(Operand(at))) || !FollowUnwind(at + 4, true)) {
             return 1;
         }
-        if (top <= 1) {
+        // The main code's Return: its globals may stay for the handlers.
+        if (frameCount == 0 || top <= 1) {
             EndScript();
             return 1;
         }

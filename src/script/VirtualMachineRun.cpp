@@ -39,6 +39,7 @@ int32_t WrapAngle(int64_t a) {
         codeWords = code->CodeSize() / 4;                        \
         pc = words + ip / 4;                                     \
         t = top;                                                 \
+        g = GlobalLimit();                                       \
     } while (0)
 #define FAIL(text)        \
     do {                  \
@@ -80,6 +81,8 @@ void VirtualMachine::RunSlice() {
     // The next instruction word, and the stack top as an index.
     const uint32_t* pc = words + ip / 4;
     intptr_t t = top;
+    // Where the globals end (a running handler's frame).
+    intptr_t g = GlobalLimit();
     int32_t left = kBudget;
     uint32_t op = 0;
 
@@ -187,7 +190,7 @@ kJumpIfTrueKeep:
     }
     NEXT();
 kCallNative: {
-    const ScriptNativeFn function = ScriptHandles::GetNative(*pc);
+    const ScriptNativeHandler function = ScriptHandles::GetNative(*pc);
     if (!function) {
         FAIL("Script native command missing");
     }
@@ -231,7 +234,7 @@ kPushVar4: {
     const int32_t o = static_cast<int32_t>(*pc);
     ++pc;
     const intptr_t i = o >= 0 ? o >> 2 : t + (o >> 2);
-    if ((o & 3) || static_cast<uintptr_t>(i) >= static_cast<uintptr_t>(t)) {
+    if ((o & 3) || static_cast<uintptr_t>(i) >= static_cast<uintptr_t>(o >= 0 && g < t ? g : t)) {
         FAIL("Script variable offset out of range");
     }
     ROOM(1);
@@ -245,7 +248,7 @@ kStoreVar4: {
     const int32_t o = static_cast<int32_t>(*pc);
     ++pc;
     const intptr_t i = o >= 0 ? o >> 2 : t + (o >> 2);
-    if ((o & 3) || static_cast<uintptr_t>(i) >= static_cast<uintptr_t>(t)) {
+    if ((o & 3) || static_cast<uintptr_t>(i) >= static_cast<uintptr_t>(o >= 0 && g < t ? g : t)) {
         FAIL("Script variable offset out of range");
     }
     if (tag[i]) {
