@@ -19,10 +19,9 @@ constexpr int32_t kMaxClip = 16;
 // A convex polygon clipped to the side where n.p + d >= 0.
 int32_t ClipPolygon(const Vector* in, int32_t count, const Vector& n, float d, Vector* out) {
     int32_t kept = 0;
-    for (int32_t i = count - 1, previous = 0; i >= 0; --i) {
-        previous = i == 0 ? count - 1 : i - 1;
+    for (int32_t i = count - 1; i >= 0; --i) {
         const Vector& a = in[i];
-        const Vector& b = in[previous];
+        const Vector& b = in[i == 0 ? count - 1 : i - 1];
         const float da = n.Dot(a) + d;
         const float db = n.Dot(b) + d;
         if (da >= 0.0f && kept < kMaxClip) {
