@@ -14,14 +14,6 @@ namespace {
 // An edge axis must beat a face axis by this factor to win.
 constexpr float kEdgeMargin = 1.05f;
 
-float Radius(const OrientedBox& box, const Vector& axis) {
-    float r = 0.0f;
-    for (int k = 0; k < 3; ++k) {
-        r += box.half[k] * std::fabs(box.axes[k].Dot(axis));
-    }
-    return r;
-}
-
 struct Point2 {
     float x;
     float y;
@@ -136,8 +128,9 @@ int32_t FaceContacts(const OrientedBox& b1, const OrientedBox& b2, BoxBoxResult&
 OrientedBox Oriented(const Node* node, const Box& box) {
     OrientedBox out;
     out.centre = ToWorld(node, box.centre);
+    // Unit axes: a node's scale does not change the half sizes.
     for (int k = 0; k < 3; ++k) {
-        out.axes[k] = node->WorldMatrix().Row(k);
+        out.axes[k] = Normalised(node->WorldMatrix().Row(k));
     }
     out.half[0] = box.half.x;
     out.half[1] = box.half.y;
@@ -150,42 +143,80 @@ OrientedBox Oriented(const Node* node, const Box& box) {
 int32_t BoxBoxContacts(const OrientedBox& b1, const OrientedBox& b2, BoxBoxResult& result) {
     result.count = 0;
     const Vector d = b2.centre - b1.centre;
+    // The second box's axes in the first's frame, and the centre offset
+    // there: every radius and projection below is read from them.
+    float r[3][3];
+    float a[3][3];
+    float t[3];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            r[i][j] = b1.axes[i].Dot(b2.axes[j]);
+            a[i][j] = std::fabs(r[i][j]);
+        }
+        t[i] = b1.axes[i].Dot(d);
+    }
+    const float* h1 = b1.half;
+    const float* h2 = b2.half;
     float best = -std::numeric_limits<float>::infinity();
     int32_t code = 0;
-    Vector normal = ZeroVector;
-    for (int box = 0; box < 2; ++box) {
-        for (int k = 0; k < 3; ++k) {
-            const Vector& a = (box == 0 ? b1 : b2).axes[k];
-            const float along = a.Dot(d);
-            const float separation = std::fabs(along) - Radius(b1, a) - Radius(b2, a);
-            if (separation > 0.0f) {
-                return 0;
-            }
-            if (separation > best) {
-                best = separation;
-                code = 1 + 3 * box + k;
-                normal = along < 0.0f ? a * -1.0f : a;
-            }
+    float sign = 1.0f;
+    for (int i = 0; i < 3; ++i) {
+        const float separation = std::fabs(t[i]) - h1[i] - (h2[0] * a[i][0] + h2[1] * a[i][1] + h2[2] * a[i][2]);
+        if (separation > 0.0f) {
+            return 0;
+        }
+        if (separation > best) {
+            best = separation;
+            code = 1 + i;
+            sign = t[i] < 0.0f ? -1.0f : 1.0f;
+        }
+    }
+    for (int j = 0; j < 3; ++j) {
+        const float along = b2.axes[j].Dot(d);
+        const float separation = std::fabs(along) - (h1[0] * a[0][j] + h1[1] * a[1][j] + h1[2] * a[2][j]) - h2[j];
+        if (separation > 0.0f) {
+            return 0;
+        }
+        if (separation > best) {
+            best = separation;
+            code = 4 + j;
+            sign = along < 0.0f ? -1.0f : 1.0f;
         }
     }
     for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3;
+        const int i2 = (i + 2) % 3;
         for (int j = 0; j < 3; ++j) {
-            const Vector l = Cross(b1.axes[i], b2.axes[j]);
-            const float along = l.Dot(d);
-            const float separation = std::fabs(along) - Radius(b1, l) - Radius(b2, l);
+            const int j1 = (j + 1) % 3;
+            const int j2 = (j + 2) % 3;
+            // L = u_i x w_j, unnormalised.
+            const float along = t[i2] * r[i1][j] - t[i1] * r[i2][j];
+            const float separation = std::fabs(along) - (h1[i1] * a[i2][j] + h1[i2] * a[i1][j]) -
+                                     (h2[j1] * a[i][j2] + h2[j2] * a[i][j1]);
             if (separation > 0.0f) {
                 return 0;
             }
-            const float length = std::sqrt(l.LengthSquared());
-            if (length > 0.0f && kEdgeMargin * (separation / length) > best) {
-                best = separation / length;
-                code = 7 + 3 * i + j;
-                normal = l * ((along < 0.0f ? -1.0f : 1.0f) / length);
+            const float lengthSquared = 1.0f - r[i][j] * r[i][j];
+            if (lengthSquared > 0.0f) {
+                const float length = std::sqrt(lengthSquared);
+                if (kEdgeMargin * (separation / length) > best) {
+                    best = separation / length;
+                    code = 7 + 3 * i + j;
+                }
             }
         }
     }
     if (!code) {
         return 0;
+    }
+    Vector normal;
+    if (code <= 3) {
+        normal = b1.axes[code - 1] * sign;
+    } else if (code <= 6) {
+        normal = b2.axes[code - 4] * sign;
+    } else {
+        const Vector l = Cross(b1.axes[(code - 7) / 3], b2.axes[(code - 7) % 3]);
+        normal = l * ((l.Dot(d) < 0.0f ? -1.0f : 1.0f) / std::sqrt(l.LengthSquared()));
     }
     result.code = code;
     result.normal = normal;

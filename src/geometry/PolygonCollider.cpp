@@ -15,14 +15,44 @@ constexpr float kNearEnough = 0.005f;
 constexpr float kFar = 100000.0f;
 
 // The outline in world x-y, walked clockwise whatever its stored order or
-// the node's mirroring, so left-hand edge normals point outwards.
-void ClockwiseWorldCopy(const Node* node, const Polygon& polygon, Array<Vector2>& out) {
+// the node's mirroring, so left-hand edge normals point outwards. Small
+// outlines stay on the stack.
+class WorldOutline {
+public:
+    static constexpr int32_t kOnStack = 32;
+
+    WorldOutline(const Node* node, const Polygon& polygon);
+    WorldOutline(const WorldOutline&) = delete;
+    WorldOutline& operator=(const WorldOutline&) = delete;
+    int32_t Count() const { return count; }
+    const Vector2& operator[](int32_t i) const { return points[i]; }
+    // Whether the point lies within the outline's bounds, where alone it
+    // may lie inside.
+    bool Bounds(const Vector2& p) const { return p.x >= low.x && p.x <= high.x && p.y >= low.y && p.y <= high.y; }
+
+private:
+    Vector2 local[kOnStack];
+    Array<Vector2> spill;
+    Vector2* points = local;
+    int32_t count = 0;
+    Vector2 low = {INFINITY, INFINITY};
+    Vector2 high = {-INFINITY, -INFINITY};
+};
+
+WorldOutline::WorldOutline(const Node* node, const Polygon& polygon) {
     const Array<Vector2>& outline = polygon.Outline();
     const int32_t n = outline.Count();
-    out.Resize(n * static_cast<int32_t>(sizeof(Vector2)));
+    if (n > kOnStack) {
+        spill.Resize(n * static_cast<int32_t>(sizeof(Vector2)));
+        points = spill.Data();
+    }
+    count = n;
+    Vector2* out = points;
     float twiceArea = 0.0f;
     for (int32_t i = 0; i < n; ++i) {
         node->WorldMatrix().Transform2d(outline[i], out[i]);
+        low = {std::fmin(low.x, out[i].x), std::fmin(low.y, out[i].y)};
+        high = {std::fmax(high.x, out[i].x), std::fmax(high.y, out[i].y)};
     }
     for (int32_t i = 0; i < n; ++i) {
         const Vector2& a = out[i];
@@ -38,7 +68,10 @@ void ClockwiseWorldCopy(const Node* node, const Polygon& polygon, Array<Vector2>
     }
 }
 
-bool Inside(const Vector2& p, const Array<Vector2>& q) {
+bool Inside(const Vector2& p, const WorldOutline& q) {
+    if (!q.Bounds(p)) {
+        return false;
+    }
     bool inside = false;
     const int32_t m = q.Count();
     for (int32_t k = 0; k < m; ++k) {
@@ -64,13 +97,11 @@ struct Candidate {
 
 void DiscreteCollider::CollidePolygonPolygon(Node* firstNode, Shape* firstShape, Node* secondNode,
                                              Shape* secondShape) {
-    Array<Vector2> f;
-    Array<Vector2> g;
-    ClockwiseWorldCopy(firstNode, *static_cast<const Polygon*>(firstShape), f);
-    ClockwiseWorldCopy(secondNode, *static_cast<const Polygon*>(secondShape), g);
+    const WorldOutline f(firstNode, *static_cast<const Polygon*>(firstShape));
+    const WorldOutline g(secondNode, *static_cast<const Polygon*>(secondShape));
     for (int pass = 0; pass < 2; ++pass) {
-        const Array<Vector2>& p = pass == 0 ? f : g;
-        const Array<Vector2>& q = pass == 0 ? g : f;
+        const WorldOutline& p = pass == 0 ? f : g;
+        const WorldOutline& q = pass == 0 ? g : f;
         const int32_t n = p.Count();
         const int32_t m = q.Count();
         if (n < 2 || m < 2) {
