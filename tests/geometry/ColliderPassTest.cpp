@@ -97,6 +97,19 @@ TEST_F(ColliderPass, TheTransposedCellReportsTheMovingNodeWithTheNormalTowardsIt
     EXPECT_NEAR(collider.contacts[0].depth, 0.2f, 1e-6f);
 }
 
+TEST_F(ColliderPass, ACapsuleMovingAgainstACylinderRunsTheCylinderCellTurnedRound) {
+    // Only [Cylinder][Capsule] is filled: the cylinder comes first, swapped.
+    Node* capsule = Kid(new Capsule(0.5f, 1.0f, false), {0.8f, 0.0f, 0.0f}, 1.0f);
+    Node* cylinder = Kid(new Cylinder(0.5f, 2.0f, false), ZeroVector, 1.0f);
+    Body(capsule);
+    Run();
+    ASSERT_EQ(collider.contacts.size(), 1u);
+    EXPECT_EQ(collider.contacts[0].a, capsule);
+    EXPECT_EQ(collider.contacts[0].b, cylinder);
+    EXPECT_GT(collider.contacts[0].normal.x, 0.99f);
+    EXPECT_NEAR(collider.contacts[0].depth, 0.2f, 1e-5f);
+}
+
 TEST_F(ColliderPass, MaterialsFollowTheNodesAndNoneGivesTheZeroSubstance) {
     Ref<Object> stone = new Box();
     Sphere* moving = new Sphere(0.5f, false);
