@@ -66,6 +66,17 @@ Mesh::Mesh(const Mesh& other) : Shape(other), sections(other.sections), remapper
 
 Mesh::~Mesh() = default;
 
+GeometryBuffer* Mesh::ElementBuffer(int32_t) const {
+    return nullptr;
+}
+
+MeshCollider* Mesh::Octree() {
+    if (!collider) {
+        collider = new MeshCollider(*this);
+    }
+    return collider.Get();
+}
+
 int32_t Mesh::MaterialCount() const {
     return sections.Count();
 }
@@ -230,6 +241,10 @@ const uint8_t* SingleIndexMesh::GetElement(int32_t element, int32_t& stride) con
     }
     stride = vertexBuffer->Stride();
     return static_cast<const GeometryBuffer*>(vertexBuffer.Get())->Element(element);
+}
+
+GeometryBuffer* SingleIndexMesh::ElementBuffer(int32_t) const {
+    return vertexBuffer.Get();
 }
 
 uint8_t* SingleIndexMesh::EditElement(int32_t element, int32_t& stride) {

@@ -8,6 +8,7 @@
 #include "core/Vector.h"
 #include "geometry/DataRemapper.h"
 #include "geometry/GeometryBuffer.h"
+#include "geometry/MeshCollider.h"
 #include "geometry/VertexFormat.h"
 #include "scene/Shape.h"
 
@@ -48,6 +49,8 @@ public:
     // Message 23: the game starts a hole (solid meshes will build their
     // triangle octree on it).
     static constexpr int32_t kPrepareCollision = 23;
+    // Ray options that ask for the octree road (and make the octree).
+    static constexpr uint32_t kOctreeRayOptions = 0x2 | 0x8;
     // What 16-bit indices address.
     static constexpr int32_t kMaxVertices = 65536;
 
@@ -150,6 +153,17 @@ public:
     // little) stores its ray parameter in nearest.
     static bool HitTriangle(const Vector& a, const Vector& b, const Vector& c, const Vector& origin,
                             const Vector& direction, float& nearest);
+    // The triangle octree, made on first need and kept; never rebuilt.
+    MeshCollider* Octree();
+    // The octree when one is made, else null.
+    MeshCollider* ExistingOctree() const { return collider.Get(); }
+    // Takes a collider made over this mesh in place of its own.
+    void AdoptOctree(MeshCollider* given) { collider = given; }
+    // Fills the collider's root box, its triangle records and its cells.
+    // Triangles whose indices lead past the vertices are left out.
+    void BuildOctree(MeshCollider& into) const;
+    // The buffer holding the element, for keeping it alive; null without.
+    virtual GeometryBuffer* ElementBuffer(int32_t element) const;
 
     int32_t SectionCount() const { return sections.Count(); }
     const Section& GetSection(int32_t i) const { return sections[i]; }
@@ -189,6 +203,10 @@ protected:
     Ref<DataRemapper> remapper;
 
 private:
+    // Walks the octree road of a ray cast.
+    bool RayCastOctree(const RayQuery& localRay, RayQuery& query);
+
+    Ref<MeshCollider> collider;
     friend class MeshReader;
 
     // The two roads of MergeReIndexing: the older form's "ReIndex" pairs,
@@ -227,6 +245,7 @@ public:
     uint16_t* EditIndexData(uint32_t format) override;
 
     const GeometryBuffer* VertexBuffer() const { return vertexBuffer; }
+    GeometryBuffer* ElementBuffer(int32_t element) const override;
     const GeometryBuffer* IndexBuffer() const { return indexBuffer; }
 
 protected:

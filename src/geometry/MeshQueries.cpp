@@ -59,7 +59,126 @@ bool Mesh::HitTriangle(const Vector& a, const Vector& b, const Vector& c, const 
     return true;
 }
 
+namespace {
+
+// The ray walk through the triangle octree: the segment [t0, t1] of the ray
+// in a cell, the cell's own triangles first, then its children in the
+// order the ray meets them, ending at the first child that finds a hit.
+class MeshRayWalker {
+public:
+    MeshRayWalker(const MeshCollider& tree_, const RayQuery& ray_, RayQuery& query_)
+        : tree(tree_), ray(ray_), query(query_) {}
+
+    // Clips the ray to the root box; false when it misses it.
+    bool Clip(float& t0, float& t1) const {
+        t0 = 0.0f;
+        t1 = query.distance;
+        const float largest = std::numeric_limits<float>::max();
+        for (int a = 0; a < 3; ++a) {
+            const float c = Component(ray.direction, a);
+            const float o = Component(ray.origin, a);
+            const float lo = Component(tree.minimum, a);
+            const float hi = Component(tree.maximum, a);
+            if (c < -kParallel) {
+                if (o + t0 * c < lo) {
+                    return false;
+                }
+                if (o + t0 * c > hi) {
+                    t0 = (hi - o) / c;
+                }
+                if (t1 > largest || o + t1 * c < lo) {
+                    t1 = (lo - o) / c;
+                }
+            } else if (c > kParallel) {
+                if (o + t0 * c > hi) {
+                    return false;
+                }
+                if (o + t0 * c < lo) {
+                    t0 = (lo - o) / c;
+                }
+                if (t1 > largest || o + t1 * c > hi) {
+                    t1 = (hi - o) / c;
+                }
+            }
+            if (t0 > t1 + kParallel) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool Walk(const OctCell<int32_t>& cell, float t0, float t1) {
+        bool hit = false;
+        for (int32_t i = cell.count - 1; i >= 0; --i) {
+            const TriangleRecord& triangle = tree.Triangle(cell.items[i]);
+            hit = Mesh::HitTriangle(triangle.Corner(0), triangle.Corner(1), triangle.Corner(2), ray.origin,
+                                    ray.direction, query.distance) ||
+                  hit;
+        }
+        if (!cell.split) {
+            return hit;
+        }
+        const Vector& d = ray.direction;
+        Vector p = ray.origin + d * t0;
+        int32_t octant = (p.x >= cell.middle.x ? 1 : 0) | (p.y >= cell.middle.y ? 2 : 0) |
+                         (p.z >= cell.middle.z ? 4 : 0);
+        for (;;) {
+            const float limit = std::fmin(query.distance, t1) + kParallel;
+            float next = limit;
+            int32_t following = -1;
+            for (int a = 0; a < 3; ++a) {
+                const int32_t bit = 1 << a;
+                const float da = Component(d, a);
+                const float gap = Component(cell.middle, a) - Component(p, a);
+                if ((!(octant & bit) && da > kParallel) || ((octant & bit) && da < -kParallel)) {
+                    const float ta = t0 + gap / da;
+                    if (ta < next) {
+                        next = ta;
+                        following = octant ^ bit;
+                    }
+                }
+            }
+            if (cell.children[octant] && Walk(*cell.children[octant], t0, next)) {
+                return true;
+            }
+            if (following < 0) {
+                return hit;
+            }
+            octant = following;
+            t0 = next;
+            p = ray.origin + d * t0;
+        }
+    }
+
+private:
+    static float Component(const Vector& v, int a) { return a == 0 ? v.x : (a == 1 ? v.y : v.z); }
+
+    const MeshCollider& tree;
+    const RayQuery& ray;
+    RayQuery& query;
+};
+
+}  // namespace
+
+bool Mesh::RayCastOctree(const RayQuery& localRay, RayQuery& query) {
+    MeshRayWalker walker(*collider, localRay, query);
+    float t0 = 0.0f;
+    float t1 = 0.0f;
+    if (!walker.Clip(t0, t1) || !walker.Walk(*collider, t0, t1)) {
+        return false;
+    }
+    query.hit = nullptr;
+    query.hitShape = this;
+    return true;
+}
+
 bool Mesh::RayCast(const RayQuery& localRay, RayQuery& query) {
+    if (!collider && (query.options & kOctreeRayOptions)) {
+        Octree();
+    }
+    if (collider) {
+        return RayCastOctree(localRay, query);
+    }
     // Every triangle is tested; the first section that hits answers, not
     // necessarily the nearest.
     int32_t stride = 0;
@@ -319,7 +438,8 @@ int32_t Mesh::Receive(Message* message) {
         }
         CommitVertexData(Format::kPosition, true);
     }
-    // Message kPrepareCollision builds the triangle octree of a solid mesh
-    // once meshes have one; until then it only passes on.
+    if (message && message->id == kPrepareCollision && HasFlags(ComponentFlag::kSolid)) {
+        Octree();
+    }
     return Shape::Receive(message);
 }

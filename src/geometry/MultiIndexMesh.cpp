@@ -160,6 +160,11 @@ const uint8_t* MultiIndexMesh::GetElement(int32_t element, int32_t& stride) cons
     return buffer->Element(element);
 }
 
+GeometryBuffer* MultiIndexMesh::ElementBuffer(int32_t element) const {
+    const int32_t i = VertexStream(element);
+    return i < 0 ? nullptr : vertexBuffers[i].Get();
+}
+
 uint8_t* MultiIndexMesh::EditElement(int32_t element, int32_t& stride) {
     const int32_t i = VertexStream(element);
     if (i < 0) {

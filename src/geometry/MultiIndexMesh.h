@@ -25,6 +25,7 @@ public:
     void SetStreamIndexing(uint32_t format, int32_t stream) override;
     void SetVertexFormat(uint32_t format, int32_t count) override;
     const uint8_t* GetElement(int32_t element, int32_t& stride) const override;
+    GeometryBuffer* ElementBuffer(int32_t element) const override;
     uint8_t* EditElement(int32_t element, int32_t& stride) override;
     void CommitVertexData(uint32_t changed, bool remap) override;
     int32_t VertexCount(int32_t element) const override;

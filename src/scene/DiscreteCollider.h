@@ -2,10 +2,14 @@
 
 #include <cstdint>
 
+#include "core/Vector.h"
+
 class DiscreteCollider;
 class Node;
+class Object;
 class Physics;
 class Shape;
+class Substance;
 
 // One pair routine of the collider: (first node, its shape, second node, its
 // shape). A member function, so a derived collider may supply its own.
@@ -27,11 +31,68 @@ struct CollisionTable {
     }
 };
 
-// The per-step collision driver a solver builds for one step and hands to
-// the scene's collision traversal.
-class DiscreteCollider {
+// The polymorphic root of the colliders.
+class Collider {
 public:
-    virtual ~DiscreteCollider() = default;
+    virtual ~Collider() = default;
+};
+
+// The per-step collision driver a solver builds for one step: it runs the
+// collision pass over the solver's bodies, the scene's traversal hands it
+// the candidate pairs, and its pair routines report what they find to the
+// solver's own collider through AddContact and AddIntersection.
+class DiscreteCollider : public Collider {
+public:
+    // A shape's surface as the solver reads it: its material's substance, or
+    // the shared record that reads 0 everywhere for a shape without one. The
+    // physics layer installs it; without one every material is null.
+    using SubstanceSource = const Substance* (*)(Object* material);
+
+    ~DiscreteCollider() override = default;
+
+    // A contact between the moving node (a) and the other node (b): the
+    // normal points from b's shape towards a's and need not be of unit
+    // length; materials follow a and b.
+    virtual void AddContact(Node* a, Node* b, const Vector& point, const Vector& normal, float depth,
+                            const Substance* materialA, const Substance* materialB) = 0;
+    // A solid shape overlapping a sensor shape.
+    virtual void AddIntersection(Node* solidNode, Shape* solid, Node* sensorNode, Shape* sensor) = 0;
+
+    // The collision pass over the solver's bodies, last to first: fast ones
+    // are swept over the step (seconds) first. Each pair of active bodies
+    // meets once.
+    void Collide(Physics* const* bodies, int32_t count, float step);
+    // The same without the sweep.
+    void Collide(Physics* const* bodies, int32_t count);
+
+    // The reporting rule for one point found between the first and second
+    // shape as a pair routine received them (normal from second towards
+    // first): a contact for two solids (turned round when swapped), else an
+    // intersection for a solid and a sensor.
+    void Report(const Vector& point, const Vector& normal, float depth, Shape* first, Shape* second,
+                const Substance* firstMaterial, const Substance* secondMaterial);
+    // Report with the shapes' own materials.
+    void Report(const Vector& point, const Vector& normal, float depth, Shape* first, Shape* second);
+
+    static void SetSubstanceSource(SubstanceSource source);
+    // The substance reported for the shape (a mesh's first material).
+    static const Substance* SubstanceOf(const Shape* shape);
+
+    // The pair routines the collision tables hold (the geometry layer defines
+    // them with the shapes they read). The first shape's kind is the row.
+    void CollideMeshMesh(Node* first, Shape* firstShape, Node* second, Shape* secondShape);
+    void CollideBoxMesh(Node* first, Shape* firstShape, Node* second, Shape* secondShape);
+    void CollideBoxBox(Node* first, Shape* firstShape, Node* second, Shape* secondShape);
+    void CollideCapsuleMesh(Node* first, Shape* firstShape, Node* second, Shape* secondShape);
+    void CollideCapsuleBox(Node* first, Shape* firstShape, Node* second, Shape* secondShape);
+    void CollideCapsuleCapsule(Node* first, Shape* firstShape, Node* second, Shape* secondShape);
+    void CollideSphereMesh(Node* first, Shape* firstShape, Node* second, Shape* secondShape);
+    void CollideSphereBox2d(Node* first, Shape* firstShape, Node* second, Shape* secondShape);
+    void CollideSphereBox(Node* first, Shape* firstShape, Node* second, Shape* secondShape);
+    void CollideSphereCapsule(Node* first, Shape* firstShape, Node* second, Shape* secondShape);
+    void CollideSphereSphere2d(Node* first, Shape* firstShape, Node* second, Shape* secondShape);
+    void CollideSphereSphere(Node* first, Shape* firstShape, Node* second, Shape* secondShape);
+    void CollidePolygonPolygon(Node* first, Shape* firstShape, Node* second, Shape* secondShape);
 
     // The body being collided, and its physics.
     Node* moving = nullptr;
@@ -47,4 +108,17 @@ public:
     // A kid takes part only when its flags share a bit with the mask.
     uint32_t flagsMask = 0;
     const CollisionTable* table = nullptr;
+    // The solver that built the collider; its receivers read it.
+    Physics* solver = nullptr;
+
+private:
+    // The sphere-box routine in the box's x-y plane, or with its z axis too.
+    void CollideSphereBoxIn(bool withZ, Node* first, Shape* firstShape, Node* second, Shape* secondShape);
+    void Pass(Physics* const* bodies, int32_t count, float step, bool sweep);
+    // Moves a fast body to 0.45 of its radius short of what its motion over
+    // the step would hit.
+    void Sweep(Node* node, const Vector& velocity, float step);
 };
+
+// The collider of the two-dimensional solvers.
+class DiscreteCollider2d : public DiscreteCollider {};

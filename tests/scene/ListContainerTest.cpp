@@ -246,7 +246,10 @@ TEST(ListContainer, CollideTestsTheKidsWithinReach) {
     Probe* excluded = AddProbe(container, {0.5f, 0.0f, 0.0f}, 1.0f);
     Probe* other = AddProbe(container, {0.5f, 0.0f, 0.0f}, 1.0f);
     other->flags = ComponentFlag::kNode;
-    DiscreteCollider collider;
+    struct : DiscreteCollider {
+        void AddContact(Node*, Node*, const Vector&, const Vector&, float, const Substance*, const Substance*) override {}
+        void AddIntersection(Node*, Shape*, Node*, Shape*) override {}
+    } collider;
     collider.moving = mover;
     collider.radius = 1.0f;
     collider.flagsMask = ComponentFlag::kVisible;

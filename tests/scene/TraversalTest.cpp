@@ -54,12 +54,14 @@ public:
 };
 
 // Records the pairs its table routines are called with.
-class Collider : public DiscreteCollider {
+class PairRecorder : public DiscreteCollider {
 public:
-    Collider() {
-        rows.entries[1][2] = static_cast<PairRoutine>(&Collider::Pair);
+    PairRecorder() {
+        rows.entries[1][2] = static_cast<PairRoutine>(&PairRecorder::Pair);
         table = &rows;
     }
+    void AddContact(Node*, Node*, const Vector&, const Vector&, float, const Substance*, const Substance*) override {}
+    void AddIntersection(Node*, Shape*, Node*, Shape*) override {}
     void Pair(Node* first, Shape* firstShape, Node* second, Shape* secondShape) {
         pairs.push_back(Describe(first) + "/" + Describe(firstShape) + "-" + Describe(second) + "/" +
                         Describe(secondShape) + (swapped ? " swapped" : ""));
@@ -200,7 +202,7 @@ TEST(NodeCollision, PartsOfTwoBodiesArePairedThroughTheTable) {
     TestShape* odd = SolidShape("odd", 9);
     wall->AddComponent(odd, true);
 
-    Collider collider;
+    PairRecorder collider;
     wall->Collide(mover, collider, nullptr, nullptr, 0);
     EXPECT_EQ(collider.pairs, (std::vector<std::string>{"mover/ball-wall/trigger", "mover/ball-wall/brick"}));
 
@@ -236,7 +238,7 @@ TEST(NodeCollision, ACollisionClimbsFromAKidThroughItsParents) {
     body->owner = mover;
     mover->SetPhysics(body, nullptr, mover);
 
-    class Climbing : public Collider {
+    class Climbing : public PairRecorder {
     public:
         void Check(Node* first, Shape* firstShape, Node* second, Shape* secondShape) {
             climbing.push_back(second->flags);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/Vector.h"
+
+// One oriented box for the box-box test: centre, unit axes and half sizes.
+struct OrientedBox {
+    Vector centre;
+    Vector axes[3];
+    float half[3];
+};
+
+// What the box-box test found: the normal points from the first box towards
+// the second; code 1-3 a face of the first, 4-6 of the second, 7 + 3i + j
+// the edges along the first's axis i and the second's axis j.
+struct BoxBoxResult {
+    static constexpr int32_t kMaxPoints = 8;
+
+    int32_t count = 0;
+    Vector normal = ZeroVector;
+    float penetration = 0.0f;
+    int32_t code = 0;
+    Vector points[kMaxPoints];
+    float depths[kMaxPoints];
+};
+
+// The contacts of two oriented boxes by separating axes; the count is 0
+// when they are apart.
+int32_t BoxBoxContacts(const OrientedBox& first, const OrientedBox& second, BoxBoxResult& result);

@@ -1,0 +1,168 @@
+// Capsules, boxes and polygons against each other.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "CollisionTesting.h"
+#include "geometry/Box.h"
+#include "geometry/BoxBoxCollider.h"
+#include "geometry/CollisionTables.h"
+#include "geometry/Polygon.h"
+#include "geometry/Sphere.h"
+
+namespace {
+
+struct PairColliders : ::testing::Test {
+    RecordingCollider collider{&CollisionTable2d()};
+};
+
+TEST_F(PairColliders, CapsulesCrossingLyingParallelAndMeeting) {
+    Capsule* a = Solid(new Capsule(0.5f, 2.0f, false));
+    Capsule* b = Solid(new Capsule(0.25f, 2.0f, false));
+    Ref<Node> na = PlacedNode(a, {0.0f, 0.0f, 0.6f});
+    // Turned a quarter about z: b's axis runs along x.
+    Ref<Node> nb = PlacedNode(b, ZeroVector, 1.5707964f);
+    collider.Pair(na, a, nb, b);
+    ASSERT_EQ(collider.contacts.size(), 1u);
+    const auto& crossing = collider.contacts[0];
+    EXPECT_NEAR(crossing.normal.z, 1.0f, 1e-4f);
+    EXPECT_NEAR(crossing.depth, 0.15f, 1e-5f);
+    EXPECT_NEAR(crossing.point.z, 0.6f * 0.25f / 0.75f, 1e-5f);
+    // Side by side along their length: one point, not two.
+    PlaceWorld(nb, {0.6f, 0.5f, 0.6f}, 0.0f);
+    collider.Pair(na, a, nb, b);
+    ASSERT_EQ(collider.contacts.size(), 2u);
+    EXPECT_NEAR(collider.contacts[1].normal.x, -1.0f, 1e-4f);
+    // Axes that meet: an up normal and the whole radius sum.
+    PlaceWorld(nb, {0.0f, 0.0f, 0.6f}, 1.5707964f);
+    collider.Pair(na, a, nb, b);
+    ASSERT_EQ(collider.contacts.size(), 3u);
+    EXPECT_NEAR(collider.contacts[2].normal.y, 1.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(collider.contacts[2].depth, 0.75f);
+}
+
+TEST_F(PairColliders, ACapsuleOnABoxAndThroughIt) {
+    Capsule* capsule = Solid(new Capsule(0.5f, 2.0f, false));
+    Box* box = Solid(new Box(4.0f, 2.0f, 4.0f, false));
+    Ref<Node> nb = PlacedNode(box, ZeroVector);
+    // Standing on the top face, its lower end sphere sunk by 0.2: t = 0.
+    Ref<Node> standing = PlacedNode(capsule, {0.3f, 1.0f + 1.0f + 0.3f, 0.0f});
+    collider.Pair(standing, capsule, nb, box);
+    ASSERT_EQ(collider.contacts.size(), 1u);
+    EXPECT_NEAR(collider.contacts[0].normal.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(collider.contacts[0].depth, 0.2f, 1e-5f);
+    EXPECT_NEAR(collider.contacts[0].point.y, 0.8f, 1e-5f);
+    // Lying with its axis through the box: a zero normal, depth r.
+    Ref<Node> through = PlacedNode(capsule, ZeroVector, 1.5707964f);
+    collider.Pair(through, capsule, nb, box);
+    ASSERT_EQ(collider.contacts.size(), 2u);
+    EXPECT_EQ(collider.contacts[1].normal.LengthSquared(), 0.0f);
+    EXPECT_FLOAT_EQ(collider.contacts[1].depth, 0.5f);
+    // A cylinder collides as the capsule of its axis.
+    Cylinder* cylinder = Solid(new Cylinder(0.5f, 3.0f, false));
+    Ref<Node> post = PlacedNode(cylinder, {0.3f, 1.0f + 1.0f + 0.3f, 0.0f});
+    collider.Pair(post, cylinder, nb, box);
+    ASSERT_EQ(collider.contacts.size(), 3u);
+    EXPECT_NEAR(collider.contacts[2].depth, 0.2f, 1e-5f);
+}
+
+TEST_F(PairColliders, BoxesRestingCrossingAndTouching) {
+    Box* a = Solid(new Box(1.0f, 1.0f, 1.0f, false));
+    Box* b = Solid(new Box(1.0f, 1.0f, 1.0f, false));
+    Ref<Node> lower = PlacedNode(b, ZeroVector);
+    Ref<Node> upper = PlacedNode(a, {0.3f, 0.9f, 0.2f});
+    collider.Pair(upper, a, lower, b);
+    ASSERT_EQ(collider.contacts.size(), 4u);
+    for (const auto& c : collider.contacts) {
+        EXPECT_NEAR(c.depth, 0.1f, 1e-5f);
+        EXPECT_NEAR(c.normal.y, 1.0f, 1e-4f);
+        EXPECT_GE(c.point.x, -0.2f - 1e-5f);
+        EXPECT_LE(c.point.x, 0.5f + 1e-5f);
+    }
+    // Zero separation still reports.
+    collider.contacts.clear();
+    PlaceWorld(upper, {0.3f, 1.0f, 0.2f}, 0.0f);
+    collider.Pair(upper, a, lower, b);
+    ASSERT_EQ(collider.contacts.size(), 4u);
+    EXPECT_NEAR(collider.contacts[0].depth, 0.0f, 1e-5f);
+    // Apart: nothing.
+    collider.contacts.clear();
+    PlaceWorld(upper, {0.3f, 1.01f, 0.2f}, 0.0f);
+    collider.Pair(upper, a, lower, b);
+    EXPECT_TRUE(collider.contacts.empty());
+}
+
+TEST_F(PairColliders, BoxesCrossingEdgeToEdgeGiveOnePoint) {
+    // A ridge along z under a V along x, overlapping by 0.05.
+    const float c = std::sqrt(0.5f);
+    const OrientedBox ridge = {ZeroVector, {{c, c, 0.0f}, {-c, c, 0.0f}, {0.0f, 0.0f, 1.0f}}, {0.5f, 0.5f, 0.5f}};
+    const OrientedBox vee = {
+        {0.0f, 2.0f * c - 0.05f, 0.0f}, {{1.0f, 0.0f, 0.0f}, {0.0f, c, c}, {0.0f, -c, c}}, {0.5f, 0.5f, 0.5f}};
+    BoxBoxResult result;
+    ASSERT_EQ(BoxBoxContacts(ridge, vee, result), 1);
+    EXPECT_GE(result.code, 7);
+    EXPECT_NEAR(result.penetration, 0.05f, 1e-5f);
+    EXPECT_NEAR(result.normal.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(result.points[0].x, 0.0f, 1e-5f);
+    EXPECT_NEAR(result.points[0].y, c - 0.025f, 1e-5f);
+    EXPECT_NEAR(result.points[0].z, 0.0f, 1e-5f);
+}
+
+Polygon* Square(float x, float y, bool clockwise) {
+    Polygon* p = Solid(new Polygon());
+    const Vector2 corners[4] = {{x - 1, y - 1}, {x - 1, y + 1}, {x + 1, y + 1}, {x + 1, y - 1}};
+    for (int i = 0; i < 4; ++i) {
+        p->AddPoint(corners[clockwise ? i : 3 - i]);
+    }
+    return p;
+}
+
+TEST_F(PairColliders, SquaresOverlappingAtACornerGiveTwoPointsWhateverTheirWinding) {
+    for (bool clockwise : {true, false}) {
+        collider.contacts.clear();
+        Polygon* f = Square(0.0f, 0.0f, clockwise);
+        Polygon* g = Square(1.8f, 1.9f, clockwise);
+        Ref<Node> nf = PlacedNode(f, ZeroVector);
+        Ref<Node> ng = PlacedNode(g, {0.0f, 0.0f, 5.0f});
+        collider.Pair(nf, f, ng, g);
+        ASSERT_EQ(collider.contacts.size(), 2u) << clockwise;
+        // Both normals push F away from G: down-left.
+        for (const auto& c : collider.contacts) {
+            EXPECT_LE(c.normal.x, 0.0f);
+            EXPECT_LE(c.normal.y, 0.0f);
+            EXPECT_LT(c.normal.x + c.normal.y, 0.0f);
+            EXPECT_EQ(c.point.z, 0.0f);
+        }
+        // F's corner (1, 1) lies 0.1 above G's lower edge y = 0.9, and G's
+        // corner (0.8, 0.9) 0.1 below F's upper edge: normals of the edges'
+        // length, pointing from G towards F.
+        for (const auto& c : collider.contacts) {
+            EXPECT_NEAR(c.depth, 0.1f, 1e-5f);
+            EXPECT_NEAR(c.normal.y, -2.0f, 1e-5f);
+        }
+    }
+}
+
+TEST_F(PairColliders, AnOutlineOfManyPointsCollidesAsAFewDo) {
+    // A 48-gon of radius 1 around (1.5, 0) against the square around 0.
+    Polygon* round = Solid(new Polygon());
+    for (int i = 0; i < 48; ++i) {
+        const float a = -0.1308997f * static_cast<float>(i);
+        round->AddPoint({1.5f + std::cos(a), std::sin(a)});
+    }
+    Polygon* square = Square(0.0f, 0.0f, true);
+    Ref<Node> nr = PlacedNode(round, ZeroVector);
+    Ref<Node> ns = PlacedNode(square, ZeroVector);
+    collider.Pair(nr, round, ns, square);
+    ASSERT_FALSE(collider.contacts.empty());
+    // The round outline's points inside the square are pushed out along +x,
+    // the deepest, (0.5, 0), by 0.5.
+    float deepest = 0.0f;
+    for (const auto& c : collider.contacts) {
+        EXPECT_GT(c.normal.x, 0.0f);
+        deepest = std::fmax(deepest, c.depth);
+    }
+    EXPECT_NEAR(deepest, 0.5f, 1e-5f);
+}
+
+}  // namespace
