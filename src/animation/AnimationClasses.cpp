@@ -3,6 +3,8 @@
 #include "animation/AnimationWithEvents.h"
 #include "animation/Animator.h"
 #include "animation/EventStream.h"
+#include "animation/NodeAnimation.h"
+#include "animation/NodeAnimator.h"
 #include "object/ClassOrder.h"
 
 namespace {
@@ -12,6 +14,8 @@ const ClassGetter kClasses[] = {
     &Animator::StaticClass,
     &EventStream::StaticClass,
     &AnimationWithEvents::StaticClass,
+    &NodeAnimation::StaticClass,
+    &NodeAnimator::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kAnimation, kClasses);
