@@ -7,6 +7,7 @@
 #include "../NodeTesting.h"
 #include "animation/NodeAnimation.h"
 #include "core/Matrix.h"
+#include "scene/Node.h"
 
 namespace {
 
@@ -151,4 +152,50 @@ TEST(NodeAnimations, SetChannelsKeepsWhatBothLayoutsHold) {
     EXPECT_EQ(a->keys.Duration(1), 100);
     EXPECT_EQ(a->PositionAt(1).y, 6.0f);
     EXPECT_FLOAT_EQ(a->RotationAt(1).z, 0.1f);
+}
+
+TEST(NodeAnimations, TheSamplerTimesTheKeysByRateOrByDefault) {
+    const std::string text = Text(Walk().Get());
+    const size_t time = text.find("<Time length=\"3\">0,100,50</Time>");
+    ASSERT_NE(time, std::string::npos) << text;
+    struct Case {
+        const char* timing;
+        int32_t expected;
+    };
+    const Case cases[] = {{"<FPS>10</FPS>", 99}, {"<FPS>25</FPS>", 40}, {"", 1}, {"<FPS>0</FPS>", 1},
+                          {"<FPS>-5</FPS>", 1}};
+    for (const Case& c : cases) {
+        std::string changed = text;
+        changed.replace(time, 33, c.timing);
+        Ref<NodeAnimation> back = ObjectCast<NodeAnimation>(ReadCog(changed).Get());
+        ASSERT_TRUE(back) << c.timing;
+        ASSERT_EQ(back->keys.KeyCount(), 3) << c.timing;
+        EXPECT_EQ(back->keys.Duration(0), c.expected) << c.timing;
+        EXPECT_EQ(back->keys.Duration(2), c.expected) << c.timing;
+        EXPECT_EQ(back->PositionAt(2).y, 4.0f) << c.timing;
+    }
+}
+
+TEST(NodeAnimations, EventsTravelAsTimesAndEvents) {
+    Ref<NodeAnimation> a = Walk();
+    a->Events().Resize(2);
+    a->Events().SetTime(0, 20);
+    a->Events().SetTime(1, 50);
+    Ref<Component> event = new Node();
+    a->Events().SetEvent(1, event.Get());
+    a->Events().keys.loop = 1;
+    a->Events().duration = 80;
+    const std::string text = Text(a.Get());
+    for (const std::string& form : {text, JugBytes(a.Get())}) {
+        Ref<NodeAnimation> back = ObjectCast<NodeAnimation>((form == text ? ReadCog(form) : ReadJug(form)).Get());
+        ASSERT_TRUE(back) << text;
+        const EventStream& events = back->Events();
+        ASSERT_EQ(events.Count(), 2) << text;
+        EXPECT_EQ(events.TimeAt(1), 50);
+        EXPECT_EQ(events.EventAt(0), nullptr);
+        EXPECT_TRUE(ObjectCast<Component>(events.EventAt(1))) << (events.EventAt(1) ? Text(events.EventAt(1)->GetClass()->name) : std::string("null"));
+        EXPECT_EQ(events.keys.loop, 1);
+        EXPECT_EQ(events.duration, 80);
+        EXPECT_EQ(back->keys.KeyCount(), 3);
+    }
 }
