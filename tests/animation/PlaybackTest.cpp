@@ -10,6 +10,7 @@
 #include "object/Clock.h"
 #include "scene/Message.h"
 #include "scene/Motion.h"
+#include "scene/Physics.h"
 
 namespace {
 
@@ -232,4 +233,24 @@ TEST_F(Playback, TimesAndRemoval) {
     EXPECT_EQ(animator->AnimationCount(), 0);
     EXPECT_EQ(animator->RecordCount(), 0);
     EXPECT_EQ(animator->GetTime(Signal("Run")), 0);
+}
+
+TEST_F(Playback, ABodyTakesTheMotionInItsStep) {
+    NodeAnimation* a = Add("Idle", 1, 0, {ZeroVector, {2.0f, 0.0f, 0.0f}}, AnimationType::kMotion);
+    a->translation = {0.0f, 1.0f, 0.0f};
+    Ref<Physics> body = new Physics();
+    body->owner = node.Get();
+    body->Adopt(node.Get());
+    Attach();
+    // The animator sits on the body too, which runs it in its step.
+    EXPECT_TRUE(body->FindComponent(NodeAnimator::StaticClass()));
+    EXPECT_FALSE(Tick(50));
+    EXPECT_TRUE(animator->ModifyBody(body.Get()));
+    EXPECT_FLOAT_EQ(body->scoot.x, 1.0f);
+    EXPECT_TRUE(body->HasPhysicsFlags(0x80));
+    EXPECT_EQ(At().x, 0.0f);
+    node->RemoveComponent(animator.Get());
+    EXPECT_FALSE(body->FindComponent(NodeAnimator::StaticClass()));
+    body->Disown(node.Get());
+    body->owner = nullptr;
 }
