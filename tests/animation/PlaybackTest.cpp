@@ -254,3 +254,17 @@ TEST_F(Playback, ABodyTakesTheMotionInItsStep) {
     body->Disown(node.Get());
     body->owner = nullptr;
 }
+
+TEST_F(Playback, ARelativePlayStartsFromWhereTheNodeStands) {
+    const float there[6] = {5.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    node->Move(there, 1.0f, nullptr);
+    Add("Idle", 1, 0, {ZeroVector, {1.0f, 0.0f, 0.0f}});
+    Attach();
+    Tick(50);
+    EXPECT_FLOAT_EQ(At().x, 5.5f);
+    // Moved from outside, the play re-bases on the new place.
+    node->Move(there, 1.0f, nullptr);
+    animator->TransformChanged(node.Get(), 0);
+    Tick(25);
+    EXPECT_FLOAT_EQ(At().x, 10.75f);
+}
