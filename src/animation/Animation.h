@@ -28,7 +28,7 @@ class Animation : public Object {
 public:
     Animation() = default;
     Animation(const Animation& other) = default;
-    Animation& operator=(const Animation& other) = default;
+    Animation& operator=(const Animation&) = delete;
     ~Animation() override = default;
 
     static Class* StaticClass();
