@@ -92,7 +92,7 @@ uint32_t NamesToMask(const String& text, int32_t count, const char* const* names
         }
         const String word = String::Copy(chars + start, i - start);
         for (int32_t n = 0; n < count && n < 32; ++n) {
-            if (word.EqualsText(names[n])) {
+            if (word.EqualsTextNoCase(names[n])) {
                 mask |= 1u << n;
                 break;
             }

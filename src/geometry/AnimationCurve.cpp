@@ -90,3 +90,110 @@ void AnimationCurve::ReadSampler(ObjectStream& stream) {
     }
     stream.LeaveElement();
 }
+
+int32_t AnimationCurve::Duration() const {
+    const int32_t n = KeyCount();
+    if (n == 0) {
+        return 0;
+    }
+    int64_t total = 0;
+    for (int32_t i = 1; i < n; ++i) {
+        total += Duration(i);
+    }
+    if (loop > 0 && loop <= n) {
+        total += Duration(n - loop);
+    }
+    return static_cast<int32_t>(total);
+}
+
+void AnimationCurve::SetDuration(int32_t) {}
+
+uint8_t* AnimationCurve::InsertKey(int32_t milliseconds) {
+    const int32_t n = KeyCount();
+    const int32_t valueBytes = stride - 4;
+    if (n == 0) {
+        MakeOwn();
+        if (!Resize(1, valueBytes > 0 ? valueBytes : 0) && valueBytes > 0) {
+            return nullptr;
+        }
+        if (valueBytes <= 0) {
+            // A curve of durations only still holds its key.
+            stride = 4;
+            keys.Resize(4);
+        }
+        SetDuration(0, milliseconds);
+        return Key(0);
+    }
+    int32_t before = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t at = before + Duration(i);
+        if (milliseconds == at) {
+            return Key(i);
+        }
+        if (milliseconds < at) {
+            MakeOwn();
+            keys.Resize(keys.Length() + stride);
+            std::memmove(Key(i + 1), Key(i), static_cast<size_t>((n - i) * stride));
+            SetDuration(i + 1, at - milliseconds);
+            SetDuration(i, milliseconds - before);
+            return Key(i);
+        }
+        before = at;
+    }
+    MakeOwn();
+    keys.Resize(keys.Length() + stride);
+    SetDuration(n, milliseconds - before);
+    return Key(n);
+}
+
+uint8_t* AnimationCurve::FindKey(int32_t milliseconds) {
+    const int32_t n = KeyCount();
+    int32_t left = milliseconds;
+    for (int32_t i = 0; i < n; ++i) {
+        left -= Duration(i);
+        if (left == 0) {
+            return Key(i);
+        }
+        if (left < 0) {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+void AnimationCurve::SetDurations(int32_t milliseconds) {
+    MakeOwn();
+    const int32_t each = milliseconds == 0 ? 1 : milliseconds;
+    for (int32_t i = 0; i < KeyCount(); ++i) {
+        SetDuration(i, each);
+    }
+}
+
+void AnimationCurve::WriteSampler(ObjectStream& stream) const {
+    const int32_t n = KeyCount();
+    if (n == 0) {
+        return;
+    }
+    ObjectStream::GroupState group(stream, String::Wrap("Sampler"), n);
+    const int32_t first = Duration(0);
+    bool even = true;
+    for (int32_t i = n - 1; i >= 1 && even; --i) {
+        even = Duration(i) == first;
+    }
+    // "FPS" only where the reader's formula gives the duration back: 30 ms
+    // keys written as 1000 / 30 would come back as 29 ms.
+    bool asRate = false;
+    float fps = 0.0f;
+    if (even && first != 0) {
+        fps = 1000.0f / static_cast<float>(first);
+        const float each = 1.0f / (fps * 0.001f);
+        asRate = each >= 1.0f && each < 2147483520.0f && static_cast<int32_t>(each) == first;
+    }
+    if (!even || (first != 0 && !asRate)) {
+        stream.WriteIntegers(String::Wrap("Time"), reinterpret_cast<const int32_t*>(Key(0)), n, stride);
+    } else if (asRate) {
+        stream.WriteReal(String::Wrap("FPS"), fps, true);
+    }
+    stream.WriteInteger(String::Wrap("Loop"), loop, true);
+    stream.EndGroup(group);
+}

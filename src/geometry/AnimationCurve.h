@@ -27,6 +27,23 @@ public:
     int32_t Duration(int32_t i) const;
     void SetDuration(int32_t i, int32_t milliseconds);
 
+    // The playing length: the durations of keys 1 to n - 1, and of the key
+    // a looping curve wraps into.
+    virtual int32_t Duration() const;
+    // Owners that keep a length of their own take it; a plain curve has none.
+    virtual void SetDuration(int32_t milliseconds);
+    // The key at an editing time (the sum of the durations up to and
+    // including its own), inserted with a copy of the next key's value when
+    // missing; its duration word, the value four bytes on.
+    uint8_t* InsertKey(int32_t milliseconds);
+    // The key at exactly that editing time, or null.
+    uint8_t* FindKey(int32_t milliseconds);
+    // Every key lasts the same; 0 gives 1 ms keys.
+    void SetDurations(int32_t milliseconds);
+    // The "Sampler" group: the key count, "FPS" or "Time", and "Loop".
+    // Nothing for a curve without keys.
+    void WriteSampler(ObjectStream& stream) const;
+
     // Stride valueBytes + 4 and count keys, the existing bytes kept; no keys
     // for a count or value size of 0. False, with no keys, for a size the
     // buffer pool cannot hold.

@@ -65,7 +65,7 @@ bool Component::ModifyParticles(ParticleSystem*, Particle*, int32_t) {
 
 void Component::TransformChanged(Component*, int32_t) {}
 
-bool Component::Play(Signal, float, int32_t) {
+bool Component::Play(Signal, float, Object*) {
     return false;
 }
 
@@ -75,7 +75,7 @@ void Component::Stop(Signal) {}
 
 void Component::HandleEvent(Object*) {}
 
-bool Component::GetMotion(Signal, Motion&) {
+bool Component::GetMotion(Signal, MotionDelta&) {
     return false;
 }
 

@@ -20,7 +20,7 @@ class Renderer;
 class Visitor;
 struct MassProperties;
 struct Matrix;
-struct Motion;
+struct MotionDelta;
 struct Particle;
 struct RayQuery;
 
@@ -101,11 +101,11 @@ public:
     virtual bool ModifyParticles(ParticleSystem* system, Particle* particles, int32_t count);
     virtual void TransformChanged(Component* source, int32_t kind);
     // True when something started.
-    virtual bool Play(Signal key, float value, int32_t mode);
+    virtual bool Play(Signal key, float speed, Object* recipient);
     virtual void Pause(Signal key);
     virtual void Stop(Signal key);
     virtual void HandleEvent(Object* target);
-    virtual bool GetMotion(Signal key, Motion& motion);
+    virtual bool GetMotion(Signal key, MotionDelta& motion);
     virtual void ParentChanged(Node* node, Node* newParent, Node* oldParent, int32_t mode, const Matrix* transfer);
     // This part when it is of the class (or derives from it).
     virtual Component* FindComponent(const Class* base);

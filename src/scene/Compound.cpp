@@ -409,10 +409,10 @@ void Compound::TransformChanged(Component* source, int32_t kind) {
     }
 }
 
-bool Compound::Play(Signal key, float value, int32_t mode) {
+bool Compound::Play(Signal key, float speed, Object* recipient) {
     bool started = false;
     for (int32_t i = components.Count() - 1; i >= 0; --i) {
-        if (i < components.Count() && components[i]->Play(key, value, mode)) {
+        if (i < components.Count() && components[i]->Play(key, speed, recipient)) {
             started = true;
         }
     }
@@ -435,7 +435,7 @@ void Compound::Stop(Signal key) {
     }
 }
 
-bool Compound::GetMotion(Signal key, Motion& motion) {
+bool Compound::GetMotion(Signal key, MotionDelta& motion) {
     for (int32_t i = components.Count() - 1; i >= 0; --i) {
         if (i < components.Count() && components[i]->GetMotion(key, motion)) {
             return true;

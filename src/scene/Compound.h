@@ -42,10 +42,10 @@ public:
     Object* Copy(CopyMap& map, int32_t flags, Object* copy) override;
 
     void TransformChanged(Component* source, int32_t kind) override;
-    bool Play(Signal key, float value, int32_t mode) override;
+    bool Play(Signal key, float speed, Object* recipient) override;
     void Pause(Signal key) override;
     void Stop(Signal key) override;
-    bool GetMotion(Signal key, Motion& motion) override;
+    bool GetMotion(Signal key, MotionDelta& motion) override;
     Component* FindComponent(const Class* base) override;
     Component* FindComponentByName(const String& name) override;
     void FindComponents(const Class* base, Array<Component*>& list) override;

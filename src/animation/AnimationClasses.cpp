@@ -1,0 +1,23 @@
+// The animation classes, in the order they register (see ClassOrder.h).
+#include "animation/Animation.h"
+#include "animation/AnimationWithEvents.h"
+#include "animation/Animator.h"
+#include "animation/EventStream.h"
+#include "animation/NodeAnimation.h"
+#include "animation/NodeAnimator.h"
+#include "object/ClassOrder.h"
+
+namespace {
+
+const ClassGetter kClasses[] = {
+    &Animation::StaticClass,
+    &Animator::StaticClass,
+    &EventStream::StaticClass,
+    &AnimationWithEvents::StaticClass,
+    &NodeAnimation::StaticClass,
+    &NodeAnimator::StaticClass,
+};
+
+const ClassList kList(ClassGroup::kAnimation, kClasses);
+
+}  // namespace

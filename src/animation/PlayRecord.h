@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+#include "animation/AnimationSampler.h"
+#include "core/Matrix.h"
+#include "core/Ref.h"
+#include "core/Vector.h"
+#include "object/Object.h"
+
+class NodeAnimation;
+class Node;
+class Physics;
+struct MotionDelta;
+
+// The playback state of one playing node animation (the skeletal animation
+// plays its bones with the same records).
+struct PlayRecord {
+    // Starts the animation's keys on the node: a Relative animation takes
+    // the node's present transform as its base; a recipient makes the play
+    // run once, whatever the curve's loop.
+    void Start(NodeAnimation* animation_, float speed, Node* node, Object* recipient_);
+    // Adds this frame's motion to the delta; false while the play moves
+    // nothing (paused, or still in its blend-in). Translations add up; the
+    // rotation of the last record with a Rotation channel wins.
+    bool Sample(MotionDelta& delta, Node* node, Physics* body);
+    // Re-bases a Relative play on the node's present transform.
+    void CapturePose(Node* node);
+
+    AnimationSampler sampler;
+    NodeAnimation* animation = nullptr;
+    // Told when the play ends; held until the message is delivered or the
+    // record goes.
+    Ref<Object> recipient;
+    uint32_t channels = 0;
+    int32_t finished = 0;
+    // Tells the record apart after a handler changed the list.
+    int32_t serial = 0;
+    Matrix base = IdentityMatrix;
+    Vector lastMotionSample = ZeroVector;
+    Matrix3 motionBase = IdentityMatrix3;
+};
