@@ -33,28 +33,23 @@ Object* AnimationWithEvents::CreateCopy(const Object* source) {
     return new AnimationWithEvents(*static_cast<const AnimationWithEvents*>(source));
 }
 
-// The stream lives inside the animation: the reference held here keeps
-// anyone else's release from deleting it.
-AnimationWithEvents::AnimationWithEvents() {
-    events.AddRef();
-}
+AnimationWithEvents::AnimationWithEvents() : events(new EventStream()) {}
 
-AnimationWithEvents::AnimationWithEvents(const AnimationWithEvents& other) : Animation(other), events(other.events) {
-    events.AddRef();
-}
+AnimationWithEvents::AnimationWithEvents(const AnimationWithEvents& other)
+    : Animation(other), events(new EventStream(*other.events)) {}
 
 void AnimationWithEvents::SetProperty(const Property& handle, const void* value) {
     if (handle.Is(eventsInfo)) {
         Object* object = nullptr;
         std::memcpy(&object, value, sizeof(object));
         EventStream* other = ObjectCast<EventStream>(object);
-        if (other == &events) {
+        if (other == events.Get()) {
             return;
         }
         if (other) {
-            events.Share(*other);
+            events->Share(*other);
         } else {
-            events.Resize(0);
+            events->Resize(0);
         }
         return;
     }
@@ -63,22 +58,22 @@ void AnimationWithEvents::SetProperty(const Property& handle, const void* value)
 
 intptr_t AnimationWithEvents::GetProperty(const Property& handle, intptr_t* word) {
     if (handle.Is(eventsInfo)) {
-        return reinterpret_cast<intptr_t>(static_cast<Object*>(&events));
+        return reinterpret_cast<intptr_t>(static_cast<Object*>(events.Get()));
     }
     return Animation::GetProperty(handle, word);
 }
 
 void AnimationWithEvents::Write(const Property& handle, ObjectStream* stream, const Property* prototype) {
-    if (handle.Is(eventsInfo) && !events.HasKeys()) {
+    if (handle.Is(eventsInfo) && !events->HasKeys()) {
         return;
     }
     Animation::Write(handle, stream, prototype);
 }
 
 int32_t AnimationWithEvents::CurveCount() const {
-    return events.HasKeys() ? 1 : 0;
+    return events->HasKeys() ? 1 : 0;
 }
 
 AnimationCurve* AnimationWithEvents::GetCurve(int32_t) {
-    return &events.keys;
+    return &events->keys;
 }

@@ -2,10 +2,12 @@
 
 #include "animation/Animation.h"
 #include "animation/EventStream.h"
+#include "core/Ref.h"
 
 // An animation that fires timed events while it plays; the node and mesh
-// animations derive from it. Its stream is part of it: a copy shares the
-// stream's keys.
+// animations derive from it. Its stream is its own (a copy shares the
+// stream's keys), held counted: a file's reader, or anyone else handed the
+// stream as the "Events" object, may hold it past the animation's end.
 class AnimationWithEvents : public Animation {
 public:
     AnimationWithEvents();
@@ -26,9 +28,9 @@ public:
     int32_t CurveCount() const override;
     AnimationCurve* GetCurve(int32_t i) override;
 
-    EventStream& Events() { return events; }
-    const EventStream& Events() const { return events; }
+    EventStream& Events() { return *events; }
+    const EventStream& Events() const { return *events; }
 
 private:
-    EventStream events;
+    Ref<EventStream> events;
 };

@@ -1,6 +1,6 @@
 #include "geometry/BoxDistance.h"
 
-#include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -46,7 +46,15 @@ float SquaredDistanceSegmentToBox(const Vector& from, const Vector& along, const
         }
     }
     breaks[n++] = 1.0f;
-    std::sort(breaks, breaks + n);
+    // At most seven: an insertion sort says it plainly.
+    for (int i = 1; i < n; ++i) {
+        const float key = breaks[i];
+        int j = i;
+        for (; j > 0 && breaks[j - 1] > key; --j) {
+            breaks[j] = breaks[j - 1];
+        }
+        breaks[j] = key;
+    }
     t = 1.0f;
     float before = 0.0f;
     float slopeBefore = Slope(s, d, h, 0.0f);

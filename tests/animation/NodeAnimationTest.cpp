@@ -199,3 +199,15 @@ TEST(NodeAnimations, EventsTravelAsTimesAndEvents) {
         EXPECT_EQ(back->keys.KeyCount(), 3);
     }
 }
+
+TEST(NodeAnimations, AHeldEventStreamOutlivesItsAnimation) {
+    // A reader's object table holds the stream it read into, and may drop it
+    // after the animation (a file giving both the same id).
+    Ref<NodeAnimation> a = Walk();
+    a->Events().Resize(1);
+    a->Events().SetTime(0, 20);
+    Ref<EventStream> held = &a->Events();
+    a = nullptr;
+    EXPECT_EQ(held->Count(), 1);
+    EXPECT_EQ(held->TimeAt(0), 20);
+}
