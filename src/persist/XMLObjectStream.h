@@ -70,7 +70,7 @@ public:
     };
     // A name, an unquoted word or a quoted value, terminated in place.
     Token ScanToken();
-    // The same as a String that shares the buffer's characters.
+    // The same as a String of its own, which outlives the text.
     String ReadToken();
     // A copy of the characters up to the next "," (passed, with the white
     // space after it) or "<" (not passed).

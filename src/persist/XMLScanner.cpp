@@ -313,9 +313,11 @@ XMLObjectStream::Token XMLObjectStream::ScanToken() {
     return Token{start, static_cast<int32_t>(end - start)};
 }
 
+// A copy: the names read this way (a library item's document) are kept by
+// the resource manager long after the text is gone.
 String XMLObjectStream::ReadToken() {
     const Token token = ScanToken();
-    return String::WrapData(token.text, token.length);
+    return String::Copy(token.text, token.length);
 }
 
 String XMLObjectStream::ReadListItem() {

@@ -99,7 +99,7 @@ int32_t ListContainer::Receive(Message* message) {
 }
 
 bool ListContainer::Update() {
-    updates.Walk([](Node* node) { node->Update(); });
+    updates.Walk([](Component* entry) { entry->Update(); });
     if (physics) {
         physics->Update();
     }
@@ -280,15 +280,19 @@ void ListContainer::RemoveKid(Node* kid) {
     }
 }
 
-void ListContainer::RegisterForUpdate(Node* node, Component*) {
-    if (node) {
-        updates.Append(node);
+// A part registered through its node (a body, a waiting script) is what
+// gets the update, not the node that passed the request on.
+void ListContainer::RegisterForUpdate(Node* node, Component* component) {
+    Component* entry = component ? component : node;
+    if (entry) {
+        updates.Append(entry);
     }
 }
 
-void ListContainer::UnregisterForUpdate(Node* node, Component*) {
-    KeepAlive held(node);
-    updates.Remove(node);
+void ListContainer::UnregisterForUpdate(Node* node, Component* component) {
+    Component* entry = component ? component : node;
+    KeepAlive held(entry);
+    updates.Remove(entry);
 }
 
 void ListContainer::AddLight(Light* light) {

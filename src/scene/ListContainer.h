@@ -10,7 +10,7 @@
 struct RayQuery;
 
 // The container the engine instantiates ("Container" in data makes one): it
-// keeps its kids in a list of its own, updates the nodes registered with it
+// keeps its kids in a list of its own, updates the nodes and parts registered with it
 // every frame and then steps the physics world that adopted it, holds a
 // light set for the lights placed in it, and prunes collision, ray casts and
 // drawing by the kids' bounding spheres.
@@ -102,7 +102,7 @@ protected:
     void NoteKidMoved(const Node* kid) { bounds.Moved(kid); }
 
     NodeList kids;
-    NodeList updates;
+    LiveList<Component> updates;
 
 private:
     // A member, held once for good so that no counted handle destroys it.

@@ -1,5 +1,6 @@
 #include "SolverTesting.h"
 #include "physics/Field.h"
+#include "scene/ListContainer.h"
 
 namespace {
 
@@ -340,3 +341,22 @@ TEST_F(SolverTest, ASpringLoadedJointTurnsItsBodyBackByItsStiffness) {
 }
 
 }  // namespace
+
+TEST_F(SolverTest, AContainersFrameUpdateEnrolsTheBodiesBelowIt) {
+    // The room adopts the current world: its frame update enrols the bodies
+    // registered with it, then steps the world by the clock's step.
+    Ref<ListContainer> room = new ListContainer();
+    Ref<Node> node = new Node();
+    room->AddKid(node, ParentMode::kKeepLocal, nullptr, true);
+    L2dRigidBody* body = new L2dRigidBody();
+    Prop(body, "Mass").SetReal(2.0f);
+    node->AddComponent(body, true);
+    const float savedStep = EngineClock()->stepSeconds;
+    EngineClock()->stepSeconds = 0.1f;
+    EngineClock()->Time += 1;
+    room->Update();
+    EngineClock()->stepSeconds = savedStep;
+    EXPECT_FLOAT_EQ(body->velocity.y, -0.75f);
+    EXPECT_NEAR(node->WorldPosition().y, -0.075f, 1e-6f);
+    room->RemoveAllKids();
+}

@@ -217,3 +217,49 @@ TEST(ContainerSearch, ChangeUpdateContainerMovesTheRegistration) {
     Node::ChangeUpdateContainer(walker, loose, second);
     EXPECT_EQ(second->UpdateCount(), 0);
 }
+
+namespace {
+
+class CountingPart : public Component {
+public:
+    bool Update() override {
+        ++updates;
+        return true;
+    }
+    int updates = 0;
+};
+
+class CountingNode : public Node {
+public:
+    bool Update() override {
+        ++updates;
+        return true;
+    }
+    int updates = 0;
+};
+
+}  // namespace
+
+TEST(ContainerSearch, APartRegisteredThroughItsNodeIsWhatUpdates) {
+    // A body registers through its node: the body, not the node, is updated.
+    Ref<ListContainer> world = new ListContainer();
+    Ref<CountingNode> node = new CountingNode();
+    world->AddKid(node, ParentMode::kKeepLocal, nullptr, true);
+    Ref<CountingPart> part = new CountingPart();
+    node->RegisterForUpdate(node, part);
+    world->Update();
+    EXPECT_EQ(part->updates, 1);
+    EXPECT_EQ(node->updates, 0);
+
+    // The node's own registration and the part's stand apart.
+    world->RegisterForUpdate(node, nullptr);
+    world->Update();
+    EXPECT_EQ(part->updates, 2);
+    EXPECT_EQ(node->updates, 1);
+    node->UnregisterForUpdate(node, part);
+    world->Update();
+    EXPECT_EQ(part->updates, 2);
+    EXPECT_EQ(node->updates, 2);
+    world->UnregisterForUpdate(node, nullptr);
+    EXPECT_EQ(world->UpdateCount(), 0);
+}
