@@ -149,6 +149,12 @@ void MeshReader::ReadTopology() {
         }
     }
     stream.LeaveElement();
+    // The writer's "NumIndices" is the sections' own count; a claim beyond
+    // theirs names positions no section uses, which merging would only work
+    // through as zeros.
+    if (!refused && indexCount > indexBase) {
+        Refuse("a NumIndices past the sections' indices");
+    }
     if (!refused) {
         FinishTopology();
     }

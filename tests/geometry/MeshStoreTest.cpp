@@ -292,6 +292,12 @@ TEST_F(MeshStore, DamagedMeshesAreRefusedAndTheNextObjectReads) {
          "a section count past what a buffer can hold"},
         {"NumIndices the pool cannot hold", oneList, "<NumIndices>100000000</NumIndices>", "",
          "a NumIndices past what a buffer can hold"},
+        // Merging would work through every claimed position: seconds for a
+        // few bytes of file.
+        {"NumIndices past its sections", twoLists,
+         "<NumIndices>60000000</NumIndices><Section><TriIndex16>1</TriIndex16>"
+         "<Index length=\"3\">0,1,2</Index><Index length=\"3\">0,1,2</Index></Section>",
+         positions, "a NumIndices past the sections' indices"},
         {"a ReIndex position outside", twoLists,
          "<NumIndices>3</NumIndices><Section><TriIndex16>1</TriIndex16><Index length=\"3\">0,1,2</Index>"
          "<ReIndex length=\"2\">7,3</ReIndex></Section>",
