@@ -204,7 +204,7 @@ void ScriptLocalFn::Dump(Console& log) const {
 }
 
 void ScriptEventBlock::Dump(Console& log) const {
-    log << "ON " << specification << EndLine;
+    log << "ON " << eventWords << EndLine;
     DumpList(log, statements);
 }
 

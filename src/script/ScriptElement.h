@@ -297,7 +297,7 @@ public:
 // An "on" block: its statements run when the machine receives the event.
 class ScriptEventBlock : public ScriptCodeBlock {
 public:
-    explicit ScriptEventBlock(TextSpan specification_) : specification(specification_) { returnAtEnd = 1; }
+    explicit ScriptEventBlock(TextSpan eventWords_) : eventWords(eventWords_) { returnAtEnd = 1; }
     ~ScriptEventBlock() override { delete next; }
     void Dump(Console& log) const override;
     bool Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* requested) override;
@@ -306,7 +306,7 @@ public:
     // The parameters the machine pushes when it enters the handler.
     bool Prologue(VMCompiler& c, ScriptCodeBlock* enclosing) override;
 
-    TextSpan specification;
+    TextSpan eventWords;
     const ScriptEventRow* row = nullptr;
     uint32_t entryWord = 0;
     int32_t codeEntry = 0;

@@ -28,7 +28,7 @@ const ScriptEventRow* FindScriptEvent(const char* name, int32_t length) {
 
 namespace {
 
-// Walks the words of an "on" specification or an "events" list, separated
+// Walks the words of an "on" line or an "events" list, separated
 // by whitespace and ','.
 struct WordScan {
     const char* p;
@@ -58,7 +58,7 @@ struct WordScan {
 
 }  // namespace
 
-// Every word of the specification gets an entry; the words after the
+// Every word of the "on" line gets an entry; the words after the
 // first are chained blocks that share this block's code.
 bool ScriptEventBlock::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* requested) {
     if (StatementAsValue(*this, requested)) {
@@ -66,7 +66,7 @@ bool ScriptEventBlock::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* r
     }
     delete next;
     next = nullptr;
-    WordScan scan{specification.begin, specification.end};
+    WordScan scan{eventWords.begin, eventWords.end};
     ScriptEventBlock* current = this;
     bool first = true;
     while (!scan.AtEnd()) {
@@ -90,7 +90,7 @@ bool ScriptEventBlock::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* r
         }
         first = false;
         if (!scan.AtEnd()) {
-            current->next = new ScriptEventBlock(specification);
+            current->next = new ScriptEventBlock(eventWords);
             current = current->next;
         }
     }

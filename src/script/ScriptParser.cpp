@@ -684,7 +684,7 @@ ScriptElement* ScriptParser::ParseEventFilter() {
 ScriptElement* ScriptParser::ParseEventBlock() {
     Skip(2);
     SkipSpace();
-    // Without a ':' the rest of the text is the specification, which then
+    // Without a ':' the rest of the text is the event list, which then
     // names no event.
     const char* from = cursor;
     while (cursor < end && *cursor != ':') {
