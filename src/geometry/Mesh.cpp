@@ -2,7 +2,6 @@
 
 #include "core/Console.h"
 #include "object/ClassOrder.h"
-#include "object/Clock.h"
 
 // The primitive type names.
 
@@ -108,16 +107,7 @@ void Mesh::SetStreamFormat(uint32_t, int32_t) {}
 void Mesh::SetStreamIndexing(uint32_t, int32_t) {}
 
 void Mesh::RunModifiers() {
-    const int32_t now = EngineClock()->Time;
-    if (!HasFlags(ComponentFlag::kModifier) || stamp == now) {
-        return;
-    }
-    for (int32_t i = components.Count() - 1; i >= 0; --i) {
-        if (i < components.Count() && components[i]->HasFlags(ComponentFlag::kModifier)) {
-            components[i]->ModifyMesh(this);
-        }
-    }
-    stamp = now;
+    RunModifierPass([](Component& part, Compound& holder) { return part.ModifyMesh(static_cast<Mesh*>(&holder)); });
 }
 
 void Mesh::LogUnhandled(const char* text, int32_t type) {
