@@ -180,12 +180,14 @@ public:
     // The world matrix, its inverse (stale at first) and the uniform scale.
     ScaledTransform world = {IdentityMatrix, IdentityMatrix, 1.0f};
 
-private:
+protected:
     void MarkLocalStale() { local.m[15] = 0.0f; }
     void MarkInverseStale() { world.inverse.m[15] = 0.0f; }
-    bool IsAncestorOrSelf(const Node* node) const;
     // The rotation vector of a turn given as a quaternion.
     static Vector TurnVector(const Quaternion& q);
+
+private:
+    bool IsAncestorOrSelf(const Node* node) const;
     // Pairs a part of the other node with one of this node.
     void PairParts(Node* other, Component* theirs, Component* mine, DiscreteCollider& collider);
 };

@@ -1,2 +1,3 @@
-// The scene's test fixtures, for tests of skeletons in a scene.
+// The scene's and the shapes' test fixtures, for tests of skeletons.
 #include "../scene/SceneTesting.cpp"
+#include "../geometry/ShapeTesting.cpp"
