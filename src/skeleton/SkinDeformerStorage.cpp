@@ -20,6 +20,21 @@ bool TakeCount(int32_t& count, const char* element) {
     return true;
 }
 
+// A group's influence count: true when there are records to read. An empty
+// group is a plain integer, which reading the count has passed already; a
+// list of a count below 0 or past the limit is passed here.
+bool TakeGroupCount(ObjectStream* stream, int32_t& count, const char* element) {
+    if (count == 0) {
+        return false;
+    }
+    if (count < 0 || !TakeCount(count, element)) {
+        count = 0;
+        stream->SkipElement();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void SkinDeformer::Serialise(ObjectStream* stream, Object* prototype, PropertyInfo* description) {
@@ -80,8 +95,7 @@ void SkinDeformer::WriteTable(ObjectStream* stream) {
         if (count == 0) {
             // An empty group still takes its place, so the groups after it
             // keep their vertices.
-            ObjectStream::GroupState empty(*stream, String::Wrap("Vertex"), 0);
-            stream->EndGroup(empty);
+            stream->WriteInteger(String::Wrap("Vertex"), 0, true);
             continue;
         }
         stream->WriteIntegerPairs(String::Wrap("Vertex"), &group->bone, &group->weight, count, sizeof(SkinInfluence),
@@ -118,9 +132,8 @@ void SkinDeformer::ReadVertexBindings(ObjectStream* stream, int32_t total) {
     stream->EnterElement();
     for (String name = stream->NextElement(); !name.IsEmpty(); name = stream->NextElement()) {
         int32_t count = stream->ReadInteger();
-        if (!TakeCount(count, "Vertex") || count == 0) {
+        if (!TakeGroupCount(stream, count, "Vertex")) {
             AddVertexGroup(0);
-            stream->SkipElement();
             continue;
         }
         SkinInfluence* records = AddVertexGroup(count);
@@ -144,9 +157,8 @@ void SkinDeformer::ReadBoneBindings(ObjectStream* stream, int32_t total) {
     stream->EnterElement();
     for (String name = stream->NextElement(); !name.IsEmpty(); name = stream->NextElement()) {
         int32_t count = stream->ReadInteger();
-        if (!TakeCount(count, "Bone") || count == 0) {
+        if (!TakeGroupCount(stream, count, "Bone")) {
             AddBoneGroup(0, 0);
-            stream->SkipElement();
             continue;
         }
         SkinInfluence* records = AddBoneGroup(count, 0);
