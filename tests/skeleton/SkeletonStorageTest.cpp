@@ -190,3 +190,17 @@ TEST(SkeletonFile, AgainstALibrarySkeletonOnlyBonesWithComponents) {
     EXPECT_EQ(text.find("Bones[0]"), std::string::npos);
     EXPECT_EQ(text.find("length="), std::string::npos);
 }
+
+TEST(SkeletonFile, AnIndexedBoneElementReadsIntoThatBone) {
+    BoneNamesScope names;
+    const std::string text =
+        "<Skeleton><Bones length=\"2\"><Bone><Name>a</Name><Bone><Name>b</Name></Bone></Bone></Bones>"
+        "<Bones[1].Position>0,3,0</Bones[1].Position></Skeleton>";
+    Ref<Object> read = ReadCog(text);
+    Skeleton* back = ObjectCast<Skeleton>(read.Get());
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->BoneCount(), 2);
+    EXPECT_EQ(back->GetBone(1)->position.y, 3.0f);
+    EXPECT_EQ(back->GetBone(0)->position.y, 0.0f);
+    EXPECT_EQ(Text(back->GetBone(1)->GetName()), "b");
+}
