@@ -86,8 +86,8 @@ void BM_SkinDeformer(benchmark::State& state) {
 }
 BENCHMARK(BM_SkinDeformer);
 
-// The peer: the same transform-and-accumulate over plain arrays of records,
-// matrices and vertices.
+// The peer: the same transform-and-accumulate, written out, over plain arrays
+// of records, matrices and vertices, with the influence count known.
 struct Influence {
     int32_t bone;
     float weight;
@@ -121,16 +121,22 @@ void BM_SkinPlainLoop(benchmark::State& state) {
     for (auto _ : state) {
         const Influence* record = influences.data();
         for (int32_t v = 0; v < kVertices; ++v, record += kInfluences) {
-            Vector& position = positions[static_cast<size_t>(v)];
-            Vector& normal = normals[static_cast<size_t>(v)];
-            const Matrix& first = matrices[static_cast<size_t>(record[0].bone)];
-            first.TransformScaled(record[0].position, position, record[0].weight);
-            first.Rotate(record[0].normal, normal);
-            for (int32_t i = 1; i < kInfluences; ++i) {
-                const Matrix& m = matrices[static_cast<size_t>(record[i].bone)];
-                m.TransformAccumulate(record[i].position, position, record[i].weight);
-                m.RotateAccumulate(record[i].normal, normal);
+            Vector position = ZeroVector;
+            Vector normal = ZeroVector;
+            for (int32_t i = 0; i < kInfluences; ++i) {
+                const float* m = matrices[static_cast<size_t>(record[i].bone)].m;
+                const Vector& p = record[i].position;
+                const Vector& n = record[i].normal;
+                const float w = record[i].weight;
+                position.x += (p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12]) * w;
+                position.y += (p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13]) * w;
+                position.z += (p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14]) * w;
+                normal.x += n.x * m[0] + n.y * m[4] + n.z * m[8];
+                normal.y += n.x * m[1] + n.y * m[5] + n.z * m[9];
+                normal.z += n.x * m[2] + n.y * m[6] + n.z * m[10];
             }
+            positions[static_cast<size_t>(v)] = position;
+            normals[static_cast<size_t>(v)] = normal;
         }
         benchmark::ClobberMemory();
     }

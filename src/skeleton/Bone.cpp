@@ -82,6 +82,14 @@ Object* Bone::CreateCopy(const Object* source) {
     return new Bone(*static_cast<const Bone*>(source));
 }
 
+void Bone::Destroy() {
+    if (skeleton) {
+        skeleton->BoneReleased();
+        return;
+    }
+    delete this;
+}
+
 // Matrices and posing.
 
 const Matrix& Bone::SkeletonWorld() const {

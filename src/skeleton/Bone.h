@@ -34,6 +34,10 @@ public:
     static Object* Create();
     static Object* CreateCopy(const Object* source);
 
+    // A bone of a skeleton's array is never deleted by a count: its skeleton
+    // hears of it. A bone of its own is deleted.
+    void Destroy() override;
+
     // "Position" and "Rotation" set the bone's own placement and re-pose it.
     void SetProperty(const Property& handle, const void* value) override;
     // "Position" and "Rotation" are the bone's own placement, except for a

@@ -64,6 +64,31 @@ Object* Skeleton::CreateCopy(const Object* source) {
     return new Skeleton(*static_cast<const Skeleton*>(source));
 }
 
+void Skeleton::Destroy() {
+    for (int32_t i = 0; i < bones.Count(); ++i) {
+        if (bones[i].GetRefCount() > 1) {
+            ++heldBones;
+        }
+    }
+    if (heldBones == 0) {
+        delete this;
+        return;
+    }
+    // The array's own reference goes from each held bone, so the release of
+    // the last outside handle reaches BoneReleased.
+    for (int32_t i = 0; i < bones.Count(); ++i) {
+        if (bones[i].GetRefCount() > 1) {
+            bones[i].Release();
+        }
+    }
+}
+
+void Skeleton::BoneReleased() {
+    if (heldBones > 0 && --heldBones == 0) {
+        delete this;
+    }
+}
+
 // The bone array.
 
 void Skeleton::SetBoneCount(int32_t count) {

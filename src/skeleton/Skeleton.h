@@ -33,6 +33,14 @@ public:
     static Object* Create();
     static Object* CreateCopy(const Object* source);
 
+    // The last release: a skeleton whose bones are still held elsewhere (an
+    // object table, a part's handle) lives on, out of every count, until the
+    // last of those is released, so no handle outlives its bone's storage.
+    void Destroy() override;
+    // A bone's last outside handle went; nothing unless the skeleton waits
+    // for its bones.
+    void BoneReleased();
+
     // "Bones": a bone by index, or with index -1 the count.
     intptr_t GetProperty(const Property& handle, intptr_t* word) override;
     void SetProperty(const Property& handle, const void* value) override;
@@ -111,4 +119,6 @@ private:
     // Set while Update poses the bones, so the skeleton's own transform
     // change does not pose them again.
     int32_t updating = 0;
+    // Bones still held elsewhere after the skeleton's last release.
+    int32_t heldBones = 0;
 };

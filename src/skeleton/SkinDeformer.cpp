@@ -25,6 +25,22 @@ Vector VectorAt(const uint8_t* at) {
     return v;
 }
 
+// Adds one influence into a vertex's blend: the bind position carried by the
+// bone's matrix (rows are axes, row 3 the translation) times the weight, and
+// the weighted bind normal turned by it. Written out here so the vertex loop
+// keeps its sums in registers.
+inline void Blend(const float* m, const SkinInfluence& r, Vector& position, Vector& normal) {
+    const Vector& p = r.position;
+    const Vector& n = r.normal;
+    const float w = r.weight;
+    position.x += (p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12]) * w;
+    position.y += (p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13]) * w;
+    position.z += (p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14]) * w;
+    normal.x += n.x * m[0] + n.y * m[4] + n.z * m[8];
+    normal.y += n.x * m[1] + n.y * m[5] + n.z * m[9];
+    normal.z += n.x * m[2] + n.y * m[6] + n.z * m[10];
+}
+
 // Walks a table's groups of headerWords words and their records; stops at
 // a count that does not fit.
 class GroupWalk {
@@ -39,7 +55,7 @@ public:
             return false;
         }
         count = WordAt(at);
-        if (count < 0 || (end - at - header) / kRecordBytes < count) {
+        if (count < 0 || static_cast<int64_t>(count) * kRecordBytes > end - at - header) {
             return false;
         }
         records = reinterpret_cast<const SkinInfluence*>(at + header);
@@ -482,31 +498,26 @@ bool SkinDeformer::ModifyMesh(Mesh* mesh) {
         return true;
     }
     Bone* const* bound = boundBones.Data();
-    const int32_t boundCount = boundBones.Count();
+    const uint32_t boundCount = static_cast<uint32_t>(boundBones.Count());
     const int32_t vertices = mesh->VertexCount(Format::kPositionElement);
     GroupWalk walk(table, 1);
     const SkinInfluence* group = nullptr;
     int32_t count = 0;
     for (int32_t k = 0; k < vertices && walk.Next(group, count); ++k) {
+        // Blended in place of the vertex only when every bone is bound.
         bool usable = count > 0;
         for (int32_t i = 0; i < count && usable; ++i) {
-            const int32_t b = group[i].bone;
-            usable = b >= 0 && b < boundCount && bound[b];
+            const uint32_t b = static_cast<uint32_t>(group[i].bone);
+            usable = b < boundCount && bound[b];
         }
         if (usable) {
-            Vector position;
-            const Matrix& first = bound[group[0].bone]->local;
-            first.TransformScaled(group[0].position, position, group[0].weight);
-            for (int32_t i = 1; i < count; ++i) {
-                bound[group[i].bone]->local.TransformAccumulate(group[i].position, position, group[i].weight);
+            Vector position = ZeroVector;
+            Vector normal = ZeroVector;
+            for (int32_t i = 0; i < count; ++i) {
+                Blend(bound[group[i].bone]->local.m, group[i], position, normal);
             }
             std::memcpy(positions, &position, sizeof(position));
             if (normals) {
-                Vector normal;
-                first.Rotate(group[0].normal, normal);
-                for (int32_t i = 1; i < count; ++i) {
-                    bound[group[i].bone]->local.RotateAccumulate(group[i].normal, normal);
-                }
                 std::memcpy(normals, &normal, sizeof(normal));
             }
         }

@@ -349,3 +349,18 @@ TEST(Bone, RemoveOnlyLogs) {
     EXPECT_EQ(skeleton->GetBone(0)->firstChild, skeleton->GetBone(1));
     EXPECT_EQ(Bone::FindBone(skeleton->GetBone(0), 0), skeleton->GetBone(1));
 }
+
+TEST(Skeleton, HeldBonesKeepTheirStorageUntilReleased) {
+    Ref<Bone> held;
+    {
+        Ref<Skeleton> skeleton = MakeSkeleton({-1, 0});
+        held = skeleton->GetBone(1);
+        EXPECT_EQ(held->GetRefCount(), 2);
+    }
+    // The skeleton waits for the bone; its storage is still whole.
+    EXPECT_EQ(held->GetRefCount(), 1);
+    EXPECT_NE(held->skeleton, nullptr);
+    held = nullptr;
+    Ref<Bone> alone = new Bone(3);
+    EXPECT_EQ(alone->id, 3);
+}
