@@ -65,6 +65,12 @@ Object* Skeleton::CreateCopy(const Object* source) {
 }
 
 void Skeleton::Destroy() {
+    // Parts go first: a part (or a kid) of the skeleton or of a bone may
+    // hold one of the bones, which must not keep the skeleton waiting.
+    ReleaseComponents();
+    for (int32_t i = 0; i < bones.Count(); ++i) {
+        bones[i].ReleaseComponents();
+    }
     for (int32_t i = 0; i < bones.Count(); ++i) {
         if (bones[i].GetRefCount() > 1) {
             ++heldBones;

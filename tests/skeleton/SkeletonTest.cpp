@@ -364,3 +364,13 @@ TEST(Skeleton, HeldBonesKeepTheirStorageUntilReleased) {
     Ref<Bone> alone = new Bone(3);
     EXPECT_EQ(alone->id, 3);
 }
+
+TEST(Skeleton, ABoneHeldByItsOwnSkeletonsPartsDoesNotKeepItAlive) {
+    Ref<Skeleton> skeleton = MakeSkeleton({-1, 0});
+    Ref<Node> holder = MakeNode("holder");
+    skeleton->AddComponent(holder, true);
+    holder->AddComponent(skeleton->GetBone(1), true);
+    EXPECT_EQ(skeleton->GetBone(1)->GetRefCount(), 2);
+    skeleton = nullptr;
+    // Leak checking shows the skeleton went.
+}
