@@ -128,8 +128,8 @@ L2dContact* L2dContact::Take() {
         taken->previous = 0;
     }
     taken->pointCount = 0;
-    // Only what the game asked for survives, as on every first report.
-    taken->state &= ContactState::kReportBits;
+    // What the game asked of the former pair is not asked of the new one.
+    taken->state = 0;
     return taken;
 }
 
@@ -311,7 +311,7 @@ void L2dStack::BuildRows(SolverRows& rows) {
     WriteStackRow(*second, upper, lower, m.Row(2), d, w, close);
 }
 
-void L2dPush::Setup(Node* pusher, Node* pushed, float strength) {
+void L2dPush::Begin(Node* pusher, Node* pushed, float strength) {
     const Physics* bodyA = pusher ? pusher->physics : nullptr;
     Physics* bodyB = pushed ? pushed->physics : nullptr;
     if (!bodyA || !bodyB || !(bodyA->mass.mass > 0.0f)) {

@@ -91,7 +91,7 @@ public:
 
     // The limit from the two masses and the strength; the pushed body's
     // flags are kept and its x and z rotations locked.
-    void Setup(Node* pusher, Node* pushed, float strength);
+    void Begin(Node* pusher, Node* pushed, float strength);
     // The pushed body's rotation locks come back and its x and z speeds
     // stop; the pusher is told the push ended; the push is destroyed.
     void Expire(bool recycle) override;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ContactTesting.h"
+#include "geometry/Box.h"
 
 namespace {
 
@@ -242,6 +243,7 @@ TEST_F(ColliderTest, AnEndedContactIsTheNextPairsContact) {
     RecordingNode* b = Recorder();
     Report(a, b, {0.0f, -0.5f, 0.0f}, kUp);
     L2dContact* first = ContactOf(a);
+    first->state |= ContactState::kReportA;
     // Unreported through a step of 16 ms, it ends in that step.
     Tick(0.016f);
     EXPECT_EQ(BodyOf(a)->FindConstraint(ConstraintType::kContact, nullptr), nullptr);
@@ -254,6 +256,8 @@ TEST_F(ColliderTest, AnEndedContactIsTheNextPairsContact) {
     EXPECT_EQ(first->a, c);
     EXPECT_EQ(first->b, d);
     EXPECT_EQ(first->previous, 0);
+    // A report asked of the former pair is not carried over.
+    EXPECT_EQ(first->state, ContactState::kAbove);
     EXPECT_EQ(first->PointCount(), 1);
 }
 
@@ -265,6 +269,64 @@ TEST_F(ColliderTest, AfterAOneMillisecondStepAnUnreportedContactLivesOneMoreStep
     EXPECT_NE(BodyOf(a)->FindConstraint(ConstraintType::kContact, nullptr), nullptr);
     Tick(0.001f);
     EXPECT_EQ(BodyOf(a)->FindConstraint(ConstraintType::kContact, nullptr), nullptr);
+}
+
+TEST_F(ColliderTest, AnOverlapFoundInThreeStepsTellsTheSensorOnceEachWay) {
+    RecordingNode* solid = RecordingBody();
+    RecordingNode* sensor = Recorder();
+    Ref<Shape> sensorShape = new Box();
+    Ref<Shape> otherShape = new Box();
+    for (int step = 0; step < 3; ++step) {
+        L2dCollider collider(*solver);
+        collider.AddIntersection(solid, nullptr, sensor, sensorShape);
+        collider.AddIntersection(solid, nullptr, sensor, sensorShape);
+        if (step == 0) {
+            // Another sensor shape of the same node is another overlap.
+            collider.AddIntersection(solid, nullptr, sensor, otherShape);
+        }
+        // Steps of 1 ms: a report before the step is still live in it.
+        Tick(0.001f);
+    }
+    Tick(0.001f);
+    EXPECT_EQ(Log(), (std::vector<Received>{{sensor, 8, solid}, {sensor, 8, solid}, {sensor, -9, solid},
+                                            {sensor, -9, solid}}));
+    EXPECT_EQ(BodyOf(solid)->constraints.Count(), 0);
+}
+
+TEST_F(ColliderTest, ASleepingIslandsContactIsNeitherRefreshedNorEnded) {
+    RecordingNode* a = RecordingBody();
+    RecordingNode* b = Recorder();
+    Report(a, b, {0.0f, -0.5f, 0.0f}, kUp);
+    L2dContact* contact = ContactOf(a);
+    BodyOf(a)->physicsFlags &= ~PhysicsFlag::kAwake;
+    for (int step = 0; step < 3; ++step) {
+        Tick(0.016f);
+    }
+    EXPECT_EQ(ContactOf(a), contact);
+    EXPECT_TRUE(Log().empty());
+    BodyOf(a)->Wake();
+    Tick(0.016f);
+    EXPECT_EQ(BodyOf(a)->FindConstraint(ConstraintType::kContact, nullptr), nullptr);
+}
+
+TEST_F(ColliderTest, APushHoldsItsBodyUprightUntilItEnds) {
+    RecordingNode* pusher = RecordingBody();
+    RecordingNode* pushed = RecordingBody({1.0f, 0.0f, 0.0f});
+    Prop(pushed->physics, "Mass").SetReal(4.0f);
+    L2dPush* push = new L2dPush();
+    push->Begin(pusher, pushed, 10.0f);
+    EXPECT_FLOAT_EQ(push->limit, 20.0f);
+    EXPECT_EQ(push->RowCount(nullptr), 3);
+    EXPECT_TRUE(BodyOf(pushed)->HasPhysicsFlags(PhysicsFlag::kLockI));
+    EXPECT_EQ(BodyOf(pushed)->FindConstraint(ConstraintType::kPush, pusher), push);
+    BodyOf(pushed)->velocity = {1.0f, 2.0f, 3.0f};
+    push->Expire(true);
+    EXPECT_FALSE(BodyOf(pushed)->HasPhysicsFlags(PhysicsFlag::kLockI | PhysicsFlag::kLockK));
+    EXPECT_EQ(BodyOf(pushed)->velocity.x, 0.0f);
+    EXPECT_EQ(BodyOf(pushed)->velocity.y, 2.0f);
+    EXPECT_EQ(BodyOf(pushed)->velocity.z, 0.0f);
+    EXPECT_EQ(Log(), (std::vector<Received>{{pusher, -13, pushed}}));
+    EXPECT_EQ(BodyOf(pushed)->FindConstraint(ConstraintType::kPush, nullptr), nullptr);
 }
 
 }  // namespace
