@@ -1,7 +1,7 @@
 // A pyramid of boxes on the ground, collided, solved and put to sleep by
 // the solver as it stands.
 #include <cmath>
-#include <cstdio>
+#include <string>
 
 #include "ContactTesting.h"
 #include "geometry/Box.h"
@@ -98,8 +98,10 @@ TEST_F(PyramidTest, APyramidOfTwentyRowsComesToRest) {
     for (size_t s = moves.size() > kCalmSteps ? moves.size() - kCalmSteps : 0; s < moves.size(); ++s) {
         calm = std::fmax(calm, moves[s]);
     }
-    std::printf("pyramid: asleep at step %d, sideways %.4f, top drop %.4f, last %d steps' largest move %.4f\n",
-                asleepAt, sideways, topDrop, kCalmSteps, calm);
+    RecordProperty("asleep_at_step", asleepAt);
+    RecordProperty("sideways", std::to_string(sideways));
+    RecordProperty("top_drop", std::to_string(topDrop));
+    RecordProperty("calm_move", std::to_string(calm));
     EXPECT_GT(asleepAt, 0);
     EXPECT_LE(sideways, 0.1f);
     EXPECT_LE(topDrop, 0.25f);
