@@ -7,6 +7,7 @@
 #include "object/Class.h"
 #include "object/ClassOrder.h"
 #include "physics/Field.h"
+#include "physics/L2dCollider.h"
 #include "physics/L2dRigidBody.h"
 #include "scene/Constraint.h"
 
@@ -52,6 +53,7 @@ void SetLength(Array<T>& list, int32_t count) {
 
 L2dSolver::L2dSolver() : IslandBasedPhysics(true) {
     L2dRigidBody::StaticClass()->Supersede(L2dRigidBody::StaticClass()->name);
+    L2dCollider::InstallSubstances();
 }
 
 L2dSolver::L2dSolver(const L2dSolver& other)
@@ -73,6 +75,7 @@ L2dSolver::~L2dSolver() {
     responses.Clear();
     rows.Clear();
     order.Clear();
+    colliding.Clear();
 }
 
 Class* L2dSolver::StaticClass() {
@@ -86,7 +89,14 @@ void L2dSolver::Step(float seconds) {
     }
     inverseTimeStep = 1.0f / seconds;
     clock += static_cast<int32_t>(seconds * 1000.0f);
-    // The collision pass joins here once the collider exists.
+    {
+        L2dCollider collider(*this);
+        colliding.SetCount(0);
+        for (L2dRigidBody* body : activeBodies) {
+            colliding.Append(body);
+        }
+        collider.Collide(colliding.Data(), colliding.Count(), seconds);
+    }
     UpdateTemporalConstraints();
     IslandBasedPhysics::Step(seconds);
 }

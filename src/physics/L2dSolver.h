@@ -37,8 +37,9 @@ public:
     static Class* StaticClass();
     Class* GetClass() const override { return StaticClass(); }
 
-    // Advances the world clock by the whole milliseconds of the step, updates
-    // the temporal constraints of the active bodies, then solves the islands.
+    // Advances the world clock by the whole milliseconds of the step, finds
+    // the contacts and sensor overlaps of the active bodies, updates their
+    // temporal constraints, then solves the islands.
     void Step(float seconds) override;
     void SolveIsland(Array<Physics*>& bodies, Array<Constraint*>& constraints, float seconds) override;
 
@@ -77,4 +78,6 @@ private:
     Array<RowResponse> responses;
     Array<SolverBodyState> states;
     Array<int32_t> order;
+    // The active bodies as the collision pass takes them.
+    Array<Physics*> colliding;
 };

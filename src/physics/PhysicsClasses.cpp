@@ -1,5 +1,6 @@
 // The physics classes, in the order they register (see ClassOrder.h).
 #include "object/ClassOrder.h"
+#include "physics/Contact.h"
 #include "physics/Field.h"
 #include "physics/Joints.h"
 #include "physics/L2dJoints.h"
@@ -21,6 +22,7 @@ const ClassGetter kClasses[] = {
     &Glue::StaticClass,
     &PlaneConstraint::StaticClass,
     &CurveConstraint::StaticClass,
+    &Contact::StaticClass,
     // The solver's classes come after the generic ones whose names they take.
     &L2dRigidBody::StaticClass,
     &L2dSolver::StaticClass,

@@ -11,6 +11,7 @@
 #include "object/ClassOrder.h"
 #include "object/Property.h"
 #include "persist/Resource.h"
+#include "physics/L2dContact.h"
 #include "persist/StreamTranslator.h"
 #include "persist/ResourceManager.h"
 #include "render/RenderCaches.h"
@@ -134,6 +135,12 @@ void Game::Activate(const String& mapName) {
     ResourceManager::SetCentring([](Matrix& local) {
         if (Game* game = CurrentGame()) {
             game->CentreLoadedNode(local);
+        }
+    });
+    // The solver's impacts reach whichever game is current.
+    L2dContact::SetImpactHook([](Contact* contact, float speed, const ContactPoint* point) {
+        if (Game* game = CurrentGame()) {
+            game->OnImpact(contact, speed, point);
         }
     });
     if (System* system = CurrentSystem()) {
@@ -410,7 +417,7 @@ bool Game::CanPassPortal(Node*, Portal*) {
     return true;
 }
 
-void Game::OnImpact(Contact*, float) {}
+void Game::OnImpact(Contact*, float, const ContactPoint*) {}
 
 String Game::Webpage() {
     return String::Wrap("http://www.tumblequince.com/");

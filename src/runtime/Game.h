@@ -12,6 +12,7 @@
 #include "ui/Player.h"
 
 class Contact;
+struct ContactPoint;
 class Node;
 class StreamTranslator;
 class Portal;
@@ -91,7 +92,9 @@ public:
     virtual void OnControlLost(Node* node, Player* player);
     // False keeps the node where it is.
     virtual bool CanPassPortal(Node* node, Portal* portal);
-    virtual void OnImpact(Contact* contact, float strength);
+    // A contact whose point approached faster than the solver's impact speed;
+    // nothing here.
+    virtual void OnImpact(Contact* contact, float strength, const ContactPoint* point);
     virtual String Webpage();
     // Clears the x and z of the translation.
     virtual void CentreLoadedNode(Matrix& local);

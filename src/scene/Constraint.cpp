@@ -248,6 +248,13 @@ void TemporalConstraint::LinkEnds(Node* endA, Node* endB) {
     LinkEnd(1, endB);
 }
 
+void TemporalConstraint::SwapEnds() {
+    Node* held = a;
+    a = b;
+    b = held;
+    heldEnds = ((heldEnds & 1u) << 1) | ((heldEnds >> 1) & 1u);
+}
+
 void TemporalConstraint::LinkEnd(int32_t index, Node* node) {
     if (!node) {
         return;

@@ -98,6 +98,8 @@ public:
     // Lists the constraint with the body of each end (no duplicate test), or
     // holds an end without body.
     void LinkEnds(Node* endA, Node* endB);
+    // A becomes B and B becomes A; each end keeps what links it.
+    void SwapEnds();
     // Past the stamp: the signed difference of the two clocks is positive.
     bool HasExpired(int32_t clock) const { return static_cast<int32_t>(static_cast<uint32_t>(clock) - static_cast<uint32_t>(stamp)) > 0; }
 

@@ -98,7 +98,14 @@ Node::Node(const Node& other)
       local(other.local),
       world(other.world) {}
 
+void Node::Destroy() {
+    beingDestroyed = true;
+    Compound::Destroy();
+}
+
 Node::~Node() {
+    // A node deleted outright is marked here, before its parts let go.
+    beingDestroyed = true;
     NodeWatch::Gone(this);
     parent = nullptr;
     if (physics && physics->owner != this) {

@@ -42,6 +42,9 @@ public:
     Node(const Node& other);
     ~Node() override;
 
+    // Marks the node as being destroyed before any destructor runs.
+    void Destroy() override;
+
     static Class* StaticClass();
     Class* GetClass() const override { return StaticClass(); }
 
@@ -158,6 +161,9 @@ public:
     bool IsBodyRoot() const;
     Node* GetParent() const { return parent; }
     const String& OwnName() const { return name; }
+    // True from the start of the node's destruction: what it lets go then
+    // must not send it anything.
+    bool IsBeingDestroyed() const { return beingDestroyed; }
 
     // The modifier pass of drawing: at most once per game-time value. True
     // when a part modified the node.
@@ -187,6 +193,8 @@ protected:
     static Vector TurnVector(const Quaternion& q);
 
 private:
+    bool beingDestroyed = false;
+
     bool IsAncestorOrSelf(const Node* node) const;
     // Pairs a part of the other node with one of this node.
     void PairParts(Node* other, Component* theirs, Component* mine, DiscreteCollider& collider);

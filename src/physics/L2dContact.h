@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+
+#include "physics/Contact.h"
+
+class Node;
+
+// The solver's contact: a manifold of up to sixteen points, rebuilt from the
+// collider's reports each step, each point writing a normal row and, with
+// friction, a friction row. Contacts come from a process-wide pool and go
+// back to it when they end; the storage is never freed one by one.
+class L2dContact : public Contact {
+public:
+    static constexpr int32_t kMostPoints = 16;
+
+    L2dContact() = default;
+    ~L2dContact() override = default;
+
+    int32_t PointCount() const override { return pointCount; }
+    const ContactPoint* GetPoint(int32_t index) const override {
+        return index >= 0 && index < pointCount ? &points[index] : nullptr;
+    }
+    // The end messages of what was last reported, then the ends are let go
+    // and the contact goes back to the pool, whatever the argument.
+    void Expire(bool recycle) override;
+    // A row per point and one more per point with friction.
+    int32_t RowCount(int32_t* counter) override;
+    // Calls the impact hook when a point approaches faster than 0.05.
+    void BuildRows(SolverRows& rows) override;
+    void Destroy() override {}
+
+    // Adds the bit to the state and the point to the manifold: a point close
+    // to a held one with a like normal merges into it (keeping the larger
+    // depth), a seventeenth is dropped. The record to fill, or the scratch
+    // point when the new one was dropped.
+    ContactPoint* AddPoint(const Vector& position, const Vector& normal, uint16_t bit, float depth);
+    void ClearPoints() { pointCount = 0; }
+
+    // A released contact, or a fresh one cut from the pool; ends null, state
+    // and manifold empty.
+    static L2dContact* Take();
+    static int32_t ReleasedCount();
+    // Takes the writes of dropped points.
+    static ContactPoint& Scratch();
+
+    // The game's impact call: the contact, its greatest approach speed and
+    // the point it belongs to. The runtime installs it; null calls nothing.
+    using ImpactHook = void (*)(Contact* contact, float speed, const ContactPoint* point);
+    static void SetImpactHook(ImpactHook hook);
+    // Approach speeds at or below this make no impact.
+    static constexpr float kImpactSpeed = 0.05f;
+
+    ContactPoint points[kMostPoints];
+    int32_t pointCount = 0;
+
+private:
+    bool pooled = false;
+    bool expiring = false;
+};
+
+// Two Block bodies resting on each other: A the upper, B the lower. Its two
+// rows keep A from sliding off B's centre along B's x and z axes while A is
+// close to it, and never move B.
+class L2dStack : public TemporalConstraint {
+public:
+    L2dStack() : TemporalConstraint(ConstraintType::kStack) {}
+    ~L2dStack() override = default;
+
+    // Leaves both nodes and goes back to the pool, whatever the argument.
+    void Expire(bool recycle) override;
+    int32_t RowCount(int32_t* counter) override;
+    void BuildRows(SolverRows& rows) override;
+    void Destroy() override {}
+
+    static L2dStack* Take();
+    static int32_t ReleasedCount();
+
+    float forces[2] = {0.0f, 0.0f};
+
+private:
+    bool pooled = false;
+};
+
+// A pusher (A) holding a pushed body (B) upright. Nothing makes one yet; it
+// writes no rows.
+class L2dPush : public TemporalConstraint {
+public:
+    L2dPush() : TemporalConstraint(ConstraintType::kPush) {}
+    ~L2dPush() override = default;
+
+    // The limit from the two masses and the strength; the pushed body's
+    // flags are kept and its x and z rotations locked.
+    void Begin(Node* pusher, Node* pushed, float strength);
+    // The pushed body's rotation locks come back and its x and z speeds
+    // stop; the pusher is told the push ended; the push is destroyed.
+    void Expire(bool recycle) override;
+    int32_t RowCount(int32_t* counter) override;
+
+    float limit = 0.0f;
+    uint32_t savedFlags = 0;
+    float forces[3] = {0.0f, 0.0f, 0.0f};
+};

@@ -1,0 +1,111 @@
+// A pyramid of boxes on the ground, collided, solved and put to sleep by
+// the solver as it stands.
+#include <cmath>
+#include <string>
+
+#include "ContactTesting.h"
+#include "geometry/Box.h"
+#include "scene/ListContainer.h"
+
+namespace {
+
+constexpr int kRows = 20;
+constexpr float kSpacing = 1.125f;
+constexpr float kStep = 0.016f;
+constexpr int kSteps = 600;
+constexpr int kCalmSteps = 60;
+
+class PyramidTest : public ContactTest {
+protected:
+    void SetUp() override {
+        ContactTest::SetUp();
+        world = new ListContainer();
+        grip = new Substance();
+        grip->friction = 1.0f;
+    }
+    void TearDown() override {
+        nodes.SetCount(0);
+        boxes.clear();
+        world = nullptr;
+        grip = nullptr;
+        ContactTest::TearDown();
+    }
+
+    // A solid box node in the world; with a body when it moves.
+    Node* AddBox(const Vector& at, const Vector& size, bool moves) {
+        Ref<Node> node = new Node();
+        node->local.SetRow(3, at);
+        world->AddKid(node, ParentMode::kKeepLocal, nullptr, true);
+        Box* box = new Box(size.x, size.y, size.z, false);
+        box->flags |= ComponentFlag::kSolid;
+        box->SetMaterial(grip, 0);
+        node->AddComponent(box, true);
+        node->flags |= ComponentFlag::kSolid;
+        node->radius = 0.5f * std::sqrt(size.x * size.x + size.y * size.y + size.z * size.z);
+        if (moves) {
+            L2dRigidBody* body = new L2dRigidBody();
+            // Density 1 over the box's face.
+            Prop(body, "Mass").SetReal(size.x * size.y);
+            node->AddComponent(body, true);
+            nodes.Append(node);
+        }
+        return node;
+    }
+
+    Ref<ListContainer> world;
+    Ref<Substance> grip;
+    std::vector<Node*> boxes;
+};
+
+TEST_F(PyramidTest, APyramidOfTwentyRowsComesToRest) {
+    AddBox({0.0f, -0.5f, 0.0f}, {60.0f, 1.0f, 1.0f}, false);
+    std::vector<Vector> start;
+    for (int row = 0; row < kRows; ++row) {
+        const int count = kRows - row;
+        for (int i = 0; i < count; ++i) {
+            const float x = (static_cast<float>(i) - 0.5f * static_cast<float>(count - 1)) * kSpacing;
+            const Vector at = {x, 0.5f + static_cast<float>(row), 0.0f};
+            boxes.push_back(AddBox(at, {1.0f, 1.0f, 1.0f}, true));
+            start.push_back(at);
+        }
+    }
+    ASSERT_EQ(boxes.size(), 210u);
+    std::vector<Vector> last = start;
+    // The largest move of any box in each step.
+    std::vector<float> moves;
+    int asleepAt = -1;
+    for (int step = 0; step < kSteps && asleepAt < 0; ++step) {
+        Tick(kStep);
+        float most = 0.0f;
+        bool allAsleep = true;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const Vector now = boxes[i]->WorldPosition();
+            most = std::fmax(most, Distance(now, last[i]));
+            last[i] = now;
+            allAsleep = allAsleep && !boxes[i]->physics->HasPhysicsFlags(PhysicsFlag::kAwake);
+        }
+        moves.push_back(most);
+        if (allAsleep) {
+            asleepAt = step + 1;
+        }
+    }
+    float sideways = 0.0f;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        sideways = std::fmax(sideways, std::fabs(last[i].x - start[i].x));
+    }
+    const float topDrop = start.back().y - last.back().y;
+    float calm = 0.0f;
+    for (size_t s = moves.size() > kCalmSteps ? moves.size() - kCalmSteps : 0; s < moves.size(); ++s) {
+        calm = std::fmax(calm, moves[s]);
+    }
+    RecordProperty("asleep_at_step", asleepAt);
+    RecordProperty("sideways", std::to_string(sideways));
+    RecordProperty("top_drop", std::to_string(topDrop));
+    RecordProperty("calm_move", std::to_string(calm));
+    EXPECT_GT(asleepAt, 0);
+    EXPECT_LE(sideways, 0.1f);
+    EXPECT_LE(topDrop, 0.25f);
+    EXPECT_LE(calm, 0.02f);
+}
+
+}  // namespace
