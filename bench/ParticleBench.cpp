@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/Angle.h"
 #include "core/CosineTable.h"
 #include "core/Random.h"
 #include "object/Clock.h"
@@ -11,6 +12,7 @@
 #include "particles/ParticleOperators.h"
 #include "particles/ParticleSystem.h"
 #include "scene/ListContainer.h"
+#include "scene/Renderer.h"
 
 namespace {
 

@@ -98,10 +98,11 @@ void ParticleDataCurve::WriteValues(float* record, int32_t index, int32_t room, 
 }
 
 void ParticleDataCurve::FindKeys(float t, int32_t stride, int32_t last, int32_t& b, int32_t& a) const {
+    const float* keys = data.Data();
     b = 0;
-    if (last >= stride && data[stride] < t) {
+    if (last >= stride && keys[stride] < t) {
         b = stride;
-        while (b + stride <= last && data[b + stride] < t) {
+        while (b + stride <= last && keys[b + stride] < t) {
             b += stride;
         }
     }
@@ -344,18 +345,21 @@ int32_t ParticleAnimation::ModifyParticles(ParticleSystem* system, int32_t first
     if (FloatsInRecord(type, from, 1) == 0) {
         return 1;
     }
-    for (int32_t i = first; i < end; ++i) {
-        float* record = system->At(i, 0);
+    const float* keys = data.Data();
+    const int32_t size = type.Size();
+    uint8_t* records = system->Records() + static_cast<intptr_t>(first) * size;
+    for (int32_t i = first; i < end; ++i, records += size) {
+        float* record = reinterpret_cast<float*>(records);
         const float t = record[from];
         if (t < low) {
-            WriteValues(record, index, room, &data[1], k - 1);
+            WriteValues(record, index, room, keys + 1, k - 1);
         } else if (!(t < high)) {
-            WriteValues(record, index, room, &data[last + 1], k - 1);
+            WriteValues(record, index, room, keys + last + 1, k - 1);
         } else {
             int32_t b = 0;
             int32_t a = 0;
             FindKeys(t, k, last, b, a);
-            WriteBetween(record, index, room, &data[b], &data[a], Between(t, data[b], data[a]), k - 1);
+            WriteBetween(record, index, room, keys + b, keys + a, Between(t, keys[b], keys[a]), k - 1);
         }
     }
     return 1;

@@ -31,7 +31,7 @@ void AddChannelsTo(Compound* owner, uint32_t channels) {
     }
 }
 
-float PhaseSine(float x) {
+float WidePhaseSine(float x) {
     if (!std::isfinite(x)) {
         return TableSin(0);
     }
@@ -67,9 +67,11 @@ bool ParticleDecay::Attach(Compound* owner) {
 int32_t ParticleDecay::ModifyParticles(ParticleSystem* system, int32_t first, int32_t end) {
     const Particle& type = *system->Type();
     const float d = rate * ParticleStep();
+    const int32_t size = type.Size();
     const int32_t energy = type.OffsetOrStart(ParticleChannel::kEnergy);
+    uint8_t* records = system->Records();
     for (int32_t i = end - 1; i >= first; --i) {
-        float* value = system->At(i, energy);
+        float* value = reinterpret_cast<float*>(records + static_cast<intptr_t>(i) * size + energy);
         *value -= d;
         if (*value < 0.0f) {
             system->Kill(i);
@@ -98,48 +100,46 @@ bool ParticleMotion::Attach(Compound* owner) {
     return true;
 }
 
-namespace {
-
-// a += k x b over three floats of each record in [first, end).
-void AddScaled(ParticleSystem* system, int32_t first, int32_t end, int32_t a, int32_t b, float k) {
-    for (int32_t i = first; i < end; ++i) {
-        float* to = system->At(i, a);
-        const float* by = system->At(i, b);
-        to[0] += k * by[0];
-        to[1] += k * by[1];
-        to[2] += k * by[2];
-    }
-}
-
-}  // namespace
-
 int32_t ParticleMotion::ModifyParticles(ParticleSystem* system, int32_t first, int32_t end) {
     const Particle& type = *system->Type();
     const float dt = ParticleStep();
+    const int32_t size = type.Size();
     const int32_t position = type.OffsetOrStart(ParticleChannel::kPosition);
     const int32_t velocity = type.OffsetOrStart(ParticleChannel::kVelocity);
-    AddScaled(system, first, end, position, velocity, dt);
     // Spin turns the orientation; a type without an orientation has nothing
     // for it to turn.
-    if (type.Has(ParticleChannel::kSpin) && type.Has(ParticleChannel::kOrientation)) {
-        AddScaled(system, first, end, type.ChannelOffset(ParticleChannel::kOrientation),
-                  type.ChannelOffset(ParticleChannel::kSpin), dt);
-    }
+    const bool spins = type.Has(ParticleChannel::kSpin) && type.Has(ParticleChannel::kOrientation);
+    const int32_t orientation = spins ? type.ChannelOffset(ParticleChannel::kOrientation) : 0;
+    const int32_t spin = spins ? type.ChannelOffset(ParticleChannel::kSpin) : 0;
+    float f = 1.0f;
     if (damping > 5e-8f) {
-        float f = 1.0f - damping * dt;
+        f = 1.0f - damping * dt;
         if (f < 0.0f) {
             f = 0.0f;
         }
-        for (int32_t i = first; i < end; ++i) {
-            float* v = system->At(i, velocity);
+    }
+    const Vector g = gravity * dt;
+    // Each record on its own, in the order of the steps: moved by the
+    // velocity it had, turned, then damped and pulled.
+    uint8_t* record = system->Records() + static_cast<intptr_t>(first) * size;
+    for (int32_t i = first; i < end; ++i, record += size) {
+        float* p = reinterpret_cast<float*>(record + position);
+        float* v = reinterpret_cast<float*>(record + velocity);
+        p[0] += dt * v[0];
+        p[1] += dt * v[1];
+        p[2] += dt * v[2];
+        if (spins) {
+            float* o = reinterpret_cast<float*>(record + orientation);
+            const float* w = reinterpret_cast<const float*>(record + spin);
+            o[0] += dt * w[0];
+            o[1] += dt * w[1];
+            o[2] += dt * w[2];
+        }
+        if (f != 1.0f) {
             v[0] *= f;
             v[1] *= f;
             v[2] *= f;
         }
-    }
-    const Vector g = gravity * dt;
-    for (int32_t i = first; i < end; ++i) {
-        float* v = system->At(i, velocity);
         v[0] += g.x;
         v[1] += g.y;
         v[2] += g.z;
@@ -187,11 +187,6 @@ bool ParticleOscillator::Attach(Compound* owner) {
     return true;
 }
 
-float ParticleOscillator::Value(float x, float centre, float half) const {
-    const float wave = function == kXSinX ? x * PhaseSine(x) : PhaseSine(x);
-    return centre + half * wave;
-}
-
 int32_t ParticleOscillator::ModifyParticles(ParticleSystem* system, int32_t first, int32_t end) {
     const Particle& type = *system->Type();
     const float centre = range.x + (range.y - range.x) * 0.5f;
@@ -203,7 +198,7 @@ int32_t ParticleOscillator::ModifyParticles(ParticleSystem* system, int32_t firs
         return 1;
     }
     const int32_t size = type.Size();
-    uint8_t* records = system->Records();
+    uint8_t* records = system->Records() + static_cast<intptr_t>(first) * size;
     const bool timed = source == 0;
     float v = 0.0f;
     if (timed) {
@@ -214,20 +209,15 @@ int32_t ParticleOscillator::ModifyParticles(ParticleSystem* system, int32_t firs
     if (!timed && FloatsInRecord(type, from, 1) == 0) {
         return 1;
     }
-    for (int32_t i = first; i < end; ++i) {
-        float* record = reinterpret_cast<float*>(records + static_cast<intptr_t>(i) * size);
+    const bool modulate = operation == kModulate;
+    for (int32_t i = first; i < end; ++i, records += size) {
+        float* record = reinterpret_cast<float*>(records);
         if (!timed) {
             v = Value(record[from] * k, centre, half);
         }
         float* values = record + to;
-        if (operation == kModulate) {
-            for (int32_t j = 0; j < n; ++j) {
-                values[j] *= v;
-            }
-        } else {
-            for (int32_t j = 0; j < n; ++j) {
-                values[j] = v;
-            }
+        for (int32_t j = 0; j < n; ++j) {
+            values[j] = modulate ? values[j] * v : v;
         }
     }
     return 1;

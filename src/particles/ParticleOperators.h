@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/CosineTable.h"
 #include "core/Vector.h"
 #include "scene/Component.h"
 
@@ -17,6 +18,18 @@ int32_t FloatsInRecord(const Particle& type, int32_t index, int32_t wanted);
 float ParticleStep();
 // Adds the channels to the owner when it is a particle type.
 void AddChannelsTo(Compound* owner, uint32_t channels);
+
+// The table sine of a phase in angle units: the phase is truncated toward
+// zero and reduced modulo 2^32 (so any finite phase has a sine; a phase that
+// is not finite counts as 0).
+float WidePhaseSine(float x);
+inline float PhaseSine(float x) {
+    // Within the 32-bit range the truncation is exact as it stands.
+    if (x > -2147483648.0f && x < 2147483648.0f) {
+        return TableSin(static_cast<int32_t>(x));
+    }
+    return WidePhaseSine(x);
+}
 
 // Runs energy down by Rate per second and kills the records whose energy
 // falls below 0 (exactly 0 survives).
@@ -73,7 +86,10 @@ public:
     int32_t ModifyParticles(ParticleSystem* system, int32_t first, int32_t end) override;
 
     // centre + half x f(x) for the phase x.
-    float Value(float x, float centre, float half) const;
+    float Value(float x, float centre, float half) const {
+        const float wave = PhaseSine(x);
+        return centre + half * (function == kXSinX ? x * wave : wave);
+    }
 
     float frequency = 0.0f;
     Vector2 range = {0.0f, 0.0f};
@@ -86,7 +102,3 @@ public:
     int32_t numElements = 0;
 };
 
-// The table sine of a phase in angle units: the phase is truncated toward
-// zero and reduced modulo 2^32 (so any finite phase has a sine; a phase that
-// is not finite counts as 0).
-float PhaseSine(float x);
