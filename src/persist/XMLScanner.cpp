@@ -352,10 +352,21 @@ String XMLObjectStream::ReadAttributeName() {
 // Typed reads.
 
 int32_t XMLObjectStream::ReadInteger() {
+    // An element whose first content is an element (a group written with no
+    // count) holds no number: one further on belongs to something else.
+    if (state == kElement) {
+        return 0;
+    }
     if (state == kAttribute) {
-        while (*scan && *scan != '=') {
-            ++scan;
+        // Nor does a start tag without a value.
+        char* at = scan;
+        while (*at && *at != '=' && *at != '>') {
+            ++at;
         }
+        if (*at == '>') {
+            return 0;
+        }
+        scan = at;
         if (*scan) {
             ++scan;
         }

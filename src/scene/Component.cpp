@@ -59,8 +59,8 @@ bool Component::Direct(Camera*, bool) {
     return false;
 }
 
-bool Component::ModifyParticles(ParticleSystem*, Particle*, int32_t) {
-    return false;
+int32_t Component::ModifyParticles(ParticleSystem*, int32_t, int32_t) {
+    return 0;
 }
 
 void Component::TransformChanged(Component*, int32_t) {}

@@ -21,7 +21,6 @@ class Visitor;
 struct MassProperties;
 struct Matrix;
 struct MotionDelta;
-struct Particle;
 struct RayQuery;
 
 // Bits of the one flag word of every component, compound and node.
@@ -98,7 +97,10 @@ public:
     // Steers the camera once per tick (directors do); superseded is true
     // when a later director controls the camera.
     virtual bool Direct(Camera* camera, bool superseded);
-    virtual bool ModifyParticles(ParticleSystem* system, Particle* particles, int32_t count);
+    // Changes the records [first, end) of a particle system in place (and
+    // may kill records through the system); 1 when done, 0 when the
+    // operator's own data does not allow it. The default does nothing.
+    virtual int32_t ModifyParticles(ParticleSystem* system, int32_t first, int32_t end);
     virtual void TransformChanged(Component* source, int32_t kind);
     // True when something started.
     virtual bool Play(Signal key, float speed, Object* recipient);
