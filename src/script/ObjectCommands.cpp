@@ -160,7 +160,9 @@ int32_t FindComponent(VirtualMachine* m) {
 int32_t List(VirtualMachine* m) {
     String path = m->PopString();
     Container* at = CurrentWorld();
-    const bool self = path.IsEmpty() || (at && at->GetName().MatchWildcard(path.Text()));
+    // A literal of the script's code has no NUL behind it: the pattern
+    // read up to one is a copy.
+    const bool self = path.IsEmpty() || (at && at->GetName().MatchWildcard(Kept(path).Text()));
     for (;;) {
         int32_t cut = path.Find("/");
         if (cut < 0) {
@@ -199,7 +201,8 @@ int32_t ListClasses(VirtualMachine* m) {
     const String name = m->PopString();
     const Class* base = type.IsEmpty() ? nullptr : Class::Find(type, true);
     Array<String> names;
-    ResourceManager::ListNames(names, base, name.IsEmpty() ? "*" : name.Text());
+    const String pattern = name.IsEmpty() ? String::Wrap("*") : Kept(name);
+    ResourceManager::ListNames(names, base, pattern.Text());
     m->PushStrings(names);
     return 0;
 }
