@@ -1,5 +1,6 @@
 // Reads the input as script text: parsed, compiled (calls against the
-// library's commands) and, when code results, run for one slice on a machine
+// library's commands, but for those that reach files, the System or the
+// display) and, when code results, run for one slice on a machine
 // without owner (the instruction budget bounds the slice), then stopped and
 // dropped.
 #include <cstddef>
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > (1u << 24) || LiftsTheBudget(data, size)) {
         return 0;
     }
-    static const bool registered = (RegisterScriptLibrary(), true);
+    static const bool registered = (RegisterContainedLibrary(), true);
     (void)registered;
     // Exactly the input's bytes, with nothing behind them: a read past the
     // end is caught.

@@ -20,6 +20,10 @@ int32_t Editor::RequestMap(const Property&) {
     return 0;
 }
 
+void Editor::Select(Object*, int32_t) {}
+
+void Editor::Edit(Object*) {}
+
 Editor*& CurrentEditor() {
     static Editor* editor = nullptr;
     return editor;

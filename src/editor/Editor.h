@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/String.h"
 #include "object/Object.h"
 
@@ -25,6 +27,11 @@ public:
     // Asked before a map is loaded through the input the handle names;
     // non-zero takes the load over. This editor always answers 0.
     virtual int32_t RequestMap(const Property& handle);
+    // Makes the object the selection (mode 1: the selection becomes it
+    // alone); only nodes can be selected. Nothing here.
+    virtual void Select(Object* object, int32_t mode);
+    // Takes an object to edit. Nothing here.
+    virtual void Edit(Object* object);
 };
 
 // The one editor of the run; null when there is none. Not counted.

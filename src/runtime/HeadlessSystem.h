@@ -44,7 +44,7 @@ public:
     // and the current game ticks with them; then a frame is drawn.
     void Frame(int32_t elapsed);
     void QueueFrames(int32_t count, int32_t elapsed);
-    void RequestExit() { exitRequested = true; }
+    void RequestExit() override { exitRequested = true; }
     int32_t FramesDrawn() const { return framesDrawn; }
     void SetMicroseconds(uint64_t now) { microseconds = now; }
 

@@ -15,6 +15,7 @@
 #include "render/RenderCaches.h"
 #include "render/Overlay.h"
 #include "runtime/Game.h"
+#include "runtime/ScriptHosting.h"
 #include "scene/Container.h"
 #include "script/ScriptLibrary.h"
 #include "script/VirtualMachine.h"
@@ -173,6 +174,7 @@ void System::Init(const ProgramArguments&) {
     RegisterScriptLibrary();
     // Lines typed at the console run as scripts.
     ConsoleIO::SetLineRunner([](const char* text, int32_t length) { VirtualMachine::RunText(text, length, nullptr, 0); });
+    InstallScriptHost();
     for (int32_t i = devices.Count() - 1; i >= 0; --i) {
         devices[i]->Poll();
     }
@@ -184,6 +186,10 @@ void System::Init(const ProgramArguments&) {
         return;
     }
     game->Activate(String());
+}
+
+void System::InstallScriptHost() {
+    RuntimeScriptHost::InstallShared();
 }
 
 bool System::Draw(bool) {

@@ -80,6 +80,9 @@ public:
     virtual void Init(const ProgramArguments& arguments);
     // The frame loop; returns when the application is told to exit.
     virtual void MainLoop() = 0;
+    // Asks the frame loop to return once the current frame is done; the
+    // shut-down then follows in Main, outside any frame.
+    virtual void RequestExit() = 0;
     // Draws one frame, firing "Render" when asked; false when nothing drew.
     virtual bool Draw(bool fireRender);
     // The engine's shut-down. The world, camera, game and System stay alive
@@ -180,6 +183,10 @@ public:
     uint32_t flags = kVSync;
 
 protected:
+    // The script commands reach the game, the System and the editor
+    // through the runtime's host.
+    virtual void InstallScriptHost();
+
     Ref<RenderTarget> screen;
     Viewport viewport;
     int32_t screenWidth = 0;

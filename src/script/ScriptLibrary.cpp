@@ -1,6 +1,8 @@
 #include "script/ScriptLibrary.h"
 
 #include "core/Console.h"
+#include "script/FlowCommands.h"
+#include "script/ObjectCommands.h"
 #include "script/ScriptNativeFn.h"
 #include "script/VirtualMachine.h"
 
@@ -28,15 +30,34 @@ void RegisterLoggingCommands() {
     RegisterCommand(&Help, "Help()", false);
 }
 
-// The commands about objects, waiting, running scripts, the game and maths
-// come with their handlers; the logging commands end the list, so Help lists
-// itself first.
-void RegisterScriptLibrary() {
+namespace {
+
+// The commands in their fixed order: lookups try the newest first, so
+// "int Random( int Max)" is tried before the Real one, and Help lists
+// itself first. Without the outside commands, those that reach files, the
+// System or the display are left out.
+void RegisterLibrary(bool outside) {
     // Systems made one after another (tests, tools) share one list.
     static bool registered = false;
-    if (!registered) {
-        registered = true;
-        RegisterLoggingCommands();
+    if (registered) {
+        return;
     }
+    registered = true;
+    RegisterObjectCommands();
+    RegisterFlowCommands(outside);
+    RegisterMathsCommands();
+    RegisterMotionCommands();
+    RegisterDisplayCommands(outside);
+    RegisterLoggingCommands();
+}
+
+}  // namespace
+
+void RegisterContainedLibrary() {
+    RegisterLibrary(false);
+}
+
+void RegisterScriptLibrary() {
+    RegisterLibrary(true);
     VirtualMachine::InstallModuleRunner();
 }

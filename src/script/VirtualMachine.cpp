@@ -266,3 +266,54 @@ void VirtualMachine::PushString(const String& text) {
     const uint32_t h = ScriptValues::HoldString(text);
     Push(h, h ? ScriptType::kString : 0);
 }
+
+Vector VirtualMachine::PopVector() {
+    Vector v;
+    v.z = PopReal();
+    v.y = PopReal();
+    v.x = PopReal();
+    return v;
+}
+
+bool VirtualMachine::PopProperty(Property& out) {
+    if (top < 3) {
+        fault = "Script stack underflow";
+        out = Property();
+        return false;
+    }
+    top -= 3;
+    tags[top] = tags[top + 1] = tags[top + 2] = 0;
+    return ReadProperty(&stack[top], out);
+}
+
+void VirtualMachine::PushVector(const Vector& value) {
+    PushReal(value.x);
+    PushReal(value.y);
+    PushReal(value.z);
+}
+
+void VirtualMachine::PushQuaternion(const Quaternion& value) {
+    PushReal(value.x);
+    PushReal(value.y);
+    PushReal(value.z);
+    PushReal(value.w);
+}
+
+void VirtualMachine::PushStrings(const Array<String>& texts) {
+    if (top >= kStackWords) {
+        fault = "Script stack overflow";
+        return;
+    }
+    if (texts.IsEmpty()) {
+        Push(0, 0);
+        return;
+    }
+    ByteBuffer* buffer = ByteBuffer::Allocate(texts.Count() * 4, true);
+    buffer->AddRef();
+    for (int32_t i = 0; i < texts.Count(); ++i) {
+        const uint32_t word = ScriptValues::HoldString(texts[i]);
+        std::memcpy(buffer->Data() + i * 4, &word, 4);
+    }
+    buffer->SetLength(texts.Count() * 4);
+    Push(ScriptHandles::OfBuffer(buffer), ScriptType::kStringArray);
+}

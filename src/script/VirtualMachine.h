@@ -4,8 +4,10 @@
 
 #include "core/Array.h"
 #include "core/BitField.h"
+#include "core/Quaternion.h"
 #include "core/Ref.h"
 #include "core/String.h"
+#include "core/Vector.h"
 #include "scene/Component.h"
 #include "script/ScriptHandles.h"
 #include "script/VMCode.h"
@@ -83,8 +85,14 @@ public:
     static Ref<VirtualMachine> RunFile(const String& name, Module* module, Object* caller, int32_t replySlot);
     // Compiles and runs a script on this machine: a name ending in ".cs"
     // is a "Scripts" resource, any other text the source itself. The
-    // argument is the stack's first word ("This").
-    void Execute(const String& text, Object* argument);
+    // argument is the stack's first word ("This"), held unless the
+    // argument owns the machine (a controller's node).
+    void Execute(const String& text, Object* argument, bool holdArgument = true);
+    // The caller told, with the reply slot, when the script ends.
+    void SetCaller(Object* newCaller, int32_t slot) {
+        caller = newCaller;
+        replySlot = slot;
+    }
     // Makes the machine the runner of the modules' "init" scripts.
     static void InstallModuleRunner();
 
@@ -101,10 +109,20 @@ public:
     float PopReal();
     Ref<Object> PopObject();
     String PopString();
+    // Three words: x deepest, z on top.
+    Vector PopVector();
+    // The three words of a property handle; false (and an empty handle) when
+    // the object or its description is gone.
+    bool PopProperty(Property& out);
     void PushInt(int32_t value);
     void PushReal(float value);
     void PushObject(Object* object);
     void PushString(const String& text);
+    void PushVector(const Vector& value);
+    // x, y, z, then w on top.
+    void PushQuaternion(const Quaternion& value);
+    // A String[] of the texts; null for none.
+    void PushStrings(const Array<String>& texts);
     // Byte offset of the stack top from the stack base: the result slot of a
     // blocking call once its arguments are popped.
     int32_t StackOffset() const { return top * 4; }

@@ -70,7 +70,7 @@ Ref<VirtualMachine> VirtualMachine::RunFile(const String& name, Module* module, 
     return RunText(file.Text(), file.Length(), caller, replySlot);
 }
 
-void VirtualMachine::Execute(const String& text, Object* argument) {
+void VirtualMachine::Execute(const String& text, Object* argument, bool holdArgument) {
     Finish();
     FileBuffer file;
     const char* source = text.Text();
@@ -97,11 +97,13 @@ void VirtualMachine::Execute(const String& text, Object* argument) {
         compiled->Release();
     }
     // The argument is held like every reference on the stack, so its word
-    // is released with the stack.
-    if (argument) {
+    // is released with the stack; an owner is named only, so that the two
+    // do not keep each other alive.
+    const bool held = argument && holdArgument;
+    if (held) {
         argument->AddRef();
     }
-    Push(ScriptHandles::OfObject(argument), argument ? ScriptType::kObject : 0);
+    Push(ScriptHandles::OfObject(argument), held ? ScriptType::kObject : 0);
     // Without code nothing would ever end the run and drop the machine's
     // hold on itself.
     if (compiled) {

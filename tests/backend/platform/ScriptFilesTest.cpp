@@ -5,6 +5,14 @@
 #include "LogCapture.h"
 #include "ModuleTree.h"
 #include "persist/ModuleScripts.h"
+#include "runtime/Game.h"
+#include "runtime/ScriptHosting.h"
+#include "scene/Container.h"
+#include "scene/ListContainer.h"
+#include "scene/DelayedMessage.h"
+#include "script/FlowCommands.h"
+#include "script/ScriptLibrary.h"
+#include "script/ScriptNativeFn.h"
 #include "script/VirtualMachine.h"
 
 namespace {
@@ -49,6 +57,61 @@ TEST_F(ScriptFiles, ExecuteFindsAScriptByItsFileName) {
     // Names reach files only through the resource check.
     machine->Execute(String::Wrap("../a.CS"), nullptr);
     EXPECT_EQ(log.Count("**ERR** Unable to resolve Script ../a.CS with 0 bytes"), 1);
+}
+
+// The script commands that reach files, on the platform's files.
+class ScriptCommandFiles : public ScriptFiles {
+protected:
+    void SetUp() override {
+        ScriptFiles::SetUp();
+        kept = ScriptNativeFn::Commands();
+        RegisterFlowCommands(true);
+        RegisterLoggingCommands();
+        RuntimeScriptHost::InstallShared();
+    }
+    void TearDown() override {
+        while (DelayedMessage* entry = FirstDelayedMessage()) {
+            CancelMessage(entry);
+        }
+        if (game) {
+            game->Deactivate();
+        }
+        game = nullptr;
+        CurrentWorld() = nullptr;
+        ScriptHost::Install(nullptr);
+        ScriptNativeFn::UnregisterAfter(kept);
+        ScriptFiles::TearDown();
+    }
+
+    const ScriptNativeFn* kept = nullptr;
+    Ref<Game> game;
+};
+
+TEST_F(ScriptCommandFiles, RunWaitsForTheScriptItStartedToEnd) {
+    Write("app/native/Resources/Scripts/nap.cs", "Sleep(10)\nPrint \"napped\"");
+    LoadRootAndUser();
+    LogCapture log;
+    const Ref<VirtualMachine> caller = VirtualMachine::RunText("Run(\"nap.cs\")\nPrint \"after\"", 0, nullptr, 0);
+    EXPECT_FALSE(Printed(log, "after"));
+    DeliverMessages(10);
+    const std::vector<std::string> lines = log.Lines();
+    const auto napped = std::find(lines.begin(), lines.end(), "napped");
+    ASSERT_NE(napped, lines.end());
+    EXPECT_NE(std::find(napped, lines.end(), "after"), lines.end());
+}
+
+TEST_F(ScriptCommandFiles, NamesFromScriptsReachNoFileOutsideTheModules) {
+    LoadRootAndUser();
+    game = new Game("Test");
+    game->Activate(String());
+    CurrentWorld() = new ListContainer();
+    LogCapture log;
+    VirtualMachine::RunText("Save(\"../x\")\nLoad(\"/etc/passwd\")\nRun(\"a/../../b.cs\")\nPrint \"on\"", 0, nullptr, 0);
+    EXPECT_TRUE(Printed(log, "on"));
+    EXPECT_GE(log.Count("Refusing resource name \"../x\""), 1);
+    EXPECT_GE(log.Count("Refusing resource name \"/etc/passwd\""), 1);
+    EXPECT_EQ(log.Count("Refusing resource name \"a/../../b.cs\""), 1);
+    EXPECT_TRUE(Printed(log, "**ERR** Can't find a script called a/../../b.cs"));
 }
 
 }  // namespace
