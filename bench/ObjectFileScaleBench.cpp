@@ -2,7 +2,9 @@
 // and read in both forms and built in code, at N = 1,000, 10,000 and 50,000.
 // The "per_object" counter is the time per kid: flat across N when every
 // step is linear. Also the buffer pool's 4096-byte blocks against the heap
-// once a large load has filled the pool and gone.
+// once a large load has filled the pool and gone; chains as deep as files
+// hold; and what the writers' depth probe (a whole write with no output
+// ahead of every write) costs.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -63,24 +65,24 @@ void PerObject(benchmark::State& state, int32_t kids) {
         static_cast<double>(kids), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_ScaleWriteCog(benchmark::State& state) {
+// Writes the tree of the benchmark's size through a new stream of the class.
+template <class Stream>
+void WriteWith(benchmark::State& state) {
     const int32_t kids = static_cast<int32_t>(state.range(0));
     const Sized& sized = OfSize(kids);
     for (auto _ : state) {
-        Ref<XMLObjectStream> stream = new XMLObjectStream();
+        Ref<StreamTranslator> stream = new Stream();
         benchmark::DoNotOptimize(WriteObjectFile(stream, sized.tree).size());
     }
     PerObject(state, kids);
 }
 
+void BM_ScaleWriteCog(benchmark::State& state) {
+    WriteWith<XMLObjectStream>(state);
+}
+
 void BM_ScaleWriteJug(benchmark::State& state) {
-    const int32_t kids = static_cast<int32_t>(state.range(0));
-    const Sized& sized = OfSize(kids);
-    for (auto _ : state) {
-        Ref<BinaryObjectStream> stream = new BinaryObjectStream();
-        benchmark::DoNotOptimize(WriteObjectFile(stream, sized.tree).size());
-    }
-    PerObject(state, kids);
+    WriteWith<BinaryObjectStream>(state);
 }
 
 // Reading and building each end with the tree released, as a load that is
@@ -120,6 +122,113 @@ BENCHMARK(BM_ScaleReadCog) SCALES;
 BENCHMARK(BM_ScaleReadJug) SCALES;
 BENCHMARK(BM_ScaleBuildInCode) SCALES;
 #undef SCALES
+
+// Writing without the probe: the same stream whose form offers none.
+class UnprobedCog : public XMLObjectStream {
+protected:
+    StreamTranslator* NewProbe() const override { return nullptr; }
+};
+
+class UnprobedJug : public BinaryObjectStream {
+protected:
+    StreamTranslator* NewProbe() const override { return nullptr; }
+};
+
+void BM_ScaleWriteCogUnprobed(benchmark::State& state) {
+    WriteWith<UnprobedCog>(state);
+}
+BENCHMARK(BM_ScaleWriteCogUnprobed)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_ScaleWriteJugUnprobed(benchmark::State& state) {
+    WriteWith<UnprobedJug>(state);
+}
+BENCHMARK(BM_ScaleWriteJugUnprobed)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A chain of nodes, each the only kid of the one above, written once in
+// both forms. Files nest no deeper than ObjectStream::kMaxDepth levels, so
+// the deepest chain read is at that limit.
+struct Chain {
+    std::string cog;
+    std::string jug;
+};
+
+const Chain& ChainOfDepth(int32_t levels) {
+    static std::map<int32_t, Chain> made;
+    Chain& chain = made[levels];
+    if (chain.cog.empty()) {
+        Ref<Node> top = new Node();
+        Node* last = top;
+        for (int32_t i = 1; i < levels; ++i) {
+            Node* kid = new Node();
+            Property::ForObject(kid).Resolve(String::Wrap("Position")).SetVector(Vector{1.0f, 0.0f, 0.0f});
+            last->AddKid(kid, ParentMode::kKeepLocal, nullptr, true);
+            last = kid;
+        }
+        Ref<XMLObjectStream> text = new XMLObjectStream();
+        Ref<BinaryObjectStream> binary = new BinaryObjectStream();
+        chain.cog = WriteObjectFile(text, top);
+        chain.jug = WriteObjectFile(binary, top);
+    }
+    return chain;
+}
+
+void PerLevel(benchmark::State& state, int32_t levels) {
+    state.counters["per_level"] = benchmark::Counter(
+        static_cast<double>(levels), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetComplexityN(levels);
+}
+
+// Reads the chain of the benchmark's depth from the file of the stream's
+// form. A ".cog" line is indented by its depth, so that text grows with the
+// square of the depth, and its reading with the text: the bytes read are
+// counted too.
+template <class Stream>
+void ReadChainWith(benchmark::State& state, std::string Chain::*form) {
+    const int32_t levels = static_cast<int32_t>(state.range(0));
+    const std::string& bytes = ChainOfDepth(levels).*form;
+    for (auto _ : state) {
+        Ref<StreamTranslator> stream = new Stream();
+        benchmark::DoNotOptimize(ReadTree(stream, bytes).Get());
+    }
+    PerLevel(state, levels);
+    state.counters["file_bytes"] = static_cast<double>(bytes.size());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+
+void BM_ReadDeepChainCog(benchmark::State& state) {
+    ReadChainWith<XMLObjectStream>(state, &Chain::cog);
+}
+
+void BM_ReadDeepChainJug(benchmark::State& state) {
+    ReadChainWith<BinaryObjectStream>(state, &Chain::jug);
+}
+
+#define DEPTHS ->Arg(100)->Arg(1000)->Arg(ObjectStream::kMaxDepth)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_ReadDeepChainCog) DEPTHS;
+BENCHMARK(BM_ReadDeepChainJug) DEPTHS;
+#undef DEPTHS
+
+// The chain a reader would build, put together in code from the bottom up
+// while a read is open, at depths no file holds: each new node takes the
+// whole chain made so far as its kid, and the read's end tells the chain.
+void BM_AttachDeepChainWhileReading(benchmark::State& state) {
+    const int32_t levels = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        Ref<Node> top;
+        {
+            const ObjectStream::ReadScope reading;
+            top = new Node();
+            for (int32_t i = 1; i < levels; ++i) {
+                Ref<Node> above = new Node();
+                above->AddKid(top, ParentMode::kKeepLocal, nullptr, true);
+                top = above;
+            }
+        }
+        benchmark::DoNotOptimize(top.Get());
+    }
+    PerLevel(state, levels);
+}
+BENCHMARK(BM_AttachDeepChainWhileReading)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // After a 10,000-kid load has been read and released, so that the pool
 // holds what the load freed.

@@ -10,6 +10,26 @@ namespace {
 Class* registryHead = nullptr;
 IconLoader iconLoader = nullptr;
 
+// Look-up by name: records chained per bucket of their name's case-blind
+// hash, newest first like the registry, so a walk of one chain finds the
+// record a walk of the whole registry would. Plain pointers: records are
+// registered while statics are still being made.
+Class** buckets = nullptr;
+uint32_t bucketCount = 0;
+uint32_t recordCount = 0;
+
+// Case-blind as the String comparison is: two characters match when their
+// codes differ by 0 or 32, so only the low five bits of each may count.
+uint32_t NameHash(const String& name) {
+    const char* text = name.Text();
+    const int32_t n = name.Length();
+    uint32_t hash = 2166136261u ^ static_cast<uint32_t>(n);
+    for (int32_t i = 0; i < n; ++i) {
+        hash = (hash ^ (static_cast<uint8_t>(text[i]) & 31u)) * 16777619u;
+    }
+    return hash;
+}
+
 }  // namespace
 
 Class::Class(const char* name_, intptr_t size, Class* parent_, CreateFunction create_, CopyFunction copy_)
@@ -63,6 +83,33 @@ Class::~Class() {
 void Class::Link() {
     next = registryHead;
     registryHead = this;
+    ++recordCount;
+    if (recordCount > bucketCount) {
+        Rehash();
+    } else {
+        Class*& head = buckets[NameHash(name) & (bucketCount - 1)];
+        nextOfName = head;
+        head = this;
+    }
+}
+
+// Rebuilds every chain from the registry at twice the records' count, the
+// registry's order kept within each chain.
+void Class::Rehash() {
+    delete[] buckets;
+    bucketCount = bucketCount ? bucketCount : 256;
+    while (bucketCount < 2 * recordCount) {
+        bucketCount *= 2;
+    }
+    buckets = new Class*[bucketCount]();
+    for (Class* record = registryHead; record; record = record->next) {
+        Class** tail = &buckets[NameHash(record->name) & (bucketCount - 1)];
+        while (*tail) {
+            tail = &(*tail)->nextOfName;
+        }
+        record->nextOfName = nullptr;
+        *tail = record;
+    }
 }
 
 // Records stay registered for the whole run; at exit the statics that hold
@@ -71,6 +118,16 @@ void Class::Unlink() {
     for (Class** link = &registryHead; *link; link = &(*link)->next) {
         if (*link == this) {
             *link = next;
+            --recordCount;
+            break;
+        }
+    }
+    if (!buckets) {
+        return;
+    }
+    for (Class** link = &buckets[NameHash(name) & (bucketCount - 1)]; *link; link = &(*link)->nextOfName) {
+        if (*link == this) {
+            *link = nextOfName;
             return;
         }
     }
@@ -90,7 +147,11 @@ Class* Class::Newest() {
 }
 
 Class* Class::Find(const String& className, bool includeAbstract) {
-    for (Class* record = Newest(); record; record = record->next) {
+    ClassOrder::Ensure();
+    if (!buckets) {
+        return nullptr;
+    }
+    for (Class* record = buckets[NameHash(className) & (bucketCount - 1)]; record; record = record->nextOfName) {
         if ((includeAbstract || record->CanCreate()) && record->name.EqualsNoCase(className)) {
             return record;
         }

@@ -129,6 +129,7 @@ public:
 private:
     void Link();
     void Unlink();
+    static void Rehash();
 
     Class* parent = nullptr;
     CreateFunction create = nullptr;
@@ -140,6 +141,8 @@ private:
     const char* pluralName = nullptr;
     const char* category = nullptr;
     Class* next = nullptr;
+    // The next older record in this one's look-up chain.
+    Class* nextOfName = nullptr;
 };
 
 template <class T>

@@ -489,6 +489,33 @@ bool ReadValue(const Property& handle, ObjectStream* stream) {
     }
 }
 
+// A plain member name (no path) resolves by the object's description alone,
+// so the stream may remember where it led for the next object of the class.
+Property ResolveMember(const Property& whole, const String& name, ObjectStream* stream) {
+    if (!whole.info) {
+        return Property();
+    }
+    const int32_t known = stream->KnownMember(whole.info, name);
+    if (known >= 0) {
+        return whole.Child(known);
+    }
+    const Property handle = whole.Resolve(name);
+    const PropertyInfo* member = handle.info;
+    const Array<PropertyInfo*>& members = whole.info->children;
+    if (member && member->index >= 0 && member->index < members.Count() && members[member->index] == member &&
+        handle == whole.Child(member->index)) {
+        const char* text = name.Text();
+        bool plain = true;
+        for (int32_t i = 0; plain && i < name.Length(); ++i) {
+            plain = text[i] != '.' && text[i] != '[' && text[i] != '{';
+        }
+        if (plain) {
+            stream->RememberMember(whole.info, name, member->index);
+        }
+    }
+    return handle;
+}
+
 }  // namespace
 
 void Object::Serialise(ObjectStream* stream, Object* prototype, PropertyInfo* description) {
@@ -575,7 +602,7 @@ void Object::Read(const String& name, ObjectStream* stream) {
         return;
     }
     const Property whole = Property::ForObject(this);
-    const Property handle = whole.Resolve(name);
+    Property handle = ResolveMember(whole, name, stream);
     if (handle.info) {
         if (!ReadValue(handle, stream)) {
             LogType("Not reading attribute ", handle.info);

@@ -4,6 +4,32 @@
 #include "core/Console.h"
 #include "object/PropertyInfo.h"
 
+void ObjectStream::AtReadEnd(void (*finish)()) {
+    for (int32_t i = 0; i < readEndCount; ++i) {
+        if (readEnds[i] == finish) {
+            return;
+        }
+    }
+    if (readEndCount == kMaxReadEnds) {
+        Log() << "**ERR** " << "ObjectStream::AtReadEnd more than " << kMaxReadEnds << " kinds of work queued"
+              << EndLine;
+        return;
+    }
+    readEnds[readEndCount++] = finish;
+}
+
+ObjectStream::ReadScope::~ReadScope() {
+    if (--openReads > 0) {
+        return;
+    }
+    // What the work does it does outside any read; work it queues in turn
+    // runs too.
+    while (readEndCount > 0) {
+        void (*finish)() = readEnds[--readEndCount];
+        finish();
+    }
+}
+
 void ObjectStream::ReadStringArray(Array<String>& values) {
     int32_t count = ReadInteger();
     // A count the buffer pool cannot hold is damaged data: nothing is stored.

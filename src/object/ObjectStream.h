@@ -57,6 +57,14 @@ public:
         String previousPrefix;
     };
 
+    // Whether an object is being read from a stream, any stream: from a
+    // translator's ReadObject to its return, nested reads within.
+    static bool IsReading() { return openReads > 0; }
+    // Work that reading leaves for its end: the outermost read runs each
+    // function queued (once, however often queued) just before it returns
+    // its object, outside any read.
+    static void AtReadEnd(void (*finish)());
+
     ObjectStream() = default;
     ObjectStream(const ObjectStream&) = delete;
     ObjectStream& operator=(const ObjectStream&) = delete;
@@ -116,6 +124,21 @@ public:
     virtual String NextElement() = 0;
     // Passes the current element with everything it contains.
     virtual void SkipElement() = 0;
+    // A stream may remember which member of a class description the name of
+    // its current element resolved to, so that a file's objects of one class
+    // resolve each name once. The member's index under the description, or
+    // -1 when not remembered; name is what NextElement gave (anything else,
+    // a part of it say, is never remembered).
+    virtual int32_t KnownMember(const PropertyInfo* description, const String& name) {
+        (void)description;
+        (void)name;
+        return -1;
+    }
+    virtual void RememberMember(const PropertyInfo* description, const String& name, int32_t member) {
+        (void)description;
+        (void)name;
+        (void)member;
+    }
     // Passes the current element's head so its contents are read next.
     virtual void EnterElement() = 0;
     // Passes the rest of the current element.
@@ -202,6 +225,22 @@ public:
         return String::FromDecimal(id) + ":" + PropertyPathText(handle);
     }
 
+    // Held for the whole of a read: by a translator's ReadObject, and by
+    // anything else that builds objects as a read does.
+    class ReadScope {
+    public:
+        ReadScope() { ++openReads; }
+        ~ReadScope();
+        ReadScope(const ReadScope&) = delete;
+        ReadScope& operator=(const ReadScope&) = delete;
+    };
+
 protected:
     uint32_t mode = 0;
+
+private:
+    static constexpr int32_t kMaxReadEnds = 8;
+    inline static int32_t openReads = 0;
+    inline static int32_t readEndCount = 0;
+    inline static void (*readEnds[kMaxReadEnds])() = {};
 };

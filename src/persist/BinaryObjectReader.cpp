@@ -16,6 +16,7 @@ bool IsSingleObjectHandle(const Property& handle) {
 }  // namespace
 
 Ref<Object> BinaryObjectStream::ReadObject(const Property& handle) {
+    const ReadScope reading;
     Block block;
     if (!CurrentBlock(block)) {
         return nullptr;

@@ -121,6 +121,8 @@ public:
 
     String NextElement() override;
     void SkipElement() override;
+    int32_t KnownMember(const PropertyInfo* description, const String& name) override;
+    void RememberMember(const PropertyInfo* description, const String& name, int32_t member) override;
     void EnterElement() override;
     void LeaveElement() override;
     void BindObject(Object* object, bool nameRead) override;
@@ -252,6 +254,22 @@ private:
     StringSlot& FindSlot(const String& text, uint32_t hash);
     // Adds the index of a string of the table to the hashed index.
     void IndexString(uint32_t index);
+    // Reading: the member each name of the table resolved to, by class
+    // description, open addressed; at most half full. The member's own
+    // description is kept to check a hit against the description's list.
+    struct MemberSlot {
+        const PropertyInfo* description;
+        const PropertyInfo* member;
+        uint32_t nameIndex;
+        int32_t index;
+    };
+    std::vector<MemberSlot> memberIndex;
+    int32_t membersIndexed = 0;
+    MemberSlot& FindMemberSlot(const PropertyInfo* description, uint32_t nameIndex);
+    // The very String the table holds for the current element's name.
+    bool IsElementName(const String& name) const;
+    // The string index of the name NextElement gave last; 0 for none.
+    uint32_t elementNameIndex = 0;
     // Reading: the ends of the enclosing levels, innermost last.
     Array<int32_t> levelEnds;
     // Reading: the offset of the next block, and the end of the level being

@@ -210,6 +210,9 @@ void BinaryObjectStream::ClearStrings() {
     strings.Clear();
     stringIndex.clear();
     stringsIndexed = 0;
+    memberIndex.clear();
+    membersIndexed = 0;
+    elementNameIndex = 0;
 }
 
 bool BinaryObjectStream::LoadStringTables() {
@@ -365,8 +368,10 @@ String BinaryObjectStream::NextElement() {
             continue;
         }
         if (((block.tag & kNamed) || block.tag == kNewObject) && block.length >= 10) {
-            String name = GetString(U32(block.at + 6));
+            const uint32_t index = U32(block.at + 6);
+            String name = GetString(index);
             if (!name.IsEmpty()) {
+                elementNameIndex = index;
                 return name;
             }
         }
@@ -374,6 +379,60 @@ String BinaryObjectStream::NextElement() {
         MoveTo(block.End());
     }
     return String();
+}
+
+BinaryObjectStream::MemberSlot& BinaryObjectStream::FindMemberSlot(const PropertyInfo* description,
+                                                                   uint32_t nameIndex) {
+    const uint64_t key = reinterpret_cast<uintptr_t>(description) ^ (static_cast<uint64_t>(nameIndex) << 32);
+    const size_t mask = memberIndex.size() - 1;
+    size_t at = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    while (memberIndex[at].description &&
+           (memberIndex[at].description != description || memberIndex[at].nameIndex != nameIndex)) {
+        at = (at + 1) & mask;
+    }
+    return memberIndex[at];
+}
+
+bool BinaryObjectStream::IsElementName(const String& name) const {
+    return elementNameIndex != 0 && elementNameIndex <= static_cast<uint32_t>(strings.Count()) &&
+           name.GetBuffer() == strings[static_cast<int32_t>(elementNameIndex - 1)].GetBuffer();
+}
+
+int32_t BinaryObjectStream::KnownMember(const PropertyInfo* description, const String& name) {
+    // Only the very text the table holds for the current element: a part of
+    // it, or another text, may lead elsewhere.
+    if (!description || memberIndex.empty() || !IsElementName(name)) {
+        return -1;
+    }
+    const MemberSlot& slot = FindMemberSlot(description, elementNameIndex);
+    // A description freed during the read may come back at the same
+    // address: the hit must still name the same member there.
+    const Array<PropertyInfo*>& members = description->children;
+    if (!slot.description || slot.index >= members.Count() || members[slot.index] != slot.member) {
+        return -1;
+    }
+    return slot.index;
+}
+
+void BinaryObjectStream::RememberMember(const PropertyInfo* description, const String& name, int32_t member) {
+    if (!description || member < 0 || member >= description->children.Count() || !IsElementName(name)) {
+        return;
+    }
+    if (2 * (membersIndexed + 1) > static_cast<int32_t>(memberIndex.size())) {
+        std::vector<MemberSlot> old;
+        old.swap(memberIndex);
+        memberIndex.assign(old.empty() ? 64 : 2 * old.size(), MemberSlot{nullptr, nullptr, 0, 0});
+        for (const MemberSlot& slot : old) {
+            if (slot.description) {
+                FindMemberSlot(slot.description, slot.nameIndex) = slot;
+            }
+        }
+    }
+    MemberSlot& slot = FindMemberSlot(description, elementNameIndex);
+    if (!slot.description) {
+        ++membersIndexed;
+    }
+    slot = MemberSlot{description, description->children[member], elementNameIndex, member};
 }
 
 void BinaryObjectStream::SkipElement() {

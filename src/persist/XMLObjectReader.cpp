@@ -18,6 +18,7 @@ bool IsSingleObjectHandle(const Property& handle) {
 }  // namespace
 
 Ref<Object> XMLObjectStream::ReadObject(const Property& handle) {
+    const ReadScope reading;
     while (state == kAttribute) {
         const Token attribute = ScanToken();
         if (attribute.Is("ref")) {

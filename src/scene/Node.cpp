@@ -312,6 +312,10 @@ bool Node::AddKid(Node* kid, int32_t mode, const Matrix* transfer, bool put) {
               << ", which it holds" << EndLine;
         return false;
     }
+    if (LeavesAttachToRead(kid, mode, transfer)) {
+        AttachWhileReading(kid, put);
+        return true;
+    }
     Ref<Node> held(kid);
     Node* former = kid->parent;
     kid->ParentChanged(kid, this, former, mode, transfer);
@@ -400,19 +404,24 @@ void Node::ParentChanged(Node* node, Node* newParent, Node* oldParent, int32_t m
     } else if (oldParent && oldParent->physics == physics) {
         SetPhysics(newParent ? newParent->physics : nullptr, physics, this);
     }
-    if (owner != this) {
-        if (!parent) {
-            owner = nullptr;
-        } else if (parent->owner) {
-            owner = parent->owner;
-        } else {
-            owner = parent->HasFlags(ComponentFlag::kContainer) ? nullptr : parent;
-        }
-    }
+    TakeOwnerFromParent();
     for (int32_t i = components.Count() - 1; i >= 0; --i) {
-        if (i < components.Count()) {
+        if (i < components.Count() && !(tellingOneByOne && AsNode(components[i]))) {
             components[i]->ParentChanged(node, newParent, oldParent, mode, transfer);
         }
+    }
+}
+
+void Node::TakeOwnerFromParent() {
+    if (owner == this) {
+        return;
+    }
+    if (!parent) {
+        owner = nullptr;
+    } else if (parent->owner) {
+        owner = parent->owner;
+    } else {
+        owner = parent->HasFlags(ComponentFlag::kContainer) ? nullptr : parent;
     }
 }
 

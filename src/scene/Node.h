@@ -182,6 +182,11 @@ public:
     Node* owner = nullptr;
     // Where a spatial container filed the node; not read here.
     void* cell = nullptr;
+    // Linked under its parent by a read that has not told it yet.
+    bool attachLeftToRead = false;
+    // While the read's end tells nodes one by one, ParentChanged passes a
+    // node's message to its other parts but not to its kids.
+    inline static bool tellingOneByOne = false;
     Matrix local = IdentityMatrix;
     // The world matrix, its inverse (stale at first) and the uniform scale.
     ScaledTransform world = {IdentityMatrix, IdentityMatrix, 1.0f};
@@ -195,6 +200,19 @@ protected:
 private:
     bool beingDestroyed = false;
 
+    // Reading a file builds each tree from the bottom up. An attach into a
+    // node with no parent yet, made while a read is open, only links the kid
+    // (its own placement and owner made current); the read's end tells each
+    // tree so built once, from the top down, what building it top-down in
+    // code tells it.
+    bool LeavesAttachToRead(const Node* kid, int32_t mode, const Matrix* transfer) const;
+    void AttachWhileReading(Node* kid, bool put);
+    static void FinishAttachesOfRead();
+    // ParentChanged for the node and every node below it, each told of its
+    // own parent alone.
+    static void TellPlacedOneByOne(Node* top);
+    // The owner the parent gives.
+    void TakeOwnerFromParent();
     bool IsAncestorOrSelf(const Node* node) const;
     // Pairs a part of the other node with one of this node.
     void PairParts(Node* other, Component* theirs, Component* mine, DiscreteCollider& collider);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "LogCapture.h"
 #include "TestClasses.h"
 
@@ -87,6 +91,28 @@ TEST(ClassRegistry, TakeOverNeedsACreateFunctionAndTheExactName) {
     Ref<Object> made = Class::CreateByName(String::Wrap("Thing"));
     ASSERT_NE(made.Get(), nullptr);
     EXPECT_EQ(made->GetClass(), Widget::StaticClass());
+}
+
+// Names match as texts do without case: codes equal or 32 apart, whatever
+// the characters, so "Gear0" is also found as "gearP"; many records of one
+// name, the newest creatable wins.
+TEST(ClassRegistry, LookUpFollowsTheTextRuleAndTheNewestAmongMany) {
+    Class gear("Gear0", sizeof(Gadget), Gadget::StaticClass(), &MakeGadget, nullptr);
+    EXPECT_EQ(Class::Find(String::Wrap("gearP"), false), &gear);
+    EXPECT_EQ(Class::Find(String::Wrap("gear1"), false), nullptr);
+    std::vector<std::unique_ptr<Class>> many;
+    // Odd ones share the name, every third one abstract.
+    for (int i = 0; i < 598; ++i) {
+        const std::string name = i % 2 ? "GEAR0" : "Cog" + std::to_string(i);
+        many.push_back(std::make_unique<Class>(String::Copy(name.c_str()), sizeof(Gadget), &gear,
+                                               i % 3 ? &MakeGadget : nullptr, nullptr));
+    }
+    EXPECT_EQ(Class::Find(String::Wrap("gear0"), false), many[595].get());
+    EXPECT_EQ(Class::Find(String::Wrap("gear0"), true), many[597].get());
+    EXPECT_EQ(Class::Find(String::Wrap("COG596"), true), many[596].get());
+    many.clear();
+    EXPECT_EQ(Class::Find(String::Wrap("gear0"), false), &gear);
+    EXPECT_EQ(Class::Find(String::Wrap("cog596"), true), nullptr);
 }
 
 TEST(ClassRegistry, BoundNameCreatesTheExistingClass) {
