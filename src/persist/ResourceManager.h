@@ -52,6 +52,8 @@ void CreateNodeOfClass(Array<Ref<Object>>& objects, const Class* base, Resource&
 // Enters the object under the record's name, after the document's name and
 // '#' when the document is named otherwise.
 void AddResource(const Resource& record, Object* object, const String& document);
+// Takes every entry of the object out of the loaded table.
+void Forget(const Object* object);
 // Every loaded object of the class (all without one), in table order.
 void FindLoaded(Array<Ref<Object>>& objects, const Class* base);
 // The creatable classes derived from the base whose names match the

@@ -180,6 +180,11 @@ public:
     uint32_t flags = kVSync;
 
 protected:
+    // Enters the Screen in the resource manager's loaded table as the object
+    // "Screen", so that files can name it (a copy of it shares it); done
+    // again after every clearing of the table.
+    void EnterScreen();
+
     Ref<RenderTarget> screen;
     Viewport viewport;
     int32_t screenWidth = 0;
