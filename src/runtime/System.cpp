@@ -354,9 +354,9 @@ void System::EnterScreen() {
     if (!screen) {
         return;
     }
-    ResourceManager::Forget(screen);
-    ResourceManager::AddResource(Resource(&ResourceKind::Objects, Resource::kRead, String::Wrap("Screen")), screen,
-                                  String());
+    // A System kept alive for good leaves its own Screen behind: this one
+    // takes the name.
+    ResourceManager::Replace(Resource(&ResourceKind::Objects, Resource::kRead, String::Wrap("Screen")), screen);
 }
 
 void System::FireRender() {

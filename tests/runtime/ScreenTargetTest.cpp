@@ -66,6 +66,13 @@ TEST_F(ScreenTargetTest, AChainFileNamingTheScreenClearsItWithTheFileFlags) {
 }
 
 TEST_F(ScreenTargetTest, TheScreenIsAnItemAgainAfterTheTableIsCleared) {
+    // A System kept for good leaves its Screen behind; the current one's
+    // takes the name.
+    Ref<HeadlessSystem> kept = new HeadlessSystem();
+    system = new HeadlessSystem();
+    EXPECT_EQ(ResourceManager::CreateNode(String::Wrap("Screen"), ResourceManager::kShared, true, false).Get(),
+              system->Screen());
+    kept = nullptr;
     ResourceManager::Clear();
     const Ref<Object> shared = ResourceManager::CreateNode(String::Wrap("Screen"), ResourceManager::kShared, true, false);
     EXPECT_EQ(shared.Get(), system->Screen());
