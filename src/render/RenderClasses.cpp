@@ -1,5 +1,6 @@
 // The rendering classes, in the order they register (see ClassOrder.h).
 #include "object/ClassOrder.h"
+#include "render/Circle.h"
 #include "render/ClearPasses.h"
 #include "render/Material.h"
 #include "render/Materials.h"
@@ -31,6 +32,7 @@ const ClassGetter kClasses[] = {
     &RenderScene::StaticClass,
     &RenderSceneWithParallax::StaticClass,
     &RenderUI::StaticClass,
+    &Circle::StaticClass,
     // After the scene's camera: this one creates by "Camera".
     &ScreenCamera::StaticClass,
 };

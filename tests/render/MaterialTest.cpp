@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "object/Class.h"
 #include "object/Property.h"
+#include "render/Circle.h"
 #include "render/Materials.h"
 #include "render/RenderCaches.h"
 #include "render/Texture.h"
@@ -112,8 +113,10 @@ TEST_F(Materials, FamilyNamesAndDefaults) {
     ASSERT_TRUE(substance);
     EXPECT_TRUE(substance->IsA(Material::StaticClass()));
     // The drawing classes are the back end's: nothing makes these here.
-    for (const char* name : {"UberShader", "SilouetteShader", "Lambert", "LayeredMaterial", "WireframeShader"}) {
+    for (const char* name :
+         {"UberShader", "SilouetteShader", "Lambert", "LayeredMaterial", "WireframeShader", "Circle"}) {
         EXPECT_FALSE(Class::CreateByName(String::Wrap(name))) << name;
+        EXPECT_TRUE(Class::Find(String::Wrap(name), true)) << name;
     }
     EXPECT_EQ(ImplicitMaterial::Shared()->GetClass(), Material::StaticClass());
     EXPECT_EQ(ImplicitMaterial::Shared(), ImplicitMaterial::Shared());
