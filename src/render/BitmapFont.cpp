@@ -298,7 +298,7 @@ bool BitmapFont::ReadDescription(const String& path) {
     if (!stream->Open(path)) {
         return false;
     }
-    Read(*stream);
+    ReadFrom(*stream);
     return true;
 }
 
@@ -307,10 +307,10 @@ bool BitmapFont::ReadDescriptionText(ByteBuffer* description) {
     if (!description || !stream->OpenBuffer(description, ObjectStream::kRead)) {
         return false;
     }
-    Read(*stream);
+    ReadFrom(*stream);
     return true;
 }
 
-void BitmapFont::Read(XMLObjectStream& stream) {
+void BitmapFont::ReadFrom(XMLObjectStream& stream) {
     DescriptionReader(stream, *this).ReadAll();
 }

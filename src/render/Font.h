@@ -105,5 +105,5 @@ public:
     int32_t outline = 0;
 
 private:
-    void Read(XMLObjectStream& stream);
+    void ReadFrom(XMLObjectStream& stream);
 };
