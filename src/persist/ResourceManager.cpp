@@ -249,6 +249,27 @@ void ResourceManager::AddResource(const Resource& record, Object* object, const 
     tables.objects.Append(object);
 }
 
+void ResourceManager::Replace(const Resource& record, Object* object) {
+    Tables& tables = Loaded();
+    for (int32_t i = tables.records.Count() - 1; i >= 0; --i) {
+        if (Matches(tables.records[i], record)) {
+            tables.records.RemoveAt(i);
+            tables.objects.RemoveAt(i);
+        }
+    }
+    AddResource(record, object, String());
+}
+
+void ResourceManager::Forget(const Object* object) {
+    Tables& tables = Loaded();
+    for (int32_t i = tables.objects.Count() - 1; i >= 0; --i) {
+        if (tables.objects[i].Get() == object) {
+            tables.records.RemoveAt(i);
+            tables.objects.RemoveAt(i);
+        }
+    }
+}
+
 void ResourceManager::FindLoaded(Array<Ref<Object>>& objects, const Class* base) {
     for (const Ref<Object>& object : Loaded().objects) {
         if (object && (!base || object->IsA(base))) {

@@ -52,6 +52,11 @@ void CreateNodeOfClass(Array<Ref<Object>>& objects, const Class* base, Resource&
 // Enters the object under the record's name, after the document's name and
 // '#' when the document is named otherwise.
 void AddResource(const Resource& record, Object* object, const String& document);
+// Enters the object under the record's name in place of every object the
+// table held under that name and kind.
+void Replace(const Resource& record, Object* object);
+// Takes every entry of the object out of the loaded table.
+void Forget(const Object* object);
 // Every loaded object of the class (all without one), in table order.
 void FindLoaded(Array<Ref<Object>>& objects, const Class* base);
 // The creatable classes derived from the base whose names match the

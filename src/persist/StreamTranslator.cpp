@@ -48,6 +48,18 @@ bool StreamTranslator::Open(const String& filePath) {
     return OpenBuffer(whole.GetBuffer(), kRead);
 }
 
+void StreamTranslator::ReadInto(Object* object) {
+    if (!object) {
+        return;
+    }
+    BindObject(object, false);
+    object->Serialise(this, nullptr, nullptr);
+    LeaveElement();
+    ResolveDeferred();
+    forwardReferences.Clear();
+    pendingConnections.Clear();
+}
+
 bool StreamTranslator::CopyFrom(StreamTranslator* source) {
     if (!source) {
         return false;

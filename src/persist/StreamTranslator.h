@@ -42,6 +42,10 @@ public:
     // (mode 1 whatever was asked). False when the file cannot be created, or
     // cannot be read, or is empty.
     virtual bool Open(const String& filePath);
+    // Reads the element at the cursor into the object, bound to the
+    // element's id, then settles the references and connections that waited
+    // for the end of the element.
+    void ReadInto(Object* object);
     // Reads one root object from the source and writes it here, then closes;
     // false (and nothing written) when the source gives no object or the
     // output fails.

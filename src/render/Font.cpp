@@ -1,20 +1,51 @@
 #include "render/Font.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "core/Console.h"
-#include "object/ClassOrder.h"
 
 namespace {
 
-// The glyph index of a character, or -1 outside the font.
-int32_t GlyphOf(char c) {
-    const int32_t code = static_cast<unsigned char>(c);
-    return code >= Font::kFirst && code < Font::kFirst + Font::kGlyphs ? code - Font::kFirst : -1;
+// The integer part of 0.5 + value x factor, held inside the 32-bit range.
+int32_t ScaledWhole(int32_t value, float factor) {
+    const double scaled = 0.5 + static_cast<double>(value) * static_cast<double>(factor);
+    if (scaled >= static_cast<double>(INT32_MAX)) {
+        return INT32_MAX;
+    }
+    if (scaled <= static_cast<double>(INT32_MIN)) {
+        return INT32_MIN;
+    }
+    return static_cast<int32_t>(scaled);
 }
 
 }  // namespace
 
-Class* Font::StaticClass() {
-    return ClassRecordOf<Font>("Font", Object::StaticClass(), nullptr, nullptr);
+bool Font::IsPrintable(char c) {
+    const int32_t code = static_cast<unsigned char>(c);
+    return code >= kFirst && code < kFirst + kGlyphs;
+}
+
+const Font::Glyph* Font::GlyphOf(char c) const {
+    return IsPrintable(c) ? &glyphs[static_cast<unsigned char>(c) - kFirst] : nullptr;
+}
+
+void Font::Scale(float factor) {
+    if (!(factor > 1.0f) || !std::isfinite(factor)) {
+        return;
+    }
+    size = ScaledWhole(size, factor);
+    lineHeight = ScaledWhole(lineHeight, factor);
+    for (Glyph& glyph : glyphs) {
+        glyph.advance = ScaledWhole(glyph.advance, factor);
+        glyph.left *= factor;
+        glyph.top *= factor;
+        glyph.right *= factor;
+        glyph.bottom *= factor;
+        for (int32_t& entry : glyph.kerning) {
+            entry = ScaledWhole(entry, factor);
+        }
+    }
 }
 
 void Font::DrawText(const char* text, int32_t x, int32_t y, uint32_t colour) {
@@ -42,13 +73,18 @@ void Font::DrawString(TextRing& ring, int32_t, int32_t, uint32_t) {
     }
 }
 
+void Font::QueueText(const char* text, int32_t x, int32_t y, uint32_t colour) {
+    DrawText(text, x, y, colour);
+}
+
+void Font::Flush() {}
+
 int32_t Font::Advance(char c) const {
-    const int32_t glyph = GlyphOf(c);
-    return glyph < 0 ? 0 : advances[glyph];
+    const Glyph* glyph = GlyphOf(c);
+    return glyph ? glyph->advance : 0;
 }
 
 int32_t Font::Kerning(char c, char before) const {
-    const int32_t glyph = GlyphOf(c);
-    const int32_t previous = GlyphOf(before);
-    return glyph < 0 || previous < 0 ? 0 : kerning[glyph][previous];
+    const Glyph* glyph = GlyphOf(c);
+    return glyph && IsPrintable(before) ? glyph->kerning[static_cast<unsigned char>(before) - kFirst] : 0;
 }

@@ -1,11 +1,13 @@
 // The rendering classes, in the order they register (see ClassOrder.h).
 #include "object/ClassOrder.h"
+#include "render/Circle.h"
 #include "render/ClearPasses.h"
-#include "render/Font.h"
 #include "render/Material.h"
+#include "render/Materials.h"
 #include "render/RenderPass.h"
 #include "render/RenderScene.h"
 #include "render/RenderTarget.h"
+#include "render/RenderUI.h"
 #include "render/ScreenCamera.h"
 #include "render/Texture.h"
 
@@ -13,6 +15,12 @@ namespace {
 
 const ClassGetter kClasses[] = {
     &Material::StaticClass,
+    &PhysicalMaterial::StaticClass,
+    &Lambert::StaticClass,
+    &UberShader::StaticClass,
+    &LayeredMaterial::StaticClass,
+    &SilouetteShader::StaticClass,
+    &WireframeShader::StaticClass,
     &Texture::StaticClass,
     &FileTexture::StaticClass,
     &RenderTarget::StaticClass,
@@ -23,7 +31,8 @@ const ClassGetter kClasses[] = {
     &BlitBuffer::StaticClass,
     &RenderScene::StaticClass,
     &RenderSceneWithParallax::StaticClass,
-    &Font::StaticClass,
+    &RenderUI::StaticClass,
+    &Circle::StaticClass,
     // After the scene's camera: this one creates by "Camera".
     &ScreenCamera::StaticClass,
 };

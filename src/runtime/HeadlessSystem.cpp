@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "core/Console.h"
+#include "persist/Resource.h"
+#include "persist/ResourceKind.h"
 #include "runtime/Game.h"
 #include "ui/InputDevice.h"
 
@@ -137,8 +140,57 @@ bool HeadlessSystem::DeleteResource(Resource& record, int32_t flag) {
     return files && files->DeleteResource(record, flag);
 }
 
-Ref<Font> HeadlessSystem::CreateFont(const String&, int32_t, int32_t) {
-    return nullptr;
+namespace {
+
+// The headless drawing font: the metrics of its description, and each text
+// it draws recorded as one call of the System. Characters without a glyph
+// are not drawn.
+class RecordingFont : public BitmapFont {
+public:
+    RecordingFont(const String& fontName, const String& path, HeadlessSystem* system_)
+        : BitmapFont(fontName, path), system(system_) {}
+
+    void DrawString(TextRing& ring, int32_t x, int32_t y, uint32_t colour) override {
+        char drawn[64] = {};
+        int32_t count = 0;
+        const int32_t start = ring.cursor;
+        Font::DrawString(ring, x, y, colour);
+        // The characters the walk passed, from where it started.
+        for (int32_t p = start; ring.buffer && p != ring.cursor; p = p + 1 == ring.size ? 0 : p + 1) {
+            if (IsPrintable(ring.buffer[p]) && count < 63) {
+                drawn[count++] = ring.buffer[p];
+            }
+        }
+        if (system && CurrentSystem().Get() == system) {
+            system->RecordText(this, drawn, x, y, colour);
+        }
+    }
+
+private:
+    // Not counted: a cached font may outlive its System, so it records only
+    // while that System is the current one.
+    HeadlessSystem* system;
+};
+
+}  // namespace
+
+Ref<Font> HeadlessSystem::CreateFont(const String& name, int32_t, int32_t) {
+    Resource record(&ResourceKind::Fonts, Resource::kRead, name + ".fnt");
+    record.Resolve();
+    if (record.size < 1) {
+        return nullptr;
+    }
+    return new RecordingFont(name, record.path, this);
+}
+
+void HeadlessSystem::RecordText(const Font* font, const char* text, int32_t x, int32_t y, uint32_t colour) {
+    DrawCall& call = Record("DrawText", font);
+    AddValue(call, x);
+    AddValue(call, y);
+    AddColour(call, colour, ColourWord::FromArgb(colour));
+    for (int32_t i = 0; text && text[i] && i < 63; ++i) {
+        call.text[i] = text[i];
+    }
 }
 
 void HeadlessSystem::SetViewport(Viewport* target) {

@@ -27,6 +27,8 @@ public:
         ColourBytes colours[4];
         int32_t colourCount;
         const void* subject;
+        // The printable characters of a drawn text (at most 63).
+        char text[64];
     };
 
     // The file services are not owned and must outlive the system.
@@ -52,6 +54,9 @@ public:
     // The last call of the operation, or null.
     const DrawCall* LastCall(const char* operation) const;
     void ClearDrawCalls() { calls.SetCount(0); }
+    // A font's drawing of a text at (x, y): "DrawText" with the font as
+    // subject, the characters it draws, the pen and the colour (0xAARRGGBB).
+    void RecordText(const Font* font, const char* text, int32_t x, int32_t y, uint32_t colour);
 
     void SetModuleFolders(Module* module) override;
     void ResetModule(Module* module) override;

@@ -84,6 +84,7 @@ System::System(const String& runtimeDirectory_, const String& logDirectory) : ru
         screen->name = String::Wrap("Screen");
         screen->ScaleToScreen = 1.0f;
     }
+    EnterScreen();
     RegisterGlobal(this, String::Wrap("System"));
     const String folder = String::Copy(logDirectory.Text(), logDirectory.Length());
     Log().OpenLogFile(folder.IsEmpty() ? "" : folder.Text());
@@ -93,6 +94,9 @@ System::System(const String& runtimeDirectory_, const String& logDirectory) : ru
 System::~System() {
     if (Game* game = CurrentGame()) {
         game->Shutdown();
+    }
+    if (screen) {
+        ResourceManager::Forget(screen);
     }
     if (CurrentSystem().Get() == this) {
         CurrentSystem().Detach();
@@ -293,9 +297,7 @@ Ref<Object> System::LoadObject(const String& name, Object* object) {
         return object;
     }
     if (object) {
-        stream->BindObject(object, false);
-        object->Serialise(stream, nullptr, nullptr);
-        stream->LeaveElement();
+        stream->ReadInto(object);
         return object;
     }
     ++LoadingDepth;
@@ -344,6 +346,23 @@ Rectagon System::SurfaceRectangle(int32_t left, int32_t top, int32_t right, int3
     surface.width = right - left;
     surface.height = bottom - top;
     return surface;
+}
+
+void System::EnterScreen() {
+    // Added once: the clearing hook finds whichever System is current.
+    static const bool kReenteredOnClear = (ResourceManager::AddCacheClearer([] {
+        if (System* system = CurrentSystem()) {
+            system->EnterScreen();
+        }
+    }),
+                                           true);
+    (void)kReenteredOnClear;
+    if (!screen) {
+        return;
+    }
+    // A System kept alive for good leaves its own Screen behind: this one
+    // takes the name.
+    ResourceManager::Replace(Resource(&ResourceKind::Objects, Resource::kRead, String::Wrap("Screen")), screen);
 }
 
 void System::FireRender() {

@@ -187,6 +187,11 @@ protected:
     // through the runtime's host.
     virtual void InstallScriptHost();
 
+    // Enters the Screen in the resource manager's loaded table as the object
+    // "Screen", so that files can name it (a copy of it shares it); done
+    // again after every clearing of the table.
+    void EnterScreen();
+
     Ref<RenderTarget> screen;
     Viewport viewport;
     int32_t screenWidth = 0;

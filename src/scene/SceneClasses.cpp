@@ -46,7 +46,9 @@ const ClassGetter kClasses[] = {
     &Camera::StaticClass,
     &Cinematographer::StaticClass,
     &Light::StaticClass,
-    &LightSet::StaticClass,
+    &DirectionalLight::StaticClass,
+    &PointLight::StaticClass,
+    &SpotLight::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kScene, kClasses);

@@ -67,6 +67,7 @@ void RecordingMaterial::Draw(Renderer&, RenderItem* items, int32_t count, Shader
     std::string line = label + " " + std::to_string(count) + ":";
     for (int32_t i = 0; i < count; ++i) {
         line += " " + std::to_string(items[i].part);
+        groups.push_back(items[i].group ? items[i].group->key : nullptr);
         xs.push_back(items[i].matrix->m[12]);
         ys.push_back(items[i].matrix->m[13]);
     }

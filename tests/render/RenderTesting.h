@@ -48,6 +48,8 @@ public:
     std::string label;
     // The shader that drew before this one, at each call.
     std::vector<const Shader*> previous;
+    // The group keys of the items drawn, in order.
+    std::vector<const Object*> groups;
     // The translations of the items drawn, in order.
     std::vector<float> xs;
     std::vector<float> ys;

@@ -1,5 +1,7 @@
 #include "RuntimeTesting.h"
 
+#include <cstdio>
+
 #include "../object/RecordingStream.cpp"
 #include "object/Clock.h"
 #include "core/ScreenSize.h"
@@ -56,6 +58,13 @@ Class* TestRenderTarget::StaticClass() {
                         &CreateInstanceOf<TestRenderTarget>, nullptr);
     record.BeginRegistration();
     return &record;
+}
+
+void TestRenderTarget::Clear(const Colour& colour, int32_t clearFlags) {
+    char text[128];
+    std::snprintf(text, sizeof(text), "Target:Clear %s %d %g %g %g %g", GetName().Text(), clearFlags, colour.r,
+                  colour.g, colour.b, colour.a);
+    Note(text);
 }
 
 void TestWorld::Accept(Visitor& visitor) {

@@ -28,11 +28,13 @@
 std::vector<std::string>& Events();
 void Note(const std::string& event);
 
-// The render target the tests' platform makes for the System's Screen.
+// The render target the tests' platform makes for the System's Screen; its
+// clears are noted as "Target:Clear <name> <flags> <r> <g> <b> <a>".
 class TestRenderTarget : public RenderTarget {
 public:
     static Class* StaticClass();
     Class* GetClass() const override { return StaticClass(); }
+    void Clear(const Colour& colour, int32_t clearFlags) override;
 };
 
 // A container whose walks offer its kids, last to first.

@@ -267,20 +267,21 @@ TEST(ListContainer, LightCountsAlongTheChainOfSets) {
     Ref<ListContainer> container = new ListContainer();
     LightSet outer;
     outer.AddRef();
-    container->Lights().enclosing = &outer;
+    container->Lights().ownerSet = &outer;
 
     Ref<Light> lamp = new Light();
-    lamp->classCode = 1;
-    lamp->secondaryCode = 2;
-    lamp->lightFlags = Light::kEnabled;
+    lamp->kind = 1;
+    lamp->lightingModel = 2;
+    lamp->lightFlags = LightFlag::kGeometry;
     container->AddLight(lamp);
-    EXPECT_EQ(lamp->set, &container->Lights());
+    EXPECT_EQ(lamp->ownerSet, &container->Lights());
     EXPECT_EQ(container->Lights().counters[1], 1);
     EXPECT_EQ(container->Lights().counters[6], 1);
     EXPECT_EQ(outer.counters[1], 1);
 
     Ref<Light> off = new Light();
-    off->classCode = 1;
+    off->kind = 1;
+    off->lightFlags = 0;
     container->AddLight(off);
     EXPECT_EQ(container->Lights().counters[1], 1);
 
@@ -293,13 +294,13 @@ TEST(ListContainer, LightCountsAlongTheChainOfSets) {
     container->RemoveLight(group);
     EXPECT_EQ(container->Lights().counters[0], 0);
     EXPECT_EQ(outer.counters[7], 0);
-    EXPECT_EQ(group->set, nullptr);
+    EXPECT_EQ(group->ownerSet, nullptr);
 
     container->RemoveLight(lamp);
     container->RemoveLight(off);
     EXPECT_EQ(container->Lights().lights.Count(), 0);
     EXPECT_EQ(outer.counters[1], 0);
-    container->Lights().enclosing = nullptr;
+    container->Lights().ownerSet = nullptr;
 }
 
 TEST(ListContainer, BoundsAreAnnouncedWhenAKidReachesPastThem) {

@@ -17,10 +17,10 @@ class SketchFont : public Font {
 public:
     SketchFont() {
         lineHeight = 20;
-        for (int32_t& advance : advances) {
-            advance = 10;
+        for (Glyph& glyph : glyphs) {
+            glyph.advance = 10;
         }
-        for (int32_t& k : kerning['1' - kFirst]) {
+        for (int32_t& k : glyphs['1' - kFirst].kerning) {
             k = -2;
         }
     }

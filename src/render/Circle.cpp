@@ -1,0 +1,7 @@
+#include "render/Circle.h"
+
+#include "object/Class.h"
+
+Class* Circle::StaticClass() {
+    return ClassRecordOf<Circle>("Circle", Object::StaticClass(), nullptr, nullptr);
+}

@@ -1,0 +1,76 @@
+#include "RuntimeTesting.h"
+
+#include <cstring>
+#include <fstream>
+
+#include "LogCapture.h"
+#include "ScratchFolder.h"
+#include "core/ByteBuffer.h"
+#include "core/Console.h"
+#include "persist/Resource.h"
+#include "persist/ResourceKind.h"
+#include "render/Font.h"
+
+namespace {
+
+// Serves one font description file, under the "Fonts" name "Mono.fnt".
+class OneFontFile : public ResourceServices {
+public:
+    explicit OneFontFile(const std::string& path_) : path(path_) {}
+    void SetModuleFolders(Module*) override {}
+    void ResetModule(Module*) override {}
+    bool ResolveResource(Resource& record, int32_t) override {
+        if (record.kind != &ResourceKind::Fonts || !record.name.EqualsTextNoCase("Mono.fnt")) {
+            return false;
+        }
+        record.path = String::Copy(path.c_str());
+        record.size = 1;
+        return true;
+    }
+    void ListResources(Resource&, Array<Resource>&, bool) override {}
+    bool CopyResource(Resource&, Resource&) override { return false; }
+    bool RenameResource(Resource&, const String&) override { return false; }
+    bool DeleteResource(Resource&, int32_t) override { return false; }
+
+    std::string path;
+};
+
+const char* const kMono =
+    "<Font>\n"
+    "\t<Info Size=\"16\"/>\n"
+    "\t<Common ScaleW=\"64\" ScaleH=\"64\"/>\n"
+    "\t<Pages>\n\t\t<Page File=\"mono.png\"/>\n\t</Pages>\n"
+    "\t<Chars>\n\t\t<Char id=\"72\" x=\"0\" y=\"0\" width=\"8\" height=\"16\" xAdvance=\"8\"/>\n\t</Chars>\n"
+    "</Font>\n";
+
+}  // namespace
+
+using HeadlessFontTest = RuntimeTest;
+
+TEST_F(HeadlessFontTest, CreateFontReadsTheDescriptionAndRecordsWhatItDraws) {
+    const std::string file = ScratchPath("Mono.fnt");
+    std::ofstream(file) << kMono;
+    OneFontFile files(file);
+    LogCapture log;
+    system = new HeadlessSystem(String(), String::Wrap("logs/"), &files);
+
+    EXPECT_FALSE(system->CreateFont(String::Wrap("Absent"), 0, 0));
+    const Ref<Font> font = system->CreateFont(String::Wrap("Mono"), 16, 0);
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->size, 16);
+    EXPECT_EQ(font->Advance('H'), 8);
+    // No texture class can be made here: the font says so and goes on.
+    EXPECT_EQ(log.Count("**ERR** Unable to resolve Font texture: mono.png"), 1);
+
+    // Characters without a glyph are not drawn.
+    const char text[] = {'H', 'i', '\x01', '\n', '\x7f', static_cast<char>(0xC8), '!', 0};
+    font->DrawText(text, 5, 6, 0xFF00FF00u);
+    const HeadlessSystem::DrawCall* drawn = system->LastCall("DrawText");
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_STREQ(drawn->text, "Hi!");
+    EXPECT_EQ(drawn->subject, font.Get());
+    EXPECT_EQ((std::vector<int32_t>(drawn->values, drawn->values + 2)), (std::vector<int32_t>{5, 6}));
+    EXPECT_EQ(drawn->words[0], 0xFF00FF00u);
+    system = nullptr;
+    CurrentSystem() = nullptr;
+}
