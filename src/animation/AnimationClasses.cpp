@@ -5,6 +5,7 @@
 #include "animation/EventStream.h"
 #include "animation/NodeAnimation.h"
 #include "animation/NodeAnimator.h"
+#include "animation/PropertyAnimator.h"
 #include "object/ClassOrder.h"
 
 namespace {
@@ -16,6 +17,7 @@ const ClassGetter kClasses[] = {
     &AnimationWithEvents::StaticClass,
     &NodeAnimation::StaticClass,
     &NodeAnimator::StaticClass,
+    &PropertyAnimator::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kAnimation, kClasses);

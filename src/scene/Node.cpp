@@ -12,7 +12,7 @@
 #include "scene/Physics.h"
 #include "scene/Container.h"
 #include "scene/Message.h"
-#include "scene/NodeWatch.h"
+#include "object/ObjectWatch.h"
 #include "scene/BoneNames.h"
 
 namespace {
@@ -99,7 +99,7 @@ Node::Node(const Node& other)
       world(other.world) {}
 
 Node::~Node() {
-    NodeWatch::Gone(this);
+    ObjectWatch::Gone(this);
     parent = nullptr;
     if (physics && physics->owner != this) {
         physics->Unbind(this);
