@@ -3,6 +3,7 @@
 #include "animation/AnimationWithEvents.h"
 #include "animation/Animator.h"
 #include "animation/EventStream.h"
+#include "animation/MeshAnimator.h"
 #include "animation/NodeAnimation.h"
 #include "animation/NodeAnimator.h"
 #include "animation/PropertyAnimator.h"
@@ -18,6 +19,8 @@ const ClassGetter kClasses[] = {
     &NodeAnimation::StaticClass,
     &NodeAnimator::StaticClass,
     &PropertyAnimator::StaticClass,
+    &MeshAnimation::StaticClass,
+    &MeshAnimator::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kAnimation, kClasses);
