@@ -218,6 +218,10 @@ void PropertyAnimator::Apply(const PropertyAnimationSampler& sampler) {
 }
 
 void PropertyAnimator::SetKey(const PropertyCurve&, const PropertyChannel& channel, uint8_t* destination) {
+    // A channel whose object is gone keeps what its key held.
+    if (channel.IsGone()) {
+        return;
+    }
     const Property handle = channel.Handle();
     if (!IsAnimatedPropertyType(handle.info)) {
         Log() << "**ERR** " << "PropertyAnimator::SetKey does not implement " << handle.Path() << "'s type"
