@@ -277,8 +277,11 @@ void MeshAnimator::WriteVertices(const MeshCurveSampler& sampler, Mesh* mesh) co
             continue;
         }
         const int32_t meshVertices = mesh->VertexCount(b);
+        const int32_t* list = sampler.vertices.IsEmpty() ? nullptr : sampler.vertices.Data();
+        const float u = 1.0f - t;
+        const int32_t floats = size / 4;
         for (int32_t k = 0; k < sampler.vertexCount; ++k) {
-            const int32_t vertex = sampler.vertices.IsEmpty() ? k : sampler.vertices[k];
+            const int32_t vertex = list ? list[k] : k;
             // Indices past the mesh's vertices are skipped.
             if (vertex < 0 || vertex >= meshVertices) {
                 continue;
@@ -291,13 +294,12 @@ void MeshAnimator::WriteVertices(const MeshCurveSampler& sampler, Mesh* mesh) co
             } else if (size == 4) {
                 BlendInteger<uint32_t>(a, c, t, out);
             } else {
-                for (int32_t j = 0; j < size; j += 4) {
-                    float p;
-                    float q;
-                    std::memcpy(&p, a + j, 4);
-                    std::memcpy(&q, c + j, 4);
-                    const float v = Blend(p, q, t);
-                    std::memcpy(out + j, &v, 4);
+                // Keys and vertex data are laid out in whole floats.
+                const float* p = reinterpret_cast<const float*>(a);
+                const float* q = reinterpret_cast<const float*>(c);
+                float* o = reinterpret_cast<float*>(out);
+                for (int32_t j = 0; j < floats; ++j) {
+                    o[j] = t * q[j] + u * p[j];
                 }
             }
         }
