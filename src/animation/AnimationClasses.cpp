@@ -3,8 +3,10 @@
 #include "animation/AnimationWithEvents.h"
 #include "animation/Animator.h"
 #include "animation/EventStream.h"
+#include "animation/MeshAnimator.h"
 #include "animation/NodeAnimation.h"
 #include "animation/NodeAnimator.h"
+#include "animation/PropertyAnimator.h"
 #include "object/ClassOrder.h"
 
 namespace {
@@ -16,6 +18,9 @@ const ClassGetter kClasses[] = {
     &AnimationWithEvents::StaticClass,
     &NodeAnimation::StaticClass,
     &NodeAnimator::StaticClass,
+    &PropertyAnimator::StaticClass,
+    &MeshAnimation::StaticClass,
+    &MeshAnimator::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kAnimation, kClasses);

@@ -24,10 +24,6 @@ bool Shares(const NodeAnimation* a, const NodeAnimation* b) {
 
 }  // namespace
 
-Class* NodeAnimator::StaticClass() {
-    return ClassRecordOf<NodeAnimator>("NodeAnimator", Animator::StaticClass(), &NodeAnimator::Create,
-                                       &NodeAnimator::CreateCopy);
-}
 
 Object* NodeAnimator::Create() {
     return new NodeAnimator();

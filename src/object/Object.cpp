@@ -1,6 +1,7 @@
 #include "object/Object.h"
 
 #include "core/DestructionWatch.h"
+#include "object/ObjectWatch.h"
 #include "object/ClassOrder.h"
 #include "object/Property.h"
 #include "object/History.h"
@@ -36,6 +37,7 @@ bool anyNamed = false;
 
 Object::~Object() {
     DestructionWatch::Tell(this);
+    ObjectWatch::Gone(this);
     if (classWord && (classWord->flags & PropertyFlag::kOwnCopy)) {
         delete classWord;
         classWord = nullptr;

@@ -93,6 +93,21 @@ int32_t ElementSize(int32_t elementType) {
     }
 }
 
+bool Property::ListIndex(const PropertyInfo* list, int32_t& index) const {
+    if (!info || !list) {
+        return false;
+    }
+    if (info->SameAs(list)) {
+        index = -1;
+        return true;
+    }
+    if (info->owner && info->owner->SameAs(list) && IsElement()) {
+        index = ElementIndex();
+        return true;
+    }
+    return false;
+}
+
 Property::Property(Object* object_, PropertyInfo* info_)
     : object(object_), info(info_), location(reinterpret_cast<intptr_t>(object_)) {}
 

@@ -47,6 +47,10 @@ public:
     bool Is(const PropertyInfo* description) const { return info && info->SameAs(description); }
     // An array element (its location is an index).
     bool IsElement() const { return HasFlag(PropertyFlag::kIndirect); }
+    // For a handle of the list property or of one of its elements: -1 for
+    // the list itself (its count) or the element index, and true; false for
+    // any other handle.
+    bool ListIndex(const PropertyInfo* list, int32_t& index) const;
     int32_t ElementIndex() const { return static_cast<int32_t>(location); }
 
     // The index-th member, or for an array the element of that index (any

@@ -15,23 +15,6 @@ namespace {
 
 PropertyInfo* componentsInfo = nullptr;
 
-// The list index a handle of "Components" names: -1 for the list itself
-// (its count), the element index for an element; false for other handles.
-bool ComponentsIndex(const Property& handle, int32_t& index) {
-    if (!handle.info || !componentsInfo) {
-        return false;
-    }
-    if (handle.info->SameAs(componentsInfo)) {
-        index = -1;
-        return true;
-    }
-    if (handle.info->owner && handle.info->owner->SameAs(componentsInfo) && handle.IsElement()) {
-        index = handle.ElementIndex();
-        return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 // The parts of a list long enough to be worth hashing, and the list state
@@ -288,7 +271,7 @@ Component* Compound::FindShape() const {
 
 void Compound::SetProperty(const Property& handle, const void* value) {
     int32_t index = 0;
-    if (!ComponentsIndex(handle, index)) {
+    if (!handle.ListIndex(componentsInfo, index)) {
         return;
     }
     if (index < 0) {
@@ -392,7 +375,7 @@ Object* Compound::Copy(CopyMap& map, int32_t copyFlags, Object* copy) {
 
 intptr_t Compound::GetProperty(const Property& handle, intptr_t* word) {
     int32_t index = 0;
-    if (!ComponentsIndex(handle, index)) {
+    if (!handle.ListIndex(componentsInfo, index)) {
         return Component::GetProperty(handle, word);
     }
     if (index < 0) {

@@ -12,7 +12,7 @@
 #include "scene/Physics.h"
 #include "scene/Container.h"
 #include "scene/Message.h"
-#include "scene/NodeWatch.h"
+#include "object/ObjectWatch.h"
 #include "scene/BoneNames.h"
 
 namespace {
@@ -106,7 +106,7 @@ void Node::Destroy() {
 Node::~Node() {
     // A node deleted outright is marked here, before its parts let go.
     beingDestroyed = true;
-    NodeWatch::Gone(this);
+    ObjectWatch::Gone(this);
     parent = nullptr;
     if (physics && physics->owner != this) {
         physics->Unbind(this);

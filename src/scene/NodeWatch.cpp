@@ -1,38 +1,11 @@
 #include "scene/NodeWatch.h"
 
-namespace {
-
-NodeWatch* first = nullptr;
-
-}  // namespace
+#include "scene/Node.h"
 
 void NodeWatch::Set(Node* watched) {
-    if (watched == node) {
-        return;
-    }
-    if (node) {
-        (previous ? previous->next : first) = next;
-        if (next) {
-            next->previous = previous;
-        }
-        next = previous = nullptr;
-    }
-    node = watched;
-    if (node) {
-        next = first;
-        if (first) {
-            first->previous = this;
-        }
-        first = this;
-    }
+    watch.Set(watched);
 }
 
-void NodeWatch::Gone(const Node* gone) {
-    for (NodeWatch* watch = first; watch;) {
-        NodeWatch* following = watch->next;
-        if (watch->node == gone) {
-            watch->Set(nullptr);
-        }
-        watch = following;
-    }
+Node* NodeWatch::Get() const {
+    return static_cast<Node*>(watch.Get());
 }

@@ -211,3 +211,21 @@ TEST(NodeAnimations, AHeldEventStreamOutlivesItsAnimation) {
     EXPECT_EQ(held->Count(), 1);
     EXPECT_EQ(held->TimeAt(0), 20);
 }
+
+TEST(NodeAnimations, DumpListsEveryKeyWithItsValues) {
+    Ref<NodeAnimation> a = Walk();
+    LogCapture log;
+    a->Dump();
+    EXPECT_EQ(log.Count("--DBG-- NodeAnimation Run { "), 1);
+    EXPECT_EQ(log.Count("--DBG--    Key "), 3);
+    EXPECT_EQ(log.Count("   Key 1 @ time 100 @"), 1);
+    EXPECT_EQ(log.Count("--DBG--       Position "), 3);
+    EXPECT_EQ(log.Count("--DBG--       Rotation "), 3);
+    EXPECT_EQ(log.Count("--DBG--    }"), 3);
+    // A key of positions only shows no rotation.
+    a->SetChannels(3, NodeAnimation::kPosition, nullptr);
+    LogCapture positions;
+    a->Dump();
+    EXPECT_EQ(positions.Count("Rotation"), 0);
+    EXPECT_EQ(positions.Count("Position"), 3);
+}
