@@ -25,7 +25,7 @@ int32_t ClipSide(const Point2* in, int32_t n, int axis, float sign, float limit,
     int32_t m = 0;
     for (int32_t i = 0; i < n; ++i) {
         const Point2& a = in[i];
-        const Point2& b = in[(i + 1) % n];
+        const Point2& b = in[i + 1 == n ? 0 : i + 1];
         const float da = sign * (axis == 0 ? a.x : a.y) - limit;
         const float db = sign * (axis == 0 ? b.x : b.y) - limit;
         if (da <= 0.0f) {
@@ -195,6 +195,12 @@ int32_t BoxBoxContacts(const OrientedBox& b1, const OrientedBox& b2, BoxBoxResul
                                      (h2[j1] * a[i][j2] + h2[j2] * a[i][j1]);
             if (separation > 0.0f) {
                 return 0;
+            }
+            // The axis is at most unit length, so dividing by its length
+            // only deepens the separation: one that cannot win even undivided
+            // needs no square root.
+            if (kEdgeMargin * separation <= best) {
+                continue;
             }
             const float lengthSquared = 1.0f - r[i][j] * r[i][j];
             if (lengthSquared > 0.0f) {

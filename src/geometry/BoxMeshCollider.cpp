@@ -2,11 +2,14 @@
 // triangle, then one point for two edges or a face clipped to the other
 // shape, up to eight points.
 #include <cmath>
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "geometry/Box.h"
 #include "geometry/Mesh.h"
 #include "geometry/MeshCollider.h"
+#include "geometry/MetTriangles.h"
 #include "geometry/ShapeFrames.h"
 #include "scene/DiscreteCollider.h"
 
@@ -40,9 +43,23 @@ public:
         : collider(collider_), box(box_), meshNode(meshNode_), mesh(mesh_), tree(tree_) {}
 
     void Visit(const OctCell<int32_t>& cell) override {
-        // Every visited cell tests its triangles, shared ones included.
+        // Every visited cell reports its triangles, shared ones included. A
+        // shared triangle gives the same points in every cell, so it is
+        // tested in the first and its findings repeated in the others.
         for (int32_t i = cell.count - 1; i >= 0; --i) {
-            Test(tree.Triangle(cell.items[i]));
+            const int32_t number = cell.items[i];
+            const TriangleRecord& triangle = tree.Triangle(number);
+            if (!(triangle.flags & TriangleRecord::kShared)) {
+                Test(triangle);
+            } else if (const MetTriangles::Entry* met = shared.Find(number)) {
+                Repeat(*met);
+            } else {
+                const int32_t first = static_cast<int32_t>(findings.size());
+                keeping = true;
+                Test(triangle);
+                keeping = false;
+                shared.Add(number, first, static_cast<int32_t>(findings.size()) - first);
+            }
         }
     }
 
@@ -57,8 +74,25 @@ private:
         int32_t code = 0;
     };
 
+    // What a shared triangle reported, in the mesh's space.
+    struct Finding {
+        Vector local;
+        Vector axis;
+        float depth;
+    };
+
     void Report(const Vector& local, const Vector& n, float depth) {
+        if (keeping) {
+            findings.push_back({local, n, depth});
+        }
         collider.Report(ToWorld(meshNode, local), TurnToWorld(meshNode, n * -1.0f), depth, box, mesh);
+    }
+
+    void Repeat(const MetTriangles::Entry& met) {
+        for (int32_t i = met.first; i < met.first + met.count; ++i) {
+            const Finding& f = findings[static_cast<size_t>(i)];
+            collider.Report(ToWorld(meshNode, f.local), TurnToWorld(meshNode, f.axis * -1.0f), f.depth, box, mesh);
+        }
     }
 
     // The box axis k against the triangle; false when it separates them.
@@ -67,15 +101,15 @@ private:
         float high = -low;
         for (int v = 0; v < 3; ++v) {
             const float at = axes[k].Dot(p[v] - centre);
-            low = std::fmin(low, at);
-            high = std::fmax(high, at);
+            low = std::min(low, at);
+            high = std::max(high, at);
         }
         const float below = half[k] - low;
         const float above = half[k] + high;
         if (below < 0.0f || above < 0.0f) {
             return false;
         }
-        const float depth = std::fmin(below, above);
+        const float depth = std::min(below, above);
         if (depth < best.depth) {
             best = {depth, below <= above ? axes[k] : axes[k] * -1.0f, 2 + k};
         }
@@ -94,8 +128,8 @@ private:
                 radius += half[k] * std::fabs(axes[k].Dot(l));
             }
         }
-        const float below = radius - std::fmin(onEdge, onThird);
-        const float above = radius + std::fmax(onEdge, onThird);
+        const float below = radius - std::min(onEdge, onThird);
+        const float above = radius + std::max(onEdge, onThird);
         if (below < 0.0f || above < 0.0f) {
             return false;
         }
@@ -236,6 +270,9 @@ private:
     Node* meshNode;
     Mesh* mesh;
     const MeshCollider& tree;
+    MetTriangles shared;
+    std::vector<Finding> findings;
+    bool keeping = false;
 };
 
 }  // namespace

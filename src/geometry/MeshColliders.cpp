@@ -1,11 +1,12 @@
 // Spheres and capsules against the triangles of a mesh. Triangles are
 // one-sided: only a shape whose centre lies in front of one can touch it.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "core/Array.h"
 #include "geometry/Mesh.h"
 #include "geometry/MeshCollider.h"
+#include "geometry/MetTriangles.h"
 #include "geometry/ShapeFrames.h"
 #include "geometry/Sphere.h"
 #include "scene/DiscreteCollider.h"
@@ -20,7 +21,6 @@ constexpr float kReach = 5e-8f;
 // The triangles a walk has tested already, for those stored in several cells.
 class VisitedList {
 public:
-    // True the first time a shared triangle is met.
     // Hands each triangle of the cell, last to first, to the test, a shared
     // one only the first time.
     template <class Test>
@@ -39,16 +39,14 @@ private:
         if (!(triangle.flags & TriangleRecord::kShared)) {
             return true;
         }
-        for (int32_t i = 0; i < numbers.Count(); ++i) {
-            if (numbers[i] == number) {
-                return false;
-            }
+        if (met.Find(number)) {
+            return false;
         }
-        numbers.Append(number);
+        met.Add(number, 0, 0);
         return true;
     }
 
-    Array<int32_t> numbers;
+    MetTriangles met;
 };
 
 // The point of the triangle nearest to p; false for a triangle of no area
@@ -175,8 +173,8 @@ private:
         float high = -low;
         for (int k = 0; k < 3; ++k) {
             const float at = l.Dot(p[k] - centre);
-            low = std::fmin(low, at);
-            high = std::fmax(high, at);
+            low = std::min(low, at);
+            high = std::max(high, at);
         }
         float middle = (low + high) * 0.5f;
         const float width = high - middle;
