@@ -18,6 +18,8 @@ namespace {
 // An edge axis must beat the best depth by this factor to win.
 constexpr float kEdgeMargin = 1.5f;
 constexpr int32_t kMaxClip = 16;
+// Points of shared triangles kept on the stack for repeating.
+constexpr int32_t kKeptOnStack = 64;
 
 // A convex polygon clipped to the side where n.p + d >= 0.
 int32_t ClipPolygon(const Vector* in, int32_t count, const Vector& n, float d, Vector* out) {
@@ -40,7 +42,12 @@ int32_t ClipPolygon(const Vector* in, int32_t count, const Vector& n, float d, V
 class OBBMeshCollider : public OctreeAABBWalker {
 public:
     OBBMeshCollider(DiscreteCollider& collider_, Shape* box_, Node* meshNode_, Mesh* mesh_, const MeshCollider& tree_)
-        : collider(collider_), box(box_), meshNode(meshNode_), mesh(mesh_), tree(tree_) {}
+        : collider(collider_),
+          box(box_),
+          meshNode(meshNode_),
+          mesh(mesh_),
+          tree(tree_),
+          rule(collider_.Rule(box_, mesh_)) {}
 
     void Visit(const OctCell<int32_t>& cell) override {
         // Every visited cell reports its triangles, shared ones included. A
@@ -48,17 +55,21 @@ public:
         // tested in the first and its findings repeated in the others.
         for (int32_t i = cell.count - 1; i >= 0; --i) {
             const int32_t number = cell.items[i];
+            // Only shared triangles are ever kept, so the lookup comes first:
+            // a repeat does not read the record at all.
+            if (const MetTriangles::Entry* met = shared.Find(number)) {
+                Repeat(*met);
+                continue;
+            }
             const TriangleRecord& triangle = tree.Triangle(number);
             if (!(triangle.flags & TriangleRecord::kShared)) {
                 Test(triangle);
-            } else if (const MetTriangles::Entry* met = shared.Find(number)) {
-                Repeat(*met);
             } else {
-                const int32_t first = static_cast<int32_t>(findings.size());
+                const int32_t first = keptCount;
                 keeping = true;
                 Test(triangle);
                 keeping = false;
-                shared.Add(number, first, static_cast<int32_t>(findings.size()) - first);
+                shared.Add(number, first, keptCount - first);
             }
         }
     }
@@ -83,15 +94,27 @@ private:
 
     void Report(const Vector& local, const Vector& n, float depth) {
         if (keeping) {
-            findings.push_back({local, n, depth});
+            Keep({local, n, depth});
         }
-        collider.Report(ToWorld(meshNode, local), TurnToWorld(meshNode, n * -1.0f), depth, box, mesh);
+        collider.Report(rule, ToWorld(meshNode, local), TurnToWorld(meshNode, n * -1.0f), depth);
     }
+
+    // The findings live on the stack; only a walk with very many spills.
+    void Keep(const Finding& finding) {
+        if (keptCount < kKeptOnStack) {
+            kept[keptCount] = finding;
+        } else {
+            spill.push_back(finding);
+        }
+        ++keptCount;
+    }
+
+    const Finding& Kept(int32_t i) const { return i < kKeptOnStack ? kept[i] : spill[static_cast<size_t>(i - kKeptOnStack)]; }
 
     void Repeat(const MetTriangles::Entry& met) {
         for (int32_t i = met.first; i < met.first + met.count; ++i) {
-            const Finding& f = findings[static_cast<size_t>(i)];
-            collider.Report(ToWorld(meshNode, f.local), TurnToWorld(meshNode, f.axis * -1.0f), f.depth, box, mesh);
+            const Finding& f = Kept(i);
+            collider.Report(rule, ToWorld(meshNode, f.local), TurnToWorld(meshNode, f.axis * -1.0f), f.depth);
         }
     }
 
@@ -270,8 +293,11 @@ private:
     Node* meshNode;
     Mesh* mesh;
     const MeshCollider& tree;
+    const DiscreteCollider::PairRule rule;
     MetTriangles shared;
-    std::vector<Finding> findings;
+    Finding kept[kKeptOnStack];
+    std::vector<Finding> spill;
+    int32_t keptCount = 0;
     bool keeping = false;
 };
 

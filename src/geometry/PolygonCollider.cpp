@@ -120,6 +120,7 @@ void DiscreteCollider::CollidePolygonPolygon(Node* firstNode, Shape* firstShape,
                                              Shape* secondShape) {
     const WorldOutline f(firstNode, *static_cast<const Polygon*>(firstShape));
     const WorldOutline g(secondNode, *static_cast<const Polygon*>(secondShape));
+    const PairRule rule = Rule(firstShape, secondShape);
     for (int pass = 0; pass < 2; ++pass) {
         const WorldOutline& p = pass == 0 ? f : g;
         const WorldOutline& q = pass == 0 ? g : f;
@@ -162,7 +163,7 @@ void DiscreteCollider::CollidePolygonPolygon(Node* firstNode, Shape* firstShape,
             if (pass == 1) {
                 normal = normal * -1.0f;
             }
-            Report({chosen.at.x, chosen.at.y, 0.0f}, normal, std::sqrt(chosen.squared), firstShape, secondShape);
+            Report(rule, {chosen.at.x, chosen.at.y, 0.0f}, normal, std::sqrt(chosen.squared));
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "MeshColliderTesting.h"
 #include "geometry/Box.h"
 #include "geometry/CollisionTables.h"
+#include "geometry/MetTriangles.h"
 #include "geometry/Polygon.h"
 #include "geometry/Sphere.h"
 
@@ -215,6 +216,22 @@ TEST_F(CollisionFingerprints, BoxesOnAFlatFloor) {
     }
     Expect("boxes on a floor", Take(collider),
            {3403, {-7.482720, -570.932139, -621.494072}, {42.147874, 4086.011246, -35.881815}, 777.436126});
+}
+
+// The walks' table of met triangles moves to the heap past its stack slots
+// and still finds every triangle with its run, and nothing else.
+TEST(MetTrianglesTable, KeepsEveryTriangleItMetAcrossGrowth) {
+    MetTriangles met;
+    for (int32_t i = 0; i < 3000; ++i) {
+        met.Add(7 * i + 3, i, i % 9);
+    }
+    for (int32_t i = 0; i < 3000; ++i) {
+        const MetTriangles::Entry* entry = met.Find(7 * i + 3);
+        ASSERT_NE(entry, nullptr) << i;
+        EXPECT_EQ(entry->first, i);
+        EXPECT_EQ(entry->count, i % 9);
+        EXPECT_EQ(met.Find(7 * i + 4), nullptr);
+    }
 }
 
 }  // namespace
