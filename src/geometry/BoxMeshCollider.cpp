@@ -42,12 +42,7 @@ int32_t ClipPolygon(const Vector* in, int32_t count, const Vector& n, float d, V
 class OBBMeshCollider : public OctreeAABBWalker {
 public:
     OBBMeshCollider(DiscreteCollider& collider_, Shape* box_, Node* meshNode_, Mesh* mesh_, const MeshCollider& tree_)
-        : collider(collider_),
-          box(box_),
-          meshNode(meshNode_),
-          mesh(mesh_),
-          tree(tree_),
-          rule(collider_.Rule(box_, mesh_)) {}
+        : collider(collider_), meshNode(meshNode_), tree(tree_), rule(collider_.Rule(box_, mesh_)) {}
 
     void Visit(const OctCell<int32_t>& cell) override {
         // Every visited cell reports its triangles, shared ones included. A
@@ -109,7 +104,9 @@ private:
         ++keptCount;
     }
 
-    const Finding& Kept(int32_t i) const { return i < kKeptOnStack ? kept[i] : spill[static_cast<size_t>(i - kKeptOnStack)]; }
+    const Finding& Kept(int32_t i) const {
+        return i < kKeptOnStack ? kept[i] : spill[static_cast<size_t>(i - kKeptOnStack)];
+    }
 
     void Repeat(const MetTriangles::Entry& met) {
         for (int32_t i = met.first; i < met.first + met.count; ++i) {
@@ -289,9 +286,7 @@ private:
     }
 
     DiscreteCollider& collider;
-    Shape* box;
     Node* meshNode;
-    Mesh* mesh;
     const MeshCollider& tree;
     const DiscreteCollider::PairRule rule;
     MetTriangles shared;

@@ -352,7 +352,9 @@ void OctreeCapsuleWalker::Walk(const OctCell<int32_t>& cell) {
         const Vector boxHigh = at.middle + half;
         float apart = 0.0f;
         for (int a = 0; a < 3; ++a) {
-            const float gap = std::max(std::max(Axis(boxLow, a) - Axis(high, a), Axis(low, a) - Axis(boxHigh, a)), 0.0f);
+            const float below = Axis(boxLow, a) - Axis(high, a);
+            const float above = Axis(low, a) - Axis(boxHigh, a);
+            const float gap = std::max(std::max(below, above), 0.0f);
             apart += gap * gap;
         }
         if (apart > clearly) {

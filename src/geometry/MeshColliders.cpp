@@ -212,13 +212,15 @@ private:
         }
         for (const Vector& end : ends) {
             for (int k = 0; k < 3; ++k) {
-                if (!(triangle.flags & edgeBits[k]) && !TryAxis(Cross(Cross(end - p[k], e[k]), e[k]), rel, false, best)) {
+                if (!(triangle.flags & edgeBits[k]) &&
+                    !TryAxis(Cross(Cross(end - p[k], e[k]), e[k]), rel, false, best)) {
                     return;
                 }
             }
         }
         for (int j = 0; j < 3; ++j) {
-            if (!(triangle.flags & vertexBits[j]) && !TryAxis(Cross(Cross(p[j] - ends[0], axis), axis), rel, false, best)) {
+            if (!(triangle.flags & vertexBits[j]) &&
+                !TryAxis(Cross(Cross(p[j] - ends[0], axis), axis), rel, false, best)) {
                 return;
             }
         }
