@@ -147,8 +147,6 @@ void Matrix::MultiplyMatrix3(const Matrix3& r, Matrix3& out) const { Product3(m,
 
 void Matrix::MultiplyRotation(const Matrix& b, Matrix3& out) const { Product3(m, 4, b.m, 4, out.m, 3, 3); }
 
-void Matrix::Transform(const Vector& p, Vector& out) const { out = TransformPoint(m, p); }
-
 void Matrix::TransformInPlace(Vector& p) const { p = TransformPoint(m, p); }
 
 void Matrix::ProjectInPlace(Vector& p) const {
@@ -165,8 +163,6 @@ void Matrix::TransformScaled(const Vector& p, Vector& out, float k) const { out 
 
 void Matrix::TransformAccumulate(const Vector& p, Vector& acc, float k) const { AddScaled(acc, TransformPoint(m, p), k); }
 
-void Matrix::Rotate(const Vector& v, Vector& out) const { out = RotateDirection(m, v); }
-
 void Matrix::RotateInPlace(Vector& v) const { v = RotateDirection(m, v); }
 
 void Matrix::RotateScaled(const Vector& v, Vector& out, float k) const { out = RotateDirection(m, v) * k; }
@@ -177,10 +173,6 @@ void Matrix::RotateAccumulateWeighted(const Vector& v, Vector& acc, float k) con
 
 void Matrix::RotateTransposed(const Vector& v, Vector& out) const {
     out = {Row(0).Dot(v), Row(1).Dot(v), Row(2).Dot(v)};
-}
-
-void Matrix::Transform2d(const Vector2& p, Vector2& out) const {
-    out = {p.x * m[0] + p.y * m[4] + m[12], p.x * m[1] + p.y * m[5] + m[13]};
 }
 
 void Matrix::Rotate2dInPlace(Vector2& v) const { v = {v.x * m[0] + v.y * m[4], v.x * m[1] + v.y * m[5]}; }

@@ -43,8 +43,13 @@ struct Matrix {
     void MultiplyMatrix3(const Matrix3& r, Matrix3& out) const;
     void MultiplyRotation(const Matrix& b, Matrix3& out) const;
 
-    // Points: p R + t.
-    void Transform(const Vector& p, Vector& out) const;
+    // Points: p R + t. Transform, Rotate and Transform2d are inline: the pair
+    // colliders move every point they find between frames.
+    void Transform(const Vector& p, Vector& out) const {
+        out = {p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12],  //
+               p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13],  //
+               p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14]};
+    }
     void TransformInPlace(Vector& p) const;
     // A transform followed by the division by w for perspective matrices;
     // when column 3 (rows 0 to 2) is all zero, w and element (3, 3) are unused.
@@ -54,7 +59,11 @@ struct Matrix {
     void TransformAccumulate(const Vector& p, Vector& acc, float k) const;
 
     // Directions: v R.
-    void Rotate(const Vector& v, Vector& out) const;
+    void Rotate(const Vector& v, Vector& out) const {
+        out = {v.x * m[0] + v.y * m[4] + v.z * m[8],  //
+               v.x * m[1] + v.y * m[5] + v.z * m[9],  //
+               v.x * m[2] + v.y * m[6] + v.z * m[10]};
+    }
     void RotateInPlace(Vector& v) const;
     void RotateScaled(const Vector& v, Vector& out, float k) const;
     void RotateAccumulate(const Vector& v, Vector& acc) const;
@@ -63,7 +72,9 @@ struct Matrix {
     void RotateTransposed(const Vector& v, Vector& out) const;
 
     // The x-y plane only.
-    void Transform2d(const Vector2& p, Vector2& out) const;
+    void Transform2d(const Vector2& p, Vector2& out) const {
+        out = {p.x * m[0] + p.y * m[4] + m[12], p.x * m[1] + p.y * m[5] + m[13]};
+    }
     void Rotate2dInPlace(Vector2& v) const;
 
     // Writes into out's nine rotation elements a rotation between this one

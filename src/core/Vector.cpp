@@ -27,11 +27,6 @@ bool Vector2::IntersectSegments(const Vector2& a0, const Vector2& a1, const Vect
     return true;
 }
 
-void Vector::Cross(const Vector& other, Vector& out) const {
-    const Vector c = {y * other.z - z * other.y, z * other.x - x * other.z, x * other.y - y * other.x};
-    out = c;
-}
-
 float Vector::AngleBetween(const Vector& other) const {
     const float p = LengthSquared() * other.LengthSquared();
     if (static_cast<double>(p) <= 5e-8) {
@@ -61,21 +56,4 @@ void Vector::PerpendicularBasis(Vector& p, Vector& q) const {
         q = {-n.z * p.y, n.z * p.x, a * k};
     }
     q.Normalise();
-}
-
-void Vector::Normalise() {
-    const float s = LengthSquared();
-    // The thresholds are compared in double precision on purpose: the band
-    // edges must not move with float rounding of the constants.
-    if (static_cast<double>(s) < 5e-8) {
-        *this = UpVector;
-        return;
-    }
-    if (static_cast<double>(s) >= 0.99980001 && s <= 1.0f) {
-        return;
-    }
-    const float k = static_cast<float>(0.99995 / std::sqrt(static_cast<double>(s)));
-    x *= k;
-    y *= k;
-    z *= k;
 }

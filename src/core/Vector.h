@@ -2,7 +2,10 @@
 
 // Two- and three-float value types. Dot products, sums and scalings are short
 // enough that callers write them inline; the helpers below are only for the
-// places where a named operation reads better.
+// places where a named operation reads better. The cross product and
+// Normalise sit in every collision test's inner loop, so they are inline too.
+
+#include <cmath>
 
 struct Vector2 {
     float x;
@@ -24,7 +27,10 @@ struct Vector {
     float LengthSquared() const { return x * x + y * y + z * z; }
 
     // out = this x other; out may be either operand.
-    void Cross(const Vector& other, Vector& out) const;
+    void Cross(const Vector& other, Vector& out) const {
+        const Vector c = {y * other.z - z * other.y, z * other.x - x * other.z, x * other.y - y * other.x};
+        out = c;
+    }
     // Radians in [0, pi]. When either vector is (nearly) zero the answer is
     // the tiny product of their squared lengths, not an angle.
     float AngleBetween(const Vector& other) const;
@@ -33,7 +39,7 @@ struct Vector {
     void PerpendicularBasis(Vector& p, Vector& q) const;
     // Makes the vector a direction of length within [0.9999, 1]: lengths
     // already in that band are kept, (nearly) zero vectors become up.
-    void Normalise();
+    inline void Normalise();
 };
 
 inline Vector operator+(const Vector& a, const Vector& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -43,3 +49,20 @@ inline Vector operator*(const Vector& a, float k) { return {a.x * k, a.y * k, a.
 inline constexpr Vector2 ZeroVector2 = {0.0f, 0.0f};
 inline constexpr Vector ZeroVector = {0.0f, 0.0f, 0.0f};
 inline constexpr Vector UpVector = {0.0f, 1.0f, 0.0f};
+
+inline void Vector::Normalise() {
+    const float s = LengthSquared();
+    // The thresholds are compared in double precision on purpose: the band
+    // edges must not move with float rounding of the constants.
+    if (static_cast<double>(s) < 5e-8) {
+        *this = UpVector;
+        return;
+    }
+    if (static_cast<double>(s) >= 0.99980001 && s <= 1.0f) {
+        return;
+    }
+    const float k = static_cast<float>(0.99995 / std::sqrt(static_cast<double>(s)));
+    x *= k;
+    y *= k;
+    z *= k;
+}

@@ -20,14 +20,19 @@ struct Point2 {
 };
 
 // Keeps the part of the polygon where sign * coordinate (x when axis 0,
-// else y) is at most limit.
-int32_t ClipSide(const Point2* in, int32_t n, int axis, float sign, float limit, Point2* out) {
+// else y) is at most limit. Each corner's distance is worked out once.
+inline int32_t ClipSide(const Point2* in, int32_t n, int axis, float sign, float limit, Point2* out) {
+    float distances[8];
+    for (int32_t i = 0; i < n; ++i) {
+        distances[i] = sign * (axis == 0 ? in[i].x : in[i].y) - limit;
+    }
     int32_t m = 0;
     for (int32_t i = 0; i < n; ++i) {
+        const int32_t next = i + 1 == n ? 0 : i + 1;
         const Point2& a = in[i];
-        const Point2& b = in[(i + 1) % n];
-        const float da = sign * (axis == 0 ? a.x : a.y) - limit;
-        const float db = sign * (axis == 0 ? b.x : b.y) - limit;
+        const Point2& b = in[next];
+        const float da = distances[i];
+        const float db = distances[next];
         if (da <= 0.0f) {
             out[m++] = a;
         }
@@ -196,6 +201,12 @@ int32_t BoxBoxContacts(const OrientedBox& b1, const OrientedBox& b2, BoxBoxResul
             if (separation > 0.0f) {
                 return 0;
             }
+            // The axis is at most unit length, so dividing by its length
+            // only deepens the separation: one that cannot win even undivided
+            // needs no square root.
+            if (kEdgeMargin * separation <= best) {
+                continue;
+            }
             const float lengthSquared = 1.0f - r[i][j] * r[i][j];
             if (lengthSquared > 0.0f) {
                 const float length = std::sqrt(lengthSquared);
@@ -231,7 +242,8 @@ void DiscreteCollider::CollideBoxBox(Node* firstNode, Shape* firstShape, Node* s
         return;
     }
     const Vector normal = Normalised(result.normal * -1.0f);
+    const PairRule rule = Rule(firstShape, secondShape);
     for (int32_t i = 0; i < result.count; ++i) {
-        Report(result.points[i], normal, result.depths[i], firstShape, secondShape);
+        Report(rule, result.points[i], normal, result.depths[i]);
     }
 }

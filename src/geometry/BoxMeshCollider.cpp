@@ -2,11 +2,14 @@
 // triangle, then one point for two edges or a face clipped to the other
 // shape, up to eight points.
 #include <cmath>
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "geometry/Box.h"
 #include "geometry/Mesh.h"
 #include "geometry/MeshCollider.h"
+#include "geometry/MetTriangles.h"
 #include "geometry/ShapeFrames.h"
 #include "scene/DiscreteCollider.h"
 
@@ -15,6 +18,8 @@ namespace {
 // An edge axis must beat the best depth by this factor to win.
 constexpr float kEdgeMargin = 1.5f;
 constexpr int32_t kMaxClip = 16;
+// Points of shared triangles kept on the stack for repeating.
+constexpr int32_t kKeptOnStack = 64;
 
 // A convex polygon clipped to the side where n.p + d >= 0.
 int32_t ClipPolygon(const Vector* in, int32_t count, const Vector& n, float d, Vector* out) {
@@ -37,12 +42,30 @@ int32_t ClipPolygon(const Vector* in, int32_t count, const Vector& n, float d, V
 class OBBMeshCollider : public OctreeAABBWalker {
 public:
     OBBMeshCollider(DiscreteCollider& collider_, Shape* box_, Node* meshNode_, Mesh* mesh_, const MeshCollider& tree_)
-        : collider(collider_), box(box_), meshNode(meshNode_), mesh(mesh_), tree(tree_) {}
+        : collider(collider_), meshNode(meshNode_), tree(tree_), rule(collider_.Rule(box_, mesh_)) {}
 
     void Visit(const OctCell<int32_t>& cell) override {
-        // Every visited cell tests its triangles, shared ones included.
+        // Every visited cell reports its triangles, shared ones included. A
+        // shared triangle gives the same points in every cell, so it is
+        // tested in the first and its findings repeated in the others.
         for (int32_t i = cell.count - 1; i >= 0; --i) {
-            Test(tree.Triangle(cell.items[i]));
+            const int32_t number = cell.items[i];
+            // Only shared triangles are ever kept, so the lookup comes first:
+            // a repeat does not read the record at all.
+            if (const MetTriangles::Entry* met = shared.Find(number)) {
+                Repeat(*met);
+                continue;
+            }
+            const TriangleRecord& triangle = tree.Triangle(number);
+            if (!(triangle.flags & TriangleRecord::kShared)) {
+                Test(triangle);
+            } else {
+                const int32_t first = keptCount;
+                keeping = true;
+                Test(triangle);
+                keeping = false;
+                shared.Add(number, first, keptCount - first);
+            }
         }
     }
 
@@ -57,8 +80,39 @@ private:
         int32_t code = 0;
     };
 
+    // What a shared triangle reported, in the mesh's space.
+    struct Finding {
+        Vector local;
+        Vector axis;
+        float depth;
+    };
+
     void Report(const Vector& local, const Vector& n, float depth) {
-        collider.Report(ToWorld(meshNode, local), TurnToWorld(meshNode, n * -1.0f), depth, box, mesh);
+        if (keeping) {
+            Keep({local, n, depth});
+        }
+        collider.Report(rule, ToWorld(meshNode, local), TurnToWorld(meshNode, n * -1.0f), depth);
+    }
+
+    // The findings live on the stack; only a walk with very many spills.
+    void Keep(const Finding& finding) {
+        if (keptCount < kKeptOnStack) {
+            kept[keptCount] = finding;
+        } else {
+            spill.push_back(finding);
+        }
+        ++keptCount;
+    }
+
+    const Finding& Kept(int32_t i) const {
+        return i < kKeptOnStack ? kept[i] : spill[static_cast<size_t>(i - kKeptOnStack)];
+    }
+
+    void Repeat(const MetTriangles::Entry& met) {
+        for (int32_t i = met.first; i < met.first + met.count; ++i) {
+            const Finding& f = Kept(i);
+            collider.Report(rule, ToWorld(meshNode, f.local), TurnToWorld(meshNode, f.axis * -1.0f), f.depth);
+        }
     }
 
     // The box axis k against the triangle; false when it separates them.
@@ -67,15 +121,15 @@ private:
         float high = -low;
         for (int v = 0; v < 3; ++v) {
             const float at = axes[k].Dot(p[v] - centre);
-            low = std::fmin(low, at);
-            high = std::fmax(high, at);
+            low = std::min(low, at);
+            high = std::max(high, at);
         }
         const float below = half[k] - low;
         const float above = half[k] + high;
         if (below < 0.0f || above < 0.0f) {
             return false;
         }
-        const float depth = std::fmin(below, above);
+        const float depth = std::min(below, above);
         if (depth < best.depth) {
             best = {depth, below <= above ? axes[k] : axes[k] * -1.0f, 2 + k};
         }
@@ -94,8 +148,8 @@ private:
                 radius += half[k] * std::fabs(axes[k].Dot(l));
             }
         }
-        const float below = radius - std::fmin(onEdge, onThird);
-        const float above = radius + std::fmax(onEdge, onThird);
+        const float below = radius - std::min(onEdge, onThird);
+        const float above = radius + std::max(onEdge, onThird);
         if (below < 0.0f || above < 0.0f) {
             return false;
         }
@@ -232,10 +286,14 @@ private:
     }
 
     DiscreteCollider& collider;
-    Shape* box;
     Node* meshNode;
-    Mesh* mesh;
     const MeshCollider& tree;
+    const DiscreteCollider::PairRule rule;
+    MetTriangles shared;
+    Finding kept[kKeptOnStack];
+    std::vector<Finding> spill;
+    int32_t keptCount = 0;
+    bool keeping = false;
 };
 
 }  // namespace

@@ -340,9 +340,28 @@ void OctreeSphereWalker::Walk(const OctCell<int32_t>& cell) {
 }
 
 void OctreeCapsuleWalker::Walk(const OctCell<int32_t>& cell) {
-    WalkCells(*this, cell, [this](const OctCell<int32_t>& at) {
+    // The segment's own bounds rule most cells out before the exact
+    // distance is worked out: no point of the segment lies nearer a box than
+    // its bounds do. The margin leaves every close call to the exact test.
+    const Vector low = {std::min(end0.x, end1.x), std::min(end0.y, end1.y), std::min(end0.z, end1.z)};
+    const Vector high = {std::max(end0.x, end1.x), std::max(end0.y, end1.y), std::max(end0.z, end1.z)};
+    const float clearly = radiusSquared * 1.001f + 1e-6f;
+    WalkCells(*this, cell, [this, &low, &high, clearly](const OctCell<int32_t>& at) {
+        const Vector half = at.maximum - at.middle;
+        const Vector boxLow = at.middle - half;
+        const Vector boxHigh = at.middle + half;
+        float apart = 0.0f;
+        for (int a = 0; a < 3; ++a) {
+            const float below = Axis(boxLow, a) - Axis(high, a);
+            const float above = Axis(low, a) - Axis(boxHigh, a);
+            const float gap = std::max(std::max(below, above), 0.0f);
+            apart += gap * gap;
+        }
+        if (apart > clearly) {
+            return false;
+        }
         float t = 0.0f;
-        return SquaredDistanceSegmentToBox(end0, end1 - end0, at.middle, at.maximum - at.middle, t) <= radiusSquared;
+        return SquaredDistanceSegmentToBox(end0, end1 - end0, at.middle, half, t) <= radiusSquared;
     });
 }
 

@@ -1,11 +1,12 @@
 // Spheres and capsules against the triangles of a mesh. Triangles are
 // one-sided: only a shape whose centre lies in front of one can touch it.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "core/Array.h"
 #include "geometry/Mesh.h"
 #include "geometry/MeshCollider.h"
+#include "geometry/MetTriangles.h"
 #include "geometry/ShapeFrames.h"
 #include "geometry/Sphere.h"
 #include "scene/DiscreteCollider.h"
@@ -20,35 +21,27 @@ constexpr float kReach = 5e-8f;
 // The triangles a walk has tested already, for those stored in several cells.
 class VisitedList {
 public:
-    // True the first time a shared triangle is met.
     // Hands each triangle of the cell, last to first, to the test, a shared
     // one only the first time.
     template <class Test>
     void Visit(const OctCell<int32_t>& cell, const MeshCollider& tree, const Test& test) {
         for (int32_t i = cell.count - 1; i >= 0; --i) {
             const int32_t number = cell.items[i];
-            const TriangleRecord& triangle = tree.Triangle(number);
-            if (FirstVisit(number, triangle)) {
-                test(triangle);
+            // Only shared triangles are ever kept, so the lookup comes first:
+            // a repeat visit does not read the record at all.
+            if (met.Find(number)) {
+                continue;
             }
+            const TriangleRecord& triangle = tree.Triangle(number);
+            if (triangle.flags & TriangleRecord::kShared) {
+                met.Add(number, 0, 0);
+            }
+            test(triangle);
         }
     }
 
 private:
-    bool FirstVisit(int32_t number, const TriangleRecord& triangle) {
-        if (!(triangle.flags & TriangleRecord::kShared)) {
-            return true;
-        }
-        for (int32_t i = 0; i < numbers.Count(); ++i) {
-            if (numbers[i] == number) {
-                return false;
-            }
-        }
-        numbers.Append(number);
-        return true;
-    }
-
-    Array<int32_t> numbers;
+    MetTriangles met;
 };
 
 // The point of the triangle nearest to p; false for a triangle of no area
@@ -108,9 +101,10 @@ struct MeshPair {
     Node* meshNode;
     Mesh* mesh;
     MeshCollider& tree;
+    DiscreteCollider::PairRule rule;
 
     void Report(const Vector& local, const Vector& normal, float depth) {
-        collider.Report(ToWorld(meshNode, local), TurnToWorld(meshNode, normal), depth, shape, mesh);
+        collider.Report(rule, ToWorld(meshNode, local), TurnToWorld(meshNode, normal), depth);
     }
 };
 
@@ -165,8 +159,9 @@ public:
     }
 
 private:
-    // Tries one candidate axis; false when it separates the shapes.
-    bool TryAxis(Vector l, const Vector p[3], bool face, AxisChoice& best) const {
+    // Tries one candidate axis against the corners taken relative to the
+    // centre; false when it separates the shapes.
+    bool TryAxis(Vector l, const Vector rel[3], bool face, AxisChoice& best) const {
         if (l.LengthSquared() < kShortAxis) {
             return true;
         }
@@ -174,9 +169,9 @@ private:
         float low = std::numeric_limits<float>::infinity();
         float high = -low;
         for (int k = 0; k < 3; ++k) {
-            const float at = l.Dot(p[k] - centre);
-            low = std::fmin(low, at);
-            high = std::fmax(high, at);
+            const float at = l.Dot(rel[k]);
+            low = std::min(low, at);
+            high = std::max(high, at);
         }
         float middle = (low + high) * 0.5f;
         const float width = high - middle;
@@ -205,30 +200,33 @@ private:
         static const uint32_t vertexBits[3] = {TriangleRecord::kVertex0, TriangleRecord::kVertex1,
                                                TriangleRecord::kVertex2};
         const Vector ends[2] = {centre + half, centre - half};
+        const Vector rel[3] = {p[0] - centre, p[1] - centre, p[2] - centre};
         AxisChoice best;
-        if (!TryAxis(n * -1.0f, p, true, best)) {
+        if (!TryAxis(n * -1.0f, rel, true, best)) {
             return;
         }
         for (int k = 0; k < 3; ++k) {
-            if (!(triangle.flags & edgeBits[k]) && !TryAxis(Cross(axis, e[k]), p, false, best)) {
+            if (!(triangle.flags & edgeBits[k]) && !TryAxis(Cross(axis, e[k]), rel, false, best)) {
                 return;
             }
         }
         for (const Vector& end : ends) {
             for (int k = 0; k < 3; ++k) {
-                if (!(triangle.flags & edgeBits[k]) && !TryAxis(Cross(Cross(end - p[k], e[k]), e[k]), p, false, best)) {
+                if (!(triangle.flags & edgeBits[k]) &&
+                    !TryAxis(Cross(Cross(end - p[k], e[k]), e[k]), rel, false, best)) {
                     return;
                 }
             }
         }
         for (int j = 0; j < 3; ++j) {
-            if (!(triangle.flags & vertexBits[j]) && !TryAxis(Cross(Cross(p[j] - ends[0], axis), axis), p, false, best)) {
+            if (!(triangle.flags & vertexBits[j]) &&
+                !TryAxis(Cross(Cross(p[j] - ends[0], axis), axis), rel, false, best)) {
                 return;
             }
         }
         for (const Vector& end : ends) {
             for (int j = 0; j < 3; ++j) {
-                if (!(triangle.flags & vertexBits[j]) && !TryAxis(p[j] - end, p, false, best)) {
+                if (!(triangle.flags & vertexBits[j]) && !TryAxis(p[j] - end, rel, false, best)) {
                     return;
                 }
             }
@@ -274,7 +272,7 @@ private:
 void DiscreteCollider::CollideSphereMesh(Node* firstNode, Shape* firstShape, Node* secondNode, Shape* secondShape) {
     Mesh* mesh = static_cast<Mesh*>(secondShape);
     const Sphere* sphere = static_cast<const Sphere*>(firstShape);
-    MeshPair pair = {*this, firstNode, firstShape, secondNode, mesh, *mesh->Octree()};
+    MeshPair pair = {*this, firstNode, firstShape, secondNode, mesh, *mesh->Octree(), Rule(firstShape, mesh)};
     SphereMeshCollider walker(pair, sphere->sphereRadius);
     walker.centre = ToLocal(secondNode, ToWorld(firstNode, sphere->centre));
     walker.radiusSquared = sphere->sphereRadius * sphere->sphereRadius;
@@ -285,7 +283,7 @@ void DiscreteCollider::CollideCapsuleMesh(Node* firstNode, Shape* firstShape, No
                                           Shape* secondShape) {
     Mesh* mesh = static_cast<Mesh*>(secondShape);
     const Capsule* capsule = static_cast<const Capsule*>(firstShape);
-    MeshPair pair = {*this, firstNode, firstShape, secondNode, mesh, *mesh->Octree()};
+    MeshPair pair = {*this, firstNode, firstShape, secondNode, mesh, *mesh->Octree(), Rule(firstShape, mesh)};
     const Vector centre = ToLocal(secondNode, ToWorld(firstNode, capsule->centre));
     const Vector direction = TurnToLocal(secondNode, TurnToWorld(firstNode, UpVector));
     CapsuleMeshCollider walker(pair, centre, direction, capsule->segment, capsule->sphereRadius);

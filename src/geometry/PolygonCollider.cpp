@@ -5,6 +5,7 @@
 #include "scene/DiscreteCollider.h"
 #include "scene/Node.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -26,14 +27,24 @@ public:
     WorldOutline& operator=(const WorldOutline&) = delete;
     int32_t Count() const { return count; }
     const Vector2& operator[](int32_t i) const { return points[i]; }
+    // Edge i runs from point i to the next; worked out once for all the
+    // vertices tested against it.
+    const Vector2& Edge(int32_t i) const { return edges[i]; }
+    float EdgeLengthSquared(int32_t i) const { return lengthsSquared[i]; }
     // Whether the point lies within the outline's bounds, where alone it
     // may lie inside.
     bool Bounds(const Vector2& p) const { return p.x >= low.x && p.x <= high.x && p.y >= low.y && p.y <= high.y; }
 
 private:
     Vector2 local[kOnStack];
+    Vector2 localEdges[kOnStack];
+    float localLengths[kOnStack];
     Array<Vector2> spill;
+    Array<Vector2> spillEdges;
+    Array<float> spillLengths;
     Vector2* points = local;
+    Vector2* edges = localEdges;
+    float* lengthsSquared = localLengths;
     int32_t count = 0;
     Vector2 low = {INFINITY, INFINITY};
     Vector2 high = {-INFINITY, -INFINITY};
@@ -45,18 +56,22 @@ WorldOutline::WorldOutline(const Node* node, const Polygon& polygon) {
     if (n > kOnStack) {
         spill.Resize(n * static_cast<int32_t>(sizeof(Vector2)));
         points = spill.Data();
+        spillEdges.Resize(n * static_cast<int32_t>(sizeof(Vector2)));
+        edges = spillEdges.Data();
+        spillLengths.Resize(n * static_cast<int32_t>(sizeof(float)));
+        lengthsSquared = spillLengths.Data();
     }
     count = n;
     Vector2* out = points;
     float twiceArea = 0.0f;
     for (int32_t i = 0; i < n; ++i) {
         node->WorldMatrix().Transform2d(outline[i], out[i]);
-        low = {std::fmin(low.x, out[i].x), std::fmin(low.y, out[i].y)};
-        high = {std::fmax(high.x, out[i].x), std::fmax(high.y, out[i].y)};
+        low = {std::min(low.x, out[i].x), std::min(low.y, out[i].y)};
+        high = {std::max(high.x, out[i].x), std::max(high.y, out[i].y)};
     }
     for (int32_t i = 0; i < n; ++i) {
         const Vector2& a = out[i];
-        const Vector2& b = out[(i + 1) % n];
+        const Vector2& b = out[i + 1 == n ? 0 : i + 1];
         twiceArea += a.x * b.y - b.x * a.y;
     }
     if (twiceArea > 0.0f) {
@@ -65,6 +80,12 @@ WorldOutline::WorldOutline(const Node* node, const Polygon& polygon) {
             out[i] = out[j];
             out[j] = t;
         }
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        const Vector2& a = out[i];
+        const Vector2& b = out[i + 1 == n ? 0 : i + 1];
+        edges[i] = {b.x - a.x, b.y - a.y};
+        lengthsSquared[i] = edges[i].x * edges[i].x + edges[i].y * edges[i].y;
     }
 }
 
@@ -99,6 +120,7 @@ void DiscreteCollider::CollidePolygonPolygon(Node* firstNode, Shape* firstShape,
                                              Shape* secondShape) {
     const WorldOutline f(firstNode, *static_cast<const Polygon*>(firstShape));
     const WorldOutline g(secondNode, *static_cast<const Polygon*>(secondShape));
+    const PairRule rule = Rule(firstShape, secondShape);
     for (int pass = 0; pass < 2; ++pass) {
         const WorldOutline& p = pass == 0 ? f : g;
         const WorldOutline& q = pass == 0 ? g : f;
@@ -112,16 +134,16 @@ void DiscreteCollider::CollidePolygonPolygon(Node* firstNode, Shape* firstShape,
             if (!Inside(v, q)) {
                 continue;
             }
-            const Vector2& next = p[(i + 1) % n];
-            const Vector2& previous = p[(i + n - 1) % n];
+            const Vector2& next = p[i + 1 == n ? 0 : i + 1];
+            const Vector2& previous = p[i == 0 ? n - 1 : i - 1];
             const Vector2 chord = {next.x - previous.x, next.y - previous.y};
             Candidate against;
             Candidate along;
             for (int32_t j = 1; j <= m; ++j) {
                 const Vector2& a = q[j - 1];
-                const Vector2& b = q[j % m];
-                const Vector2 e = {b.x - a.x, b.y - a.y};
-                const float lengthSquared = e.x * e.x + e.y * e.y;
+                const Vector2& b = q[j == m ? 0 : j];
+                const Vector2& e = q.Edge(j - 1);
+                const float lengthSquared = q.EdgeLengthSquared(j - 1);
                 const float s = (v.x - a.x) * e.x + (v.y - a.y) * e.y;
                 Vector2 x = a;
                 if (s >= lengthSquared) {
@@ -141,7 +163,7 @@ void DiscreteCollider::CollidePolygonPolygon(Node* firstNode, Shape* firstShape,
             if (pass == 1) {
                 normal = normal * -1.0f;
             }
-            Report({chosen.at.x, chosen.at.y, 0.0f}, normal, std::sqrt(chosen.squared), firstShape, secondShape);
+            Report(rule, {chosen.at.x, chosen.at.y, 0.0f}, normal, std::sqrt(chosen.squared));
         }
     }
 }

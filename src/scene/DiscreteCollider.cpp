@@ -34,31 +34,42 @@ const Substance* DiscreteCollider::SubstanceOf(const Shape* shape) {
     return substanceSource(shape->MaterialCount() > 0 ? shape->GetMaterial(0) : nullptr);
 }
 
-void DiscreteCollider::Report(const Vector& point, const Vector& normal, float depth, Shape* first, Shape* second) {
+DiscreteCollider::PairRule DiscreteCollider::Rule(Shape* first, Shape* second) const {
     const bool solids = first->HasFlags(ComponentFlag::kSolid) && second->HasFlags(ComponentFlag::kSolid);
-    Report(point, normal, depth, first, second, solids ? SubstanceOf(first) : nullptr,
-           solids ? SubstanceOf(second) : nullptr);
+    return Rule(first, second, solids ? SubstanceOf(first) : nullptr, solids ? SubstanceOf(second) : nullptr);
 }
 
-void DiscreteCollider::Report(const Vector& point, const Vector& normal, float depth, Shape* first, Shape* second,
-                              const Substance* firstMaterial, const Substance* secondMaterial) {
+DiscreteCollider::PairRule DiscreteCollider::Rule(Shape* first, Shape* second, const Substance* firstMaterial,
+                                                  const Substance* secondMaterial) const {
+    PairRule rule = {PairRule::kNothing, 1.0f, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     const bool firstSolid = first->HasFlags(ComponentFlag::kSolid);
     const bool secondSolid = second->HasFlags(ComponentFlag::kSolid);
     if (firstSolid && secondSolid) {
-        if (swapped) {
-            AddContact(moving, other, point, normal * -1.0f, depth, secondMaterial, firstMaterial);
-        } else {
-            AddContact(moving, other, point, normal, depth, firstMaterial, secondMaterial);
-        }
-        return;
+        // Turned round when swapped, so the normal points towards the moving
+        // node and the materials follow a and b.
+        rule.result = PairRule::kContact;
+        rule.sign = swapped ? -1.0f : 1.0f;
+        rule.materialA = swapped ? secondMaterial : firstMaterial;
+        rule.materialB = swapped ? firstMaterial : secondMaterial;
+        return rule;
     }
     Node* firstNode = swapped ? other : moving;
     Node* secondNode = swapped ? moving : other;
     if (firstSolid && second->HasFlags(ComponentFlag::kSensor)) {
-        AddIntersection(firstNode, first, secondNode, second);
+        rule = {PairRule::kIntersection, 1.0f, nullptr, nullptr, firstNode, first, secondNode, second};
     } else if (secondSolid && first->HasFlags(ComponentFlag::kSensor)) {
-        AddIntersection(secondNode, second, firstNode, first);
+        rule = {PairRule::kIntersection, 1.0f, nullptr, nullptr, secondNode, second, firstNode, first};
     }
+    return rule;
+}
+
+void DiscreteCollider::Report(const Vector& point, const Vector& normal, float depth, Shape* first, Shape* second) {
+    Report(Rule(first, second), point, normal, depth);
+}
+
+void DiscreteCollider::Report(const Vector& point, const Vector& normal, float depth, Shape* first, Shape* second,
+                              const Substance* firstMaterial, const Substance* secondMaterial) {
+    Report(Rule(first, second, firstMaterial, secondMaterial), point, normal, depth);
 }
 
 void DiscreteCollider::Collide(Physics* const* bodies, int32_t count, float step) {

@@ -74,6 +74,34 @@ public:
     // Report with the shapes' own materials.
     void Report(const Vector& point, const Vector& normal, float depth, Shape* first, Shape* second);
 
+    // What the reporting rule makes of one pair of shapes as a pair routine
+    // received them: settled once, by the routines that report many points,
+    // so that each point costs only the receiver's call.
+    struct PairRule {
+        enum Result : int32_t { kNothing, kContact, kIntersection };
+        Result result;
+        // Contacts: the normal's sign, and the materials in a-b order.
+        float sign;
+        const Substance* materialA;
+        const Substance* materialB;
+        // Intersections.
+        Node* solidNode;
+        Shape* solid;
+        Node* sensorNode;
+        Shape* sensor;
+    };
+    PairRule Rule(Shape* first, Shape* second, const Substance* firstMaterial, const Substance* secondMaterial) const;
+    // With the shapes' own materials, looked up only for two solids.
+    PairRule Rule(Shape* first, Shape* second) const;
+    void Report(const PairRule& rule, const Vector& point, const Vector& normal, float depth) {
+        if (rule.result == PairRule::kContact) {
+            AddContact(moving, other, point, rule.sign < 0.0f ? normal * -1.0f : normal, depth, rule.materialA,
+                       rule.materialB);
+        } else if (rule.result == PairRule::kIntersection) {
+            AddIntersection(rule.solidNode, rule.solid, rule.sensorNode, rule.sensor);
+        }
+    }
+
     static void SetSubstanceSource(SubstanceSource source);
     // The substance reported for the shape (a mesh's first material).
     static const Substance* SubstanceOf(const Shape* shape);
