@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <new>
 
+#include "core/Console.h"
 #include "object/ClassOrder.h"
 #include "object/Property.h"
 #include "scene/Message.h"
@@ -105,6 +106,17 @@ void Skeleton::SetBoneCount(int32_t count) {
     if (count == present) {
         return;
     }
+    // A bone counted by another holder (a reader's object table, a script)
+    // would be left pointing into freed storage if it were destroyed or moved.
+    const int32_t bytes = count * static_cast<int32_t>(sizeof(Bone));
+    const bool moves = count > present && bones.Capacity() < bytes;
+    const bool shared = bones.GetBuffer() && bones.GetBuffer()->GetRefCount() != 1;
+    for (int32_t i = moves && !shared ? 0 : count; i < present; ++i) {
+        if (bones[i].GetRefCount() > 1) {
+            Log() << "**ERR** " << "Skeleton::SetBoneCount refused: bone " << i << " is held elsewhere" << EndLine;
+            return;
+        }
+    }
     if (count < present) {
         for (int32_t i = present - 1; i >= count; --i) {
             bones[i].~Bone();
@@ -132,8 +144,6 @@ void Skeleton::SetBoneCount(int32_t count) {
         return;
     }
     const uintptr_t formerStart = reinterpret_cast<uintptr_t>(bones.Data());
-    const int32_t bytes = count * static_cast<int32_t>(sizeof(Bone));
-    const bool shared = bones.GetBuffer() && bones.GetBuffer()->GetRefCount() != 1;
     if (bones.Capacity() < bytes) {
         bones.Reserve(bytes);
     }

@@ -86,7 +86,9 @@ public:
 
     // Makes the skeleton hold exactly count bones (below 0 reads 0). New
     // bones are default roots' candidates under the skeleton; fewer bones
-    // destroy from the end and clear every remaining link to them.
+    // destroy from the end and clear every remaining link to them. Refused,
+    // with a line, while a bone it would destroy or move is counted by
+    // another holder.
     void SetBoneCount(int32_t count);
     int32_t BoneCount() const { return bones.Count(); }
     Bone* GetBone(int32_t i) { return i >= 0 && i < bones.Count() ? &bones[i] : nullptr; }

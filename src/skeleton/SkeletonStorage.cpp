@@ -58,6 +58,10 @@ void Skeleton::ReadBones(ObjectStream* stream) {
         return;
     }
     SetBoneCount(count);
+    if (bones.Count() != count) {
+        stream->SkipElement();
+        return;
+    }
     stream->EnterElement();
     int32_t counter = 0;
     for (String element = stream->NextElement(); !element.IsEmpty(); element = stream->NextElement()) {

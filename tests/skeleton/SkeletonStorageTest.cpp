@@ -146,6 +146,23 @@ TEST(SkeletonFile, ABoneCountOutOfRangeReadsNoBones) {
     }
 }
 
+// The reader's object table counts the bones a file names: a later group
+// that would destroy or move them leaves them where they are.
+TEST(SkeletonFile, ALaterBonesGroupLeavesNamedBonesInPlace) {
+    for (const char* count : {"0", "200"}) {
+        BoneNamesScope names;
+        const std::string text = std::string("<Skeleton><Bones length=\"1\"><Bone id=\"1\"><Name>a</Name></Bone>") +
+                                 "</Bones><Bones length=\"" + count + "\"><Bone/></Bones></Skeleton>";
+        LogCapture log;
+        Ref<Object> read = ReadCog(text);
+        Skeleton* back = ObjectCast<Skeleton>(read.Get());
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->BoneCount(), 1) << count;
+        EXPECT_EQ(Tree(back), "a()");
+        EXPECT_EQ(log.Count("**ERR** Skeleton::SetBoneCount refused: bone 0 is held elsewhere"), 1) << count;
+    }
+}
+
 TEST(SkeletonCopy, BonesPointOnlyIntoTheCopy) {
     BoneNamesScope names;
     Ref<Skeleton> skeleton = ThreeRoots();
