@@ -17,6 +17,7 @@
 #include "runtime/Game.h"
 #include "runtime/ScriptHosting.h"
 #include "scene/Container.h"
+#include "script/PropertyAnimatorKeys.h"
 #include "script/ScriptLibrary.h"
 #include "script/VirtualMachine.h"
 #include "ui/ConsoleIO.h"
@@ -194,6 +195,7 @@ void System::Init(const ProgramArguments&) {
 
 void System::InstallScriptHost() {
     RuntimeScriptHost::InstallShared();
+    ScriptKeys::Install(&PropertyAnimatorKeys::Shared());
 }
 
 bool System::Draw(bool) {

@@ -23,6 +23,10 @@
 #include "script/ObjectCommands.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptKeys.h"
+#include "script/PropertyAnimatorKeys.h"
+#include "animation/PropertyAnimation.h"
+#include "animation/PropertyAnimator.h"
+#include "animation/PropertyCurve.h"
 #include "ui/FrameRate.h"
 
 namespace {
@@ -342,6 +346,30 @@ TEST_F(Library, KeyAddsAnAnimatorOnceAndKeysItsChannel) {
     ScriptKeys::Install(nullptr);
     Run("Key(Crate, Crate.Name)");
     EXPECT_EQ(log.Count("Unable to automatically setup a key on this Object"), 1);
+}
+
+TEST_F(Library, KeyOnTheProgramsAnimatorStoresPresentValues) {
+    ScriptKeys::Install(&PropertyAnimatorKeys::Shared());
+    Ref<Node> crate = new Node();
+    crate->SetName(String::Wrap("Crate"));
+    crate->SetParent(world, ParentMode::kKeepLocal, nullptr);
+    LogCapture log;
+    Run("Key(Crate, Crate.Position, 100)\nCrate.Position = {1, 2, 3}\nKey(Crate, Crate.Position, 200)");
+    ASSERT_EQ(crate->ComponentCount(), 1) << ::testing::PrintToString(log.Lines());
+    PropertyAnimator* animator = ObjectCast<PropertyAnimator>(crate->GetComponentAt(0));
+    ASSERT_NE(animator, nullptr);
+    ASSERT_EQ(animator->AnimationCount(), 1);
+    PropertyAnimation* idle = animator->GetPropertyAnimation(0);
+    EXPECT_EQ(idle->id, Signal(String::Wrap("Idle")));
+    // The second key reuses the channel the first made.
+    ASSERT_EQ(idle->CurveCount(), 1);
+    const PropertyCurve* curve = idle->GetPropertyCurve(0);
+    ASSERT_EQ(curve->KeyCount(), 2);
+    Vector last;
+    std::memcpy(&last, curve->Key(1) + 4, sizeof(last));
+    EXPECT_EQ(last.x, 1.0f);
+    EXPECT_EQ(last.z, 3.0f);
+    ScriptKeys::Install(nullptr);
 }
 
 TEST_F(Library, MsgRegistersItsNameAndDeliversAtOnce) {
