@@ -27,7 +27,15 @@ Ref<Object> XMLObjectStream::ReadObject(const Property& handle) {
             return result;
         }
         if (attribute.Is("length")) {
-            const int32_t n = ReadNumber();
+            int32_t n = ReadNumber();
+            // Each item is an element of its own, so no more of them than
+            // bytes are left can follow.
+            const int64_t left = reinterpret_cast<char*>(buffer->Data()) + buffer->Length() - scan;
+            if (n > left) {
+                Log() << "**ERR** " << "XMLObjectStream::ReadObject list length " << n
+                      << " is more than the text holds" << EndLine;
+                n = 0;
+            }
             if (handle.IsEmpty()) {
                 Log() << "**ERR** " << "XMLObjectStream::ReadObject Unable to read list into NULL property"
                       << EndLine;

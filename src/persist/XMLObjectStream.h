@@ -167,6 +167,10 @@ private:
     // A count of elements of the size that the buffer pool cannot hold is
     // logged and read as 0.
     int32_t CheckedCount(int32_t count, int32_t elementSize, const char* operation);
+    // The count of a list of numbers, valuesEach to an element, from its
+    // "length": checked as above, and logged and read as 0 when the body
+    // holds fewer values.
+    int32_t ListLength(int32_t valuesEach, int32_t elementSize, const char* operation);
     // Reads one number of a list into the slot (or drops it without one),
     // making sure the cursor moves on.
     void ReadListInteger(int32_t* slot);

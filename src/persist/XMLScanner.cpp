@@ -530,6 +530,28 @@ int32_t XMLObjectStream::CheckedCount(int32_t count, int32_t elementSize, const 
     return count;
 }
 
+int32_t XMLObjectStream::ListLength(int32_t valuesEach, int32_t elementSize, const char* operation) {
+    const int32_t length = ReadListAttributes();
+    const int32_t count = CheckedCount(length / valuesEach, elementSize, operation);
+    // Every value after the first needs its ",": a length that the body
+    // cannot hold is damaged (a value whose closing quote is missing reads
+    // to the end of the text as digits), and its elements would only be
+    // walked, never filled.
+    int32_t values = 0;
+    if (state == kBody) {
+        values = 1;
+        for (const char* c = scan; *c && *c != '<'; ++c) {
+            values += *c == ',';
+        }
+    }
+    if (static_cast<int64_t>(count) * valuesEach > values) {
+        Log() << "**ERR** " << "XMLObjectStream::" << operation << " list length " << length
+              << " is more than its body holds" << EndLine;
+        return 0;
+    }
+    return count;
+}
+
 void XMLObjectStream::ReadListInteger(int32_t* slot) {
     const char* before = scan;
     const State was = state;
@@ -551,7 +573,7 @@ void XMLObjectStream::ReadListReal(float* slot) {
 }
 
 void XMLObjectStream::Read(Array<int32_t>& values) {
-    const int32_t count = CheckedCount(ReadListAttributes(), static_cast<int32_t>(sizeof(int32_t)), "Read");
+    const int32_t count = ListLength(1, static_cast<int32_t>(sizeof(int32_t)), "Read");
     values.Resize(count * static_cast<int32_t>(sizeof(int32_t)));
     for (int32_t i = 0; state != kEndOfElement && state != kEndOfStream; ++i) {
         ReadListInteger(i < count ? &values[i] : nullptr);
@@ -560,7 +582,7 @@ void XMLObjectStream::Read(Array<int32_t>& values) {
 }
 
 void XMLObjectStream::Read(Array<float>& values) {
-    const int32_t count = CheckedCount(ReadListAttributes(), static_cast<int32_t>(sizeof(float)), "Read");
+    const int32_t count = ListLength(1, static_cast<int32_t>(sizeof(float)), "Read");
     values.Resize(count * static_cast<int32_t>(sizeof(float)));
     for (int32_t i = 0; state != kEndOfElement && state != kEndOfStream; ++i) {
         ReadListReal(i < count ? &values[i] : nullptr);
@@ -569,8 +591,7 @@ void XMLObjectStream::Read(Array<float>& values) {
 }
 
 void XMLObjectStream::ReadVectorArray(Array<Vector>& values) {
-    const int32_t count =
-        CheckedCount(ReadListAttributes() / 3, static_cast<int32_t>(sizeof(Vector)), "ReadVectorArray");
+    const int32_t count = ListLength(3, static_cast<int32_t>(sizeof(Vector)), "ReadVectorArray");
     values.Resize(count * static_cast<int32_t>(sizeof(Vector)));
     for (int32_t i = 0; state != kEndOfElement && state != kEndOfStream; ++i) {
         Vector* entry = i < count ? &values[i] : nullptr;

@@ -194,3 +194,45 @@ TEST(XMLValues, ListLengthsOutOfRangeAreRefused) {
         EXPECT_EQ(item->count, 9) << c.element;
     }
 }
+
+TEST(XMLValues, ListLengthsTheBodyCannotHoldAreRefused) {
+    // A value whose closing quote is missing reads to the end of the text as
+    // digits: "1/Event" makes 1185988, a length nothing follows.
+    const struct {
+        const char* element;
+        const char* refusal;
+        bool textGoesOn;
+    } cases[] = {
+        {"<Numbers length=\"1/Event>",
+         "**ERR** XMLObjectStream::Read list length 11859894 is more than its body holds", false},
+        {"<Numbers length=\"1/Event", "**ERR** XMLObjectStream::Read list length 1185988 is more than its body holds",
+         false},
+        {"<Reals length=\"1/Event", "**ERR** XMLObjectStream::Read list length 1185988 is more than its body holds",
+         false},
+        {"<Points length=\"3/Event",
+         "**ERR** XMLObjectStream::ReadVectorArray list length 3185988 is more than its body holds", false},
+        {"<Kids length=\"1/Event",
+         "**ERR** XMLObjectStream::ReadObject list length 1185988 is more than the text holds", false},
+        // Every value after the first needs its ",".
+        {"<Numbers length=\"3\">1,2</Numbers>",
+         "**ERR** XMLObjectStream::Read list length 3 is more than its body holds", true},
+        {"<Reals length=\"2\"/>", "**ERR** XMLObjectStream::Read list length 2 is more than its body holds", true},
+        {"<Points length=\"6\">1,2,3</Points>",
+         "**ERR** XMLObjectStream::ReadVectorArray list length 6 is more than its body holds", true},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        const std::string text = std::string("<Item id=\"0\">\n\t<Name>Run</Name>\n\t") + c.element;
+        Ref<XMLObjectStream> stream = ReadingStream(c.textGoesOn ? text + "\n\t<Count>9</Count>\n</Item>\n" : text);
+        Ref<Object> object = stream->ReadObject(Property::Empty());
+        Item* item = ObjectCast<Item>(object.Get());
+        ASSERT_TRUE(item) << c.element;
+        EXPECT_EQ(stream->GetState(), XMLObjectStream::kEndOfStream) << c.element;
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{c.refusal}) << c.element;
+        EXPECT_EQ(Text(item->name), "Run") << c.element;
+        // Nothing is made for the values that are not there.
+        EXPECT_EQ(item->numbers.Count() + item->reals.Count() + item->points.Count() + item->kids.Count(), 0)
+            << c.element;
+        EXPECT_EQ(item->count, c.textGoesOn ? 9 : 0) << c.element;
+    }
+}
