@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/Colour.h"
+#include "core/String.h"
+
 #include "physics/Substance.h"
 #include "render/Shader.h"
 
@@ -19,4 +22,13 @@ public:
     // The material's shader part; none for no object or one that is no
     // material.
     static Shader* ShaderOf(Object* object);
+
+    // Shortcuts for any object with a property of the name: "Colour" of the
+    // RGBA type, written through its owner and passed along its
+    // connections, and "ColourMap" as text. An object without one is left
+    // alone and reads transparent black, or empty.
+    static void SetColour(Object* object, const Colour& colour);
+    static Colour GetColour(Object* object);
+    static void SetColourMapName(Object* object, const String& name);
+    static String GetColourMapName(Object* object);
 };

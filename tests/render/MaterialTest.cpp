@@ -9,6 +9,7 @@
 #include "render/Materials.h"
 #include "render/RenderCaches.h"
 #include "render/Texture.h"
+#include "scene/Node.h"
 
 namespace {
 
@@ -87,6 +88,28 @@ TEST_F(Materials, AnEmptyColourMapReleasesTheTextureAndReadsBackUnchanged) {
     intptr_t word = reinterpret_cast<intptr_t>(&read);
     material->GetProperty(At(material, "ColourMap"), &word);
     EXPECT_EQ(std::string(read.Text()), "kept");
+}
+
+TEST_F(Materials, ShortcutsReachTheColourAndMapOfAnyObject) {
+    Ref<UberShader> material = new UberShader();
+    Material::SetColour(material, {1.0f, 0.5f, 0.0f, 0.5f});
+    // Written through the owner: the alpha makes it transparent.
+    EXPECT_EQ(material->colour.g, 0.5f);
+    EXPECT_EQ(material->renderFlags & Shader::kTransparent, Shader::kTransparent);
+    const Colour read = Material::GetColour(material);
+    EXPECT_EQ(read.r, 1.0f);
+    EXPECT_EQ(read.a, 0.5f);
+
+    Material::SetColourMapName(material, String::Wrap("bark.png"));
+    EXPECT_TRUE(material->ColourMap());
+    EXPECT_EQ(std::string(Material::GetColourMapName(material).Text()), "bark");
+
+    // No object, or none with such properties: nothing written or read.
+    Ref<Node> node = new Node();
+    Material::SetColour(nullptr, {1.0f, 1.0f, 1.0f, 1.0f});
+    Material::SetColourMapName(node, String::Wrap("bark.png"));
+    EXPECT_EQ(Material::GetColour(nullptr).a, 0.0f);
+    EXPECT_TRUE(Material::GetColourMapName(node).IsEmpty());
 }
 
 TEST_F(Materials, LayersAskForTheSecondCoordinatesAndTakeOnlyGeneralMaterials) {

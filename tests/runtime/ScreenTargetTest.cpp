@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "RuntimeTesting.h"
 
 #include <cstring>
@@ -8,6 +9,8 @@
 #include "persist/ResourceManager.h"
 #include "persist/XMLObjectStream.h"
 #include "render/ClearPasses.h"
+#include "script/ScriptLibrary.h"
+#include "script/VirtualMachine.h"
 
 namespace {
 
@@ -94,4 +97,12 @@ TEST_F(ScreenTargetTest, AFileReadIntoTheSystemBindsTheScreenById) {
     system->Frame(16);
     EXPECT_EQ(Events(), (std::vector<std::string>{"Target:Clear Screen 2 0 0 0 0"}));
     Disconnect(Named(system, "Render"), Property());
+}
+
+TEST_F(ScreenTargetTest, AScriptNamesTheScreenThroughTheSystem) {
+    RegisterScriptLibrary();
+    LogCapture log;
+    const Ref<VirtualMachine> machine =
+        VirtualMachine::RunText("Object s = System.Screen\nPrint(IsA(s, \"RenderTarget\"))", 0, nullptr, 0);
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"1"}));
 }
