@@ -26,7 +26,9 @@ int32_t AnimationSampler::Duration(int32_t key) const {
     if (key >= 0 && key < count) {
         std::memcpy(&milliseconds, keys + key * stride, sizeof(milliseconds));
     }
-    return milliseconds;
+    // A damaged file's negative step would run time backwards round a loop
+    // until it overflowed: it passes at once, as a zero step does.
+    return milliseconds < 0 ? 0 : milliseconds;
 }
 
 float AnimationSampler::FractionOf(int32_t key) const {

@@ -191,6 +191,19 @@ TEST(Samplers, SetTimeParksOrStopsAtKeyZero) {
     EXPECT_FLOAT_EQ(s.fraction, 0.1f);
 }
 
+TEST(Samplers, NegativeStepsPassAtOnceInEitherDirection) {
+    AnimationSampler s;
+    const AnimationCurve backwards = Keys({-2147483647, 10, -5}, 3);
+    for (const float speed : {1.0f, -1.0f}) {
+        s.Start(backwards, speed, 0);
+        for (int32_t i = 0; i < 5; ++i) {
+            EXPECT_EQ(s.Advance(1000), 1);
+            EXPECT_GE(s.fraction, 0.0f);
+            EXPECT_LE(s.fraction, 1.0f);
+        }
+    }
+}
+
 TEST(Samplers, DegenerateCurvesNeverHangOrReadPastTheKeys) {
     AnimationSampler s;
     const AnimationCurve none;
