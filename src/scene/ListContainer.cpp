@@ -28,21 +28,35 @@ bool Matches(const Renderer& renderer, const Node* kid) {
 
 ListContainer::ListContainer() {
     lights.AddRef();
-    if (Physics* world = AdoptingWorld()) {
-        world->Adopt(this);
-    }
+    AdoptByCurrentWorld();
 }
 
 ListContainer::ListContainer(const ListContainer& other) : Container(other) {
     lights.AddRef();
+    AdoptByCurrentWorld();
+}
+
+void ListContainer::AdoptByCurrentWorld() {
+    // The container steps its world and keeps a link to it, so the world
+    // must outlive it even when a newer world is made current.
     if (Physics* world = AdoptingWorld()) {
         world->Adopt(this);
+        world->AddRef();
+        adopter = world;
     }
 }
 
 ListContainer::~ListContainer() {
     if (Physics* world = AdoptingWorld()) {
         world->Disown(this);
+    }
+    if (adopter) {
+        if (physics == adopter) {
+            adopter->Disown(this);
+        }
+        Physics* world = adopter;
+        adopter = nullptr;
+        world->Release();
     }
     // Kids that outlive the container (held elsewhere) must not keep a link
     // to it.

@@ -17,14 +17,16 @@ struct RayQuery;
 //
 // Every list container is adopted at construction by the physics world
 // current then; its update steps that world, so a world adopted by several
-// containers that update in one frame steps once for each of them.
+// containers that update in one frame steps once for each of them. The
+// container holds the world that adopted it: a newer world made current
+// drops the older one, which lives on while containers it adopted do.
 class ListContainer : public Container {
 public:
     ListContainer();
     // An empty container, like the default one: kids are copied by Copy.
     ListContainer(const ListContainer& other);
-    // Disowned by the current physics world; the lights, the update list
-    // and the kids are released.
+    // Disowned by the current physics world and by the one that adopted it;
+    // the lights, the update list and the kids are released.
     ~ListContainer() override;
 
     static Class* StaticClass();
@@ -105,7 +107,13 @@ protected:
     LiveList<Component> updates;
 
 private:
+    // Taken by the world current at construction, which is held.
+    void AdoptByCurrentWorld();
+
     // A member, held once for good so that no counted handle destroys it.
     LightSet lights;
     BoundsRecord bounds;
+    // The world that adopted the container, counted by hand (see the
+    // constructor); null when none was current.
+    Physics* adopter = nullptr;
 };

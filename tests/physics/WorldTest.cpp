@@ -125,6 +125,25 @@ TEST_F(WorldTest, ASecondCurrentWorldTakesTheNameAndTheFirstDies) {
     EXPECT_EQ(CurrentPhysicsWorld(), nullptr);
 }
 
+// A container holds the world that adopted it, so a newer current world
+// does not leave it pointing at a dead one.
+TEST_F(WorldTest, AContainerKeepsTheWorldThatAdoptedIt) {
+    int deaths = 0;
+    CountedWorld* first = new CountedWorld(&deaths);
+    Ref<ListContainer> room = new ListContainer();
+    EXPECT_EQ(room->physics, first);
+
+    Ref<PhysicsWorld> second = new PhysicsWorld();
+    EXPECT_EQ(deaths, 0);
+    EXPECT_EQ(CurrentPhysicsWorld(), second.Get());
+    EXPECT_EQ(room->physics, first);
+    room->Update();
+    EXPECT_EQ(first->steps, 1);
+
+    room = nullptr;
+    EXPECT_EQ(deaths, 1);
+}
+
 // A world told about bodies.
 class Registry : public PhysicsWorld {
 public:
