@@ -192,6 +192,12 @@ public:
     ScaledTransform world = {IdentityMatrix, IdentityMatrix, 1.0f};
 
 protected:
+    // The node's own parts that the renderer admits, last first, drawn at
+    // its world matrix.
+    void DrawOwnParts(Renderer& renderer);
+    // The same placed by the matrix (in mode 4 after the node's own local
+    // placement); the matrix they were drawn at.
+    const Matrix* DrawOwnPartsTransformed(Renderer& renderer, const Matrix& matrix, int32_t mode, intptr_t extra);
     void MarkLocalStale() { local.m[15] = 0.0f; }
     void MarkInverseStale() { world.inverse.m[15] = 0.0f; }
     // The rotation vector of a turn given as a quaternion.

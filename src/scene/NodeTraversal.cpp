@@ -50,12 +50,6 @@ void Dispatch(DiscreteCollider& collider, Node* firstNode, Shape* first, Node* s
     }
 }
 
-// Whether a part draws for the renderer's masks (16 bits each).
-bool Matches(const Renderer& renderer, const Component* part) {
-    const uint32_t bits = part->flags & 0xFFFFu;
-    return (bits & renderer.anyOfMask) && (bits & renderer.allOfMask) == renderer.allOfMask;
-}
-
 // The translation is zero and the diagonal exactly 1: nothing to apply.
 bool LooksLikeIdentity(const Matrix& m) {
     return m.m[12] == 0.0f && m.m[13] == 0.0f && m.m[14] == 0.0f && m.m[0] == 1.0f && m.m[5] == 1.0f &&
@@ -69,22 +63,15 @@ bool Node::RunModifiers() {
         [](Component& part, Compound& holder) { return part.ModifyNode(static_cast<Node*>(&holder)); });
 }
 
-void Node::Draw(Renderer& renderer, const Matrix&) {
-    RunModifiers();
-    const uint16_t inherited = renderer.inheritedMask;
-    renderer.inheritedMask = static_cast<uint16_t>(inherited & flags);
+void Node::DrawOwnParts(Renderer& renderer) {
     for (int32_t i = components.Count() - 1; i >= 0; --i) {
-        if (i < components.Count() && Matches(renderer, components[i])) {
+        if (i < components.Count() && renderer.Admits(components[i]->flags)) {
             components[i]->Draw(renderer, world.matrix);
         }
     }
-    renderer.inheritedMask = inherited;
 }
 
-void Node::DrawTransformed(Renderer& renderer, const Matrix& matrix, int32_t mode, intptr_t extra) {
-    RunModifiers();
-    const uint16_t inherited = renderer.inheritedMask;
-    renderer.inheritedMask = static_cast<uint16_t>(inherited & flags);
+const Matrix* Node::DrawOwnPartsTransformed(Renderer& renderer, const Matrix& matrix, int32_t mode, intptr_t extra) {
     const Matrix* placed = &matrix;
     if (mode == 4 && !LooksLikeIdentity(LocalMatrix())) {
         Matrix* pooled = renderer.AllocateMatrix();
@@ -92,10 +79,26 @@ void Node::DrawTransformed(Renderer& renderer, const Matrix& matrix, int32_t mod
         placed = pooled;
     }
     for (int32_t i = components.Count() - 1; i >= 0; --i) {
-        if (i < components.Count() && Matches(renderer, components[i])) {
+        if (i < components.Count() && renderer.Admits(components[i]->flags)) {
             components[i]->DrawTransformed(renderer, *placed, 4, extra);
         }
     }
+    return placed;
+}
+
+void Node::Draw(Renderer& renderer, const Matrix&) {
+    RunModifiers();
+    const uint16_t inherited = renderer.inheritedMask;
+    renderer.inheritedMask = static_cast<uint16_t>(inherited & flags);
+    DrawOwnParts(renderer);
+    renderer.inheritedMask = inherited;
+}
+
+void Node::DrawTransformed(Renderer& renderer, const Matrix& matrix, int32_t mode, intptr_t extra) {
+    RunModifiers();
+    const uint16_t inherited = renderer.inheritedMask;
+    renderer.inheritedMask = static_cast<uint16_t>(inherited & flags);
+    DrawOwnPartsTransformed(renderer, matrix, mode, extra);
     renderer.inheritedMask = inherited;
 }
 

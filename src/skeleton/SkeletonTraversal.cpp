@@ -24,11 +24,6 @@ Node* ContactNode(Bone& bone, Skeleton* skeleton) {
     return bone.physics && bone.physics->owner ? bone.physics->owner : skeleton;
 }
 
-bool LooksLikeIdentity(const Matrix& m) {
-    return m.m[12] == 0.0f && m.m[13] == 0.0f && m.m[14] == 0.0f && m.m[0] == 1.0f && m.m[5] == 1.0f &&
-           m.m[10] == 1.0f;
-}
-
 // The holder takes in one bone like a component whose reach is the bone's
 // radius plus its distance from the skeleton's origin.
 void TakeInBone(Node& holder, const Bone& bone) {
@@ -89,11 +84,7 @@ void Skeleton::Draw(Renderer& renderer, const Matrix&) {
     Update();
     const uint16_t inherited = renderer.inheritedMask;
     renderer.inheritedMask = static_cast<uint16_t>(inherited & flags);
-    for (int32_t i = components.Count() - 1; i >= 0; --i) {
-        if (i < components.Count() && renderer.Admits(components[i]->flags)) {
-            components[i]->Draw(renderer, world.matrix);
-        }
-    }
+    DrawOwnParts(renderer);
     for (int32_t b = bones.Count() - 1; b >= 0; --b) {
         Bone& bone = bones[b];
         if (!bone.HasComponents() || !renderer.Admits(bone.flags) || !InView(renderer, bone)) {
@@ -114,17 +105,7 @@ void Skeleton::DrawTransformed(Renderer& renderer, const Matrix& matrix, int32_t
     Update();
     const uint16_t inherited = renderer.inheritedMask;
     renderer.inheritedMask = static_cast<uint16_t>(inherited & flags);
-    const Matrix* placed = &matrix;
-    if (mode == 4 && !LooksLikeIdentity(LocalMatrix())) {
-        Matrix* pooled = renderer.AllocateMatrix();
-        local.MultiplyAffine(matrix, *pooled);
-        placed = pooled;
-    }
-    for (int32_t i = components.Count() - 1; i >= 0; --i) {
-        if (i < components.Count() && renderer.Admits(components[i]->flags)) {
-            components[i]->DrawTransformed(renderer, *placed, 4, extra);
-        }
-    }
+    const Matrix* placed = DrawOwnPartsTransformed(renderer, matrix, mode, extra);
     for (int32_t b = bones.Count() - 1; b >= 0; --b) {
         Bone& bone = bones[b];
         if (!bone.HasComponents() || !renderer.Admits(bone.flags) || !InView(renderer, bone)) {
