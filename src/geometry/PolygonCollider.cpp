@@ -67,14 +67,15 @@ WorldOutline::WorldOutline(const Node* node, const Polygon& polygon) {
     }
     float* x = block + 1;
     float* y = block + n + 3;
-    const Matrix& world = node->WorldMatrix();
-    // Bounds gathered in locals: the arrays written alongside might alias
-    // the members.
+    // The transform and the bounds in locals: the arrays written alongside
+    // might otherwise alias them, and be read back after every point.
+    const Matrix world = node->WorldMatrix();
+    const Vector2* points = outline.Data();
     Vector2 lowest = low;
     Vector2 highest = high;
     for (int32_t i = 0; i < n; ++i) {
         Vector2 p;
-        world.Transform2d(outline[i], p);
+        world.Transform2d(points[i], p);
         x[i] = p.x;
         y[i] = p.y;
         lowest = {std::min(lowest.x, p.x), std::min(lowest.y, p.y)};
@@ -82,19 +83,20 @@ WorldOutline::WorldOutline(const Node* node, const Polygon& polygon) {
     }
     low = lowest;
     high = highest;
+    x[n] = x[0];
+    y[n] = y[0];
     float twiceArea = 0.0f;
     for (int32_t i = 0; i < n; ++i) {
-        const int32_t j = i + 1 == n ? 0 : i + 1;
-        twiceArea += x[i] * y[j] - x[j] * y[i];
+        twiceArea += x[i] * y[i + 1] - x[i + 1] * y[i];
     }
     if (twiceArea > 0.0f) {
         std::reverse(x, x + n);
         std::reverse(y, y + n);
+        x[n] = x[0];
+        y[n] = y[0];
     }
     x[-1] = x[n - 1];
-    x[n] = x[0];
     y[-1] = y[n - 1];
-    y[n] = y[0];
 }
 
 // Crossing count: the edge from point k back to its previous neighbour
