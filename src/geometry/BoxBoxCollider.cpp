@@ -135,14 +135,15 @@ int32_t FaceContacts(const OrientedBox& b1, const OrientedBox& b2, const Cosines
     if (det == 0.0f) {
         return 0;
     }
+    const float inverse = 1.0f / det;
     const float cx = centre.Dot(x);
     const float cy = centre.Dot(y);
     int32_t count = 0;
     for (int32_t i = 0; i < n && count < BoxBoxResult::kMaxPoints; ++i) {
         const float qx = clipped[i].x - cx;
         const float qy = clipped[i].y - cy;
-        const float s = (m11 * qx - m01 * qy) / det;
-        const float t = (m00 * qy - m10 * qx) / det;
+        const float s = (m11 * qx - m01 * qy) * inverse;
+        const float t = (m00 * qy - m10 * qx) * inverse;
         const Vector p = centre + inc.axes[k1] * s + inc.axes[k2] * t;
         const float depth = ref.half[f] - m.Dot(p);
         if (depth < 0.0f) {
