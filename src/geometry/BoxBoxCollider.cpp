@@ -19,13 +19,23 @@ struct Point2 {
     float y;
 };
 
-// Keeps the part of the polygon where sign * coordinate (x when axis 0,
-// else y) is at most limit. Each corner's distance is worked out once.
-inline int32_t ClipSide(const Point2* in, int32_t n, int axis, float sign, float limit, Point2* out) {
+// Keeps the part of the polygon in from where sign * coordinate (x when
+// axis 0, else y) is at most limit. Each corner's distance is worked out
+// once. An outline wholly inside is left as it stands, in from; otherwise
+// the kept part is written to spare and the two are swapped, so from always
+// holds the result.
+inline int32_t ClipSide(Point2*& from, int32_t n, int axis, float sign, float limit, Point2*& spare) {
     float distances[8];
+    bool inside = true;
     for (int32_t i = 0; i < n; ++i) {
-        distances[i] = sign * (axis == 0 ? in[i].x : in[i].y) - limit;
+        distances[i] = sign * (axis == 0 ? from[i].x : from[i].y) - limit;
+        inside &= distances[i] <= 0.0f;
     }
+    if (inside) {
+        return n;
+    }
+    const Point2* in = from;
+    Point2* out = spare;
     int32_t m = 0;
     for (int32_t i = 0; i < n; ++i) {
         const int32_t next = i + 1 == n ? 0 : i + 1;
@@ -41,6 +51,8 @@ inline int32_t ClipSide(const Point2* in, int32_t n, int axis, float sign, float
             out[m++] = {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
         }
     }
+    spare = from;
+    from = out;
     return m;
 }
 
@@ -64,7 +76,15 @@ int32_t EdgeContact(const OrientedBox& b1, const OrientedBox& b2, BoxBoxResult& 
     return result.count = 1;
 }
 
-int32_t FaceContacts(const OrientedBox& b1, const OrientedBox& b2, BoxBoxResult& result) {
+// The cosines of the axes' angles, first box's axis i against the second's
+// axis j, as the separating-axis test worked them out.
+using Cosines = float[3][3];
+
+// The normal is the reference face's axis times sign (from the first box
+// towards the second), so every cosine the face needs is one the
+// separating-axis test has already made.
+int32_t FaceContacts(const OrientedBox& b1, const OrientedBox& b2, const Cosines& cosines, float sign,
+                     BoxBoxResult& result) {
     const bool firstIsReference = result.code <= 3;
     const OrientedBox& ref = firstIsReference ? b1 : b2;
     const OrientedBox& inc = firstIsReference ? b2 : b1;
@@ -72,9 +92,12 @@ int32_t FaceContacts(const OrientedBox& b1, const OrientedBox& b2, BoxBoxResult&
     const int f = firstIsReference ? result.code - 1 : result.code - 4;
     const int a1 = f == 0 ? 1 : 0;
     const int a2 = f == 2 ? 1 : 2;
+    // Reference axis i against incident axis k.
+    const auto cosine = [&](int i, int k) { return firstIsReference ? cosines[i][k] : cosines[k][i]; };
+    const float towards = firstIsReference ? sign : -sign;
     float r[3];
     for (int k = 0; k < 3; ++k) {
-        r[k] = inc.axes[k].Dot(m);
+        r[k] = towards * cosine(f, k);
     }
     int k = 2;
     if (std::fabs(r[1]) > std::fabs(r[0]) && std::fabs(r[1]) > std::fabs(r[2])) {
@@ -97,27 +120,30 @@ int32_t FaceContacts(const OrientedBox& b1, const OrientedBox& b2, BoxBoxResult&
         quad[c] = {p.Dot(x), p.Dot(y)};
     }
     Point2 other[8];
-    int32_t n = ClipSide(quad, 4, 0, 1.0f, ref.half[a1], other);
-    n = ClipSide(other, n, 0, -1.0f, ref.half[a1], quad);
-    n = ClipSide(quad, n, 1, 1.0f, ref.half[a2], other);
-    n = ClipSide(other, n, 1, -1.0f, ref.half[a2], quad);
+    Point2* clipped = quad;
+    Point2* spare = other;
+    int32_t n = ClipSide(clipped, 4, 0, 1.0f, ref.half[a1], spare);
+    n = ClipSide(clipped, n, 0, -1.0f, ref.half[a1], spare);
+    n = ClipSide(clipped, n, 1, 1.0f, ref.half[a2], spare);
+    n = ClipSide(clipped, n, 1, -1.0f, ref.half[a2], spare);
     // Back onto the incident face: solve for its two in-plane coordinates.
-    const float m00 = inc.axes[k1].Dot(x);
-    const float m01 = inc.axes[k2].Dot(x);
-    const float m10 = inc.axes[k1].Dot(y);
-    const float m11 = inc.axes[k2].Dot(y);
+    const float m00 = cosine(a1, k1);
+    const float m01 = cosine(a1, k2);
+    const float m10 = cosine(a2, k1);
+    const float m11 = cosine(a2, k2);
     const float det = m00 * m11 - m01 * m10;
     if (det == 0.0f) {
         return 0;
     }
+    const float inverse = 1.0f / det;
     const float cx = centre.Dot(x);
     const float cy = centre.Dot(y);
     int32_t count = 0;
     for (int32_t i = 0; i < n && count < BoxBoxResult::kMaxPoints; ++i) {
-        const float qx = quad[i].x - cx;
-        const float qy = quad[i].y - cy;
-        const float s = (m11 * qx - m01 * qy) / det;
-        const float t = (m00 * qy - m10 * qx) / det;
+        const float qx = clipped[i].x - cx;
+        const float qy = clipped[i].y - cy;
+        const float s = (m11 * qx - m01 * qy) * inverse;
+        const float t = (m00 * qy - m10 * qx) * inverse;
         const Vector p = centre + inc.axes[k1] * s + inc.axes[k2] * t;
         const float depth = ref.half[f] - m.Dot(p);
         if (depth < 0.0f) {
@@ -170,11 +196,12 @@ int32_t BoxBoxContacts(const OrientedBox& b1, const OrientedBox& b2, BoxBoxResul
         if (separation > 0.0f) {
             return 0;
         }
-        if (separation > best) {
-            best = separation;
-            code = 1 + i;
-            sign = t[i] < 0.0f ? -1.0f : 1.0f;
-        }
+        // Chosen without a branch: which face axis is least apart is as good
+        // as random from pair to pair.
+        const bool better = separation > best;
+        best = better ? separation : best;
+        code = better ? 1 + i : code;
+        sign = better ? (t[i] < 0.0f ? -1.0f : 1.0f) : sign;
     }
     for (int j = 0; j < 3; ++j) {
         const float along = b2.axes[j].Dot(d);
@@ -182,11 +209,10 @@ int32_t BoxBoxContacts(const OrientedBox& b1, const OrientedBox& b2, BoxBoxResul
         if (separation > 0.0f) {
             return 0;
         }
-        if (separation > best) {
-            best = separation;
-            code = 4 + j;
-            sign = along < 0.0f ? -1.0f : 1.0f;
-        }
+        const bool better = separation > best;
+        best = better ? separation : best;
+        code = better ? 4 + j : code;
+        sign = better ? (along < 0.0f ? -1.0f : 1.0f) : sign;
     }
     for (int i = 0; i < 3; ++i) {
         const int i1 = (i + 1) % 3;
@@ -232,7 +258,7 @@ int32_t BoxBoxContacts(const OrientedBox& b1, const OrientedBox& b2, BoxBoxResul
     result.code = code;
     result.normal = normal;
     result.penetration = -best;
-    return code >= 7 ? EdgeContact(b1, b2, result) : FaceContacts(b1, b2, result);
+    return code >= 7 ? EdgeContact(b1, b2, result) : FaceContacts(b1, b2, r, sign, result);
 }
 
 void DiscreteCollider::CollideBoxBox(Node* firstNode, Shape* firstShape, Node* secondNode, Shape* secondShape) {
