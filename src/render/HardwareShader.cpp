@@ -200,21 +200,35 @@ int32_t HardwareShader::LoadResource(Resource& record) {
     if (!copy) {
         return 0;
     }
+    const Ref<Object> copied = copy(this);
+    HardwareShader* prototype = ObjectCast<HardwareShader>(copied.Get());
+    if (!prototype) {
+        return 0;
+    }
+    // The records get the new class's properties: a table still shared
+    // with another class's objects (this shader may be one) must keep its
+    // own.
+    prototype->UnshareParameters();
+    Array<Parameter>* records = prototype->Parameters();
+
     // Registered for the rest of the run, like every class record: the
     // shader class's parent, properties, category and copy function, and no
     // create function, so that it makes objects by copying its prototype.
     Class* made = new Class(className, own->InstanceSize(), own->GetParent(), nullptr, copy);
     made->BeginRegistration();
-    // A list of its own: arrays share their storage.
+    made->SetCategory(own->Category());
+    // A list of its own (arrays share their storage), without the
+    // properties the parameters had in a class made from another file: the
+    // new class makes its own.
     made->children = Array<PropertyInfo*>();
     for (PropertyInfo* property : own->children) {
-        made->children.Append(property);
-    }
-    made->SetCategory(own->Category());
-    const Ref<Object> copied = copy(this);
-    HardwareShader* prototype = ObjectCast<HardwareShader>(copied.Get());
-    if (!prototype) {
-        return 0;
+        bool parameter = false;
+        for (int32_t i = 0; records && i < records->Count() && !parameter; ++i) {
+            parameter = (*records)[i].info == property;
+        }
+        if (!parameter) {
+            made->children.Append(property);
+        }
     }
     prototype->instanceClass = made;
     made->SetPrototype(prototype);
@@ -223,7 +237,7 @@ int32_t HardwareShader::LoadResource(Resource& record) {
     }
     // The class record holds the parameters' properties, so the prototype
     // and every copy of it find them.
-    if (Array<Parameter>* records = prototype->Parameters()) {
+    if (records) {
         for (Parameter& parameter : *records) {
             if (parameter.flags != 0 && !parameter.IsTexture()) {
                 continue;

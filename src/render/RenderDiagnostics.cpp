@@ -55,58 +55,38 @@ void RenderDiagnostics::KindColours(const Colour& base, Colour (&colours)[kKinds
     colours[kSensor] = {c.r, 0.3f * c.g, c.b, c.a};
 }
 
-void RenderDiagnostics::Render(intptr_t) {
+void RenderDiagnostics::Render(intptr_t argument) {
     if (!collisionShader) {
         return;
     }
     Colour colours[kKinds];
     KindColours(Material::GetColour(collisionShader), colours);
-    Ref<Material> copies[kKinds];
-    Material* shaders[kKinds] = {};
+    Ref<Material> held[kKinds];
     for (int32_t k = 0; k < kKinds; ++k) {
-        copies[k] = ObjectCast<Material>(collisionShader->Clone(CopyFlag::kReal));
-        if (!copies[k]) {
+        held[k] = ObjectCast<Material>(collisionShader->Clone(CopyFlag::kReal));
+        if (!held[k]) {
             return;
         }
-        Material::SetColour(copies[k], colours[k]);
-        copies[k]->UpdateFlags();
-        shaders[k] = copies[k];
+        Material::SetColour(held[k], colours[k]);
+        held[k]->UpdateFlags();
+        copies[k] = held[k];
     }
-
-    if (Target) {
-        Target->Bind();
-    }
-    if (!camera) {
-        camera = CurrentCamera();
-    }
+    // One group without lights for the whole frame; the scene pass's walk
+    // clears it and recycles the pool after its flush.
     group = AllocateGroup();
     group->view = nullptr;
     group->key = nullptr;
-    if (camera) {
-        // The update may rebuild the views: they are read after it.
-        const Ref<Camera> viewing = camera;
-        viewing->Update();
-        const Array<RoomView>& views = viewing->views;
-        for (int32_t i = views.Count() - 1; i >= 0; --i) {
-            if (i >= views.Count()) {
-                continue;
-            }
-            const RoomView& view = views[i];
-            roomView = &view;
-            if ((view.flags & RoomView::kDraw) && view.room) {
-                frustum = &view.frustum;
-                group->view = &view;
-                CollisionTraversal traversal(&view.frustum, shaders, this);
-                traversal.SetTransform(IdentityMatrix);
-                view.room->Accept(traversal);
-            }
-        }
+    RenderScene::Render(argument);
+    for (Material*& copy : copies) {
+        copy = nullptr;
     }
-    Flush();
-    roomView = nullptr;
-    frustum = nullptr;
-    group = nullptr;
-    RecycleGroups();
+}
+
+void RenderDiagnostics::DrawRoom(const RoomView& view) {
+    group->view = &view;
+    CollisionTraversal traversal(&view.frustum, copies, this);
+    traversal.SetTransform(IdentityMatrix);
+    view.room->Accept(traversal);
 }
 
 CollisionTraversal::CollisionTraversal(const Frustum* source, Material* const (&shaders_)[RenderDiagnostics::kKinds],

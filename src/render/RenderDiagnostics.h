@@ -24,6 +24,8 @@ public:
     static Class* StaticClass();
     Class* GetClass() const override { return StaticClass(); }
 
+    // Draws through the scene pass's walk of the camera's views, in one
+    // group without lights, with four coloured copies of the line shader.
     void Render(intptr_t argument) override;
 
     // The colour of each kind's copy, from the shader's colour (black counts
@@ -31,6 +33,14 @@ public:
     static void KindColours(const Colour& base, Colour (&colours)[kKinds]);
 
     Ref<Material> collisionShader;
+
+protected:
+    // Walks the view's room for collision shapes.
+    void DrawRoom(const RoomView& view) override;
+
+private:
+    // The frame's coloured copies; none between frames.
+    Material* copies[kKinds] = {};
 };
 
 // The walk of the collision view: into solid and sensor nodes and into

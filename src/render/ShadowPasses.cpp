@@ -50,9 +50,11 @@ bool IsSphere(const Shape* shape) {
 
 }  // namespace
 
-void CollectShadowLights(Object* key, Array<Light*>& lights) {
+void ShadowRenderer::Render(intptr_t) {}
+
+void ShadowRenderer::BeginGroup(const Ref<Object>& key) {
     lights.Clear();
-    AddShadowLights(ObjectCast<Light>(key), lights);
+    AddShadowLights(ObjectCast<Light>(key.Get()), lights);
 }
 
 Class* ShadowVolumes::StaticClass() {
@@ -65,12 +67,6 @@ Class* ShadowVolumes::StaticClass() {
     return &record;
 }
 
-void ShadowVolumes::Render(intptr_t) {}
-
-void ShadowVolumes::BeginGroup(const Ref<Object>& key) {
-    CollectShadowLights(key.Get(), lights);
-}
-
 Class* DepthMapShadows::StaticClass() {
     ClassOrder::Ensure();
     static Class record("DepthMapShadows", sizeof(DepthMapShadows), PassRenderer::StaticClass(), nullptr, nullptr);
@@ -78,12 +74,6 @@ Class* DepthMapShadows::StaticClass() {
         record.SetCategory("Render");
     }
     return &record;
-}
-
-void DepthMapShadows::Render(intptr_t) {}
-
-void DepthMapShadows::BeginGroup(const Ref<Object>& key) {
-    CollectShadowLights(key.Get(), lights);
 }
 
 Class* ShadowDiscs::StaticClass() {

@@ -11,49 +11,49 @@
 
 class Shape;
 
-// Shadows cast by the lights that have "Shadows" set: a renderer the scene
-// pass hands its shadow step to. Its drawing is left to a back end, so the
-// class registers without a factory and data cannot make it.
-class ShadowVolumes : public PassRenderer {
+// What the shadow renderers share: the lights that cast shadows under the
+// group's key. Their drawing is left to a back end, so their classes
+// register without a factory and data cannot make them.
+class ShadowRenderer : public PassRenderer {
 public:
-    ShadowVolumes() = default;
-    ShadowVolumes(const ShadowVolumes& other) : PassRenderer(other), colour(other.colour) {}
-    ~ShadowVolumes() override = default;
+    ShadowRenderer() = default;
+    ShadowRenderer(const ShadowRenderer& other) : PassRenderer(other) {}
+    ~ShadowRenderer() override = default;
 
-    static Class* StaticClass();
-    Class* GetClass() const override { return StaticClass(); }
-
-    // Nothing: the volumes are drawn as the scene pass submits.
+    // Nothing: the shadows are drawn as the scene pass submits.
     void Render(intptr_t argument) override;
-    // The lights that cast shadows under the key (a light set, entered).
+    // The lights that cast shadows under the key (a light set, entered), in
+    // order.
     void BeginGroup(const Ref<Object>& key) override;
     void Submit(Shape* shape, Object* shader, const Matrix& world, int32_t part) override = 0;
 
     // Not counted: the key's sets hold them.
     Array<Light*> lights;
-    Colour colour = {0.0f, 0.0f, 0.0f, 0.0f};
 };
 
-// Shadows from depth maps of the shadow-casting lights; abstract as the
-// volumes are.
-class DepthMapShadows : public PassRenderer {
+// Shadow volumes of the shadow-casting lights, in a colour.
+class ShadowVolumes : public ShadowRenderer {
 public:
-    DepthMapShadows() = default;
-    DepthMapShadows(const DepthMapShadows& other) : PassRenderer(other) {}
-    ~DepthMapShadows() override = default;
+    ShadowVolumes() = default;
+    ShadowVolumes(const ShadowVolumes& other) : ShadowRenderer(other), colour(other.colour) {}
+    ~ShadowVolumes() override = default;
 
     static Class* StaticClass();
     Class* GetClass() const override { return StaticClass(); }
 
-    void Render(intptr_t argument) override;
-    void BeginGroup(const Ref<Object>& key) override;
-    void Submit(Shape* shape, Object* shader, const Matrix& world, int32_t part) override = 0;
-
-    Array<Light*> lights;
+    Colour colour = {0.0f, 0.0f, 0.0f, 0.0f};
 };
 
-// The lights under the key that cast shadows, sets entered, in order.
-void CollectShadowLights(Object* key, Array<Light*>& lights);
+// Shadows from depth maps of the shadow-casting lights.
+class DepthMapShadows : public ShadowRenderer {
+public:
+    DepthMapShadows() = default;
+    DepthMapShadows(const DepthMapShadows& other) : ShadowRenderer(other) {}
+    ~DepthMapShadows() override = default;
+
+    static Class* StaticClass();
+    Class* GetClass() const override { return StaticClass(); }
+};
 
 // A dark disc under each shadow-casting node, on whatever lies below it. The
 // two disc operations are the back end's, so the class is abstract.

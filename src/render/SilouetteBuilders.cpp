@@ -61,10 +61,57 @@ SilouetteStore& SilouetteStore::Shared() {
     return *store;
 }
 
+SilouetteStore::SilouetteStore() {
+    for (int16_t& head : bucketHead) {
+        head = kNone;
+    }
+}
+
+void SilouetteStore::Clear() {
+    // Only the chains of the entries still listed hold anything.
+    for (int32_t i = 0; i < edgeCount; ++i) {
+        bucketHead[Bucket(Key(edges[i].from, edges[i].to))] = kNone;
+    }
+    edgeCount = 0;
+    vertexCount = 0;
+}
+
+void SilouetteStore::Unlink(int32_t entry) {
+    int16_t* link = &bucketHead[Bucket(Key(edges[entry].from, edges[entry].to))];
+    while (*link != kNone && *link != entry) {
+        link = &nextInBucket[*link];
+    }
+    if (*link == entry) {
+        *link = nextInBucket[entry];
+    }
+}
+
+void SilouetteStore::Link(int32_t entry) {
+    int16_t* link = &bucketHead[Bucket(Key(edges[entry].from, edges[entry].to))];
+    while (*link != kNone && *link > entry) {
+        link = &nextInBucket[*link];
+    }
+    nextInBucket[entry] = *link;
+    *link = static_cast<int16_t>(entry);
+}
+
+void SilouetteStore::RemoveAt(int32_t entry) {
+    Unlink(entry);
+    const int32_t last = --edgeCount;
+    if (entry != last) {
+        Unlink(last);
+        edges[entry] = edges[last];
+        Link(entry);
+    }
+}
+
 void SilouetteStore::AddEdge(uint16_t from, uint16_t to) {
-    for (int32_t i = edgeCount - 1; i >= 0; --i) {
-        if (edges[i].from == to && edges[i].to == from) {
-            edges[i] = edges[--edgeCount];
+    // The newest entry of the reversed edge heads the matches in its chain,
+    // as a search of the table from its end would find it.
+    const uint32_t reversed = Key(to, from);
+    for (int16_t i = bucketHead[Bucket(reversed)]; i != kNone; i = nextInBucket[i]) {
+        if (Key(edges[i].from, edges[i].to) == reversed) {
+            RemoveAt(i);
             return;
         }
     }
@@ -72,7 +119,8 @@ void SilouetteStore::AddEdge(uint16_t from, uint16_t to) {
         ReportClip();
         return;
     }
-    edges[edgeCount++] = Edge{from, to};
+    edges[edgeCount] = Edge{from, to};
+    Link(edgeCount++);
 }
 
 void SilouetteStore::AddVertex(const Vector& position) {
@@ -97,31 +145,24 @@ void SilouetteStore::ReportClip() {
 
 void SilouetteDetector::CollectEdges(const uint8_t* positions, int32_t stride, const uint16_t* indices,
                                      int32_t triangles, const Vector& direction) {
-    SilouetteStore& store = SilouetteStore::Shared();
-    store.edgeCount = 0;
-    store.vertexCount = 0;
-    for (int32_t t = 0; t < triangles; ++t) {
-        const uint16_t* triangle = indices + 3 * t;
-        const Vector p0 = PositionAt(positions, stride, triangle[0]);
-        const Vector p1 = PositionAt(positions, stride, triangle[1]);
-        const Vector p2 = PositionAt(positions, stride, triangle[2]);
-        if (ReversedNormal(p0, p1, p2).Dot(direction) > 0.0f) {
-            AddFacing(triangle);
-        }
-    }
+    CollectFacing(positions, stride, indices, triangles, direction, nullptr);
 }
 
 void SilouetteDetector::CollectEdgesFacingPoint(const uint8_t* positions, int32_t stride, const uint16_t* indices,
                                                 int32_t triangles, const Vector& point) {
+    CollectFacing(positions, stride, indices, triangles, ZeroVector, &point);
+}
+
+void SilouetteDetector::CollectFacing(const uint8_t* positions, int32_t stride, const uint16_t* indices,
+                                      int32_t triangles, const Vector& direction, const Vector* point) {
     SilouetteStore& store = SilouetteStore::Shared();
-    store.edgeCount = 0;
-    store.vertexCount = 0;
+    store.Clear();
     for (int32_t t = 0; t < triangles; ++t) {
         const uint16_t* triangle = indices + 3 * t;
         const Vector p0 = PositionAt(positions, stride, triangle[0]);
         const Vector p1 = PositionAt(positions, stride, triangle[1]);
         const Vector p2 = PositionAt(positions, stride, triangle[2]);
-        if (ReversedNormal(p0, p1, p2).Dot(p0 - point) > 0.0f) {
+        if (ReversedNormal(p0, p1, p2).Dot(point ? p0 - *point : direction) > 0.0f) {
             AddFacing(triangle);
         }
     }

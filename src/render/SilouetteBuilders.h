@@ -18,6 +18,8 @@ struct SilouetteStore {
         uint16_t to;
     };
 
+    SilouetteStore();
+
     Edge edges[kMaxEdges];
     int32_t edgeCount = 0;
     // Positions, three floats each, in the shape's own coordinates.
@@ -27,9 +29,12 @@ struct SilouetteStore {
 
     static SilouetteStore& Shared();
 
+    // Empties the edge table and the vertex buffer.
+    void Clear();
     // Cancels the edge against its reverse already in the table (the newest
-    // first; the last entry moves into the freed place), or appends it. A
-    // full table drops the edge: the outline is clipped.
+    // entry of it when there are several; the last entry moves into the
+    // freed place), or appends it. A full table drops the edge: the outline
+    // is clipped.
     void AddEdge(uint16_t from, uint16_t to);
     // Appends a vertex unless the buffer is full (clipped).
     void AddVertex(const Vector& position);
@@ -39,6 +44,24 @@ struct SilouetteStore {
     // a fresh run with this.
     static void ResetClipReport();
     static void ReportClip();
+
+private:
+    // The table's entries are also chained by a hash of their edge, each
+    // chain newest (highest index) first, so that finding the reverse of an
+    // edge takes a few steps however many edges are open.
+    static constexpr int32_t kBuckets = 8192;
+    static constexpr int16_t kNone = -1;
+
+    static uint32_t Key(uint16_t from, uint16_t to) { return static_cast<uint32_t>(from) << 16 | to; }
+    static int32_t Bucket(uint32_t key) { return static_cast<int32_t>((key * 2654435761u) >> 19); }
+    // Takes the entry out of its chain.
+    void Unlink(int32_t entry);
+    // Puts the entry into its chain at the place its index calls for.
+    void Link(int32_t entry);
+    void RemoveAt(int32_t entry);
+
+    int16_t bucketHead[kBuckets];
+    int16_t nextInBucket[kMaxEdges];
 };
 
 // Finds the edges that bound the part of a mesh turned towards a point.
@@ -62,6 +85,9 @@ protected:
     // points towards it.
     static void CollectEdgesFacingPoint(const uint8_t* positions, int32_t stride, const uint16_t* indices,
                                         int32_t triangles, const Vector& point);
+    // Either of the above: from a point when one is given.
+    static void CollectFacing(const uint8_t* positions, int32_t stride, const uint16_t* indices, int32_t triangles,
+                              const Vector& direction, const Vector* point);
     // The direction from the eye to the shape's origin, in the shape's own
     // coordinates.
     Vector EyeDirection(const Matrix& matrix) const;

@@ -69,7 +69,8 @@ protected:
                                        &CreateInstanceOf<TestShader>, &CopyInstanceOf<TestShader>);
     }
     void TearDown() override {
-        for (const char* made : {"glow", ".hidden"}) {
+        // Newest first: a class made by a file class's object copies its list.
+        for (const char* made : {"ripple", ".hidden", "glow"}) {
             Class* record = Class::Find(String::Wrap(made), true);
             if (record && record->IsA(HardwareShader::StaticClass())) {
                 delete record;
@@ -173,6 +174,27 @@ TEST_F(HardwareShaders, ACopyWritesItsOwnParameters) {
     elsewhere.SetReal(9.0f);
     EXPECT_FLOAT_EQ(elsewhere.GetReal(), 0.0f);
     EXPECT_FLOAT_EQ(At(first, "Glow").GetReal(), 2.5f);
+}
+
+TEST_F(HardwareShaders, AFileClassTakingAnotherFileKeepsItsOwnParameters) {
+    Ref<HardwareShader> glow = Loaded("Shaders/glow.cfg");
+    Ref<HardwareShader> loader = ObjectCast<HardwareShader>(Class::CreateByName(String::Wrap("glow")));
+    ASSERT_TRUE(glow && loader);
+    Resource file = ShaderFile("Shaders/ripple.cfg");
+    EXPECT_EQ(loader->LoadResource(file), 1);
+    const Ref<Object> ripple = Class::CreateByName(String::Wrap("ripple"));
+    ASSERT_TRUE(ripple);
+
+    At(glow, "Glow").SetReal(3.0f);
+    At(ripple, "Glow").SetReal(4.0f);
+    EXPECT_FLOAT_EQ(At(glow, "Glow").GetReal(), 3.0f);
+    EXPECT_FLOAT_EQ(At(ripple, "Glow").GetReal(), 4.0f);
+    // One property per parameter.
+    int glows = 0;
+    for (const PropertyInfo* property : ripple->GetClass()->children) {
+        glows += Text(property->name) == "Glow" ? 1 : 0;
+    }
+    EXPECT_EQ(glows, 1);
 }
 
 TEST_F(HardwareShaders, ATextureParameterBoundToABufferKeepsItsBinding) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -178,6 +179,40 @@ TEST(SilouetteLineBuilderTest, AnOutlineLargerThanTheStoreIsClippedWithOneLine) 
     EXPECT_EQ(log.Reported(),
               std::vector<std::string>{"**ERR** SilouetteLineBuilder outline clipped at the store's size"});
     SilouetteStore::ResetClipReport();
+}
+
+TEST(SilouetteStoreTest, CancelsAsASearchOfTheTableFromItsEndWould) {
+    // Few vertices, so that edges come back reversed and repeated, in
+    // either direction, many times over.
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> vertex(0, 6);
+    std::vector<std::pair<uint16_t, uint16_t>> model;
+    SilouetteStore& store = SilouetteStore::Shared();
+    store.Clear();
+    for (int step = 0; step < 5000; ++step) {
+        const uint16_t a = static_cast<uint16_t>(vertex(random));
+        const uint16_t b = static_cast<uint16_t>(vertex(random));
+        store.AddEdge(a, b);
+        int found = -1;
+        for (int i = static_cast<int>(model.size()) - 1; i >= 0 && found < 0; --i) {
+            if (model[i].first == b && model[i].second == a) {
+                found = i;
+            }
+        }
+        if (found >= 0) {
+            model[found] = model.back();
+            model.pop_back();
+        } else {
+            model.emplace_back(a, b);
+        }
+        ASSERT_EQ(store.edgeCount, static_cast<int32_t>(model.size())) << step;
+        for (size_t i = 0; i < model.size(); ++i) {
+            ASSERT_EQ(store.edges[i].from, model[i].first) << step << " " << i;
+            ASSERT_EQ(store.edges[i].to, model[i].second) << step << " " << i;
+        }
+    }
+    store.Clear();
+    EXPECT_EQ(store.edgeCount, 0);
 }
 
 TEST(SilouetteSkirtBuilderTest, PushesEachOutlineVertexOutAcrossTheLineOfSight) {
