@@ -35,6 +35,9 @@ public:
     // to it) is not entered again: the cycle ends there with one log line.
     void Fire(intptr_t argument);
     bool IsFiring() const { return firing; }
+    // True once the connection is being removed: the hooks told of a
+    // removal see it set.
+    bool IsDetached() const { return detached; }
 
     // Deletes the connection, or, while it is held (firing), takes it off
     // both lists at once and deletes it when it is let go.

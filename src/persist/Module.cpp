@@ -6,6 +6,7 @@
 #include "persist/ResourceManager.h"
 #include "persist/ResourceServices.h"
 #include "persist/ModuleScripts.h"
+#include "persist/ShaderFileTaker.h"
 
 namespace {
 
@@ -41,6 +42,42 @@ void BindMaterialName(const char* materialName) {
     new Class(name, uber);
 }
 
+// One instance of every creatable class derived from the hardware shader
+// class, in the order the registry finds them (newest first).
+void MakeShaderInstances(Array<Ref<Object>>& instances) {
+    const Class* base = Class::Find(String::Wrap("HardwareShader"), true);
+    if (!base) {
+        return;
+    }
+    Array<Class*> classes;
+    Class::FindAll(classes, base, false, "*");
+    for (Class* record : classes) {
+        if (Object* made = record->CreateInstance()) {
+            instances.Append(Ref<Object>(made));
+        }
+    }
+}
+
+// Every file of the module's "Shaders" folder, the last listed first, goes
+// to the instances, the last first, until one takes it.
+void OfferShaderFiles(Module* module, const Array<Ref<Object>>& instances) {
+    ShaderFileTaker* taker = ShaderFileTaker::Installed();
+    ResourceServices* services = ResourceServices::Current();
+    if (!taker || !services || instances.IsEmpty()) {
+        return;
+    }
+    Resource request(&ResourceKind::Shaders, Resource::kRead, String(), module);
+    Array<Resource> files;
+    services->ListResources(request, files, false);
+    for (int32_t f = files.Count() - 1; f >= 0; --f) {
+        for (int32_t i = instances.Count() - 1; i >= 0; --i) {
+            if (taker->Offer(instances[i], files[f]) != 0) {
+                break;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 Module::Module(const String& moduleName, uint32_t writableKinds_, bool isWritable)
@@ -72,6 +109,9 @@ void Module::Load(Module* module, int32_t position) {
         services->SetModuleFolders(module);
     }
     if (module->HasFolder(&ResourceKind::Shaders)) {
+        Array<Ref<Object>> shaders;
+        MakeShaderInstances(shaders);
+        OfferShaderFiles(module, shaders);
         BindMaterialName("Lambert");
         BindMaterialName("Phong");
     }

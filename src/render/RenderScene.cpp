@@ -64,7 +64,7 @@ void RenderScene::Render(intptr_t) {
             roomView = &view;
             if ((view.flags & RoomView::kDraw) && view.room) {
                 frustum = &view.frustum;
-                view.room->Draw(*this, IdentityMatrix);
+                DrawRoom(view);
             }
         }
     }
@@ -73,6 +73,10 @@ void RenderScene::Render(intptr_t) {
     frustum = nullptr;
     group = nullptr;
     RecycleGroups();
+}
+
+void RenderScene::DrawRoom(const RoomView& view) {
+    view.room->Draw(*this, IdentityMatrix);
 }
 
 void RenderScene::BeginGroup(const Ref<Object>& key) {

@@ -46,6 +46,9 @@ public:
     int32_t Transparent = 1;
 
 protected:
+    // Draws one room view that is marked for drawing and has a room, with
+    // the view and its frustum current: the room draws itself.
+    virtual void DrawRoom(const RoomView& view);
     // The queuing shared by the scene passes: the masks, then the opaque or
     // the transparent path, with the depth already known.
     void Queue(Shape* shape, Shader* shader, const Matrix& world, int32_t part, float depth);
