@@ -75,7 +75,7 @@ GLESRenderTarget::GLESRenderTarget(const GLESRenderTarget& other)
 }
 
 GLESRenderTarget::~GLESRenderTarget() {
-    Release();
+    ReleaseBuffers();
     if (current == this) {
         current = nullptr;
     }
@@ -137,7 +137,7 @@ uint32_t GLESRenderTarget::Handle(const PropertyInfo* selector) {
     return ColourTexture();
 }
 
-void GLESRenderTarget::Release() {
+void GLESRenderTarget::ReleaseBuffers() {
     if (current == this) {
         BindFramebuffer(0);
         current = nullptr;
@@ -213,7 +213,7 @@ void GLESRenderTarget::MakeMipLevels() {
 }
 
 void GLESRenderTarget::Create() {
-    Release();
+    ReleaseBuffers();
     // The window's own framebuffer always exists.
     ready = IsScreen();
     if (!IsScreen()) {

@@ -36,7 +36,7 @@ public:
 
     GLESRenderTarget() = default;
     GLESRenderTarget(const GLESRenderTarget& other);
-    // Release, then the target leaves the list of targets.
+    // ReleaseBuffers, then the target leaves the list of targets.
     ~GLESRenderTarget() override;
 
     static Class* StaticClass();
@@ -56,7 +56,8 @@ public:
     // ready, and binding it then draws into the window.
     void Create();
     // Lets go of the GL objects (deleted when no copy holds them).
-    void Release();
+    // (Not "Release": that name is the reference count's.)
+    void ReleaseBuffers();
     // The smaller levels are never filled: logs so and counts the first as
     // evaluated.
     void EvaluateMipMap();
