@@ -1,0 +1,4 @@
+Object screen = System.Screen
+screen.DepthBits = 16
+Object chain = New("Chain")
+Connect(System.Render, chain.In)
