@@ -13,6 +13,7 @@
 namespace {
 
 PropertyInfo* mipMapInfo = nullptr;
+PropertyInfo* depthBufferInfo = nullptr;
 
 // Plain pointers: a target leaves the list when it goes.
 Array<RenderTarget*>& Targets() {
@@ -70,7 +71,7 @@ Class* RenderTarget::StaticClass() {
         new PropertyInfo("ScaleToScreen", T::kReal, F::kNotify, MemberOffset(&RenderTarget::ScaleToScreen),
                          &record);
         new PropertyInfo("ColourBuffer", T::kInteger, accessor, 0, &record);
-        new PropertyInfo("DepthBuffer", T::kInteger, accessor, 0, &record);
+        depthBufferInfo = new PropertyInfo("DepthBuffer", T::kInteger, accessor, 0, &record);
         new PropertyInfo("StencilBuffer", T::kInteger, accessor, 0, &record);
         mipMapInfo = new PropertyInfo("MipMap", T::kArray + T::kInteger, accessor | F::kElementwise, 0, &record);
         PropertyInfo* format = new PropertyInfo("ColourFormat", T::kEnum, F::kNotify,
@@ -84,6 +85,11 @@ Class* RenderTarget::StaticClass() {
                          &record);
     }
     return &record;
+}
+
+const PropertyInfo* RenderTarget::DepthBufferDescription() {
+    StaticClass();
+    return depthBufferInfo;
 }
 
 void RenderTarget::Setup(Object* owner) {

@@ -31,6 +31,10 @@ public:
     static Class* StaticClass();
     Class* GetClass() const override { return StaticClass(); }
 
+    // The "DepthBuffer" description: as the selector of Texture::Handle it
+    // asks for the depth buffer.
+    static const PropertyInfo* DepthBufferDescription();
+
     // A target made by a script or the editor follows the screen.
     void Setup(Object* owner) override;
     // MipMap as a whole sets the mip level count; every write invalidates.

@@ -1,0 +1,15 @@
+// The GL ES classes, in the order they register (see ClassOrder.h).
+#include "backend/gles/GLESRenderTarget.h"
+#include "backend/gles/OpenGLES.h"
+#include "object/ClassOrder.h"
+
+namespace {
+
+const ClassGetter kClasses[] = {
+    &OpenGLES::StaticClass,
+    &GLESRenderTarget::StaticClass,
+};
+
+const ClassList kList(ClassGroup::kBackend, kClasses);
+
+}  // namespace

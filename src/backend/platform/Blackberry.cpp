@@ -1,0 +1,577 @@
+#include "backend/platform/Blackberry.h"
+
+#include <GLES/gl.h>
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "backend/gles/GLESRenderTarget.h"
+#include "core/Console.h"
+#include "core/Random.h"
+#include "object/ClassOrder.h"
+#include "object/Property.h"
+#include "object/PropertyInfo.h"
+#include "runtime/Game.h"
+#include "ui/InputDevice.h"
+
+namespace {
+
+PropertyInfo* appOrientationInfo = nullptr;
+PropertyInfo* displayOrientationInfo = nullptr;
+
+SDL_Window* AsWindow(void* window) {
+    return static_cast<SDL_Window*>(window);
+}
+
+const SDL_Event& AsEvent(const void* event) {
+    return *static_cast<const SDL_Event*>(event);
+}
+
+}  // namespace
+
+Blackberry::Blackberry(const String& runtimeDirectory, const String& logDirectory)
+    : OpenGLES(runtimeDirectory, logDirectory), files(runtimeDirectory) {
+    Log() << "--DBG-- " << Log().IndentText() << "Creating Blackberry@" << static_cast<const void*>(this) << EndLine;
+    // Members: no reference let go elsewhere may delete them.
+    touch.AddRef();
+    keyboard.AddRef();
+    sound.AddRef();
+    AddDevice(&touch);
+    CurrentPointerDevice() = &touch;
+    AddDevice(&keyboard);
+    CurrentKeyboardDevice() = &keyboard;
+    lastUpdate = Microseconds();
+}
+
+Blackberry::~Blackberry() {
+    Log() << "--DBG-- " << Log().IndentText() << "Destroying Blackberry@" << static_cast<const void*>(this)
+          << EndLine;
+    if (CurrentPointerDevice() == &touch) {
+        CurrentPointerDevice() = nullptr;
+    }
+    if (CurrentKeyboardDevice() == &keyboard) {
+        CurrentKeyboardDevice() = nullptr;
+    }
+    devices.Clear();
+    if (context) {
+        SDL_GL_DeleteContext(context);
+    }
+    if (window) {
+        SDL_DestroyWindow(AsWindow(window));
+    }
+    if (videoStarted) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+Blackberry* Blackberry::Create(int32_t argc, char** argv) {
+    const char* path = argc > 0 && argv && argv[0] ? argv[0] : "./";
+    std::printf("Path is %s\n", path);
+    return new Blackberry(RuntimeFolder(path), String::Wrap("logs/"));
+}
+
+String Blackberry::RuntimeFolder(const char* path) {
+    const int32_t length = path ? static_cast<int32_t>(std::strlen(path)) : 0;
+    for (int32_t i = length - 1; i >= 1; --i) {
+        if (path[i] == '/' || path[i] == '\\') {
+            return String::Copy(path, i + 1);
+        }
+    }
+    return String();
+}
+
+Class* Blackberry::StaticClass() {
+    // Its parent in the registry is the System: data never names the GL
+    // layer between them.
+    ClassOrder::Ensure();
+    static Class record("Blackberry", sizeof(Blackberry), System::StaticClass(), nullptr, nullptr);
+    if (record.BeginRegistration()) {
+        namespace T = PropertyType;
+        namespace F = PropertyFlag;
+        appOrientationInfo = new PropertyInfo("AppOrientation", T::kEnum, F::kTransient | F::kNotify,
+                                              MemberOffset(&Blackberry::AppOrientation), &record);
+        appOrientationInfo->AddEnumerator("Any", kAnyOrientation);
+        appOrientationInfo->AddEnumerator("Landscape", kLandscape);
+        appOrientationInfo->AddEnumerator("Portrait", kPortrait);
+        new PropertyInfo("FrameRate", T::kReal, 0, MemberOffset(&Blackberry::FrameRate), &record);
+        displayOrientationInfo = new PropertyInfo("DisplayOrientation", T::kInteger, F::kNotify,
+                                                  MemberOffset(&Blackberry::DisplayOrientation), &record);
+    }
+    return &record;
+}
+
+void Blackberry::SetProperty(const Property& handle, const void* value) {
+    if (handle.Is(displayOrientationInfo)) {
+        // The field already holds the written angle; the surface's angle is
+        // the one it was last made for.
+        const int32_t requested = DisplayOrientation;
+        DisplayOrientation = surfaceAngle;
+        CreateWindowSurface(requested, false);
+        return;
+    }
+    if (handle.Is(appOrientationInfo)) {
+        CreateWindowSurface(DisplayOrientation, true);
+        return;
+    }
+    OpenGLES::SetProperty(handle, value);
+}
+
+int32_t Blackberry::PolicyAngle(int32_t appOrientation, int32_t angle, bool force) {
+    switch (appOrientation) {
+        case kAnyOrientation:
+            if (angle == 0 || angle == 90 || angle == 180 || angle == 270) {
+                return angle;
+            }
+            return force ? 0 : -1;
+        case kLandscape:
+            if (angle == 0 || angle == 180) {
+                return angle;
+            }
+            return force ? 0 : -1;
+        case kPortrait:
+            return force ? 90 : -1;
+        default:
+            return angle;
+    }
+}
+
+bool Blackberry::CreateWindowSurface(int32_t requested, bool force) {
+    const int32_t angle = PolicyAngle(AppOrientation, requested, force);
+    if (angle < 0) {
+        return false;
+    }
+    if (angle == DisplayOrientation) {
+        return true;
+    }
+    const int32_t turn = angle > DisplayOrientation ? angle - DisplayOrientation : DisplayOrientation - angle;
+    if (turn == 90 || turn == 270 || !hasSurface) {
+        int32_t width = kWindowWidth;
+        int32_t height = kWindowHeight;
+        if (window) {
+            SDL_GetWindowSize(AsWindow(window), &width, &height);
+        }
+        const bool upright = angle == 0 || angle == 180;
+        const bool sideways = angle == 90 || angle == 270;
+        if ((upright && height > width) || (sideways && width > height)) {
+            const int32_t w = width;
+            width = height;
+            height = w;
+        }
+        if (window) {
+            SDL_SetWindowSize(AsWindow(window), width, height);
+            if (context && SDL_GL_MakeCurrent(AsWindow(window), context) == 0) {
+                hasSurface = true;
+                SDL_GL_SetSwapInterval(1);
+            } else {
+                Log() << "**ERR** " << "Unable to create WindowSurface" << EndLine;
+            }
+        }
+        TakeDrawableSize();
+    }
+    DisplayOrientation = angle;
+    surfaceAngle = angle;
+    return true;
+}
+
+void Blackberry::TakeDrawableSize() {
+    int32_t width = kWindowWidth;
+    int32_t height = kWindowHeight;
+    if (window) {
+        SDL_GL_GetDrawableSize(AsWindow(window), &width, &height);
+    }
+    if (screen) {
+        screen->Width = width;
+        screen->Height = height;
+        screen->Depth = 0;
+    }
+    SetScreenSize(width, height, Angle(0));
+    RenderTarget::ResizeAll();
+}
+
+bool Blackberry::OpenWindow() {
+    Log() << "--DBG-- " << Log().IndentText() << "Entering Blackberry::Init()" << EndLine;
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log() << "**ERR** " << "Unable to get EGL Display" << EndLine;
+        return false;
+    }
+    videoStarted = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    window = SDL_CreateWindow("Tumblequince", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWindowWidth,
+                              kWindowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    if (!window) {
+        Log() << "**ERR** " << "Unable to create EGL Config" << EndLine;
+        return false;
+    }
+    context = SDL_GL_CreateContext(AsWindow(window));
+    if (!context) {
+        Log() << "**ERR** " << "Unable to create EGL Context" << EndLine;
+    }
+    if (screen) {
+        screen->DPI = 169.333f;
+    }
+    CreateWindowSurface(0, true);
+    if (!context) {
+        return false;
+    }
+    CheckError("after surface setup");
+    InitGL();
+    return true;
+}
+
+void Blackberry::Init(const ProgramArguments& arguments) {
+    OpenWindow();
+    // The C library's generator is never seeded: the seed is the same on
+    // every run.
+    const float seed = static_cast<float>(std::rand());
+    uint32_t bits = 0;
+    std::memcpy(&bits, &seed, sizeof(bits));
+    RandomSeed = bits;
+    System::Init(arguments);
+    if (GLESRenderTarget* target = screen ? static_cast<GLESRenderTarget*>(screen.Get()) : nullptr) {
+        if (target->IsA(GLESRenderTarget::StaticClass())) {
+            target->MarkScreenReady();
+        }
+    }
+    CheckError("after Blackberry::Init");
+}
+
+void Blackberry::RequestExit() {
+    exitRequested = true;
+}
+
+bool Blackberry::Draw(bool fireRender) {
+    if (fireRender) {
+        FireRender();
+    }
+    if (window) {
+        SDL_GL_SwapWindow(AsWindow(window));
+    }
+    CheckError("after Blackberry::Draw");
+    return true;
+}
+
+void Blackberry::Exit() {
+    Log() << "++LOG++ " << "Blackberry::Exit()" << EndLine;
+    touch.RemoveAllHandlers();
+    System::Exit();
+    // The surface goes first, then the context.
+    if (window) {
+        SDL_GL_MakeCurrent(AsWindow(window), nullptr);
+        SDL_DestroyWindow(AsWindow(window));
+        window = nullptr;
+        hasSurface = false;
+    }
+    if (context) {
+        SDL_GL_DeleteContext(context);
+        context = nullptr;
+    }
+    if (videoStarted) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoStarted = false;
+    }
+}
+
+void Blackberry::OpenWebpage(const String&) {}
+
+int32_t Blackberry::Update(uint32_t now) {
+    const int32_t elapsed = static_cast<int32_t>((now - lastUpdate) / 1000u);
+    if (elapsed <= 10) {
+        return 0;
+    }
+    lastUpdate = now;
+    for (int32_t i = devices.Count() - 1; i >= 0; --i) {
+        devices[i]->Poll();
+    }
+    if (Game* game = CurrentGame()) {
+        game->Tick(elapsed);
+    }
+    return elapsed;
+}
+
+void Blackberry::MainLoop() {
+    exitRequested = false;
+    while (!exitRequested) {
+        if (!DrainEvents()) {
+            return;
+        }
+        Update(Microseconds());
+        Draw(true);
+    }
+}
+
+bool Blackberry::DrainEvents() {
+    if (!videoStarted) {
+        return true;
+    }
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (!HandleEvent(&event)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Blackberry::HandleEvent(const void* raw) {
+    const SDL_Event& event = AsEvent(raw);
+    switch (event.type) {
+        case SDL_QUIT:
+            return false;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_HIDDEN:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    return WaitWhileInactive();
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    TakeDrawableSize();
+                    return true;
+                default:
+                    return true;
+            }
+        case SDL_TEXTINPUT:
+            for (const char* c = event.text.text; *c; ++c) {
+                if (*c >= 32 && *c <= 126) {
+                    keyboard.KeyPressed(*c);
+                }
+            }
+            return true;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            HandleKey(raw);
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION:
+            HandlePointer(raw);
+            return true;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            HandleFinger(raw);
+            return true;
+        default:
+            return true;
+    }
+}
+
+bool Blackberry::WaitWhileInactive() {
+    if (Game* game = CurrentGame()) {
+        game->SetPaused(true);
+    }
+    SDL_Event event;
+    while (SDL_WaitEvent(&event)) {
+        if (event.type == SDL_QUIT) {
+            return false;
+        }
+        if (event.type != SDL_WINDOWEVENT) {
+            continue;
+        }
+        const uint8_t what = event.window.event;
+        if (what == SDL_WINDOWEVENT_FOCUS_GAINED || what == SDL_WINDOWEVENT_SHOWN ||
+            what == SDL_WINDOWEVENT_RESTORED) {
+            if (Game* game = CurrentGame()) {
+                game->SetPaused(false);
+            }
+            return true;
+        }
+    }
+    // The event queue broke down: nothing will wake the program again.
+    return false;
+}
+
+int32_t Blackberry::OfferedKey(int32_t symbol, int32_t modifiers) {
+    const bool control = (modifiers & KMOD_CTRL) != 0;
+    switch (symbol) {
+        case SDLK_BACKSPACE:
+            return kKeyBackspace;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return kKeyEnter;
+        case SDLK_UP:
+            return kKeyUp;
+        case SDLK_DOWN:
+            return kKeyDown;
+        case SDLK_LEFT:
+            return kKeyLeft;
+        case SDLK_RIGHT:
+            return kKeyRight;
+        case SDLK_F1:
+            return kKeyF1;
+        case SDLK_F2:
+            return kKeyF2;
+        case SDLK_F3:
+            return kKeyF3;
+        case SDLK_z:
+            return control ? kKeyUndo : 0;
+        case SDLK_y:
+            return control ? kKeyRedo : 0;
+        default:
+            return 0;
+    }
+}
+
+int32_t Blackberry::HeldKey(int32_t symbol) {
+    if (symbol == SDLK_LSHIFT || symbol == SDLK_RSHIFT) {
+        return kKeyShift;
+    }
+    const int32_t offered = OfferedKey(symbol, 0);
+    if (offered != 0) {
+        return offered;
+    }
+    if (symbol >= 32 && symbol <= 126) {
+        return symbol;
+    }
+    return -1;
+}
+
+void Blackberry::HandleKey(const void* raw) {
+    const SDL_KeyboardEvent& key = AsEvent(raw).key;
+    const int32_t symbol = key.keysym.sym;
+    const bool down = key.type == SDL_KEYDOWN;
+    keyboard.SetHeld(HeldKey(symbol), down);
+    if (!down) {
+        return;
+    }
+    if (symbol == SDLK_ESCAPE) {
+        // Escape stands in for the user closing the on-screen keyboard.
+        keyboard.KeyboardHidden();
+        return;
+    }
+    const int32_t offered = OfferedKey(symbol, key.keysym.mod);
+    if (offered != 0) {
+        keyboard.KeyPressed(offered);
+    }
+}
+
+void Blackberry::HandlePointer(const void* raw) {
+    const SDL_Event& event = AsEvent(raw);
+    if (event.button.which == SDL_TOUCH_MOUSEID) {
+        return;
+    }
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t drawableWidth = 0;
+    int32_t drawableHeight = 0;
+    if (window) {
+        SDL_GetWindowSize(AsWindow(window), &width, &height);
+        SDL_GL_GetDrawableSize(AsWindow(window), &drawableWidth, &drawableHeight);
+    }
+    const auto toDrawable = [&](int32_t value, int32_t size, int32_t drawable) {
+        return size > 0 ? static_cast<int32_t>(static_cast<int64_t>(value) * drawable / size) : value;
+    };
+    TouchEvent touchEvent;
+    touchEvent.id = 0;
+    if (event.type == SDL_MOUSEMOTION) {
+        if ((event.motion.state & SDL_BUTTON_LMASK) == 0) {
+            return;
+        }
+        touchEvent.kind = TouchEvent::kMove;
+        touchEvent.x = toDrawable(event.motion.x, width, drawableWidth);
+        touchEvent.y = toDrawable(event.motion.y, height, drawableHeight);
+    } else {
+        if (event.button.button != SDL_BUTTON_LEFT) {
+            return;
+        }
+        touchEvent.kind = event.type == SDL_MOUSEBUTTONDOWN ? TouchEvent::kPress : TouchEvent::kRelease;
+        touchEvent.x = toDrawable(event.button.x, width, drawableWidth);
+        touchEvent.y = toDrawable(event.button.y, height, drawableHeight);
+    }
+    touch.Handle(touchEvent);
+}
+
+void Blackberry::HandleFinger(const void* raw) {
+    const SDL_TouchFingerEvent& finger = AsEvent(raw).tfinger;
+    int32_t slot = -1;
+    for (int32_t i = 0; i < kFingers; ++i) {
+        if (fingerUsed[i] && fingers[i] == finger.fingerId) {
+            slot = i;
+            break;
+        }
+    }
+    if (finger.type == SDL_FINGERDOWN && slot < 0) {
+        for (int32_t i = 0; i < kFingers && slot < 0; ++i) {
+            if (!fingerUsed[i]) {
+                slot = i;
+                fingerUsed[i] = true;
+                fingers[i] = finger.fingerId;
+            }
+        }
+    }
+    if (slot < 0) {
+        // A finger past the ones followed, or one never seen going down.
+        return;
+    }
+    int32_t width = ScreenWidth();
+    int32_t height = ScreenHeight();
+    if (window) {
+        SDL_GL_GetDrawableSize(AsWindow(window), &width, &height);
+    }
+    TouchEvent touchEvent;
+    touchEvent.kind = finger.type == SDL_FINGERDOWN   ? TouchEvent::kPress
+                      : finger.type == SDL_FINGERUP   ? TouchEvent::kRelease
+                                                      : TouchEvent::kMove;
+    touchEvent.x = static_cast<int32_t>(finger.x * static_cast<float>(width));
+    touchEvent.y = static_cast<int32_t>(finger.y * static_cast<float>(height));
+    touchEvent.id = slot + 1;
+    if (finger.type == SDL_FINGERUP) {
+        fingerUsed[slot] = false;
+    }
+    touch.Handle(touchEvent);
+}
+
+void Blackberry::SetViewport(Viewport* target) {
+    if (!target || !context) {
+        return;
+    }
+    glViewport(target->x, target->y, target->width, target->height);
+    glDepthRangef(target->depthNear, target->depthFar);
+}
+
+uint32_t Blackberry::Microseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const uint64_t micro = static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
+    return static_cast<uint32_t>(micro);
+}
+
+void Blackberry::SetModuleFolders(Module* module) {
+    files.SetModuleFolders(module);
+}
+
+void Blackberry::ResetModule(Module* module) {
+    files.ResetModule(module);
+}
+
+bool Blackberry::ResolveResource(Resource& record, int32_t flag) {
+    return files.ResolveResource(record, flag);
+}
+
+void Blackberry::ListResources(Resource& request, Array<Resource>& list, bool unique) {
+    files.ListResources(request, list, unique);
+}
+
+bool Blackberry::CopyResource(Resource& source, Resource& target) {
+    return files.CopyResource(source, target);
+}
+
+bool Blackberry::RenameResource(Resource& record, const String& newName) {
+    return files.RenameResource(record, newName);
+}
+
+bool Blackberry::DeleteResource(Resource& record, int32_t flag) {
+    return files.DeleteResource(record, flag);
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <cstdint>
+
+#include "backend/gles/OpenGLES.h"
+#include "backend/platform/BBKeyboard.h"
+#include "backend/platform/BBSound.h"
+#include "backend/platform/BBTouch.h"
+#include "backend/platform/FileResources.h"
+#include "core/String.h"
+
+// The program's System on a desktop: a window with an OpenGL ES 1.1 context
+// (made through SDL's EGL path), the frame loop that drains the window's
+// events, ticks the game and draws, the touch, keyboard and sound devices as
+// members, and the module folders and files below the runtime folder.
+//
+// The window stands in for the tablet's screen: there are no rotation events,
+// but the orientation policy stays, a 90 or 270 degree angle swapping the
+// window's width and height. The window losing focus, hidden or minimised is
+// the application going inactive: the game pauses and the loop waits.
+class Blackberry : public OpenGLES {
+public:
+    // AppOrientation values.
+    enum : int32_t { kAnyOrientation = 0, kLandscape = 1, kPortrait = 2 };
+    // Key codes the window's keys are offered as.
+    enum : int32_t {
+        kKeyBackspace = 8,
+        kKeyEnter = 10,
+        kKeyShift = 224,
+        kKeyF3 = 227,
+        kKeyUp = 229,
+        kKeyDown = 230,
+        kKeyLeft = 231,
+        kKeyRight = 232,
+        kKeyUndo = 251,
+        kKeyRedo = 252,
+        kKeyF1 = 253,
+        kKeyF2 = 254,
+    };
+    // The window's size until the platform says otherwise.
+    static constexpr int32_t kWindowWidth = 1024;
+    static constexpr int32_t kWindowHeight = 768;
+
+    Blackberry(const String& runtimeDirectory, const String& logDirectory);
+    ~Blackberry() override;
+
+    // Prints the program's path and makes the System for its folder.
+    static Blackberry* Create(int32_t argc, char** argv);
+    // The path up to and including its last separator ('/' or '\\') after
+    // its first character; empty when there is none.
+    static String RuntimeFolder(const char* path);
+    // The angle the policy gives a requested one; -1 when it refuses it.
+    static int32_t PolicyAngle(int32_t appOrientation, int32_t angle, bool force);
+    // The key a pressed key is offered as (0: none; printable characters
+    // come as text), and the key whose state bit it holds (-1: none).
+    // Modifiers are SDL's bits.
+    static int32_t OfferedKey(int32_t symbol, int32_t modifiers);
+    static int32_t HeldKey(int32_t symbol);
+
+    static Class* StaticClass();
+    Class* GetClass() const override { return StaticClass(); }
+    // "DisplayOrientation" asks for the written angle; "AppOrientation"
+    // applies the new policy to the current angle at once.
+    void SetProperty(const Property& handle, const void* value) override;
+
+    // Opens the window and its context, then the engine's start-up.
+    void Init(const ProgramArguments& arguments) override;
+    // The window, its GL ES 1.1 context and surface, the GL defaults; false
+    // when no context could be had (each failure is logged).
+    bool OpenWindow();
+    // Passes of events, update and drawing until the application is told to
+    // exit.
+    void MainLoop() override;
+    void RequestExit() override;
+    // Fires "Render" when asked, then presents the frame.
+    bool Draw(bool fireRender) override;
+    void Exit() override;
+    void OpenWebpage(const String& address) override;
+
+    // Applies the orientation policy to the angle and makes the window
+    // match; false when the policy refuses the angle.
+    bool CreateWindowSurface(int32_t angle, bool force);
+    // Drains the pending events; false when the application is to exit.
+    bool DrainEvents();
+    // The game ticks with the elapsed whole milliseconds once more than 10
+    // have passed since it last did; answers them, or 0.
+    int32_t Update(uint32_t now);
+    void SetLastUpdate(uint32_t now) { lastUpdate = now; }
+
+    void SetModuleFolders(Module* module) override;
+    void ResetModule(Module* module) override;
+    bool ResolveResource(Resource& record, int32_t flag) override;
+    void ListResources(Resource& request, Array<Resource>& list, bool unique) override;
+    bool CopyResource(Resource& source, Resource& target) override;
+    bool RenameResource(Resource& record, const String& newName) override;
+    bool DeleteResource(Resource& record, int32_t flag) override;
+
+    void SetViewport(Viewport* viewport) override;
+    DisplayMode* DisplayModes() override { return nullptr; }
+    void SetDisplayMode(DisplayMode*) override {}
+    DisplayMode* CurrentDisplayMode() override { return nullptr; }
+    void Screenshot() override {}
+    // The monotonic clock in microseconds, modulo 2^32.
+    uint32_t Microseconds() override;
+
+    BBTouch& TouchDevice() { return touch; }
+    BBKeyboard& KeyboardDevice() { return keyboard; }
+    bool HasWindow() const { return window != nullptr; }
+    bool HasContext() const { return context != nullptr; }
+
+    int32_t AppOrientation = kAnyOrientation;
+    float FrameRate = 30.0f;
+    int32_t DisplayOrientation = -1;
+
+private:
+    // One event; false when it asks the application to exit.
+    bool HandleEvent(const void* event);
+    // Pauses the game and waits for the window to come back (true) or for
+    // the exit request (false).
+    bool WaitWhileInactive();
+    // The drawable size becomes the Screen's and the System's.
+    void TakeDrawableSize();
+    void HandleKey(const void* event);
+    void HandlePointer(const void* event);
+    void HandleFinger(const void* event);
+
+    FileResources files;
+    BBTouch touch;
+    BBSound sound;
+    BBKeyboard keyboard;
+    // SDL_Window and SDL_GLContext: SDL stays in the source file.
+    void* window = nullptr;
+    void* context = nullptr;
+    // The angle the window was last made for.
+    int32_t surfaceAngle = -1;
+    bool hasSurface = false;
+    bool videoStarted = false;
+    bool exitRequested = false;
+    uint32_t lastUpdate = 0;
+    // SDL's finger ids by the touch id they were given (index + 1).
+    static constexpr int32_t kFingers = 10;
+    int64_t fingers[kFingers] = {};
+    bool fingerUsed[kFingers] = {};
+};

@@ -1,0 +1,289 @@
+#include <SDL2/SDL.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "LogCapture.h"
+#include "backend/GLDriver.h"
+#include "backend/platform/Blackberry.h"
+#include "core/ScreenSize.h"
+#include "object/Property.h"
+#include "persist/Module.h"
+#include "runtime/Game.h"
+#include "ui/InputTesting.h"
+
+TQ_GL_LEAK_SUPPRESSIONS
+
+namespace {
+
+class CountingGame : public Game {
+public:
+    CountingGame() : Game("Counting") {}
+    void Tick(int32_t elapsed) override { ticks.push_back(elapsed); }
+    std::vector<int32_t> ticks;
+};
+
+// A platform System that has not opened its window; a test opens it when it
+// needs one, and skips when no GL context can be had.
+class BlackberryTest : public ::testing::Test {
+protected:
+    void SetUp() override { system = new Blackberry(String(), String::Wrap("logs/")); }
+
+    void TearDown() override {
+        if (Game* current = CurrentGame()) {
+            current->Deactivate();
+        }
+        game = nullptr;
+        while (!Module::Loaded().IsEmpty()) {
+            Module::Unload(Module::Loaded()[0]);
+        }
+        system = nullptr;
+        CurrentSystem() = nullptr;
+        ScreenSize = {0, 0};
+    }
+
+    // The window on SDL's offscreen driver; false when there is none.
+    bool OpenWindow() {
+        KeepGLDriverLoaded();
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        return system->OpenWindow();
+    }
+
+    CountingGame* StartGame() {
+        game = new CountingGame();
+        game->Activate(String());
+        return game.Get();
+    }
+
+    static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1); }
+    static void PushWindowEvent(uint8_t what) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = what;
+        Push(event);
+    }
+    static void PushKey(uint32_t type, int32_t symbol, uint16_t modifiers = 0) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.type = type;
+        event.key.keysym.sym = symbol;
+        event.key.keysym.mod = modifiers;
+        Push(event);
+    }
+
+    Ref<Blackberry> system;
+    Ref<CountingGame> game;
+};
+
+#define REQUIRE_WINDOW()                                                 \
+    if (!OpenWindow()) {                                                 \
+        GTEST_SKIP() << "no GL ES context on the offscreen video driver"; \
+    }
+
+TEST(BlackberryFolders, TheRuntimeFolderIsThePathUpToItsLastSeparatorAfterTheFirstCharacter) {
+    struct Case {
+        const char* path;
+        const char* folder;
+    };
+    for (const Case c : {Case{"./", "./"}, Case{"a/b/c", "a/b/"}, Case{"a\\b", "a\\"}, Case{"/x", ""},
+                         Case{"abc", ""}, Case{"/", ""}, Case{"", ""}, Case{"/usr/bin/", "/usr/bin/"}}) {
+        const String folder = Blackberry::RuntimeFolder(c.path);
+        EXPECT_EQ(std::string(folder.Text() ? folder.Text() : "", folder.Length()), c.folder) << c.path;
+    }
+}
+
+TEST(BlackberryOrientation, ThePolicyAcceptsReplacesOrRefusesAngles) {
+    struct Case {
+        int32_t policy;
+        int32_t angle;
+        bool force;
+        int32_t given;
+    };
+    const Case cases[] = {
+        {Blackberry::kAnyOrientation, 270, false, 270}, {Blackberry::kAnyOrientation, 45, false, -1},
+        {Blackberry::kAnyOrientation, 45, true, 0},     {Blackberry::kLandscape, 180, false, 180},
+        {Blackberry::kLandscape, 90, false, -1},        {Blackberry::kLandscape, 90, true, 0},
+        {Blackberry::kPortrait, 90, false, -1},         {Blackberry::kPortrait, 0, true, 90},
+        {7, 45, false, 45},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Blackberry::PolicyAngle(c.policy, c.angle, c.force), c.given)
+            << c.policy << " " << c.angle << " " << c.force;
+    }
+}
+
+TEST_F(BlackberryTest, TheGameTicksWithTheWholeElapsedMillisecondsOnceMoreThanTenPassed) {
+    CountingGame* counting = StartGame();
+    system->SetLastUpdate(1000);
+    EXPECT_EQ(system->Update(1000 + 10999), 0);
+    EXPECT_EQ(system->Update(1000 + 11000), 11);
+    // The counter wraps: the unsigned difference is still the time passed.
+    system->SetLastUpdate(0xFFFFF000u);
+    EXPECT_EQ(system->Update(0x00002000u), 12);
+    EXPECT_EQ(counting->ticks, (std::vector<int32_t>{11, 12}));
+}
+
+TEST_F(BlackberryTest, TheWindowFollowsTheOrientationPolicy) {
+    REQUIRE_WINDOW();
+    EXPECT_EQ(system->DisplayOrientation, 0);
+    EXPECT_EQ(system->ScreenWidth(), Blackberry::kWindowWidth);
+    EXPECT_EQ(system->ScreenHeight(), Blackberry::kWindowHeight);
+    EXPECT_FLOAT_EQ(system->Screen()->DPI, 169.333f);
+
+    EXPECT_FALSE(system->CreateWindowSurface(45, false));
+    EXPECT_TRUE(system->CreateWindowSurface(90, false));
+    EXPECT_EQ(system->ScreenWidth(), Blackberry::kWindowHeight);
+    EXPECT_EQ(system->ScreenHeight(), Blackberry::kWindowWidth);
+    EXPECT_EQ(system->Screen()->Width, Blackberry::kWindowHeight);
+
+    // Landscape: back to 0 at once, then 90 is refused and 180 only turns.
+    system->AppOrientation = Blackberry::kLandscape;
+    EXPECT_TRUE(system->CreateWindowSurface(90, true));
+    EXPECT_EQ(system->DisplayOrientation, 0);
+    EXPECT_FALSE(system->CreateWindowSurface(90, false));
+    EXPECT_TRUE(system->CreateWindowSurface(180, false));
+    EXPECT_EQ(system->DisplayOrientation, 180);
+    EXPECT_EQ(system->ScreenWidth(), Blackberry::kWindowWidth);
+
+    // Portrait written as a property rotates to 90 at once and stays there.
+    Property::ForObject(system.Get()).Find(String::Wrap("AppOrientation")).SetInt(Blackberry::kPortrait);
+    EXPECT_EQ(system->DisplayOrientation, 90);
+    EXPECT_EQ(system->ScreenWidth(), Blackberry::kWindowHeight);
+    EXPECT_FALSE(system->CreateWindowSurface(0, false));
+}
+
+TEST_F(BlackberryTest, AWrittenDisplayOrientationAsksForTheWrittenAngle) {
+    REQUIRE_WINDOW();
+    const Property display = Property::ForObject(system.Get()).Find(String::Wrap("DisplayOrientation"));
+    display.SetInt(270);
+    EXPECT_EQ(system->DisplayOrientation, 270);
+    EXPECT_EQ(system->ScreenWidth(), Blackberry::kWindowHeight);
+    // A refused angle leaves the one the window has.
+    display.SetInt(45);
+    EXPECT_EQ(system->DisplayOrientation, 270);
+}
+
+TEST_F(BlackberryTest, WhileInactiveOnlyTheWindowComingBackResumesAndOnlyQuitExits) {
+    REQUIRE_WINDOW();
+    CountingGame* counting = StartGame();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    SDL_Event other{};
+    other.type = SDL_USEREVENT;
+    Push(other);
+    PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+    EXPECT_TRUE(system->DrainEvents());
+    EXPECT_FALSE(counting->IsPaused());
+
+    PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    PushWindowEvent(SDL_WINDOWEVENT_MOVED);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_FALSE(system->DrainEvents());
+    EXPECT_TRUE(counting->IsPaused());
+}
+
+TEST_F(BlackberryTest, KeysAreOfferedByTheirCodesAndHeldKeysKeepTheirState) {
+    REQUIRE_WINDOW();
+    std::vector<std::string> journal;
+    NotingHandler handler("keys", journal);
+    handler.Attach(&system->KeyboardDevice(), kNewLayer);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::strcpy(text.text.text, "a~\x7f");
+    Push(text);
+    const struct {
+        int32_t symbol;
+        uint16_t modifiers;
+    } keys[] = {{SDLK_BACKSPACE, 0}, {SDLK_RETURN, 0}, {SDLK_KP_ENTER, 0}, {SDLK_UP, 0},   {SDLK_DOWN, 0},
+                {SDLK_LEFT, 0},      {SDLK_RIGHT, 0},  {SDLK_F1, 0},       {SDLK_F2, 0},   {SDLK_F3, 0},
+                {SDLK_z, KMOD_LCTRL}, {SDLK_y, KMOD_RCTRL}, {SDLK_z, 0},     {SDLK_ESCAPE, 0}};
+    for (const auto& key : keys) {
+        PushKey(SDL_KEYDOWN, key.symbol, key.modifiers);
+    }
+    PushKey(SDL_KEYDOWN, SDLK_LSHIFT);
+    PushKey(SDL_KEYUP, SDLK_UP);
+    EXPECT_TRUE(system->DrainEvents());
+
+    const std::vector<std::string> expected = {
+        "keys:KeyDown 97 0",  "keys:KeyDown 126 0", "keys:KeyDown 8 0",   "keys:KeyDown 10 0",  "keys:KeyDown 10 0",
+        "keys:KeyDown 229 0", "keys:KeyDown 230 0", "keys:KeyDown 231 0", "keys:KeyDown 232 0", "keys:KeyDown 253 0",
+        "keys:KeyDown 254 0", "keys:KeyDown 227 0", "keys:KeyDown 251 0", "keys:KeyDown 252 0",
+    };
+    EXPECT_EQ(journal, expected);
+    const BBKeyboard& keyboard = system->KeyboardDevice();
+    EXPECT_TRUE(keyboard.IsHeld(Blackberry::kKeyShift));
+    EXPECT_TRUE(keyboard.IsHeld('z'));
+    EXPECT_FALSE(keyboard.IsHeld(Blackberry::kKeyUp));
+
+    // Escape is the user closing the on-screen keyboard the program showed.
+    journal.clear();
+    system->KeyboardDevice().ShowVirtualKeyboard();
+    PushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+    EXPECT_TRUE(system->DrainEvents());
+    EXPECT_EQ(journal, (std::vector<std::string>{"keys:KeyDown 228 0"}));
+    handler.Detach(&system->KeyboardDevice(), kRequest);
+}
+
+TEST_F(BlackberryTest, TheLeftButtonIsTouchZeroAndFingersCountFromOne) {
+    REQUIRE_WINDOW();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.x = 10;
+    press.button.y = 20;
+    Push(press);
+    SDL_Event right = press;
+    right.button.button = SDL_BUTTON_RIGHT;
+    Push(right);
+    SDL_Event synthetic = press;
+    synthetic.button.which = SDL_TOUCH_MOUSEID;
+    Push(synthetic);
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.type = SDL_FINGERDOWN;
+    finger.tfinger.fingerId = 77;
+    finger.tfinger.x = 0.5f;
+    finger.tfinger.y = 0.25f;
+    Push(finger);
+    EXPECT_TRUE(system->DrainEvents());
+
+    BBTouch& touch = system->TouchDevice();
+    ASSERT_EQ(touch.TouchCount(), 2);
+    EXPECT_EQ(touch.Touch(0)->x, 10);
+    EXPECT_EQ(touch.Touch(0)->y, 20);
+    EXPECT_EQ(touch.Touch(1)->x, system->ScreenWidth() / 2);
+    EXPECT_EQ(touch.Touch(1)->y, system->ScreenHeight() / 4);
+
+    SDL_Event up = finger;
+    up.type = SDL_FINGERUP;
+    up.tfinger.type = SDL_FINGERUP;
+    Push(up);
+    SDL_Event release = press;
+    release.type = SDL_MOUSEBUTTONUP;
+    release.button.type = SDL_MOUSEBUTTONUP;
+    Push(release);
+    EXPECT_TRUE(system->DrainEvents());
+    EXPECT_EQ(touch.TouchCount(), 0);
+}
+
+TEST_F(BlackberryTest, ExitLogsAndLetsTheWindowAndContextGo) {
+    REQUIRE_WINDOW();
+    LogCapture log;
+    system->Exit();
+    EXPECT_FALSE(system->HasWindow());
+    EXPECT_FALSE(system->HasContext());
+    EXPECT_EQ(log.Count("Blackberry::Exit()"), 1);
+    EXPECT_EQ(log.Count("Shutting down ..."), 1);
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// Rasterises the printable characters 32 to 126 of a font file into one
+// power-of-two PNG (white, coverage in alpha) and writes the ".fnt"
+// description the engine's bitmap fonts read.
+//
+//     fontbake <font file> <pixel size> <name> <fonts folder> <textures folder>
+//
+// writes <textures folder>/<name>.png and <fonts folder>/<name>.fnt.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kFirst = 32;
+constexpr int kLast = 126;
+constexpr int kWidth = 256;
+constexpr int kPadding = 1;
+
+struct Glyph {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    int xOffset = 0;
+    int yOffset = 0;
+    int advance = 0;
+};
+
+bool WritePng(const std::string& path, const std::vector<unsigned char>& rgba, int width, int height) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int row = 0; row < height; ++row) {
+        png_write_row(png, const_cast<png_bytep>(&rgba[static_cast<size_t>(row) * width * 4]));
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: fontbake <font file> <pixel size> <name> <fonts folder> <textures folder>\n");
+        return 2;
+    }
+    const int size = std::atoi(argv[2]);
+    const std::string name = argv[3];
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (size <= 0 || FT_Init_FreeType(&library) != 0 || FT_New_Face(library, argv[1], 0, &face) != 0 ||
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)) != 0) {
+        std::fprintf(stderr, "fontbake: cannot open %s at %s pixels\n", argv[1], argv[2]);
+        return 1;
+    }
+    const int ascender = static_cast<int>(face->size->metrics.ascender >> 6);
+    const int lineHeight = static_cast<int>(face->size->metrics.height >> 6);
+
+    // Glyphs are laid out in rows, left to right, then rendered into place.
+    std::vector<Glyph> glyphs(kLast - kFirst + 1);
+    int x = kPadding;
+    int y = kPadding;
+    int rowHeight = 0;
+    for (int c = kFirst; c <= kLast; ++c) {
+        if (FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER) != 0) {
+            continue;
+        }
+        const FT_GlyphSlot slot = face->glyph;
+        Glyph& g = glyphs[c - kFirst];
+        g.width = static_cast<int>(slot->bitmap.width);
+        g.height = static_cast<int>(slot->bitmap.rows);
+        g.xOffset = slot->bitmap_left;
+        g.yOffset = ascender - slot->bitmap_top;
+        g.advance = static_cast<int>(slot->advance.x >> 6);
+        if (x + g.width + kPadding > kWidth) {
+            x = kPadding;
+            y += rowHeight + kPadding;
+            rowHeight = 0;
+        }
+        g.x = x;
+        g.y = y;
+        x += g.width + kPadding;
+        rowHeight = rowHeight > g.height ? rowHeight : g.height;
+    }
+    int height = 1;
+    while (height < y + rowHeight + kPadding) {
+        height *= 2;
+    }
+    std::vector<unsigned char> rgba(static_cast<size_t>(kWidth) * height * 4, 0);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = rgba[i + 1] = rgba[i + 2] = 255;
+    }
+    for (int c = kFirst; c <= kLast; ++c) {
+        if (FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER) != 0) {
+            continue;
+        }
+        const FT_Bitmap& bitmap = face->glyph->bitmap;
+        const Glyph& g = glyphs[c - kFirst];
+        for (int row = 0; row < g.height; ++row) {
+            for (int column = 0; column < g.width; ++column) {
+                const unsigned char coverage = bitmap.buffer[row * bitmap.pitch + column];
+                rgba[(static_cast<size_t>(g.y + row) * kWidth + g.x + column) * 4 + 3] = coverage;
+            }
+        }
+    }
+
+    const std::string png = std::string(argv[5]) + "/" + name + ".png";
+    if (!WritePng(png, rgba, kWidth, height)) {
+        std::fprintf(stderr, "fontbake: cannot write %s\n", png.c_str());
+        return 1;
+    }
+    const std::string fnt = std::string(argv[4]) + "/" + name + ".fnt";
+    FILE* out = std::fopen(fnt.c_str(), "w");
+    if (!out) {
+        std::fprintf(stderr, "fontbake: cannot write %s\n", fnt.c_str());
+        return 1;
+    }
+    std::fprintf(out, "<Font>\n\t<Info Face=\"%s\" Size=\"%d\" Bold=\"0\" Italic=\"0\"/>\n", name.c_str(), lineHeight);
+    std::fprintf(out, "\t<Common LineHeight=\"%d\" ScaleW=\"%d\" ScaleH=\"%d\"/>\n", lineHeight, kWidth, height);
+    std::fprintf(out, "\t<Pages>\n\t\t<Page id=\"0\" File=\"%s.png\" x=\"0\" y=\"0\"/>\n\t</Pages>\n", name.c_str());
+    std::fprintf(out, "\t<Chars>\n");
+    for (int c = kFirst; c <= kLast; ++c) {
+        const Glyph& g = glyphs[c - kFirst];
+        std::fprintf(out,
+                     "\t\t<Char id=\"%d\" x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" xOffset=\"%d\" yOffset=\"%d\" "
+                     "xAdvance=\"%d\"/>\n",
+                     c, g.x, g.y, g.width, g.height, g.xOffset, g.yOffset, g.advance);
+    }
+    std::fprintf(out, "\t</Chars>\n\t<kernings default=\"0\">\n");
+    if (FT_HAS_KERNING(face)) {
+        for (int first = kFirst; first <= kLast; ++first) {
+            for (int second = kFirst; second <= kLast; ++second) {
+                FT_Vector kerning{};
+                FT_Get_Kerning(face, FT_Get_Char_Index(face, static_cast<FT_ULong>(first)),
+                               FT_Get_Char_Index(face, static_cast<FT_ULong>(second)), FT_KERNING_DEFAULT, &kerning);
+                const int amount = static_cast<int>(kerning.x >> 6);
+                if (amount != 0) {
+                    std::fprintf(out, "\t\t<kerning first=\"%d\" second=\"%d\" amount=\"%d\"/>\n", first, second,
+                                 amount);
+                }
+            }
+        }
+    }
+    std::fprintf(out, "\t</kernings>\n</Font>\n");
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return std::fclose(out) == 0 ? 0 : 1;
+}
