@@ -47,6 +47,16 @@ int32_t NoteExpected(VirtualMachine* machine) {
     return 0;
 }
 
+// Notes the count of the machine's Words before and after writing its first
+// element from outside.
+int32_t TouchWords(VirtualMachine* machine) {
+    const Property words = Property::ForObject(machine).Find(String::Wrap("Words"));
+    Notes().push_back(words.Count());
+    words.Child(0).SetText(String::Wrap("lost"));
+    Notes().push_back(words.Count());
+    return 0;
+}
+
 // Notes whether a node called "Temporary" is still held by the machine.
 int32_t NoteKept(VirtualMachine* machine) {
     Notes().push_back(machine->KeptCount());
@@ -307,6 +317,30 @@ TEST_F(Properties, AnotherScriptReadsIndexesAndWritesDeclaredArrays) {
     owner->Finish();
     owner = nullptr;
     EXPECT_EQ(Counted::Gone(), 1);
+}
+
+TEST_F(Properties, ADeclaredArrayWhoseGlobalsAreGoneIsNotFoundInAHandlersValues) {
+    c.Begin(true);
+    VariablePlace words = c.DeclareVariable(ScriptType::kStringArray, true);
+    c.DeclareProperty(words, String::Wrap("Words"), true);
+    c.UnwindScript();
+    const Params none;
+    c.AddEventHandler(6, none.types);
+    // The handler's return word and this value lie where Words was.
+    c.PushString(String::Wrap("kept"));
+    c.EmitCall(&TouchWords, 0, 0);
+    c.Emit(Op::kPrintString);
+    c.SetDepth(c.Depth() - 4);
+    c.EmitReturn();
+    Ref<VirtualMachine> machine = Start(c.Layout());
+    ASSERT_TRUE(machine->IsEnded());
+    LogCapture log;
+    Send(machine, 6);
+    EXPECT_EQ(Notes(), (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                               "**ERR** VirtualMachine::SetProperty element 0 out of range for Words", "kept"}));
+    EXPECT_EQ(machine->StackWords(), 1);
+    machine->Finish();
 }
 
 }  // namespace
