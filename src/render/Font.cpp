@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/Console.h"
 
 namespace {
 
@@ -52,25 +51,11 @@ void Font::DrawText(const char* text, int32_t x, int32_t y, uint32_t colour) {
     if (!text) {
         return;
     }
-    TextRing ring;
-    ring.buffer = const_cast<char*>(text);
-    ring.size = -1;
-    ring.cursor = 0;
-    ring.writePosition = -1;
-    DrawString(ring, x, y, colour);
+    DrawString(String::Wrap(text), x, y, colour);
 }
 
-void Font::DrawString(TextRing& ring, int32_t, int32_t, uint32_t) {
-    if (!ring.buffer) {
-        return;
-    }
-    // A ring holds at most its size of characters: one without a NUL ends
-    // where the walk came round.
-    for (int32_t walked = 0; ring.buffer[ring.cursor] && walked != ring.size; ++walked) {
-        if (++ring.cursor == ring.size) {
-            ring.cursor = 0;
-        }
-    }
+int32_t Font::LineStep() const {
+    return static_cast<int32_t>(0.5 + static_cast<double>(lineHeight) * 1.15);
 }
 
 void Font::QueueText(const char* text, int32_t x, int32_t y, uint32_t colour) {
@@ -87,4 +72,39 @@ int32_t Font::Advance(char c) const {
 int32_t Font::Kerning(char c, char before) const {
     const Glyph* glyph = GlyphOf(c);
     return glyph && IsPrintable(before) ? glyph->kerning[static_cast<unsigned char>(before) - kFirst] : 0;
+}
+
+TextLines::TextLines(const Font& font, const char* text, int32_t x, int32_t y, const int32_t* offsets_,
+                     int32_t offsetCount_)
+    : next(text),
+      originX(x),
+      originY(y),
+      step(font.LineStep()),
+      offsets(offsets_),
+      offsetCount(offsets_ ? offsetCount_ : 0) {}
+
+bool TextLines::Next() {
+    if (!next) {
+        return false;
+    }
+    if (!started) {
+        started = true;
+        lineY = originY + Offset(0);
+        penX = originX + Offset(1);
+    } else if (nextOffset >= offsetCount || Offset(nextOffset) != 0) {
+        penX = originX + Offset(nextOffset);
+        lineY += step;
+        ++nextOffset;
+    } else {
+        lineY = originY + Offset(nextOffset + 1);
+        penX = originX + Offset(nextOffset + 2);
+        nextOffset += 3;
+    }
+    line = next;
+    length = 0;
+    while (line[length] && !IsBreak(line[length])) {
+        ++length;
+    }
+    next = line[length] ? line + length + 1 : nullptr;
+    return true;
 }

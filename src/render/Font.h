@@ -9,7 +9,7 @@
 
 class ByteBuffer;
 class XMLObjectStream;
-struct TextRing;
+struct Matrix3;
 
 // The metrics of a bitmap font: one glyph record for each printable
 // character 32 to 126, each with its kerning row. The engine caches fonts by
@@ -54,18 +54,27 @@ public:
     // Enlarges the metrics by a finite factor above 1; any other factor
     // changes nothing. Texture coordinates stay.
     virtual void Scale(float factor);
-    // Draws the text at once, through DrawString on a ring that does not
-    // wrap. Colours are 0xAARRGGBB.
+    // Draws the text at once: DrawString on the characters, not copied.
+    // Colours are 0xAARRGGBB; a null text draws nothing.
     virtual void DrawText(const char* text, int32_t x, int32_t y, uint32_t colour);
-    // Draws from the ring's cursor up to the first NUL, moving the cursor
-    // (and wrapping it at the ring's size when it has one); characters
-    // outside 32 to 126 are not drawn, and kNewLine starts a new line. Here
-    // the cursor only moves: a back end draws the glyphs.
-    virtual void DrawString(TextRing& ring, int32_t x, int32_t y, uint32_t colour);
+    // Draws the text at once, line by line as TextLines places them: a
+    // newline or kNewLine starts the next line at its offset.
+    virtual void DrawTextLines(const char* text, int32_t x, int32_t y, uint32_t colour, const int32_t* offsets,
+                               int32_t offsetCount) = 0;
+    // Draws the characters at once with the pen starting at (x, y);
+    // characters outside 32 to 126 are not drawn, and kNewLine starts a new
+    // line at x, LineStep lower.
+    virtual void DrawString(const String& text, int32_t x, int32_t y, uint32_t colour) = 0;
     // Draws now or batches until Flush; here DrawText.
     virtual void QueueText(const char* text, int32_t x, int32_t y, uint32_t colour);
+    // As QueueText with the pen starting at (0, 0) and every point carried
+    // through the 2-D transform (a row vector times its rows).
+    virtual void QueueTextTransformed(const char* text, const Matrix3& transform, uint32_t colour) = 0;
     // Draws what was batched; nothing here.
     virtual void Flush();
+
+    // Pixels between the tops of two drawn lines.
+    int32_t LineStep() const;
 
     // The pixels the glyph of a character moves the pen, and the kerning of
     // a character after another; 0 outside 32 to 126.
@@ -81,6 +90,43 @@ public:
     uint32_t style = 0;
     int32_t lineHeight = 0;
     Glyph glyphs[kGlyphs] = {};
+};
+
+// The lines of a text as DrawTextLines places them. The offsets are the
+// first line's y and x offsets from (x, y), then one x offset per later
+// line, which starts LineStep below the one before; an offset of 0 instead
+// introduces an explicit y, x pair from (x, y). Offsets the list does not
+// hold count as 0 in a pair and as a plain next line otherwise.
+class TextLines {
+public:
+    TextLines(const Font& font, const char* text, int32_t x, int32_t y, const int32_t* offsets, int32_t offsetCount);
+
+    // Moves to the next line (the first, on the first call): false when the
+    // text has no more.
+    bool Next();
+    // The line's characters, up to its break, and where its pen starts.
+    const char* Text() const { return line; }
+    int32_t Length() const { return length; }
+    int32_t X() const { return penX; }
+    int32_t Y() const { return lineY; }
+
+    static bool IsBreak(char c) { return c == '\n' || c == Font::kNewLine; }
+
+private:
+    int32_t Offset(int32_t index) const { return index >= 0 && index < offsetCount ? offsets[index] : 0; }
+
+    const char* next;
+    const char* line = nullptr;
+    int32_t length = 0;
+    int32_t originX;
+    int32_t originY;
+    int32_t penX = 0;
+    int32_t lineY = 0;
+    int32_t step;
+    const int32_t* offsets;
+    int32_t offsetCount;
+    int32_t nextOffset = 2;
+    bool started = false;
 };
 
 // A font whose metrics come from a font description: an object file whose

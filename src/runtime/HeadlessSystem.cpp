@@ -143,30 +143,57 @@ bool HeadlessSystem::DeleteResource(Resource& record, int32_t flag) {
 namespace {
 
 // The headless drawing font: the metrics of its description, and each text
-// it draws recorded as one call of the System. Characters without a glyph
-// are not drawn.
+// it draws recorded as one call of the System (DrawTextLines one for each
+// line). Characters without a glyph are not drawn.
 class RecordingFont : public BitmapFont {
 public:
     RecordingFont(const String& fontName, const String& path, HeadlessSystem* system_)
         : BitmapFont(fontName, path), system(system_) {}
 
-    void DrawString(TextRing& ring, int32_t x, int32_t y, uint32_t colour) override {
-        char drawn[64] = {};
-        int32_t count = 0;
-        const int32_t start = ring.cursor;
-        Font::DrawString(ring, x, y, colour);
-        // The characters the walk passed, from where it started.
-        for (int32_t p = start; ring.buffer && p != ring.cursor; p = p + 1 == ring.size ? 0 : p + 1) {
-            if (IsPrintable(ring.buffer[p]) && count < 63) {
-                drawn[count++] = ring.buffer[p];
-            }
-        }
-        if (system && CurrentSystem().Get() == system) {
+    void DrawString(const String& text, int32_t x, int32_t y, uint32_t colour) override {
+        char drawn[64];
+        Printable(text.Text(), text.Length(), drawn);
+        if (Recording()) {
             system->RecordText(this, drawn, x, y, colour);
         }
     }
 
+    void DrawTextLines(const char* text, int32_t x, int32_t y, uint32_t colour, const int32_t* offsets,
+                       int32_t offsetCount) override {
+        TextLines lines(*this, text, x, y, offsets, offsetCount);
+        while (lines.Next()) {
+            char drawn[64];
+            Printable(lines.Text(), lines.Length(), drawn);
+            if (Recording()) {
+                system->RecordText(this, drawn, lines.X(), lines.Y(), colour);
+            }
+        }
+    }
+
+    void QueueTextTransformed(const char* text, const Matrix3& transform, uint32_t colour) override {
+        if (!text) {
+            return;
+        }
+        char drawn[64];
+        Printable(text, static_cast<int32_t>(std::strlen(text)), drawn);
+        if (Recording()) {
+            system->RecordTransformedText(this, drawn, transform, colour);
+        }
+    }
+
 private:
+    // The characters that have glyphs, at most 63, ended by a NUL.
+    static void Printable(const char* text, int32_t length, char (&drawn)[64]) {
+        int32_t count = 0;
+        for (int32_t i = 0; text && i < length && count < 63; ++i) {
+            if (IsPrintable(text[i])) {
+                drawn[count++] = text[i];
+            }
+        }
+        drawn[count] = 0;
+    }
+    bool Recording() const { return system && CurrentSystem().Get() == system; }
+
     // Not counted: a cached font may outlive its System, so it records only
     // while that System is the current one.
     HeadlessSystem* system;
@@ -187,6 +214,18 @@ void HeadlessSystem::RecordText(const Font* font, const char* text, int32_t x, i
     DrawCall& call = Record("DrawText", font);
     AddValue(call, x);
     AddValue(call, y);
+    AddColour(call, colour, ColourWord::FromArgb(colour));
+    for (int32_t i = 0; text && text[i] && i < 63; ++i) {
+        call.text[i] = text[i];
+    }
+}
+
+void HeadlessSystem::RecordTransformedText(const Font* font, const char* text, const Matrix3& transform,
+                                           uint32_t colour) {
+    DrawCall& call = Record("DrawTextTransformed", font);
+    for (const int32_t i : {0, 1, 3, 4, 6, 7}) {
+        AddReal(call, transform.m[i]);
+    }
     AddColour(call, colour, ColourWord::FromArgb(colour));
     for (int32_t i = 0; text && text[i] && i < 63; ++i) {
         call.text[i] = text[i];

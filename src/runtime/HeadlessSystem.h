@@ -57,6 +57,9 @@ public:
     // A font's drawing of a text at (x, y): "DrawText" with the font as
     // subject, the characters it draws, the pen and the colour (0xAARRGGBB).
     void RecordText(const Font* font, const char* text, int32_t x, int32_t y, uint32_t colour);
+    // A font's queued text under a 2-D transform: "DrawTextTransformed" with
+    // the transform's turn and place (elements 0, 1, 3, 4, 6 and 7) as reals.
+    void RecordTransformedText(const Font* font, const char* text, const Matrix3& transform, uint32_t colour);
 
     void SetModuleFolders(Module* module) override;
     void ResetModule(Module* module) override;

@@ -58,8 +58,9 @@ public:
     Class* GetClass() const override { return StaticClass(); }
     Object* Copy(CopyMap& map, int32_t flags, Object* copy) override;
     int32_t Receive(Message* message) override;
-    // Raises the script's Set event (24); for a declared String or Object
-    // property, stores the value first.
+    // Raises the script's Set event (24); for a declared String, Object or
+    // array property (whole for its count, or an element), stores the value
+    // first.
     void SetProperty(const Property& handle, const void* value) override;
     intptr_t GetProperty(const Property& handle, intptr_t* word) override;
 
@@ -139,6 +140,16 @@ public:
     VMCode* Code() const { return code; }
     Object* Caller() const { return caller; }
     int32_t KeptCount() const { return keptObjects.Count(); }
+
+    // Declared array properties, served from their slots. The buffer handle
+    // a declared array holds (no reference added) with the machine's array
+    // type for it, or 0.
+    uint32_t DeclaredArray(const PropertyInfo* info, uint8_t& tag) const;
+    bool IsDeclaredArray(const PropertyInfo* info) const;
+    // Moves the word's reference into a declared array's slot, releasing
+    // what it held; false (the word left to the caller) when the property
+    // is no declared array or the value's type is not its own.
+    bool StoreDeclaredArray(const PropertyInfo* info, uint32_t word, uint8_t tag);
     bool EventDisabled(int32_t entry) const { return entry < eventCount && eventsDisabled.Get(entry); }
 
 protected:
@@ -171,6 +182,17 @@ protected:
     int32_t DeclareProperty();
     int32_t ResolveProperty(int32_t at);
     void SetPropertyString(const Property& p, uint32_t word, uint8_t tag);
+    // The stack word of a declared property's value, or -1 once the stack
+    // no longer reaches it.
+    int32_t DeclaredSlot(const PropertyInfo* info) const;
+    ByteBuffer* DeclaredBuffer(const PropertyInfo* array) const;
+    // Sets a declared array's element count (within kMaxElements): dropped
+    // elements are released, new ones zero. Its buffer, or null.
+    ByteBuffer* ResizeDeclared(const PropertyInfo* array, int32_t count);
+    // A declared array's count (index -1) or element, as GetProperty and
+    // SetProperty pass them.
+    intptr_t GetArrayProperty(const PropertyInfo* array, int32_t index, intptr_t* word) const;
+    void SetArrayProperty(const PropertyInfo* array, int32_t index, const void* value);
     // Drops bytes from the stack (checked); the words dropped last lie from
     // the new top up to floor.
     bool Drop(int32_t bytes);

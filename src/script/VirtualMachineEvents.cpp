@@ -194,10 +194,15 @@ bool IsCounted(int32_t propertyType) {
 }  // namespace
 
 void VirtualMachine::SetProperty(const Property& handle, const void* value) {
+    if (handle.info && handle.info->owner && IsDeclaredArray(handle.info->owner)) {
+        SetArrayProperty(handle.info->owner, handle.ElementIndex(), value);
+    } else if (IsDeclaredArray(handle.info) && handle.location == -1) {
+        SetArrayProperty(handle.info, -1, value);
+    }
     if (handle.info && IsCounted(handle.info->type) && (handle.info->flags & PropertyFlag::kSetter) && value &&
         declared.Find(handle.info) >= 0) {
-        const int32_t at = StackIndexOf(handle.info->offset);
-        if (at >= 0 && at < top) {
+        const int32_t at = DeclaredSlot(handle.info);
+        if (at >= 0) {
             uint32_t word = 0;
             uint8_t tag = 0;
             if (handle.info->type == PropertyType::kString) {
@@ -225,9 +230,15 @@ void VirtualMachine::SetProperty(const Property& handle, const void* value) {
 }
 
 intptr_t VirtualMachine::GetProperty(const Property& handle, intptr_t* word) {
+    if (handle.info && handle.info->owner && IsDeclaredArray(handle.info->owner)) {
+        return GetArrayProperty(handle.info->owner, handle.ElementIndex(), word);
+    }
+    if (IsDeclaredArray(handle.info)) {
+        return handle.location == -1 ? GetArrayProperty(handle.info, -1, word) : 0;
+    }
     if (handle.info && IsCounted(handle.info->type) && declared.Find(handle.info) >= 0) {
-        const int32_t at = StackIndexOf(handle.info->offset);
-        const uint32_t held = at >= 0 && at < top ? stack[at] : 0;
+        const int32_t at = DeclaredSlot(handle.info);
+        const uint32_t held = at >= 0 ? stack[at] : 0;
         if (handle.info->type == PropertyType::kString) {
             *reinterpret_cast<String*>(*word) = ScriptValues::StringOf(ScriptHandles::GetBuffer(held));
             return *word;

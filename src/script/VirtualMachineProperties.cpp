@@ -42,6 +42,16 @@ void* ArrayAddress(const Property& p) {
     return p.ValueAddress(false);
 }
 
+// The machine that declared the whole array property the handle names, or
+// null.
+VirtualMachine* DeclaringMachine(const Property& p) {
+    if (!p.info || !p.info->IsArray() || p.IsElement()) {
+        return nullptr;
+    }
+    VirtualMachine* machine = ObjectCast<VirtualMachine>(p.object);
+    return machine && machine->IsDeclaredArray(p.info) ? machine : nullptr;
+}
+
 // Bytes of a declared property's storage on the stack.
 int32_t DeclaredSize(int32_t type) {
     switch (type) {
@@ -131,7 +141,7 @@ int32_t VirtualMachine::PropertyOp(uint32_t op) {
             Message set(kSetEvent, this, this);
             Receive(&set);
         }
-        Property::ForInfo(this, info).Propagate(0);
+        Property::ForInfo(this, info->IsArray() ? info->Element() : info).Propagate(0);
         return ip < 0 ? 1 : 0;
     }
     case Op::kResolveProperty:
@@ -151,6 +161,13 @@ int32_t VirtualMachine::PropertyOp(uint32_t op) {
             p.Invoke(0);
             Push(0, 0);
             return ip < 0 ? 1 : 0;
+        }
+        if (const VirtualMachine* owner = DeclaringMachine(p)) {
+            uint8_t tag = 0;
+            const uint32_t word = owner->DeclaredArray(p.info, tag);
+            ScriptHandles::AddRef(word);
+            Push(word, tag);
+            return 0;
         }
         if (void* address = ArrayAddress(p)) {
             ByteBuffer* engine = *static_cast<ByteBuffer**>(address);
@@ -282,6 +299,18 @@ int32_t VirtualMachine::PropertyOp(uint32_t op) {
 
 void VirtualMachine::SetPropertyString(const Property& p, uint32_t word, uint8_t tag) {
     const int32_t type = p.Type();
+    if (VirtualMachine* owner = DeclaringMachine(p)) {
+        // The machine may be this one: Set may run a handler that reads it.
+        const KeepAlive hold(owner);
+        if (!owner->StoreDeclaredArray(p.info, word, tag)) {
+            ReleaseValue(word, tag ? tag : ScriptType::kString);
+            return;
+        }
+        Message set(kSetEvent, owner, owner);
+        owner->Receive(&set);
+        p.Propagate(0);
+        return;
+    }
     ByteBuffer* value = ScriptHandles::GetBuffer(word);
     if (void* address = ArrayAddress(p)) {
         ByteBuffer* converted = nullptr;
@@ -322,18 +351,19 @@ int32_t VirtualMachine::DeclareProperty() {
         Terminate("Script stack underflow");
         return 1;
     }
-    if (PropertyType::IsArray(type)) {
-        Log() << "**ERR** " << "VirtualMachine::DeclareProperty: array property " << name
-              << " is kept as a variable" << EndLine;
-        return 0;
+    // Values that are handles here are served through GetProperty and
+    // SetProperty; arrays element by element, as accessor arrays are.
+    const bool array = PropertyType::IsArray(type);
+    const bool served = array || type == PropertyType::kString || type == PropertyType::kObject;
+    uint32_t propertyFlags = served ? PropertyFlag::kGetter | PropertyFlag::kSetter | PropertyFlag::kOwnCopy
+                                    : PropertyFlag::kNotify | PropertyFlag::kOwnCopy;
+    if (array) {
+        propertyFlags |= PropertyFlag::kElementwise;
     }
-    const bool served = type == PropertyType::kString || type == PropertyType::kObject;
-    const uint32_t propertyFlags = served ? PropertyFlag::kGetter | PropertyFlag::kSetter | PropertyFlag::kOwnCopy
-                                          : PropertyFlag::kNotify | PropertyFlag::kOwnCopy;
     const intptr_t offset =
         reinterpret_cast<const char*>(&stack[top - words]) - reinterpret_cast<const char*>(static_cast<Object*>(this));
     PropertyInfo* info = new PropertyInfo(name, type, propertyFlags, offset, UnshareClass(),
-                                          type == PropertyType::kObject ? Object::StaticClass() : nullptr);
+                                          PropertyType::IsObjectRef(type) ? Object::StaticClass() : nullptr);
     declared.Append(info);
     return 0;
 }

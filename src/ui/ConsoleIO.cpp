@@ -129,9 +129,30 @@ void ConsoleIO::Draw(Renderer&) {
             return;
         }
         const uint32_t colour = (static_cast<uint32_t>(alpha) << 24) | (kWhite & 0xFFFFFFu);
-        font->DrawString(ring, x + 8, lineY, colour);
+        font->DrawString(RingLine(), x + 8, lineY, colour);
         alpha = Larger(alpha - fade, 0);
     }
+}
+
+String ConsoleIO::RingLine() const {
+    // A ring holds at most its size of characters: a line without a NUL
+    // ends where the walk comes round.
+    if (!ring.buffer || ring.size <= 0) {
+        return String();
+    }
+    const int32_t start = ring.cursor;
+    int32_t length = 0;
+    while (length < ring.size && ring.buffer[(start + length) % ring.size]) {
+        ++length;
+    }
+    const int32_t straight = Smaller(length, ring.size - start);
+    if (straight == length) {
+        return String::WrapData(ring.buffer + start, length);
+    }
+    // A line that runs past the ring's end continues at its start.
+    String line = String::Copy(ring.buffer + start, straight);
+    line.Append(String::WrapData(ring.buffer, length - straight));
+    return line;
 }
 
 int32_t ConsoleIO::KeyDown(int32_t key, int32_t value) {

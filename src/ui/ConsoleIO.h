@@ -82,6 +82,8 @@ private:
     // The first font of the UI scheme, of a "SystemUI" scheme, or the first
     // font the resources offer.
     void AcquireFont();
+    // The ring's line from its cursor up to the NUL, unwrapped.
+    String RingLine() const;
     // Whether the entry's line reads as the line at the position.
     bool SameLine(int32_t entry, int32_t position) const;
 

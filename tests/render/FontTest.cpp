@@ -4,7 +4,9 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
+#include "SilentFont.h"
 #include "core/ByteBuffer.h"
 #include "render/Font.h"
 #include "render/RenderCaches.h"
@@ -17,7 +19,7 @@ Ref<BitmapFont> Read(const char* text) {
     Ref<ByteBuffer> bytes = ByteBuffer::Allocate(length + 1, false);
     std::memcpy(bytes->Data(), text, static_cast<size_t>(length));
     bytes->SetLength(length);
-    return new BitmapFont(String::Wrap("Test"), bytes);
+    return new SilentBitmapFont(String::Wrap("Test"), bytes);
 }
 
 const char* const kDescription =
@@ -38,6 +40,22 @@ Ref<BitmapFont> ReadExample(const char* outline) {
     std::snprintf(text, sizeof(text), kDescription, outline);
     return Read(text);
 }
+
+// A font that notes the strings it is asked to draw.
+class NotingFont : public SilentFont {
+public:
+    struct Drawn {
+        const char* chars;
+        std::string text;
+        int32_t x;
+        int32_t y;
+        uint32_t colour;
+    };
+    void DrawString(const String& text, int32_t x, int32_t y, uint32_t colour) override {
+        drawn.push_back({text.Text(), std::string(text.Text(), static_cast<size_t>(text.Length())), x, y, colour});
+    }
+    std::vector<Drawn> drawn;
+};
 
 class Fonts : public ::testing::Test {
 protected:
@@ -145,7 +163,60 @@ TEST_F(Fonts, DamagedDescriptionsWriteNothingOutsideTheTables) {
 }
 
 TEST_F(Fonts, AFontAnswersTheClassOfObjects) {
-    Ref<Font> font = new Font(String::Wrap("Plain"), 12);
+    Ref<Font> font = new SilentFont(String::Wrap("Plain"), 12);
     EXPECT_EQ(font->GetClass(), Object::StaticClass());
     EXPECT_EQ(std::string(font->GetName().Text()), "Plain");
+}
+
+TEST_F(Fonts, DrawTextAndQueueTextHandTheCharactersUncopiedToDrawString) {
+    Ref<NotingFont> font = new NotingFont;
+    const char text[] = "Hi\x81there";
+    font->DrawText(text, 3, 4, 0x80FF0000u);
+    font->QueueText(text, 5, 6, 0xFFFFFFFFu);
+    font->DrawText(nullptr, 0, 0, 0);
+    font->QueueText(nullptr, 0, 0, 0);
+    font->Flush();
+    ASSERT_EQ(font->drawn.size(), 2u);
+    for (const NotingFont::Drawn& drawn : font->drawn) {
+        EXPECT_EQ(drawn.chars, text);
+        EXPECT_EQ(drawn.text, text);
+    }
+    EXPECT_EQ((std::vector<int32_t>{font->drawn[0].x, font->drawn[0].y}), (std::vector<int32_t>{3, 4}));
+    EXPECT_EQ(font->drawn[0].colour, 0x80FF0000u);
+    EXPECT_EQ((std::vector<int32_t>{font->drawn[1].x, font->drawn[1].y}), (std::vector<int32_t>{5, 6}));
+}
+
+TEST_F(Fonts, TextLinesPlaceEachLineByItsOffset) {
+    Ref<Font> font = new SilentFont(String::Wrap("Lines"), 20);
+    font->lineHeight = 20;
+    EXPECT_EQ(font->LineStep(), 23);
+    struct Case {
+        const char* text;
+        std::vector<int32_t> offsets;
+        // Text, x, y of every line.
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        // First line at (y, x) offsets, then an x offset per line.
+        {"ab\ncd\x81" "ef", {2, 1, 5, 7}, {"ab 11 12", "cd 15 35", "ef 17 58"}},
+        // A 0 introduces an explicit y, x pair from the origin.
+        {"ab\ncd\ne", {0, 0, 0, 40, 3, 6}, {"ab 10 10", "cd 13 50", "e 16 73"}},
+        // Offsets the list lacks count as 0 in a pair, then as plain lines.
+        {"a\nb\nc", {0, 0, 0, 40}, {"a 10 10", "b 10 50", "c 10 73"}},
+        {"a\nb", {}, {"a 10 10", "b 10 33"}},
+        // An empty line is still a line; a text ending in a break has an
+        // empty last line.
+        {"\nx\n", {0, 0, 1, 2}, {" 10 10", "x 11 33", " 12 56"}},
+    };
+    for (const Case& c : cases) {
+        TextLines lines(*font, c.text, 10, 10, c.offsets.data(), static_cast<int32_t>(c.offsets.size()));
+        std::vector<std::string> placed;
+        while (lines.Next()) {
+            placed.push_back(std::string(lines.Text(), static_cast<size_t>(lines.Length())) + " " +
+                             std::to_string(lines.X()) + " " + std::to_string(lines.Y()));
+        }
+        EXPECT_EQ(placed, c.lines) << c.text;
+    }
+    TextLines none(*font, nullptr, 0, 0, nullptr, 0);
+    EXPECT_FALSE(none.Next());
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "SilentFont.h"
 #include "object/Class.h"
 #include "object/ClassOrder.h"
 #include "persist/ResourceManager.h"
@@ -52,7 +53,7 @@ int fontsMade = 0;
 
 Ref<Font> MakeFont(const String& name, int32_t size, int32_t) {
     ++fontsMade;
-    return new Font(name, size);
+    return new SilentFont(name, size);
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 
 #include <cstring>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "LogCapture.h"
 #include "ScratchFolder.h"
 #include "core/ByteBuffer.h"
 #include "core/Console.h"
+#include "core/Matrix.h"
 #include "persist/Resource.h"
 #include "persist/ResourceKind.h"
 #include "render/Font.h"
@@ -71,6 +74,27 @@ TEST_F(HeadlessFontTest, CreateFontReadsTheDescriptionAndRecordsWhatItDraws) {
     EXPECT_EQ(drawn->subject, font.Get());
     EXPECT_EQ((std::vector<int32_t>(drawn->values, drawn->values + 2)), (std::vector<int32_t>{5, 6}));
     EXPECT_EQ(drawn->words[0], 0xFF00FF00u);
+
+    // Lines each recorded where their offsets place them (line step 18).
+    system->ClearDrawCalls();
+    const int32_t offsets[] = {1, 2, 3, 0, 40, 50};
+    font->DrawTextLines("HH\nH!\x81H", 10, 20, 0xFFFFFFFFu, offsets, 6);
+    std::vector<std::string> lines;
+    for (const HeadlessSystem::DrawCall& call : system->DrawCalls()) {
+        lines.push_back(std::string(call.operation) + " " + call.text + " " + std::to_string(call.values[0]) + " " +
+                        std::to_string(call.values[1]));
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"DrawText HH 12 21", "DrawText H! 13 39", "DrawText H 60 60"}));
+
+    Matrix3 turn = {{0.0f, 1.0f, 0.0f, -1.0f, 0.0f, 0.0f, 7.0f, 8.0f, 1.0f}};
+    font->QueueTextTransformed("H\x01H", turn, 0xFF0000FFu);
+    const HeadlessSystem::DrawCall* queued = system->LastCall("DrawTextTransformed");
+    ASSERT_NE(queued, nullptr);
+    EXPECT_STREQ(queued->text, "HH");
+    EXPECT_EQ((std::vector<float>(queued->reals, queued->reals + queued->realCount)),
+              (std::vector<float>{0.0f, 1.0f, -1.0f, 0.0f, 7.0f, 8.0f}));
+    EXPECT_EQ(queued->words[0], 0xFF0000FFu);
+    font->QueueTextTransformed(nullptr, turn, 0);
     system = nullptr;
     CurrentSystem() = nullptr;
 }

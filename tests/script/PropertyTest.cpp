@@ -34,6 +34,29 @@ int32_t MakeNode(VirtualMachine* machine) {
     return 0;
 }
 
+// The object NoteExpected looks for.
+Object*& Expected() {
+    static Object* expected = nullptr;
+    return expected;
+}
+
+// NoteExpected(Object): notes 7 when it is the expected object, else 0.
+int32_t NoteExpected(VirtualMachine* machine) {
+    const Ref<Object> object = machine->PopObject();
+    Notes().push_back(object && object.Get() == Expected() ? 7 : 0);
+    return 0;
+}
+
+// Notes the count of the machine's Words before and after writing its first
+// element from outside.
+int32_t TouchWords(VirtualMachine* machine) {
+    const Property words = Property::ForObject(machine).Find(String::Wrap("Words"));
+    Notes().push_back(words.Count());
+    words.Child(0).SetText(String::Wrap("lost"));
+    Notes().push_back(words.Count());
+    return 0;
+}
+
 // Notes whether a node called "Temporary" is still held by the machine.
 int32_t NoteKept(VirtualMachine* machine) {
     Notes().push_back(machine->KeptCount());
@@ -57,6 +80,31 @@ protected:
     }
     // The main code waits for good, keeping its variables.
     void EmitWaitForever() { c.EmitBlockingCall(&Wait, c.Depth(), c.Position(), 0); }
+
+    // A machine declaring Points (Position[], set to two vectors by the
+    // script), Things (Object[]) and Words (String[]); it notes 1 at every
+    // Set event and waits for good.
+    Ref<VirtualMachine> StartDeclaringArrays() {
+        c.Begin(true);
+        VariablePlace points = c.DeclareVariable(ScriptType::kPositionArray, true);
+        c.DeclareProperty(points, String::Wrap("Points"), false);
+        VariablePlace things = c.DeclareVariable(ScriptType::kObjectArray, true);
+        c.DeclareProperty(things, String::Wrap("Things"), false);
+        VariablePlace words = c.DeclareVariable(ScriptType::kStringArray, true);
+        c.DeclareProperty(words, String::Wrap("Words"), true);
+        for (float x : {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f}) {
+            c.PushReal(x);
+        }
+        c.MakeArray(ScriptType::kPositionArray, 2);
+        c.StoreVariable(points, false);
+        EmitWaitForever();
+        const Params none;
+        c.AddEventHandler(24, none.types);
+        c.PushInt(1);
+        c.EmitCall(&Note, 4, 0);
+        c.EmitReturn();
+        return Start(c.Layout());
+    }
     Ref<Holder> holder = new Holder();
 };
 
@@ -151,6 +199,147 @@ TEST_F(Properties, AScriptWritingItsOwnPropertyRaisesSet) {
     Ref<VirtualMachine> machine = Start(c.Layout());
     EXPECT_EQ(Notes(), std::vector<int32_t>{5});
     EXPECT_EQ(Property::ForObject(machine).Find(String::Wrap("Count")).GetInt(), 5);
+    machine->Finish();
+}
+
+TEST_F(Properties, DeclaredArraysAreServedElementByElementToTheEngine) {
+    LogCapture log;
+    Ref<VirtualMachine> machine = StartDeclaringArrays();
+    // The script's own store raised Set.
+    EXPECT_EQ(Notes(), std::vector<int32_t>{1});
+    const Property whole = Property::ForObject(machine);
+    const Property points = whole.Find(String::Wrap("Points"));
+    ASSERT_EQ(points.Count(), 2);
+    const Vector second = points.Child(1).GetVector();
+    EXPECT_EQ((std::vector<float>{second.x, second.y, second.z}), (std::vector<float>{4.0f, 5.0f, 6.0f}));
+    EXPECT_EQ(std::string(points.Child(0).GetText().Text()), "{ 1.0, 2.0, 3.0}");
+    // Writing past the end grows the array with zero elements between.
+    points.Child(3).SetVector(Vector{7.0f, 8.0f, 9.0f});
+    ASSERT_EQ(points.Count(), 4);
+    EXPECT_EQ(points.Child(2).GetVector().x, 0.0f);
+    EXPECT_EQ(points.Child(3).GetVector().z, 9.0f);
+    EXPECT_EQ(points.Child(9).GetVector().x, 0.0f);
+    points.Resize(1);
+    EXPECT_EQ(points.Count(), 1);
+    EXPECT_EQ(points.Child(0).GetVector().y, 2.0f);
+    EXPECT_EQ(Notes(), (std::vector<int32_t>{1, 1, 1}));
+
+    // Objects are held while the array holds them.
+    const Property things = whole.Find(String::Wrap("Things"));
+    Ref<Object> one = new Counted();
+    Ref<Object> two = new Counted();
+    things.SetObject(one);
+    things.Child(2).SetObject(two);
+    ASSERT_EQ(things.Count(), 3);
+    EXPECT_EQ(things.Child(0).GetObject(), one.Get());
+    EXPECT_EQ(things.Child(1).GetObject(), nullptr);
+    EXPECT_EQ(things.Child(2).GetObject(), two.Get());
+    one = nullptr;
+    two = nullptr;
+    EXPECT_EQ(Counted::Gone(), 0);
+    things.Child(0).SetObject(nullptr);
+    EXPECT_EQ(Counted::Gone(), 1);
+    things.Resize(0);
+    EXPECT_EQ(Counted::Gone(), 2);
+    EXPECT_EQ(things.Count(), 0);
+
+    const Property words = whole.Find(String::Wrap("Words"));
+    words.Child(1).SetText(String::Wrap("second"));
+    words.Child(1).SetText(String::Wrap("again"));
+    EXPECT_EQ(words.Count(), 2);
+    EXPECT_TRUE(words.Child(0).GetText().IsEmpty());
+    EXPECT_EQ(std::string(words.Child(1).GetText().Text()), "again");
+    // A count the machine's arrays cannot hold changes nothing.
+    words.Resize(VirtualMachine::kMaxElements + 1);
+    EXPECT_EQ(words.Count(), 2);
+    EXPECT_EQ(log.Count("is kept as a variable"), 0);
+    machine->Finish();
+}
+
+TEST_F(Properties, AnotherScriptReadsIndexesAndWritesDeclaredArrays) {
+    Ref<VirtualMachine> owner = StartDeclaringArrays();
+    Notes().clear();
+    Ref<Object> one = new Counted();
+    auto resolve = [this, &owner](std::vector<const char*> path) {
+        const int32_t depth = c.Depth();
+        for (auto name = path.rbegin(); name != path.rend(); ++name) {
+            c.PushString(String::Wrap(*name));
+        }
+        c.PushObject(owner);
+        c.ResolveProperty(depth, false);
+    };
+    c.Begin(false);
+    // The whole array shares the owner's buffer; an element reads through it.
+    resolve({"Points"});
+    c.ReadProperty(ScriptType::kPositionArray);
+    Print(ScriptType::kPositionArray);
+    resolve({"Points", "1"});
+    c.ReadProperty(ScriptType::kPosition);
+    Print(ScriptType::kPosition);
+    // Things = { one }: the owner hears Set.
+    c.PushObject(one);
+    c.MakeArray(ScriptType::kObjectArray, 1);
+    resolve({"Things"});
+    c.WriteProperty();
+    resolve({"Things", "0"});
+    c.ReadProperty(ScriptType::kObject);
+    c.EmitCall(&NoteExpected, 4, 0);
+    // Plain values are no Object[]: refused, Things stays, no Set.
+    c.PushInt(5);
+    c.MakeArray(ScriptType::kIntArray, 1);
+    resolve({"Things"});
+    c.WriteProperty();
+    // Points = a new array of one vector.
+    for (float x : {-1.0f, -2.0f, -3.0f}) {
+        c.PushReal(x);
+    }
+    c.MakeArray(ScriptType::kPositionArray, 1);
+    resolve({"Points"});
+    c.WriteProperty();
+    c.UnwindScript();
+    LogCapture log;
+    Expected() = one;
+    Start(c.Layout());
+    Expected() = nullptr;
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"{ { 1.000, 2.000, 3.000}, { 4.000, 5.000, 6.000}, }",
+                                                     "{ 4.0, 5.0, 6.0}"}));
+    // Set for Things, the element read back, Set for Points.
+    EXPECT_EQ(Notes(), (std::vector<int32_t>{1, 7, 1}));
+    const Property whole = Property::ForObject(owner);
+    const Property things = whole.Find(String::Wrap("Things"));
+    ASSERT_EQ(things.Count(), 1);
+    EXPECT_EQ(things.Child(0).GetObject(), one.Get());
+    const Property points = whole.Find(String::Wrap("Points"));
+    ASSERT_EQ(points.Count(), 1);
+    EXPECT_EQ(points.Child(0).GetVector().y, -2.0f);
+    one = nullptr;
+    EXPECT_EQ(Counted::Gone(), 0);
+    owner->Finish();
+    owner = nullptr;
+    EXPECT_EQ(Counted::Gone(), 1);
+}
+
+TEST_F(Properties, ADeclaredArrayWhoseGlobalsAreGoneIsNotFoundInAHandlersValues) {
+    c.Begin(true);
+    VariablePlace words = c.DeclareVariable(ScriptType::kStringArray, true);
+    c.DeclareProperty(words, String::Wrap("Words"), true);
+    c.UnwindScript();
+    const Params none;
+    c.AddEventHandler(6, none.types);
+    // The handler's return word and this value lie where Words was.
+    c.PushString(String::Wrap("kept"));
+    c.EmitCall(&TouchWords, 0, 0);
+    c.Emit(Op::kPrintString);
+    c.SetDepth(c.Depth() - 4);
+    c.EmitReturn();
+    Ref<VirtualMachine> machine = Start(c.Layout());
+    ASSERT_TRUE(machine->IsEnded());
+    LogCapture log;
+    Send(machine, 6);
+    EXPECT_EQ(Notes(), (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                               "**ERR** VirtualMachine::SetProperty element 0 out of range for Words", "kept"}));
+    EXPECT_EQ(machine->StackWords(), 1);
     machine->Finish();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "SilentFont.h"
 #include "object/Clock.h"
 #include "core/ScreenSize.h"
 #include "render/Font.h"
@@ -17,7 +18,7 @@
 namespace {
 
 // A font that notes what it is asked to draw.
-class NotingFont : public Font {
+class NotingFont : public SilentFont {
 public:
     struct Drawn {
         std::string text;
@@ -28,15 +29,9 @@ public:
 
     NotingFont() { lineHeight = 16; }
 
-    void DrawString(TextRing& ring, int32_t x, int32_t y, uint32_t colour) override {
-        std::string text;
-        for (int32_t p = ring.cursor; ring.buffer[p]; p = p + 1 == ring.size ? 0 : p + 1) {
-            if (static_cast<unsigned char>(ring.buffer[p]) >= 32) {
-                text += ring.buffer[p];
-            }
-        }
-        drawn.push_back({text, x, y, colour});
-        Font::DrawString(ring, x, y, colour);
+    void DrawString(const String& text, int32_t x, int32_t y, uint32_t colour) override {
+        drawn.push_back({std::string(text.Text() ? text.Text() : "", static_cast<size_t>(text.Length())), x, y,
+                         colour});
     }
 
     std::vector<Drawn> drawn;
@@ -337,6 +332,24 @@ TEST_F(Consoles, TheNewestLinesShowBelowTheCommandLineFading) {
         console.KeyDown(ConsoleIO::kScrollForward, 0);
     }
     EXPECT_EQ(console.ScrollOffset(), 0);
+}
+
+TEST_F(Consoles, ALineRunningPastTheRingsEndIsDrawnWhole) {
+    TestConsole console;
+    console.Toggle();
+    console.Settle();
+    const TextRing& ring = console.Ring();
+    while (ring.writePosition < TextRing::kSize - 10) {
+        console << "filler" << EndLine;
+    }
+    console << "a line that runs round the ring" << EndLine;
+    ASSERT_LT(ring.writePosition, 40);
+    Renderer renderer;
+    font->drawn.clear();
+    console.Draw(renderer);
+    ASSERT_GE(font->drawn.size(), 3u);
+    EXPECT_EQ(font->drawn[1].text, "a line that runs round the ring");
+    EXPECT_EQ(font->drawn[2].text, "filler");
 }
 
 TEST_F(Consoles, WithoutAFontThePanelIsDrawnWithoutText) {

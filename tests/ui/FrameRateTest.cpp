@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "SilentFont.h"
 #include "object/Clock.h"
 #include "core/ScreenSize.h"
 #include "render/Font.h"
@@ -13,7 +14,7 @@
 namespace {
 
 // A font whose glyphs are 10 pixels wide, "1" kerned by -2 after anything.
-class SketchFont : public Font {
+class SketchFont : public SilentFont {
 public:
     SketchFont() {
         lineHeight = 20;
@@ -24,12 +25,11 @@ public:
             k = -2;
         }
     }
-    void DrawString(TextRing& ring, int32_t x, int32_t y, uint32_t colour) override {
-        text = ring.buffer + ring.cursor;
+    void DrawString(const String& drawn, int32_t x, int32_t y, uint32_t colour) override {
+        text.assign(drawn.Text() ? drawn.Text() : "", static_cast<size_t>(drawn.Length()));
         at[0] = x;
         at[1] = y;
         drawnColour = colour;
-        Font::DrawString(ring, x, y, colour);
     }
     std::string text;
     int32_t at[2] = {0, 0};

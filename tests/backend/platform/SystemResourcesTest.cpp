@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "ModuleTree.h"
 #include "PersistTesting.h"
+#include "SilentFont.h"
 #include "persist/Resource.h"
 #include "persist/ResourceManager.h"
 #include "render/Font.h"
@@ -144,7 +145,7 @@ public:
     explicit FontMakingSystem(const String& folder) : HeadlessPlatform(folder) {}
     Ref<Font> CreateFont(const String& fontName, int32_t, int32_t) override {
         asked = fontName;
-        return new Font;
+        return new SilentFont;
     }
     String asked;
 };
