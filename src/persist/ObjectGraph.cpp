@@ -1,41 +1,49 @@
 #include "persist/ObjectGraph.h"
 
+#include "core/PointerIndex.h"
 #include "object/Connection.h"
 #include "object/Property.h"
 
 namespace {
 
-void Reach(Array<Ref<Object>>& objects, Object* object) {
-    if (object && objects.Find(object) < 0) {
-        objects.Append(object);
+// The objects reached so far, in the order reached, and a hashed set of them:
+// a graph of many objects is walked in time linear in its size.
+struct Reached {
+    Array<Ref<Object>>& objects;
+    PointerIndex seen;
+};
+
+void Reach(Reached& reached, Object* object) {
+    if (reached.seen.Add(object, 0)) {
+        reached.objects.Append(object);
     }
 }
 
 // The objects the members of the description refer to, and the targets of
 // the connections on it and on its own member copies.
-void ReachFrom(Array<Ref<Object>>& objects, const Property& whole) {
+void ReachFrom(Reached& reached, const Property& whole) {
     const int32_t n = whole.info->ChildCount();
     for (int32_t i = 0; i < n; ++i) {
         const Property member = whole.Child(i);
         const int32_t type = member.Type();
         if (PropertyType::IsSingleObject(type)) {
-            Reach(objects, member.GetObject());
+            Reach(reached, member.GetObject());
         } else if (type == PropertyType::kObjectList) {
             const int32_t count = member.Count();
             for (int32_t j = 0; j < count; ++j) {
-                Reach(objects, member.Child(j).GetObject());
+                Reach(reached, member.Child(j).GetObject());
             }
         }
     }
 }
 
-void ReachTargets(Array<Ref<Object>>& objects, const PropertyInfo* info) {
+void ReachTargets(Reached& reached, const PropertyInfo* info) {
     for (const Connection* c = info->connections; c; c = c->NextOn(info)) {
-        Reach(objects, c->targetObject);
+        Reach(reached, c->targetObject);
     }
     for (const PropertyInfo* child : info->children) {
         if (child->owner == info && (child->flags & PropertyFlag::kOwnCopy)) {
-            ReachTargets(objects, child);
+            ReachTargets(reached, child);
         }
     }
 }
@@ -74,15 +82,19 @@ void Unlink(Object* object) {
 }  // namespace
 
 void UnlinkObjects(Array<Ref<Object>>& objects) {
+    Reached reached{objects, {}};
+    for (int32_t i = 0; i < objects.Count(); ++i) {
+        reached.seen.Add(objects[i], 0);
+    }
     for (int32_t i = 0; i < objects.Count(); ++i) {
         Object* object = objects[i];
         if (!object) {
             continue;
         }
-        ReachFrom(objects, Property::ForObject(object));
+        ReachFrom(reached, Property::ForObject(object));
         if (PropertyInfo* own = object->GetClassWord()) {
             if (own->flags & PropertyFlag::kOwnCopy) {
-                ReachTargets(objects, own);
+                ReachTargets(reached, own);
             }
         }
     }
