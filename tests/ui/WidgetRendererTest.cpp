@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "WidgetTesting.h"
+#include "core/CosineTable.h"
 #include "object/Property.h"
 #include "scene/Node.h"
 #include "ui/Icon3d.h"
@@ -150,6 +151,7 @@ TEST(Icon3d, SizeIsAFractionOfTheScreenWidthAndLeavesTheHitArea) {
 }
 
 TEST(Icon3d, OrientationPropertyRoundTrips) {
+    InitCosineTable();
     Ref<Icon3d> icon = new Icon3d();
     const Property orientation = Property::ForObject(icon.Get()).Find(String::Wrap("Orientation"));
     icon->SetOrientation(4096, 0, 0);
