@@ -45,9 +45,7 @@ BitField* BitsOf(const Property& handle) {
 }
 
 Colour ColourFromPacked(uint32_t packed) {
-    const float k = 0.003921569f;
-    return Colour{static_cast<float>((packed >> 16) & 0xFF) * k, static_cast<float>((packed >> 8) & 0xFF) * k,
-                  static_cast<float>(packed & 0xFF) * k, static_cast<float>((packed >> 24) & 0xFF) * k};
+    return ColourFromArgb(packed);
 }
 
 }  // namespace

@@ -14,6 +14,15 @@ ScreenPainter::~ScreenPainter() {
     }
 }
 
+void ScreenPainter::FillRect(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour) {
+    const uint32_t colours[4] = {colour, colour, colour, colour};
+    FillGradientRect(x, y, width, height, colours);
+}
+
+void ScreenPainter::DrawArrow(const Vector&, const Vector&, uint32_t, uint32_t, int32_t, float, int32_t) {}
+
+void ScreenPainter::ClearDepthStencilRect(int32_t, int32_t, int32_t, int32_t) {}
+
 void ScreenPainter::SetViewport(Viewport*) {}
 
 void ScreenPainter::SetOrientationMatrix(const Matrix&) {}

@@ -6,6 +6,7 @@
 
 class Font;
 class Texture;
+struct Vector;
 class Viewport;
 struct Matrix;
 struct Vector2;
@@ -23,6 +24,16 @@ public:
     // A colour per corner: (x, y), (x + width, y), (x, y + height),
     // (x + width, y + height); colours 0xRRGGBBAA.
     virtual void FillGradientRect(int32_t x, int32_t y, int32_t width, int32_t height, const uint32_t colours[4]) = 0;
+    // FillGradientRect with the colour (0xRRGGBBAA) at all four corners.
+    virtual void FillRect(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour);
+    // A line, with option bit 1 an arrow head at "to", in the first colour
+    // (0xAARRGGBB); the second only decides blending. Space 1: the current
+    // transforms; any other value: the screen's. Nothing here.
+    virtual void DrawArrow(const Vector& from, const Vector& to, uint32_t colour, uint32_t secondColour, int32_t space,
+                           float width, int32_t options);
+    // Depth and stencil cleared inside the rectangle; right and bottom are
+    // exclusive. Nothing here.
+    virtual void ClearDepthStencilRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
     // The camera's hand-offs; a painter that draws no scene ignores them.
     // Draws into the viewport's rectangle and depth range.
     virtual void SetViewport(Viewport* viewport);

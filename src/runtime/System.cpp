@@ -318,8 +318,7 @@ bool System::LoadImage(const String&, Texture*) {
 }
 
 void System::FillRect(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour) {
-    const uint32_t colours[4] = {colour, colour, colour, colour};
-    FillGradientRect(x, y, width, height, colours);
+    ScreenPainter::FillRect(x, y, width, height, colour);
 }
 
 void System::SetScreenSize(int32_t width, int32_t height, Angle rotation) {

@@ -139,7 +139,7 @@ public:
     virtual void DrawColouredLines(const ColouredVertex* vertices, int32_t count) = 0;
     virtual void DrawNothing(int32_t value) = 0;
     // FillGradientRect with the colour at all four corners.
-    virtual void FillRect(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour);
+    void FillRect(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour) override;
     // A colour per corner: (x, y), (x + width, y), (x, y + height),
     // (x + width, y + height).
     void FillGradientRect(int32_t x, int32_t y, int32_t width, int32_t height, const uint32_t colours[4]) override = 0;
@@ -153,7 +153,7 @@ public:
                        uint32_t colour) override = 0;
     // Depth and stencil cleared inside the rectangle; right and bottom are
     // exclusive.
-    virtual void ClearDepthStencilRect(int32_t left, int32_t top, int32_t right, int32_t bottom) = 0;
+    void ClearDepthStencilRect(int32_t left, int32_t top, int32_t right, int32_t bottom) override = 0;
     // Stores the size, gives the viewport the current camera and the
     // rotation, lays the overlays out again and tells the current game.
     virtual void SetScreenSize(int32_t width, int32_t height, Angle rotation);

@@ -63,12 +63,12 @@ void ConsoleIO::AttachToAll(int32_t mode) {
 
 void ConsoleIO::AcquireFont() {
     if (UIScheme* scheme = CurrentUIScheme()) {
-        font = scheme->fonts[0];
+        font = scheme->GetFont(UIScheme::kConsoleSlot);
     }
     if (!font) {
         const Ref<Object> made(Class::CreateByName(String::Wrap("SystemUI")));
         if (made && made->IsA(UIScheme::StaticClass())) {
-            font = static_cast<UIScheme*>(made.Get())->fonts[0];
+            font = static_cast<UIScheme*>(made.Get())->GetFont(UIScheme::kConsoleSlot);
         }
     }
     if (!font) {

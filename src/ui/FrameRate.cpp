@@ -75,7 +75,7 @@ void FrameRate::Draw(Renderer&) {
     Format(text);
     if (!font) {
         if (UIScheme* scheme = CurrentUIScheme()) {
-            font = scheme->fonts[1];
+            font = scheme->GetFont(UIScheme::kFrameRateSlot);
         }
         if (!font) {
             return;

@@ -9,7 +9,12 @@
 #include "ui/Mouse.h"
 #include "ui/OrbitCam.h"
 #include "ui/Player.h"
+#include "ui/Icon.h"
+#include "ui/Icon3d.h"
+#include "ui/Label.h"
 #include "ui/UIScheme.h"
+#include "ui/Widget.h"
+#include "ui/WidgetContainer.h"
 
 namespace {
 
@@ -20,6 +25,11 @@ const ClassGetter kClasses[] = {
     &Joystick::StaticClass,
     &Keyboard::StaticClass,
     &UIScheme::StaticClass,
+    &Widget::StaticClass,
+    &WidgetContainer::StaticClass,
+    &Label::StaticClass,
+    &Icon::StaticClass,
+    &Icon3d::StaticClass,
     &Player::StaticClass,
     &SingleCharacterPlayer::StaticClass,
     &MultiCharacterPlayer::StaticClass,

@@ -107,7 +107,7 @@ protected:
         services.AddDevice(&keyboard);
         ScreenPainter::SetCurrent(&painter);
         scheme = new UIScheme();
-        scheme->fonts[0] = font.Get();
+        scheme->SetFont(font.Get(), UIScheme::kConsoleSlot);
         CurrentUIScheme() = scheme;
     }
     void TearDown() override {

@@ -121,7 +121,7 @@ TEST_F(FrameRates, DrawnCentredInTheSecondFontOfTheScheme) {
 
     Ref<SketchFont> font = new SketchFont();
     Ref<UIScheme> scheme = new UIScheme();
-    scheme->fonts[1] = font.Get();
+    scheme->SetFont(font.Get(), UIScheme::kFrameRateSlot);
     CurrentUIScheme() = scheme;
     EngineClock()->TimeStep = 8;
     EngineClock()->Speed = 1.0f;
