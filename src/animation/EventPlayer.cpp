@@ -161,6 +161,10 @@ void EventPlayer::RemoveChannel(EventStream* stream) {
 }
 
 void EventPlayer::Advance(int32_t elapsed, Object* animated) {
+    // Most animations have no events: nothing to walk and nothing to sweep.
+    if (!head) {
+        return;
+    }
     ++passes;
     for (EventChannel* c = head; c; c = c->next) {
         if (c->stream && c->Advance(elapsed, animated) == 0) {

@@ -37,6 +37,49 @@ void BlendInteger(const uint8_t* from, const uint8_t* to, float t, uint8_t* out)
     std::memcpy(out, &result, sizeof(T));
 }
 
+// Whole floats of one or more neighbouring vertex elements, written into
+// the mesh's records.
+struct FloatRun {
+    // Byte offset in a key's vertex record.
+    int32_t at;
+    int32_t floats;
+    uint8_t* destination;
+    int32_t stride;
+    int32_t meshVertices;
+};
+
+// The from and to keys' vertex records, from the run's first float.
+struct BlendSource {
+    const uint8_t* from;
+    const uint8_t* to;
+    int32_t vertexStride;
+    // Null: key vertex k is mesh vertex k.
+    const int32_t* list;
+    int32_t vertexCount;
+};
+
+// Blends a run of N floats a vertex (N 0: the run's own count), so the
+// common widths are unrolled.
+template <int32_t N>
+void BlendFloats(const BlendSource& source, const FloatRun& run, float t) {
+    const float u = 1.0f - t;
+    const int32_t floats = N > 0 ? N : run.floats;
+    for (int32_t k = 0; k < source.vertexCount; ++k) {
+        const int32_t vertex = source.list ? source.list[k] : k;
+        // Indices past the mesh's vertices are skipped.
+        if (vertex < 0 || vertex >= run.meshVertices) {
+            continue;
+        }
+        // Keys and vertex data are laid out in whole floats.
+        const float* p = reinterpret_cast<const float*>(source.from + k * source.vertexStride);
+        const float* q = reinterpret_cast<const float*>(source.to + k * source.vertexStride);
+        float* o = reinterpret_cast<float*>(run.destination + static_cast<intptr_t>(run.stride) * vertex);
+        for (int32_t j = 0; j < floats; ++j) {
+            o[j] = t * q[j] + u * p[j];
+        }
+    }
+}
+
 }  // namespace
 
 void MeshCurveSampler::Start(const MeshAnimationCurve& curve, float speed_, int32_t blend_) {
@@ -256,6 +299,12 @@ void MeshAnimator::WriteVertices(const MeshCurveSampler& sampler, Mesh* mesh) co
     }
     const float t = sampler.fraction;
     const int32_t vertexStride = Format::Stride(sampler.format);
+    const int32_t* list = sampler.vertices.IsEmpty() ? nullptr : sampler.vertices.Data();
+    // Editing an element makes its buffer the mesh's own at the first edit
+    // and leaves it in place after: the addresses gathered stay good until
+    // the commit.
+    FloatRun runs[Format::kElementCount];
+    int32_t runCount = 0;
     int32_t offset = 0;
     for (int32_t b = 1; b < Format::kElementCount; ++b) {
         if (!Format::Holds(sampler.format, b)) {
@@ -277,31 +326,56 @@ void MeshAnimator::WriteVertices(const MeshCurveSampler& sampler, Mesh* mesh) co
             continue;
         }
         const int32_t meshVertices = mesh->VertexCount(b);
-        const int32_t* list = sampler.vertices.IsEmpty() ? nullptr : sampler.vertices.Data();
-        const float u = 1.0f - t;
-        const int32_t floats = size / 4;
-        for (int32_t k = 0; k < sampler.vertexCount; ++k) {
-            const int32_t vertex = list ? list[k] : k;
-            // Indices past the mesh's vertices are skipped.
-            if (vertex < 0 || vertex >= meshVertices) {
-                continue;
-            }
-            const uint8_t* a = from + k * vertexStride + at;
-            const uint8_t* c = to + k * vertexStride + at;
-            uint8_t* out = destination + static_cast<intptr_t>(stride) * vertex;
-            if (size == 2) {
-                BlendInteger<uint16_t>(a, c, t, out);
-            } else if (size == 4) {
-                BlendInteger<uint32_t>(a, c, t, out);
-            } else {
-                // Keys and vertex data are laid out in whole floats.
-                const float* p = reinterpret_cast<const float*>(a);
-                const float* q = reinterpret_cast<const float*>(c);
-                float* o = reinterpret_cast<float*>(out);
-                for (int32_t j = 0; j < floats; ++j) {
-                    o[j] = t * q[j] + u * p[j];
+        if (size == 2 || size == 4) {
+            for (int32_t k = 0; k < sampler.vertexCount; ++k) {
+                const int32_t vertex = list ? list[k] : k;
+                // Indices past the mesh's vertices are skipped.
+                if (vertex < 0 || vertex >= meshVertices) {
+                    continue;
+                }
+                const uint8_t* a = from + k * vertexStride + at;
+                const uint8_t* c = to + k * vertexStride + at;
+                uint8_t* out = destination + static_cast<intptr_t>(stride) * vertex;
+                if (size == 2) {
+                    BlendInteger<uint16_t>(a, c, t, out);
+                } else {
+                    BlendInteger<uint32_t>(a, c, t, out);
                 }
             }
+            continue;
+        }
+        // Float elements next to each other in both the keys and the mesh's
+        // records are blended as one run, in one pass over the keys.
+        const int32_t floats = size / 4;
+        if (runCount > 0) {
+            FloatRun& last = runs[runCount - 1];
+            if (last.at + last.floats * 4 == at && last.destination + last.floats * 4 == destination &&
+                last.stride == stride && last.meshVertices == meshVertices) {
+                last.floats += floats;
+                continue;
+            }
+        }
+        runs[runCount++] = {at, floats, destination, stride, meshVertices};
+    }
+    for (int32_t r = 0; r < runCount; ++r) {
+        const FloatRun& run = runs[r];
+        const BlendSource source = {from + run.at, to + run.at, vertexStride, list, sampler.vertexCount};
+        switch (run.floats) {
+            case 3:
+                BlendFloats<3>(source, run, t);
+                break;
+            case 5:
+                BlendFloats<5>(source, run, t);
+                break;
+            case 6:
+                BlendFloats<6>(source, run, t);
+                break;
+            case 8:
+                BlendFloats<8>(source, run, t);
+                break;
+            default:
+                BlendFloats<0>(source, run, t);
+                break;
         }
     }
     mesh->CommitVertexData(sampler.format, true);

@@ -72,16 +72,7 @@ void RotationElements(const Quaternion& q, double k, float* m, int stride) {
 
 }  // namespace
 
-Quaternion Quaternion::Multiply(const Quaternion& p, const Quaternion& q) {
-    return {p.w * q.x + p.x * q.w + p.y * q.z - p.z * q.y,  //
-            p.w * q.y - p.x * q.z + p.y * q.w + p.z * q.x,  //
-            p.w * q.z + p.x * q.y - p.y * q.x + p.z * q.w,  //
-            p.w * q.w - p.x * q.x - p.y * q.y - p.z * q.z};
-}
-
 Quaternion Quaternion::MultiplyConjugate(const Quaternion& a, const Quaternion& b) { return Multiply(a, Conjugate(b)); }
-
-void Quaternion::MultiplyInPlace(const Quaternion& q) { *this = Multiply(*this, q); }
 
 void Quaternion::MultiplyConjugateInPlace(const Quaternion& q) {
     const Quaternion r = Multiply(*this, Conjugate(q));
@@ -89,8 +80,6 @@ void Quaternion::MultiplyConjugateInPlace(const Quaternion& q) {
 }
 
 void Quaternion::MultiplyInto(const Quaternion& q, Quaternion& out) const { out = Multiply(*this, q); }
-
-void Quaternion::ConjugateMultiply(const Quaternion& q, Quaternion& out) const { out = Multiply(Conjugate(*this), q); }
 
 void Quaternion::MultiplyConjugateInto(const Quaternion& q, Quaternion& out) const { out = Multiply(*this, Conjugate(q)); }
 

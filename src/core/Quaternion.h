@@ -15,18 +15,25 @@ struct Quaternion {
     float w;
 
     // The Hamilton product a * b.
-    static Quaternion Multiply(const Quaternion& a, const Quaternion& b);
+    static Quaternion Multiply(const Quaternion& a, const Quaternion& b) {
+        return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,  //
+                a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,  //
+                a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,  //
+                a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+    }
     // a * conj(b).
     static Quaternion MultiplyConjugate(const Quaternion& a, const Quaternion& b);
 
     // this := this * q.
-    void MultiplyInPlace(const Quaternion& q);
+    void MultiplyInPlace(const Quaternion& q) { *this = Multiply(*this, q); }
     // this := -(this * conj(q)): the same rotation with every sign flipped.
     void MultiplyConjugateInPlace(const Quaternion& q);
     // out := this * q.
     void MultiplyInto(const Quaternion& q, Quaternion& out) const;
     // out := conj(this) * q.
-    void ConjugateMultiply(const Quaternion& q, Quaternion& out) const;
+    void ConjugateMultiply(const Quaternion& q, Quaternion& out) const {
+        out = Multiply({-x, -y, -z, w}, q);
+    }
     // out := this * conj(q).
     void MultiplyConjugateInto(const Quaternion& q, Quaternion& out) const;
     // out := conj(this) * conj(q).

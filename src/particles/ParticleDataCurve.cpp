@@ -348,6 +348,28 @@ int32_t ParticleAnimation::ModifyParticles(ParticleSystem* system, int32_t first
     const float* keys = data.Data();
     const int32_t size = type.Size();
     uint8_t* records = system->Records() + static_cast<intptr_t>(first) * size;
+    const int32_t written = room < k - 1 ? room : k - 1;
+    if (last == k && written == 1) {
+        // A ramp of one value between two keys, the common shape: its keys
+        // are held in registers. Between the pulled-in ends t lies below the
+        // second key's time, so the pair is always keys 0 and 1.
+        const float tb = keys[0];
+        const float vb = keys[1];
+        const float ta = keys[k];
+        const float va = keys[k + 1];
+        for (int32_t i = first; i < end; ++i, records += size) {
+            float* record = reinterpret_cast<float*>(records);
+            const float t = record[from];
+            if (t < low) {
+                record[index] = vb;
+            } else if (!(t < high)) {
+                record[index] = va;
+            } else {
+                record[index] = vb + Between(t, tb, ta) * (va - vb);
+            }
+        }
+        return 1;
+    }
     for (int32_t i = first; i < end; ++i, records += size) {
         float* record = reinterpret_cast<float*>(records);
         const float t = record[from];

@@ -210,6 +210,15 @@ int32_t ParticleOscillator::ModifyParticles(ParticleSystem* system, int32_t firs
         return 1;
     }
     const bool modulate = operation == kModulate;
+    if (!timed && !modulate && n == 1) {
+        // One target float set from the record's own source, the common
+        // shape: a loop without the general case's branches.
+        for (int32_t i = first; i < end; ++i, records += size) {
+            float* record = reinterpret_cast<float*>(records);
+            record[to] = Value(record[from] * k, centre, half);
+        }
+        return 1;
+    }
     for (int32_t i = first; i < end; ++i, records += size) {
         float* record = reinterpret_cast<float*>(records);
         if (!timed) {

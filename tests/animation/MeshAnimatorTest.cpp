@@ -110,17 +110,32 @@ TEST_F(MeshAnimation_, VerticesBlendBetweenTheirKeys) {
 }
 
 TEST_F(MeshAnimation_, PositionAndUVKeepTwentyBytesAVertex) {
-    MeshAnimationCurve* curve = AddCurve(Add("Run", 1, 0), Format::kPosition | Format::kUV0, {1});
-    EXPECT_EQ(curve->VertexStride(), 20);
-    ASSERT_TRUE(animator->Play(Signal("Run"), 1.0f, nullptr));
-    Tick(50);
-    int32_t stride = 0;
-    const uint8_t* uv = mesh->GetElement(Format::kUV0Element, stride);
-    float v[2];
-    std::memcpy(v, uv + stride, sizeof(v));
-    // The UV floats are the record's fourth and fifth.
-    EXPECT_FLOAT_EQ(v[0], 0.5f * 103.0f + 0.5f * 3.0f);
-    EXPECT_FLOAT_EQ(v[1], 0.5f * 104.0f + 0.5f * 4.0f);
+    // In the mesh the UVs follow the positions, or a normal the curve does
+    // not drive lies between them and stays as it was.
+    for (const uint32_t meshFormat :
+         {Format::kPosition | Format::kUV0, Format::kPosition | Format::kNormal | Format::kUV0}) {
+        mesh = new CountingMesh();
+        mesh->SetVertexFormat(meshFormat, 10);
+        animator = new MeshAnimator();
+        MeshAnimationCurve* curve = AddCurve(Add("Run", 1, 0), Format::kPosition | Format::kUV0, {1});
+        EXPECT_EQ(curve->VertexStride(), 20);
+        ASSERT_TRUE(animator->Play(Signal("Run"), 1.0f, nullptr));
+        Tick(50);
+        int32_t stride = 0;
+        const uint8_t* uv = mesh->GetElement(Format::kUV0Element, stride);
+        float v[2];
+        std::memcpy(v, uv + stride, sizeof(v));
+        // The UV floats are the record's fourth and fifth.
+        EXPECT_FLOAT_EQ(v[0], 0.5f * 103.0f + 0.5f * 3.0f) << meshFormat;
+        EXPECT_FLOAT_EQ(v[1], 0.5f * 104.0f + 0.5f * 4.0f) << meshFormat;
+        EXPECT_FLOAT_EQ(Position(1).z, 0.5f * 102.0f + 0.5f * 2.0f) << meshFormat;
+        if (const uint8_t* normals = mesh->GetElement(Format::kNormalElement, stride)) {
+            float n[3];
+            std::memcpy(n, normals + stride, sizeof(n));
+            EXPECT_EQ(n[0], 0.0f);
+            EXPECT_EQ(n[2], 0.0f);
+        }
+    }
 }
 
 TEST_F(MeshAnimation_, FloatColoursAreLoggedWhileTheRestAnimates) {

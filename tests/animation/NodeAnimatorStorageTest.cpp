@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <sstream>
 #include <string>
 
 #include "../LogCapture.h"
@@ -40,16 +39,6 @@ protected:
     float GetSpeed(NodeAnimator* a) {
         const Property handle = Property::ForObject(a).Find(String::Wrap("Speed"));
         return handle.GetReal();
-    }
-    // What the animator writes against the prototype, as text.
-    static std::string WrittenAgainst(NodeAnimator* animator, NodeAnimator* prototype) {
-        std::ostringstream out;
-        Ref<XMLObjectStream> stream = new XMLObjectStream();
-        stream->SetOutput(&out, ObjectStream::kWrite);
-        animator->Serialise(stream.Get(), prototype, nullptr);
-        stream->Close();
-        stream->SetOutput(nullptr, 0);
-        return out.str();
     }
     // Reads an object element's contents into the existing animator.
     static void ReadInto(NodeAnimator* animator, const std::string& text) {
@@ -100,14 +89,14 @@ TEST_F(NodeAnimatorStorage, ACopyWritesOnlyTheElementsItChanged) {
     Add(item.Get(), "Run", "Legs");
     Add(item.Get(), "Jump", "Arms");
     Ref<NodeAnimator> copy = static_cast<NodeAnimator*>(NodeAnimator::CreateCopy(item.Get()));
-    EXPECT_EQ(WrittenAgainst(copy.Get(), item.Get()).find("Animations"), std::string::npos);
+    EXPECT_EQ(CogTextAgainst(copy.Get(), item.Get()).find("Animations"), std::string::npos);
     // Its own list, equal elements: still nothing.
     copy->MakeOwnList();
     EXPECT_FALSE(copy->SharesAnimations(*item));
-    EXPECT_EQ(WrittenAgainst(copy.Get(), item.Get()).find("Animations"), std::string::npos);
+    EXPECT_EQ(CogTextAgainst(copy.Get(), item.Get()).find("Animations"), std::string::npos);
 
     copy->GetAnimation(2)->translation = {0.0f, 3.0f, 0.0f};
-    const std::string text = WrittenAgainst(copy.Get(), item.Get());
+    const std::string text = CogTextAgainst(copy.Get(), item.Get());
     EXPECT_NE(text.find("Animations[2]"), std::string::npos) << text;
     EXPECT_EQ(text.find("Animations[0]"), std::string::npos) << text;
     EXPECT_EQ(text.find("Animations[1]"), std::string::npos) << text;

@@ -28,6 +28,16 @@ std::string CogText(Object* object) {
     return out.str();
 }
 
+std::string CogTextAgainst(Object* object, Object* prototype) {
+    std::ostringstream out;
+    Ref<XMLObjectStream> stream = new XMLObjectStream();
+    stream->SetOutput(&out, ObjectStream::kWrite);
+    object->Serialise(stream.Get(), prototype, nullptr);
+    stream->Close();
+    stream->SetOutput(nullptr, 0);
+    return out.str();
+}
+
 std::string JugBytes(Object* object) {
     std::ostringstream out;
     Ref<BinaryObjectStream> stream = new BinaryObjectStream();

@@ -11,6 +11,8 @@
 
 // The object written as ".cog" text or ".jug" bytes, and read back.
 std::string CogText(Object* object);
+// What the object writes of itself against the prototype, as text.
+std::string CogTextAgainst(Object* object, Object* prototype);
 std::string JugBytes(Object* object);
 Ref<Object> ReadCog(const std::string& text);
 Ref<Object> ReadJug(const std::string& bytes);

@@ -131,6 +131,16 @@ TEST_F(DataCurveTest, AnimationFollowsTheEnergy) {
     for (int32_t i = 0; i < 3; ++i) {
         EXPECT_FLOAT_EQ(F(system, i, ParticleChannel::kSize), sizes[i]) << energies[i];
     }
+    // Three keys: each energy between the pair around it.
+    const float middle[3] = {0.25f, 0.75f, 2.0f};
+    const float between[3] = {1.5f, 2.5f, 3.0f};
+    for (int32_t i = 0; i < 3; ++i) {
+        F(system, i, ParticleChannel::kEnergy) = middle[i];
+    }
+    MakeCurve<ParticleAnimation>(kSize, 2, {0.0f, 1.0f, 0.5f, 2.0f, 1.0f, 3.0f})->ModifyParticles(system, 0, 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(F(system, i, ParticleChannel::kSize), between[i]) << middle[i];
+    }
     MakeCurve<ParticleAnimation>(kSize, 2, {0.5f, 6.0f})->ModifyParticles(system, 0, 3);
     for (int32_t i = 0; i < 3; ++i) {
         EXPECT_EQ(F(system, i, ParticleChannel::kSize), 6.0f);

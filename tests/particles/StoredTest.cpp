@@ -79,6 +79,16 @@ TEST_F(StoredTest, OnlyPersistentSystemsWithRecordsStoreThem) {
     EXPECT_EQ(back->Count(), 0);
 }
 
+TEST_F(StoredTest, NoRecordsAreWrittenAgainstAPrototype) {
+    Ref<ParticleSystem> system = Persistent(kPositionEnergy, 2);
+    F(system, 0, ParticleChannel::kEnergy) = 1.0f;
+    Ref<ParticleSystem> prototype = Persistent(kPositionEnergy, 2);
+    EXPECT_NE(CogTextAgainst(system.Get(), nullptr).find("Particles"), std::string::npos);
+    const std::string text = CogTextAgainst(system.Get(), prototype.Get());
+    EXPECT_EQ(text.find("Particles"), std::string::npos) << text;
+    EXPECT_EQ(text.find("<Energy"), std::string::npos) << text;
+}
+
 TEST_F(StoredTest, StoredRecordsComeAfterThoseTheSystemHas) {
     Ref<ParticleSystem> system = Persistent(kPositionEnergy, 4);
     for (int32_t i = 0; i < 4; ++i) {
