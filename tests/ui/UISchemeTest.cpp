@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SilentFont.h"
 #include "object/Property.h"
 
 namespace {
@@ -22,7 +23,7 @@ public:
 }  // namespace
 
 TEST_F(SchemeReset, SlotMinusOneFillsTheFirstTwoAndSlotsPastTheLastDoNothing) {
-    Ref<Font> font = new Font(String::Wrap("F"));
+    Ref<Font> font = new SilentFont(String::Wrap("F"));
     Ref<UIScheme> scheme = new UIScheme();
     scheme->SetFont(font.Get(), -1);
     EXPECT_EQ(font.Get(), scheme->GetFont(0));

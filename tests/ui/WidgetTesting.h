@@ -6,6 +6,7 @@
 
 #include "core/ScreenSize.h"
 #include "core/Vector.h"
+#include "SilentFont.h"
 #include "render/Font.h"
 #include "render/ScreenPainter.h"
 #include "render/Texture.h"
@@ -75,9 +76,9 @@ private:
 
 // A font whose glyphs are all 10 pixels wide with a line height of 20; it
 // notes each queued text and each flush in a journal.
-class NotingFont : public Font {
+class NotingFont : public SilentFont {
 public:
-    NotingFont(const char* name_, std::vector<std::string>* journal_ = nullptr) : Font(String::Wrap(name_)) {
+    NotingFont(const char* name_, std::vector<std::string>* journal_ = nullptr) : SilentFont(String::Wrap(name_)) {
         journal = journal_;
         lineHeight = 20;
         for (Glyph& glyph : glyphs) {

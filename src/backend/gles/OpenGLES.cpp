@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "backend/gles/OpenGLBitmapFont.h"
 #include "backend/gles/GLESRenderTarget.h"
 #include "backend/gles/GLStateCache.h"
 #include "core/Console.h"
@@ -78,7 +79,7 @@ Ref<Font> OpenGLES::CreateFont(const String& name, int32_t, int32_t) {
     if (record.size < 1) {
         return nullptr;
     }
-    return new BitmapFont(name, record.path);
+    return new OpenGLBitmapFont(name, record.path);
 }
 
 void OpenGLES::SetOrientationMatrix(const Matrix& matrix) {
