@@ -52,7 +52,8 @@ void Fill(SkeletonAnimator* animator) {
     for (int32_t a = 0; a < kAnimations; ++a) {
         SkeletonAnimation* animation = animator->AddAnimation();
         animation->id = Signal("Run");
-        animation->channels = 1 << a;
+        // Bit 0 of the channels is the node-motion channel: left clear.
+        animation->channels = 2 << a;
         BoneCurve curve;
         curve.channels = NodeAnimation::kPosition | NodeAnimation::kRotation;
         for (int32_t t = 0; t < kMoved; ++t) {

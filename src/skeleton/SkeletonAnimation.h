@@ -62,6 +62,8 @@ public:
     const BoneCurve* GetBoneCurve(int32_t i) const;
     // The curve list, shared or not; null without curves.
     const BoneCurveList* Curves() const { return curves.Get(); }
+    // The same, for a holder that keeps it alive while playing from it.
+    BoneCurveList* SharedCurves() { return curves.Get(); }
     // Makes the curve list this animation's own (a copy when shared), so
     // that changing it leaves the sharers' alone.
     std::vector<BoneCurve>& OwnCurves();

@@ -120,7 +120,7 @@ SkeletonPlayRecord* SkeletonAnimator::BuildRecord(SkeletonAnimation* animation, 
     SkeletonPlayRecord* record = new (storage->Data()) SkeletonPlayRecord();
     record->storage = storage;
     record->held = animation;
-    record->curves = const_cast<BoneCurveList*>(animation->Curves());
+    record->curves = animation->SharedCurves();
     record->entryCount = n;
     BoneEntry* entries = record->Entries();
     for (int32_t i = 0; i < n; ++i) {
