@@ -141,13 +141,7 @@ void NodeAnimation::Serialise(ObjectStream* stream, Object* prototype, PropertyI
                                                               kChannelCount));
     stream->EndGroup(target);
     keys.WriteSampler(*stream);
-    const int32_t n = keys.KeyCount();
-    const int32_t floats = ValueSize() / 4;
-    ObjectStream::GroupState frames(*stream, String::Wrap("KeyFrames"), n);
-    for (int32_t i = 0; i < n; ++i) {
-        stream->WriteReals(String::Wrap("KeyFrame"), reinterpret_cast<const float*>(keys.Key(i) + 4), floats, 4, 1);
-    }
-    stream->EndGroup(frames);
+    WriteKeyFrames(keys, stream);
     stream->EndGroup(curve);
     stream->EndGroup(curves);
 }
@@ -184,29 +178,42 @@ void NodeAnimation::ReadCurve(ObjectStream* stream) {
             keys.Resize(0, ValueSize());
             keys.ReadSampler(*stream);
         } else if (name.EqualsTextNoCase("KeyFrames")) {
-            stream->ReadInteger();
-            keys.MakeOwn();
-            const int32_t n = keys.KeyCount();
-            const int32_t floats = (keys.Stride() - 4) / 4;
-            int32_t i = 0;
-            stream->EnterElement();
-            for (String frame = stream->NextElement(); frame.EqualsTextNoCase("KeyFrame");
-                 frame = stream->NextElement()) {
-                const int32_t given = stream->ReadInteger();
-                // Frames past the key count and reals past a key's values
-                // are dropped.
-                const int32_t taken = given < floats ? given : floats;
-                if (i < n && taken > 0) {
-                    stream->Read(reinterpret_cast<float*>(keys.Key(i) + 4), taken, 4, 1);
-                } else {
-                    stream->SkipElement();
-                }
-                ++i;
-            }
-            stream->LeaveElement();
+            ReadKeyFrames(keys, stream);
         } else {
             stream->SkipElement();
         }
+    }
+    stream->LeaveElement();
+}
+
+void NodeAnimation::WriteKeyFrames(const AnimationCurve& keys, ObjectStream* stream) {
+    const int32_t n = keys.KeyCount();
+    const int32_t floats = keys.ValueBytes() / 4;
+    ObjectStream::GroupState frames(*stream, String::Wrap("KeyFrames"), n);
+    for (int32_t i = 0; i < n; ++i) {
+        stream->WriteReals(String::Wrap("KeyFrame"), reinterpret_cast<const float*>(keys.Key(i) + 4), floats, 4, 1);
+    }
+    stream->EndGroup(frames);
+}
+
+void NodeAnimation::ReadKeyFrames(AnimationCurve& keys, ObjectStream* stream) {
+    stream->ReadInteger();
+    keys.MakeOwn();
+    const int32_t n = keys.KeyCount();
+    const int32_t floats = (keys.Stride() - 4) / 4;
+    int32_t i = 0;
+    stream->EnterElement();
+    for (String frame = stream->NextElement(); frame.EqualsTextNoCase("KeyFrame"); frame = stream->NextElement()) {
+        const int32_t given = stream->ReadInteger();
+        // Frames past the key count and reals past a key's values are
+        // dropped.
+        const int32_t taken = given < floats ? given : floats;
+        if (i < n && taken > 0) {
+            stream->Read(reinterpret_cast<float*>(keys.Key(i) + 4), taken, 4, 1);
+        } else {
+            stream->SkipElement();
+        }
+        ++i;
     }
     stream->LeaveElement();
 }

@@ -67,6 +67,11 @@ public:
     // The keys, to the log.
     void Dump() const;
 
+    // The "KeyFrames" group of a curve: every key's value floats. Reading
+    // fills only the keys the curve has, and no more floats than a key holds.
+    static void WriteKeyFrames(const AnimationCurve& keys, ObjectStream* stream);
+    static void ReadKeyFrames(AnimationCurve& keys, ObjectStream* stream);
+
     static const char* const kChannelNames[];
     static constexpr int32_t kChannelCount = 3;
 

@@ -67,17 +67,17 @@ void PlayRecord::Start(NodeAnimation* animation_, float speed, Node* node, Objec
     }
 }
 
-bool PlayRecord::Sample(MotionDelta& delta, Node* node, Physics* body) {
-    if (sampler.speed == 0.0f || sampler.InBlend() || !sampler.From() || !node) {
+bool PlayRecord::SampleWith(AnimationSampler& source, MotionDelta& delta, Node* node, Physics* body) {
+    if (source.speed == 0.0f || source.InBlend() || !source.From() || !node) {
         return false;
     }
-    const float f = sampler.fraction;
-    const uint8_t* from = sampler.From();
-    const uint8_t* to = sampler.To();
-    const bool wraps = sampler.loop != 0 && sampler.loop + sampler.ToKey() == sampler.KeyCount();
-    if (sampler.loops != 0) {
-        lastMotionSample = lastMotionSample - animation->translation * static_cast<float>(sampler.loops);
-        sampler.loops = 0;
+    const float f = source.fraction;
+    const uint8_t* from = source.From();
+    const uint8_t* to = source.To();
+    const bool wraps = source.loop != 0 && source.loop + source.ToKey() == source.KeyCount();
+    if (source.loops != 0) {
+        lastMotionSample = lastMotionSample - animation->translation * static_cast<float>(source.loops);
+        source.loops = 0;
     }
     int32_t rotationOffset = 0;
     if (channels & NodeAnimation::kPosition) {

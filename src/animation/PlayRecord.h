@@ -23,7 +23,10 @@ struct PlayRecord {
     // Adds this frame's motion to the delta; false while the play moves
     // nothing (paused, or still in its blend-in). Translations add up; the
     // rotation of the last record with a Rotation channel wins.
-    bool Sample(MotionDelta& delta, Node* node, Physics* body);
+    bool Sample(MotionDelta& delta, Node* node, Physics* body) { return SampleWith(sampler, delta, node, body); }
+    // The same with another sampler over keys of the same layout (a skeleton
+    // animation's node motion plays on its first bone curve).
+    bool SampleWith(AnimationSampler& source, MotionDelta& delta, Node* node, Physics* body);
     // Re-bases a Relative play on the node's present transform.
     void CapturePose(Node* node);
 

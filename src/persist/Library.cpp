@@ -5,6 +5,7 @@
 #include "core/Console.h"
 #include "object/ClassOrder.h"
 #include "object/Property.h"
+#include "persist/NodeMerger.h"
 #include "scene/Container.h"
 #include "scene/ListContainer.h"
 #include "scene/Node.h"
@@ -253,6 +254,7 @@ Ref<Object> Library::Merge(Object* source, Object* target, bool nested) {
     if (sourceIsNode && target->IsA(Node::StaticClass())) {
         Log() << "--DBG-- " << Log().IndentText() << "Merging two Nodes " << NameOf(source) << " and "
               << NameOf(target) << EndLine;
+        NodeMerger::MergeAll(static_cast<Node*>(target), static_cast<Node*>(source));
         return target;
     }
     if (nested) {

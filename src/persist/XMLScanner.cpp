@@ -496,6 +496,14 @@ void XMLObjectStream::Read(float* destination, int32_t count, int32_t stride, in
             record[j] = ReadRealValue();
         }
     }
+    // Values the caller did not ask for are passed, and the end tag with
+    // them, as after the last value of a whole read.
+    if (*scan && *scan != '<') {
+        while (*scan && *scan != '<') {
+            ++scan;
+        }
+        Advance();
+    }
     Advance();
 }
 

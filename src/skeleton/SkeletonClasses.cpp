@@ -1,7 +1,10 @@
 // The skeletal classes, in the order they register (see ClassOrder.h).
 #include "object/ClassOrder.h"
 #include "skeleton/Bone.h"
+#include "skeleton/BoneConstraints.h"
 #include "skeleton/Skeleton.h"
+#include "skeleton/SkeletonAnimation.h"
+#include "skeleton/SkeletonAnimator.h"
 #include "skeleton/SkinDeformer.h"
 
 namespace {
@@ -10,6 +13,11 @@ const ClassGetter kClasses[] = {
     &Skeleton::StaticClass,
     &Bone::StaticClass,
     &SkinDeformer::StaticClass,
+    &BoneRotate::StaticClass,
+    &BoneAim::StaticClass,
+    &BoneLook::StaticClass,
+    &SkeletonAnimation::StaticClass,
+    &SkeletonAnimator::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kSkeleton, kClasses);
