@@ -1,4 +1,5 @@
 // The GL ES classes, in the order they register (see ClassOrder.h).
+#include "backend/gles/GLESCircle.h"
 #include "backend/gles/GLESRenderTarget.h"
 #include "backend/gles/OpenGLES.h"
 #include "object/ClassOrder.h"
@@ -8,6 +9,7 @@ namespace {
 const ClassGetter kClasses[] = {
     &OpenGLES::StaticClass,
     &GLESRenderTarget::StaticClass,
+    &GLESCircle::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kBackend, kClasses);
