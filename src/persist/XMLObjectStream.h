@@ -201,6 +201,12 @@ private:
     String indent;
     // Where the scanner stands in the buffer, which it writes into.
     char* scan = nullptr;
+    // Where the element whose count ReadInteger last read ended, when it
+    // ended in its start tag, and where the cursor stood after passing it:
+    // EnterElement goes back to that end while nothing has moved since.
+    char* emptyElementEnd = nullptr;
+    char* emptyElementNext = nullptr;
+    State emptyElementNextState = kElement;
 };
 
 using XmlObjectStream = XMLObjectStream;

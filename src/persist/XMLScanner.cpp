@@ -80,6 +80,7 @@ XMLObjectStream::~XMLObjectStream() = default;
 
 bool XMLObjectStream::OpenBuffer(ByteBuffer* data, uint32_t newMode) {
     scan = nullptr;
+    emptyElementEnd = nullptr;
     if (!StreamTranslator::OpenBuffer(data, newMode)) {
         return false;
     }
@@ -352,11 +353,17 @@ String XMLObjectStream::ReadAttributeName() {
 // Typed reads.
 
 int32_t XMLObjectStream::ReadInteger() {
+    emptyElementEnd = nullptr;
     // An element whose first content is an element (a group written with no
     // count) holds no number: one further on belongs to something else.
     if (state == kElement) {
         return 0;
     }
+    // A count in a start tag can end its element ("/>", or an end tag right
+    // after the ">"); the element may be entered next, so where it ended is
+    // kept.
+    const bool inStartTag = state == kAttribute;
+    char* ended = state == kEndOfElement ? scan : nullptr;
     if (state == kAttribute) {
         // Nor does a start tag without a value.
         char* at = scan;
@@ -372,7 +379,15 @@ int32_t XMLObjectStream::ReadInteger() {
         }
     }
     const int32_t value = ReadNumber();
+    if (inStartTag && state == kEndOfElement) {
+        ended = scan;
+    }
     Advance();
+    if (ended) {
+        emptyElementEnd = ended;
+        emptyElementNext = scan;
+        emptyElementNextState = state;
+    }
     return value;
 }
 
@@ -635,6 +650,7 @@ void XMLObjectStream::Read(BitField& bits) {
 // Navigation.
 
 String XMLObjectStream::NextElement() {
+    emptyElementEnd = nullptr;
     while (state == kElement) {
         const Token name = ScanToken();
         if (!name.Is("Connection")) {
@@ -661,6 +677,14 @@ void XMLObjectStream::PassAttributes() {
 }
 
 void XMLObjectStream::EnterElement() {
+    // Reading the count of an element that ended in its start tag passed on
+    // to what follows it, as a value read does; entered, it is an element
+    // with nothing inside, whose end the following LeaveElement passes.
+    if (emptyElementEnd && scan == emptyElementNext && state == emptyElementNextState) {
+        scan = emptyElementEnd;
+        state = kEndOfElement;
+    }
+    emptyElementEnd = nullptr;
     PassAttributes();
 }
 

@@ -113,8 +113,11 @@ void Bone::MakeWorldCurrent() {
 }
 
 void Bone::ComposeLocal(const Matrix& parentMatrix) {
-    local = PlacementMatrix(rotation, position);
-    local.MultiplyAffine(parentMatrix, local);
+    // Straight from the placement into the member: a copy of the placement
+    // first costs more than the product (its parts were just written one
+    // float at a time, and are read back four at once).
+    const Matrix placed = PlacementMatrix(rotation, position);
+    placed.MultiplyAffine(parentMatrix, local);
 }
 
 void Bone::PoseChildren() {

@@ -112,7 +112,6 @@ public:
     Bone* firstChild = nullptr;
     Bone* nextSibling = nullptr;
 
-private:
     // The local matrix of position and rotation, valid, times parentMatrix.
     void ComposeLocal(const Matrix& parentMatrix);
 };

@@ -205,8 +205,7 @@ void Skeleton::SetPose(const Array<BonePose>& pose) {
         Bone& bone = bones[i];
         bone.position = pose[i].position;
         bone.rotation = pose[i].rotation;
-        bone.local = PlacementMatrix(bone.rotation, bone.position);
-        bone.local.MultiplyAffine(bone.ParentLocal(), bone.local);
+        bone.ComposeLocal(bone.ParentLocal());
         bone.RecomputeBoneWorld();
         bone.TransformChanged(&bone, 0);
     }

@@ -87,7 +87,9 @@ void SkeletonAnimator::PoseRecord(SkeletonPlayRecord& record) {
         }
         const uint8_t* from = entry.sampler.From();
         const float f = entry.sampler.fraction;
-        const int32_t rotationOffset = (entry.channels & NodeAnimation::kPosition) ? 12 : 0;
+        const bool positions = (entry.channels & NodeAnimation::kPosition) != 0;
+        const bool rotations = (entry.channels & NodeAnimation::kRotation) != 0;
+        const int32_t rotationOffset = positions ? 12 : 0;
         const int32_t first = (entry.channels & BoneCurve::kNodeMotion) ? 1 : 0;
         for (int32_t t = first; t < entry.targetCount; ++t) {
             Bone* bone = SlotBone(entry.targets[t]);
@@ -95,15 +97,14 @@ void SkeletonAnimator::PoseRecord(SkeletonPlayRecord& record) {
                 continue;
             }
             const int32_t at = t * size;
-            if (entry.channels & NodeAnimation::kPosition) {
+            if (positions) {
                 const Vector start = from ? PositionAt(from + at) : bone->position;
                 bone->position = Between(start, PositionAt(to + at), f);
             }
-            if (entry.channels & NodeAnimation::kRotation) {
+            if (rotations) {
+                // Into the bone itself: a copy of a just-written value stalls.
                 const Quaternion start = from ? RotationAt(from + at + rotationOffset) : bone->rotation;
-                Quaternion q = IdentityQuaternion;
-                start.Slerp(RotationAt(to + at + rotationOffset), f, q);
-                bone->rotation = q;
+                start.Slerp(RotationAt(to + at + rotationOffset), f, bone->rotation);
             }
         }
     }

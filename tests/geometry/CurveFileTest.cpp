@@ -115,6 +115,17 @@ TEST(CurveFiles, TheSamplerTimesTheKeys) {
     EXPECT_EQ(curve->Keys().Duration(0), 30);
     EXPECT_EQ(curve->Keys().Duration(1), 70);
     EXPECT_EQ(curve->Point(1).y, 5.0f);
+
+    // A sampler with nothing inside leaves what follows it to the curve.
+    for (const char* sampler : {"<Sampler length=\"2\"/>\n", "<Sampler length=\"2\">\n</Sampler>\n"}) {
+        curve = CurveFromCog((std::string(sampler) +
+                              "<Points length=\"2\"><Point length=\"3\">1,2,3</Point><Point length=\"3\">4,5,6</Point>"
+                              "</Points>\n")
+                                 .c_str());
+        ASSERT_TRUE(curve) << sampler;
+        ASSERT_EQ(curve->PointCount(), 2) << sampler;
+        EXPECT_EQ(curve->Point(1).y, 5.0f) << sampler;
+    }
 }
 
 namespace {

@@ -236,3 +236,41 @@ TEST(XMLValues, ListLengthsTheBodyCannotHoldAreRefused) {
         EXPECT_EQ(item->count, c.textGoesOn ? 9 : 0) << c.element;
     }
 }
+
+// A group read as a count and then entered, the way curves read their
+// samplers: an element with no content, however written, leaves the reader
+// at the element after it, and at the parent's end when it is the last.
+TEST(XMLScanner, EnteredGroupsWithNothingInsideKeepTheParent) {
+    const char* const groups[] = {
+        "<Sampler length=\"1\"/>",         "<Sampler length=\"1\"></Sampler>",
+        "<Sampler length=\"1\">\n</Sampler>", "<Sampler length=\"1\" />",
+        "<Sampler/>",                        "<Sampler length=\"1\"><Loop>3</Loop></Sampler>",
+    };
+    for (const char* group : groups) {
+        SCOPED_TRACE(group);
+        for (const bool last : {false, true}) {
+            const std::string after = last ? "" : "\t\t<After>7</After>\n";
+            Ref<XMLObjectStream> stream = ReadingStream("<Root>\n\t<Curve>\n\t\t" + std::string(group) + "\n" + after +
+                                                        "\t</Curve>\n\t<Next>8</Next>\n</Root>\n");
+            stream->NextElement();
+            ASSERT_EQ(Text(stream->NextElement()), "Curve");
+            stream->EnterElement();
+            ASSERT_EQ(Text(stream->NextElement()), "Sampler");
+            EXPECT_EQ(stream->ReadInteger(), std::string(group) == "<Sampler/>" ? 0 : 1);
+            stream->EnterElement();
+            for (String name = stream->NextElement(); !name.IsEmpty(); name = stream->NextElement()) {
+                EXPECT_EQ(Text(name), "Loop");
+                EXPECT_EQ(stream->ReadInteger(), 3);
+            }
+            stream->LeaveElement();
+            if (!last) {
+                EXPECT_EQ(Text(stream->NextElement()), "After");
+                EXPECT_EQ(stream->ReadInteger(), 7);
+            }
+            EXPECT_TRUE(stream->NextElement().IsEmpty());
+            stream->LeaveElement();
+            EXPECT_EQ(Text(stream->NextElement()), "Next");
+            EXPECT_EQ(stream->ReadInteger(), 8);
+        }
+    }
+}
