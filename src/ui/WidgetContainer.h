@@ -60,10 +60,13 @@ public:
     Widget* At(int32_t i) const { return contents[i].Get(); }
     int32_t IndexOf(const Widget* widget) const;
 
+protected:
+    // Containers that keep their children in an order of their own (menus)
+    // rearrange the list directly.
+    Array<Ref<Widget>> contents;
+
 private:
     // Takes the child at the index out of the list, the later ones moving
     // down, and lets it go.
     void Discard(int32_t index);
-
-    Array<Ref<Widget>> contents;
 };

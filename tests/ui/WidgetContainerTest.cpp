@@ -248,3 +248,34 @@ TEST(WidgetContainer, ReadFromAnObjectFileWithItsChildrenInOrder) {
     ASSERT_EQ(3, again->Count());
     EXPECT_STREQ("Third", again->At(2)->Name().Text());
 }
+
+namespace {
+
+// A child that takes itself out of its container when released on and then
+// still writes to itself: freed under the walk, the write is caught by the
+// address checker.
+class SelfRemover : public BoxWidget {
+public:
+    explicit SelfRemover(bool* died_) : BoxWidget(0, 0, 10, 10), died(died_) {}
+    ~SelfRemover() override { *died = true; }
+    bool TouchUp(const TouchPoint*, int32_t, InputDevice*) override {
+        Parent()->RemoveWidget(this);
+        answered = !*died;
+        return true;
+    }
+    bool* died;
+    bool answered = false;
+};
+
+}  // namespace
+
+TEST(WidgetContainer, AChildRemovingItselfDuringAnEventLivesUntilItAnswers) {
+    bool died = false;
+    Ref<WidgetContainer> container = new WidgetContainer();
+    SelfRemover* child = new SelfRemover(&died);
+    container->AddWidget(child);
+    TouchPoint touch = Touch(5, 5, 5, 5);
+    EXPECT_EQ(1, AsHandler(container.Get())->TouchUp(&touch, 0, nullptr));
+    EXPECT_TRUE(died);
+    EXPECT_EQ(0, container->Count());
+}

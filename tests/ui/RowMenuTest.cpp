@@ -1,0 +1,219 @@
+#include "ui/RowMenu.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "DirectorTesting.h"
+#include "MenuTesting.h"
+
+namespace {
+
+// A row of items 50 wide and 40 high at height 300: slots of 56.
+Ref<RowMenu> Row(int32_t items, bool freeDrag) {
+    Ref<RowMenu> row = new RowMenu(freeDrag);
+    const int32_t at[2] = {0, 300};
+    row->SetPosition(at);
+    for (int32_t i = 0; i < items; ++i) {
+        row->AddWidget(new BoxWidget(0, 0, 50, 40));
+    }
+    return row;
+}
+
+}  // namespace
+
+using RowMenuScrolling = MenuTest;
+
+TEST_F(RowMenuScrolling, AShortRowEndsCentredWhateverItsOffset) {
+    for (const int32_t spring : {1, 0}) {
+        for (const float start : {-500.0f, 0.0f, 900.0f}) {
+            Ref<RowMenu> row = Row(3, true);
+            row->spring = spring;
+            EXPECT_EQ(168, row->RowWidth());
+            EXPECT_EQ(40, row->RowHeight());
+            row->SetScroll(start, 3.0f);
+            Run(row.Get(), spring ? 4000 : 16);
+            EXPECT_NEAR(428.0f, row->Offset(), 0.5f) << start;
+            // Each item in a slot of its width and the spacing, 6 px above
+            // the row's height.
+            EXPECT_EQ(static_cast<int32_t>(row->Offset()) + 3, row->At(0)->X());
+            EXPECT_EQ(row->At(0)->X() + 56, row->At(1)->X());
+            EXPECT_EQ(294, row->At(0)->Y());
+        }
+    }
+}
+
+TEST_F(RowMenuScrolling, ALongRowFlungPastAnEndComesBack) {
+    struct Case {
+        float start;
+        float velocity;
+        float end;
+    };
+    // 30 slots of 56: the row's left end lies between 1024 - 1680 and 0.
+    const Case cases[] = {{-600.0f, -5.0f, -656.0f}, {-50.0f, 5.0f, 0.0f}};
+    for (const Case& c : cases) {
+        Ref<RowMenu> springy = Row(30, true);
+        springy->SetScroll(c.start, c.velocity);
+        float furthest = c.start;
+        for (int32_t t = 0; t < 5000; t += 16) {
+            Advance(springy.Get(), 16);
+            if (std::fabs(springy->Offset() - c.end) > std::fabs(furthest - c.end) && (springy->Offset() - c.end) * c.velocity > 0) {
+                furthest = springy->Offset();
+            }
+        }
+        EXPECT_GT((furthest - c.end) * c.velocity, 10.0f) << "overshoots " << c.end;
+        EXPECT_NEAR(c.end, springy->Offset(), 1.0f);
+
+        Ref<RowMenu> stiff = Row(30, true);
+        stiff->spring = 0;
+        stiff->SetScroll(c.start, c.velocity);
+        Run(stiff.Get(), 1000);
+        EXPECT_EQ(c.end, stiff->Offset());
+        EXPECT_EQ(0.0f, stiff->Velocity());
+    }
+}
+
+TEST_F(RowMenuScrolling, ScrollingToAnItemPutsItsAnchorAtTheEdgeOrCentre) {
+    Ref<RowMenu> row = Row(30, true);
+    row->ScrollTo(2.0f, 0, false);
+    Advance(row.Get(), 1);
+    EXPECT_EQ(0, row->At(2)->X());
+    EXPECT_FLOAT_EQ(2.0f + 3.0f / 56.0f, row->ScrollPosition());
+    row->ScrollTo(10.0f, 2, false);
+    Advance(row.Get(), 1);
+    EXPECT_EQ(512, row->At(10)->X());
+}
+
+TEST_F(RowMenuScrolling, OpeningStartsAThirdOfTheScreenToOneSide) {
+    Ref<NotingSound> sound = new NotingSound();
+    Menu::InstallOpenSound(sound.Get());
+    struct Case {
+        // Its next value is odd (1) or even (0).
+        uint32_t seed;
+        float offset;
+    };
+    const Case cases[] = {{0x76270850u, 428.0f + 341.0f}, {0xb13ab98bu, 428.0f - 341.0f}};
+    for (const Case& c : cases) {
+        Ref<RowMenu> row = Row(3, true);
+        RandomSeed = c.seed;
+        row->Open(true);
+        EXPECT_EQ(c.offset, row->Offset());
+        EXPECT_EQ(428.0f, row->Target());
+        Run(row.Get(), 4000);
+        EXPECT_NEAR(428.0f, row->Offset(), 0.5f);
+    }
+    EXPECT_TRUE(sound->played.empty());
+}
+
+using RowMenuTouches = MenuTest;
+
+TEST_F(RowMenuTouches, AReleaseClicksOnlyWithoutSidewaysDrift) {
+    NotingReceiver receiver;
+    Ref<RowMenu> row = Row(3, true);
+    row->At(1)->SetAction(ActionFor(receiver, 1));
+    Advance(row.Get(), 1);
+    const int32_t x = row->At(1)->X() + 10;
+    for (const int32_t drift : {8, -8, 7, -7, 0}) {
+        TouchPoint touch = Touch(x + 20, 310, x + 20 + drift, 310);
+        const bool clicked = AsHandler(row.Get())->TouchUp(&touch, 0, nullptr);
+        EXPECT_EQ(std::abs(drift) <= 7, clicked) << drift;
+    }
+    EXPECT_EQ(3u, receiver.fired.size());
+}
+
+TEST_F(RowMenuTouches, AFreeRowScrollsFromAnywhere) {
+    Ref<RowMenu> row = Row(30, true);
+    TouchPoint old = Touch(500, 50, 500, 50);
+    const int32_t to[2] = {540, 40};
+    EXPECT_TRUE(row->TouchMove(&old, to, 0, nullptr));
+    EXPECT_FLOAT_EQ(2.4f, row->Velocity());
+    EXPECT_FALSE(row->HasTarget());
+    const int32_t far[2] = {1500, 40};
+    EXPECT_TRUE(row->TouchMove(&old, far, 0, nullptr));
+    EXPECT_FLOAT_EQ(20.0f, row->Velocity());
+}
+
+// The pulled item noted from the pull action.
+class PullReceiver : public Receiver {
+public:
+    void HandleAction(const WidgetAction* action) override { pulled.push_back(reinterpret_cast<Widget*>(action->extra)); }
+    std::vector<Widget*> pulled;
+};
+
+TEST_F(RowMenuTouches, APaletteItemPulledUpwardsFiresAndTheRowSpringsBack) {
+    PullReceiver receiver;
+    TestPointer device;
+    Ref<RowMenu> row = Row(30, false);
+    row->pullAction.target = &receiver;
+    row->SetScroll(-100.0f, 0.0f);
+    Advance(row.Get(), 1);
+    const int32_t x = row->At(3)->X() + 20;
+
+    TouchPoint& finger = device.touches[0];
+    finger = Touch(x, 300, x, 300);
+    device.touchCount = 1;
+    AsHandler(row.Get())->TouchDown(&finger, 0, &device);
+    // Sideways along the band: the row scrolls.
+    int32_t to[2] = {x - 100, 305};
+    EXPECT_TRUE(row->TouchMove(&finger, to, 0, &device));
+    Run(row.Get(), 200);
+    EXPECT_LT(row->Offset(), -150.0f);
+    EXPECT_TRUE(receiver.pulled.empty());
+
+    // Up out of the band, more steeply than sideways, over the item where
+    // the finger went down.
+    finger.x = x - 100;
+    finger.y = 305;
+    to[0] = x + 5;
+    to[1] = 200;
+    device.touchCount = 2;
+    EXPECT_TRUE(row->TouchMove(&finger, to, 0, &device));
+    EXPECT_TRUE(receiver.pulled.empty()) << "two fingers";
+    device.touchCount = 1;
+    const int32_t pressHeight[2] = {to[0], 300};
+    Widget* under = row->FindWidgetAt(pressHeight, false, 0);
+    ASSERT_NE(nullptr, under);
+    EXPECT_TRUE(row->TouchMove(&finger, to, 0, &device));
+    ASSERT_EQ(1u, receiver.pulled.size());
+    EXPECT_EQ(under, receiver.pulled[0]);
+    EXPECT_EQ(-100.0f, row->Target());
+    EXPECT_EQ(0.0f, row->Velocity());
+    Run(row.Get(), 4000);
+    EXPECT_NEAR(-100.0f, row->Offset(), 1.0f);
+
+    // A touch that began above the band is not the row's.
+    finger = Touch(x, 100, x, 100);
+    EXPECT_FALSE(row->TouchMove(&finger, to, 0, &device));
+}
+
+TEST_F(RowMenuTouches, WithoutATouchHeldTheHandedRecordDecides) {
+    PullReceiver receiver;
+    TestPointer device;
+    Ref<RowMenu> row = Row(30, false);
+    row->pullAction.target = &receiver;
+    Advance(row.Get(), 1);
+    const int32_t x = row->At(0)->X() + 20;
+    // The device holds no touch: the handed record's start is read.
+    TouchPoint above = Touch(x, 100, x, 100);
+    TouchPoint on = Touch(x, 300, x, 300);
+    const int32_t to[2] = {x + 2, 200};
+    EXPECT_FALSE(row->TouchMove(&above, to, 0, &device));
+    EXPECT_TRUE(row->TouchMove(&on, to, 0, &device));
+    EXPECT_TRUE(receiver.pulled.empty()) << "no finger on the screen";
+    // A plain pointer is one finger.
+    EXPECT_TRUE(row->TouchMove(&on, to, 0, nullptr));
+    ASSERT_EQ(1u, receiver.pulled.size());
+    EXPECT_EQ(row->At(0), receiver.pulled[0]);
+}
+
+TEST_F(RowMenuTouches, TheBandIsDrawnCentredOnTheRowsHeight) {
+    Ref<RowMenu> row = Row(3, true);
+    Advance(row.Get(), 1);
+    ASSERT_EQ(1u, painter.calls.size());
+    EXPECT_EQ("FillRect", painter.calls[0].operation);
+    EXPECT_EQ((std::vector<float>{0, 280, 1024, 40}), painter.calls[0].values);
+    EXPECT_EQ(0xFFFFFF88u, painter.calls[0].colour);
+    row->bandColour = 0;
+    Advance(row.Get(), 1);
+    EXPECT_EQ(1u, painter.calls.size());
+}
