@@ -30,6 +30,8 @@ inline uint32_t CaptionColour(const Icon3d& icon) {
 template <typename T>
 class TextWidget : public T {
 public:
+    using Picture = T;
+
     // A copy of the prototype's picture with the action copied whole.
     TextWidget(const String& text, const T& prototype, Font* font, const WidgetAction& binding) : T(prototype) {
         this->SetAction(binding);
@@ -84,7 +86,7 @@ private:
 template <typename T>
 class UpDownWidget : public T {
 public:
-    UpDownWidget(const String& text, const T& prototype, Font* font, const WidgetAction& binding,
+    UpDownWidget(const String& text, const typename T::Picture& prototype, Font* font, const WidgetAction& binding,
                  const WidgetAction& up, const WidgetAction& down)
         : T(text, prototype, font, binding), upper(up), lower(down) {}
     ~UpDownWidget() override = default;
