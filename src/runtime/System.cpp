@@ -14,6 +14,7 @@
 #include "persist/ResourceManager.h"
 #include "render/RenderCaches.h"
 #include "render/Overlay.h"
+#include "runtime/CurrentGamePause.h"
 #include "runtime/Game.h"
 #include "runtime/ScriptHosting.h"
 #include "scene/Container.h"
@@ -70,6 +71,7 @@ System::System(const String& runtimeDirectory_, const String& logDirectory) : ru
     ResourceServices::SetCurrent(this);
     ScreenPainter::SetCurrent(this);
     InputServices::SetCurrent(this);
+    GamePause::Install(&CurrentGamePause::Instance());
     ScreenView() = &viewport;
     LinePainter::Install(this);
     // Fonts the resource manager does not hold yet are made by the System.
@@ -106,6 +108,9 @@ System::~System() {
     // the list may name devices that went before it.
     if (InputServices::Current() == this) {
         InputServices::SetCurrent(nullptr);
+    }
+    if (GamePause::Current() == &CurrentGamePause::Instance()) {
+        GamePause::Install(nullptr);
     }
     if (LinePainter::Installed() == this) {
         LinePainter::Install(nullptr);

@@ -6,6 +6,7 @@
 #include "object/Property.h"
 #include "runtime/Start.h"
 #include "scene/DelayedMessage.h"
+#include "ui/Popup.h"
 
 namespace {
 
@@ -438,3 +439,15 @@ TEST(GameBroadcast, LastReceiverFirstAndRemovedOnesPassedOver) {
 }
 
 }  // namespace
+
+TEST_F(GameTest, DialogBoxPausesTheCurrentGameUntilItCloses) {
+    TestGame* game = ActivateGame("Dialog");
+    Ref<WidgetContainer> root = new WidgetContainer();
+    Ref<DialogBox> dialog = new DialogBox();
+    root->AddWidget(dialog);
+    EXPECT_TRUE(game->IsPaused());
+    EXPECT_TRUE(Clock::IsPaused());
+    dialog->Close();
+    EXPECT_FALSE(game->IsPaused());
+    EXPECT_FALSE(Clock::IsPaused());
+}
