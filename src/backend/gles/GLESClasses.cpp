@@ -1,5 +1,6 @@
 // The GL ES classes, in the order they register (see ClassOrder.h).
 #include "backend/gles/GLESRenderTarget.h"
+#include "backend/gles/GLESTexture.h"
 #include "backend/gles/OpenGLES.h"
 #include "object/ClassOrder.h"
 
@@ -8,6 +9,7 @@ namespace {
 const ClassGetter kClasses[] = {
     &OpenGLES::StaticClass,
     &GLESRenderTarget::StaticClass,
+    &GLESTexture::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kBackend, kClasses);
