@@ -46,6 +46,7 @@ protected:
         folder = ScratchPath("textures/");
         std::filesystem::create_directories(folder);
         system = new TextureFilesSystem(folder);
+        system->SetScreenSize(GLContext::kWidth, GLContext::kHeight, Angle(0));
     }
 
     void Write(const std::string& file, const PngBytes& bytes) { ASSERT_TRUE(WriteFile(folder + file, bytes)); }
@@ -220,6 +221,56 @@ TEST_F(GLESTextureTest, DdsPixelsArriveInRedGreenBlueOrder) {
         EXPECT_EQ(PngBytes(texture->Pixels(), texture->Pixels() + c.expected.size()), c.expected) << c.name;
     }
     EXPECT_TRUE(log.Reported().empty());
+
+    // Drawn, the red pixel shows red on the left and the blue one blue.
+    const Ref<GLESTexture> texture = Named("Bgr");
+    const float screen[4] = {0, 0, GLContext::kWidth, GLContext::kHeight};
+    const float source[4] = {0, 0, 1, 1};
+    system->DrawImage(texture.Get(), screen, source, 0xFFFFFFFFu);
+    uint8_t left[4] = {};
+    uint8_t right[4] = {};
+    GLContext::ReadPixel(GLContext::kWidth / 4, GLContext::kHeight / 2, left);
+    GLContext::ReadPixel(3 * GLContext::kWidth / 4, GLContext::kHeight / 2, right);
+    EXPECT_GE(left[0], 240);
+    EXPECT_LE(left[2], 15);
+    EXPECT_LE(right[0], 15);
+    EXPECT_GE(right[2], 240);
+}
+
+// A PSD file of raw 8-bit planes, no other sections.
+PngBytes PsdFile(int16_t channels, int16_t mode, int32_t width, int32_t height) {
+    PngBytes out = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0};
+    auto big = [&out](uint32_t value, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i) {
+            out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+        }
+    };
+    big(static_cast<uint32_t>(channels), 2);
+    big(static_cast<uint32_t>(height), 4);
+    big(static_cast<uint32_t>(width), 4);
+    big(8, 2);
+    big(static_cast<uint32_t>(mode), 2);
+    big(0, 4);
+    big(0, 4);
+    big(0, 4);
+    big(0, 2);
+    out.resize(out.size() + static_cast<size_t>(channels * width * height), 120);
+    return out;
+}
+
+TEST_F(GLESTextureTest, PsdImagesOfARefusedChannelCountAreDropped) {
+    Write("Grey.PSD", PsdFile(2, 1, 2, 2));
+    Write("Colour.psd", PsdFile(3, 3, 2, 2));
+    LogCapture log;
+    const Ref<GLESTexture> grey = Named("Grey");
+    grey->Handle(nullptr);
+    EXPECT_EQ(log.Count("**ERR** Bad texture channel count: raw file has 2 channels"), 1);
+    ExpectPlaceholder(grey.Get());
+    const Ref<GLESTexture> colour = Named("Colour");
+    colour->Handle(nullptr);
+    EXPECT_EQ(colour->Width, 2);
+    EXPECT_EQ(colour->Format(), static_cast<uint32_t>(GL_RGB));
+    EXPECT_EQ(colour->Pixels()[11], 120);
 }
 
 TEST_F(GLESTextureTest, ADepthIsLoggedOnceAndNeverUploaded) {
