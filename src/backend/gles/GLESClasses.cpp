@@ -1,6 +1,7 @@
 // The GL ES classes, in the order they register (see ClassOrder.h).
 #include "backend/gles/GLESCircle.h"
 #include "backend/gles/GLESRenderTarget.h"
+#include "backend/gles/GLESTexture.h"
 #include "backend/gles/OpenGLES.h"
 #include "object/ClassOrder.h"
 
@@ -10,6 +11,7 @@ const ClassGetter kClasses[] = {
     &OpenGLES::StaticClass,
     &GLESRenderTarget::StaticClass,
     &GLESCircle::StaticClass,
+    &GLESTexture::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kBackend, kClasses);

@@ -8,6 +8,7 @@
 #include "backend/gles/OpenGLBitmapFont.h"
 #include "backend/gles/GLESRenderTarget.h"
 #include "backend/gles/GLStateCache.h"
+#include "backend/gles/PngImage.h"
 #include "core/Console.h"
 #include "object/ClassOrder.h"
 #include "persist/Resource.h"
@@ -313,4 +314,8 @@ void OpenGLES::CheckError(const char* label) {
     }
     Log() << "**ERR** " << "OpenGL Error " << ErrorName(error) << "(" << static_cast<int32_t>(error) << ") "
           << label << EndLine;
+}
+
+bool OpenGLES::LoadImage(const String& file, Texture* texture) {
+    return PngImage::Load(file, texture) || System::LoadImage(file, texture);
 }

@@ -29,6 +29,8 @@ public:
     static void InitGL();
 
     Ref<Font> CreateFont(const String& name, int32_t size, int32_t flags) override;
+    // PNG files decoded into the texture's pixels; anything else, false.
+    bool LoadImage(const String& file, Texture* texture) override;
     void SetOrientationMatrix(const Matrix& matrix) override;
     void SetProjectionMatrix(const Matrix& matrix) override;
     void SetModelViewMatrix(const Matrix& matrix) override;
