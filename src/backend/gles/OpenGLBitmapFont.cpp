@@ -2,6 +2,7 @@
 
 #include <GLES/gl.h>
 
+#include "backend/gles/GLColour.h"
 #include "backend/gles/GLStateCache.h"
 #include "backend/gles/OpenGLES.h"
 #include "core/Matrix.h"
@@ -37,11 +38,6 @@ struct ScratchBuffer {
 ScratchBuffer& Scratch() {
     static ScratchBuffer scratch;
     return scratch;
-}
-
-void ColourArgb(uint32_t c) {
-    glColor4ub(static_cast<GLubyte>(c >> 16), static_cast<GLubyte>(c >> 8), static_cast<GLubyte>(c),
-               static_cast<GLubyte>(c >> 24));
 }
 
 OpenGLES* Screen() {
@@ -169,7 +165,7 @@ void OpenGLBitmapFont::DrawString(const String& text, int32_t x, int32_t y, uint
     if (!characters) {
         return;
     }
-    ColourArgb(colour);
+    SetGLColourArgb(colour);
     Layout layout(*this, x, y);
     const int32_t length = text.Length();
     for (int32_t i = 0; i < length; ++i) {
@@ -184,7 +180,7 @@ void OpenGLBitmapFont::DrawTextLines(const char* text, int32_t x, int32_t y, uin
     if (!text) {
         return;
     }
-    ColourArgb(colour);
+    SetGLColourArgb(colour);
     TextLines lines(*this, text, x, y, offsets, offsetCount);
     Layout layout(*this, x, y);
     while (lines.Next()) {
@@ -201,7 +197,7 @@ void OpenGLBitmapFont::QueueText(const char* text, int32_t x, int32_t y, uint32_
     if (!text) {
         return;
     }
-    ColourArgb(colour);
+    SetGLColourArgb(colour);
     Layout layout(*this, x, y);
     for (const char* c = text; *c; ++c) {
         layout.Put(*c, x);
@@ -213,7 +209,7 @@ void OpenGLBitmapFont::QueueTextTransformed(const char* text, const Matrix3& tra
     if (!text) {
         return;
     }
-    ColourArgb(colour);
+    SetGLColourArgb(colour);
     Layout layout(*this, 0, 0, &transform);
     for (const char* c = text; *c; ++c) {
         layout.Put(*c, 0);

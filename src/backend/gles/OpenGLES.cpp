@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "backend/gles/OpenGLBitmapFont.h"
+#include "backend/gles/GLColour.h"
 #include "backend/gles/GLESRenderTarget.h"
 #include "backend/gles/GLStateCache.h"
 #include "backend/gles/PngImage.h"
@@ -19,11 +20,6 @@
 namespace {
 
 const uint16_t kArrowHead[OpenGLES::kArrowHeadIndices] = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 1, 3, 2, 1, 4, 3};
-
-void ColourArgb(uint32_t c) {
-    glColor4ub(static_cast<GLubyte>(c >> 16), static_cast<GLubyte>(c >> 8), static_cast<GLubyte>(c),
-               static_cast<GLubyte>(c >> 24));
-}
 
 void ColourRgba(uint32_t c) {
     glColor4ub(static_cast<GLubyte>(c >> 24), static_cast<GLubyte>(c >> 16), static_cast<GLubyte>(c >> 8),
@@ -180,7 +176,7 @@ void OpenGLES::DrawImage(Texture* texture, const float screen[4], const float so
     cache.SetTexturing(true);
     glBindTexture(GL_TEXTURE_2D, name);
     PushScreenProjection();
-    ColourArgb(colour);
+    SetGLColourArgb(colour);
     cache.SetVertexArray(true);
     cache.SetTexCoordArray(true);
     cache.SetColourArray(false);
@@ -255,7 +251,7 @@ void OpenGLES::DrawArrow(const Vector& from, const Vector& to, uint32_t colour, 
         PushScreenProjection();
     }
     glLineWidth(width);
-    ColourArgb(colour);
+    SetGLColourArgb(colour);
     cache.SetVertexArray(true);
     cache.SetColourArray(false);
     cache.SetNormalArray(false);
@@ -318,4 +314,9 @@ void OpenGLES::CheckError(const char* label) {
 
 bool OpenGLES::LoadImage(const String& file, Texture* texture) {
     return PngImage::Load(file, texture) || System::LoadImage(file, texture);
+}
+
+void SetGLColourArgb(uint32_t c) {
+    glColor4ub(static_cast<GLubyte>(c >> 16), static_cast<GLubyte>(c >> 8), static_cast<GLubyte>(c),
+               static_cast<GLubyte>(c >> 24));
 }
