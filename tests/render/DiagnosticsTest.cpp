@@ -94,11 +94,6 @@ public:
 
 Class* TestWireframe::record = nullptr;
 
-class StillCamera : public Camera {
-public:
-    bool Update() override { return false; }
-};
-
 class RenderDiagnosticsTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -24,7 +24,7 @@ public:
 };
 
 // A camera that sees what the test gives it: its update rebuilds nothing.
-class StillCamera : public Camera {
+class LoggingCamera : public Camera {
 public:
     bool Update() override {
         DrawLog().push_back("camera update");
@@ -54,7 +54,7 @@ TEST_F(RenderChainTest, PassesRunInTheOrderOfTheirConnections) {
     ASSERT_TRUE(clear && scene);
     clear->Setup(nullptr);
     clear->Target = target;
-    scene->camera = new StillCamera();
+    scene->camera = new LoggingCamera();
     Connect(At(system, "Out"), At(clear, "In"));
     Connect(At(clear, "Out"), At(scene, "In"));
     Connect(At(scene, "Out"), At(last, "In"));

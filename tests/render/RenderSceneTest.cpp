@@ -11,11 +11,6 @@
 namespace {
 
 // A camera that sees what the test gives it: its update rebuilds nothing.
-class StillCamera : public Camera {
-public:
-    bool Update() override { return false; }
-};
-
 // A renderer that only notes that it ran.
 class NotingRenderer : public PassRenderer {
 public:

@@ -8,7 +8,14 @@
 #include "render/Material.h"
 #include "render/RenderTarget.h"
 #include "render/ScreenPainter.h"
+#include "scene/Camera.h"
 #include "scene/Shape.h"
+
+// A camera that never moves, so a pass draws from where a test put it.
+class StillCamera : public Camera {
+public:
+    bool Update() override { return false; }
+};
 
 // What the recording stand-ins saw, in order, as text lines.
 std::vector<std::string>& DrawLog();
