@@ -1,6 +1,8 @@
 // The GL ES classes, in the order they register (see ClassOrder.h).
 #include "backend/gles/GLESCircle.h"
+#include "backend/gles/GLESMesh.h"
 #include "backend/gles/GLESRenderTarget.h"
+#include "backend/gles/GLESSprite.h"
 #include "backend/gles/GLESTexture.h"
 #include "backend/gles/OpenGLES.h"
 #include "object/ClassOrder.h"
@@ -12,6 +14,9 @@ const ClassGetter kClasses[] = {
     &GLESRenderTarget::StaticClass,
     &GLESCircle::StaticClass,
     &GLESTexture::StaticClass,
+    // The shape renderers.
+    &GLESMesh::StaticClass,
+    &GLESSprite::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kBackend, kClasses);
