@@ -2,6 +2,7 @@
 
 #include <GLES/gl.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "backend/gles/GLStateCache.h"
@@ -27,8 +28,8 @@ uint8_t GLESMesh::ColourByte(float value) {
     if (value >= 1.0f) {
         return 255;
     }
-    // NaN fails both tests above and lands here: it converts as 0.
-    return value == value ? static_cast<uint8_t>(0.5f + value * 255.0f) : 0;
+    // NaN fails both tests above: it converts as 0.
+    return std::isnan(value) ? 0 : static_cast<uint8_t>(0.5f + value * 255.0f);
 }
 
 void GLESMesh::CommitVertexData(uint32_t changed, bool remap) {
