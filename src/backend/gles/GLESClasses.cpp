@@ -1,6 +1,7 @@
 // The GL ES classes, in the order they register (see ClassOrder.h).
 #include "backend/gles/GLESCircle.h"
 #include "backend/gles/GLESRenderTarget.h"
+#include "backend/gles/GLESSpriteParticles.h"
 #include "backend/gles/GLESTexture.h"
 #include "backend/gles/OpenGLES.h"
 #include "object/ClassOrder.h"
@@ -12,6 +13,7 @@ const ClassGetter kClasses[] = {
     &GLESRenderTarget::StaticClass,
     &GLESCircle::StaticClass,
     &GLESTexture::StaticClass,
+    &GLESSpriteParticles::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kBackend, kClasses);
