@@ -3,6 +3,7 @@
 #include "backend/gles/GLESMesh.h"
 #include "backend/gles/GLESRenderTarget.h"
 #include "backend/gles/GLESSprite.h"
+#include "backend/gles/GLESSpriteParticles.h"
 #include "backend/gles/GLESTexture.h"
 #include "backend/gles/OpenGLES.h"
 #include "object/ClassOrder.h"
@@ -17,6 +18,7 @@ const ClassGetter kClasses[] = {
     // The shape renderers.
     &GLESMesh::StaticClass,
     &GLESSprite::StaticClass,
+    &GLESSpriteParticles::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kBackend, kClasses);
