@@ -179,6 +179,37 @@ TEST_F(AlbumTouches, AReleaseGoesToTheSelectedItemOrSelectsAnother) {
     EXPECT_EQ(9000, receiver.fired.back());
 }
 
+// An item that, released on, empties the album that holds it and lets the
+// album go, then declines the release: the album asks on.
+class DroppingBox : public HighlightBox {
+public:
+    DroppingBox() : HighlightBox(77, 60) {}
+    using Widget::TouchUp;
+    bool TouchUp(const TouchPoint*, int32_t, InputDevice*) override {
+        if (album) {
+            album->RemoveAll();
+            album = nullptr;
+        }
+        return false;
+    }
+    Ref<WidgetAlbum> album;
+};
+
+TEST_F(AlbumTouches, AnItemThatEmptiesAndDropsTheAlbumLeavesNothingFreedUnderIt) {
+    Ref<FilmStrip> strip = Strip(0);
+    Ref<DroppingBox> item = new DroppingBox();
+    strip->AddWidget(item);
+    strip->AddWidget(new HighlightBox(77, 60));
+    strip->AddFixedItem(Box(40), false);
+    SettleOn(strip.Get(), 0);
+    FilmStrip* raw = strip.Get();
+    item->album = raw;
+    strip = nullptr;
+    TouchPoint onSelected = Touch(500, 320, 500, 320);
+    EXPECT_FALSE(AsHandler(raw)->TouchUp(&onSelected, 0, nullptr));
+    EXPECT_EQ(nullptr, item->album.Get());
+}
+
 TEST_F(AlbumTouches, AnEmptyAlbumTakesNothingAndPlacesNothing) {
     NotingReceiver receiver;
     Ref<FilmStrip> strip = Strip(0);
