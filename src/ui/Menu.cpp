@@ -7,6 +7,7 @@
 #include "object/Clock.h"
 #include "render/Font.h"
 #include "ui/Label.h"
+#include "ui/Mouse.h"
 #include "ui/WidgetRenderer.h"
 
 namespace {
@@ -24,6 +25,21 @@ Menu::~Menu() = default;
 
 int32_t Menu::Now() {
     return EngineClock()->realTime;
+}
+
+const TouchPoint* Menu::FirstTouch(const TouchPoint* handed, InputDevice* device) {
+    TouchScreen* screen = ObjectCast<TouchScreen>(device);
+    if (screen && screen->TouchCount() > 0) {
+        if (const TouchPoint* first = screen->Touch(0)) {
+            return first;
+        }
+    }
+    return handed;
+}
+
+float Menu::DragSpeed(const TouchPoint* old, const int32_t newPoint[2]) {
+    const float speed = static_cast<float>(newPoint[0] - old->x) * 0.06f;
+    return speed > 20.0f ? 20.0f : speed < -20.0f ? -20.0f : speed;
 }
 
 void Menu::InstallOpenSound(Sound* sound) {

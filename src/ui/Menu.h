@@ -64,6 +64,12 @@ protected:
     Menu();
     // The real-time total now.
     static int32_t Now();
+    // The first touch as the device holds it; the record handed over when the
+    // device is no touch screen or holds no touch.
+    static const TouchPoint* FirstTouch(const TouchPoint* handed, InputDevice* device);
+    // A drag's scroll speed in pixels per millisecond from the movement
+    // between two touch events, within [-20, 20].
+    static float DragSpeed(const TouchPoint* old, const int32_t newPoint[2]);
 
     int32_t fixedCount = 0;
     int32_t lastAnimationTime = 0;

@@ -12,18 +12,6 @@ namespace {
 
 constexpr float kNoTarget = std::numeric_limits<float>::infinity();
 
-// The first touch as the device holds it; the record handed over when the
-// device is no touch screen or holds no touch.
-const TouchPoint* FirstTouch(const TouchPoint* handed, InputDevice* device) {
-    TouchScreen* screen = ObjectCast<TouchScreen>(device);
-    if (screen && screen->TouchCount() > 0) {
-        if (const TouchPoint* first = screen->Touch(0)) {
-            return first;
-        }
-    }
-    return handed;
-}
-
 // A plain pointer is one finger.
 int32_t TouchesOn(InputDevice* device) {
     TouchScreen* screen = ObjectCast<TouchScreen>(device);
@@ -195,13 +183,7 @@ bool RowMenu::TouchMove(const TouchPoint* old, const int32_t newPoint[2], int32_
     if (index != 0) {
         return true;
     }
-    float speed = static_cast<float>(newPoint[0] - old->x) * 0.06f;
-    if (speed > 20.0f) {
-        speed = 20.0f;
-    } else if (speed < -20.0f) {
-        speed = -20.0f;
-    }
-    velocity = speed;
+    velocity = DragSpeed(old, newPoint);
     target = kNoTarget;
     if (freeDrag) {
         return true;
