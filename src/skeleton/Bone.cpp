@@ -41,6 +41,34 @@ Matrix PlacementMatrix(const Quaternion& rotation, const Vector& position) {
     return m;
 }
 
+BoneTurn::BoneTurn(const Quaternion& boneRotation, const Matrix& m) : turn(m), shift(m.Row(3)) {
+    const Matrix before = PlacementMatrix(boneRotation, ZeroVector);
+    const Matrix after = PlacementMatrix(Turned(boneRotation), ZeroVector);
+    Matrix afterInverse = IdentityMatrix;
+    after.Inverse(afterInverse);
+    childCorrection = IdentityMatrix;
+    before.MultiplyAffine(afterInverse, childCorrection);
+}
+
+Quaternion BoneTurn::Turned(const Quaternion& rotation) const {
+    Matrix turned = IdentityMatrix;
+    turn.MultiplyAffine(PlacementMatrix(rotation, ZeroVector), turned);
+    turned.SetRow(3, ZeroVector);
+    return RotationOf(turned);
+}
+
+Quaternion BoneTurn::ChildRotation(const Quaternion& rotation) const {
+    Matrix placed = IdentityMatrix;
+    PlacementMatrix(rotation, ZeroVector).MultiplyAffine(childCorrection, placed);
+    return RotationOf(placed);
+}
+
+Vector BoneTurn::ChildPosition(const Vector& position) const {
+    Vector out = ZeroVector;
+    childCorrection.Rotate(position, out);
+    return out;
+}
+
 Bone::Bone(int32_t id_) : id(id_) {
     MarkWorldStale();
 }

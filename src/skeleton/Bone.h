@@ -118,3 +118,25 @@ public:
 
 // The matrix of a rotation with a translation, valid (1 at (3, 3)).
 Matrix PlacementMatrix(const Quaternion& rotation, const Vector& position);
+
+// A bone turned by a matrix's rotation and moved by its translation, with
+// the correction that keeps its children's skeleton-space placement: what
+// Skeleton::TransformBone does to the bone and its children, and what an
+// animator does to their keys. Made from the bone's rotation before the turn.
+class BoneTurn {
+public:
+    BoneTurn(const Quaternion& boneRotation, const Matrix& m);
+
+    // The bone's own pose after the turn.
+    Quaternion Turned(const Quaternion& rotation) const;
+    Vector Moved(const Vector& position) const { return position + shift; }
+    // A child's pose re-expressed under the turned bone.
+    Quaternion ChildRotation(const Quaternion& rotation) const;
+    Vector ChildPosition(const Vector& position) const;
+
+private:
+    Matrix turn;
+    Vector shift;
+    // The bone's rotation before the turn, times the inverse of it after.
+    Matrix childCorrection;
+};

@@ -8,6 +8,7 @@
 #include "object/Property.h"
 #include "scene/Message.h"
 #include "scene/Physics.h"
+#include "skeleton/SkeletonAnimator.h"
 
 namespace {
 
@@ -221,21 +222,16 @@ void Skeleton::TransformBone(Bone* bone, const Matrix& m) {
     if (!bone) {
         return;
     }
-    const Matrix before = PlacementMatrix(bone->rotation, ZeroVector);
-    Matrix turned = IdentityMatrix;
-    m.MultiplyAffine(before, turned);
-    turned.SetRow(3, ZeroVector);
-    bone->rotation = RotationOf(turned);
-    bone->position = bone->position + m.Row(3);
-    const Matrix after = PlacementMatrix(bone->rotation, ZeroVector);
-    Matrix afterInverse = IdentityMatrix;
-    after.Inverse(afterInverse);
+    // The animator's keys first, while the bone still has its old rotation.
+    if (SkeletonAnimator* animator = ObjectCast<SkeletonAnimator>(Node::FindComponent(SkeletonAnimator::StaticClass()))) {
+        animator->RekeyBone(bone, m);
+    }
+    const BoneTurn turn(bone->rotation, m);
+    bone->rotation = turn.Turned(bone->rotation);
+    bone->position = turn.Moved(bone->position);
     for (Bone* child = bone->firstChild; child; child = child->nextSibling) {
-        Matrix placed = PlacementMatrix(child->rotation, child->position);
-        placed.MultiplyAffine(before, placed);
-        placed.MultiplyAffine(afterInverse, placed);
-        child->rotation = RotationOf(placed);
-        child->position = placed.Row(3);
+        child->rotation = turn.ChildRotation(child->rotation);
+        child->position = turn.ChildPosition(child->position);
     }
     PoseRoots();
 }

@@ -101,7 +101,8 @@ public:
     // Every root in root-chain order posed under the identity.
     void PoseRoots();
     // Turns and moves a bone by M, its children keeping their skeleton-space
-    // placement, then re-poses the roots.
+    // placement, then re-poses the roots. The skeleton's animator re-keys
+    // the bone and its children first, so its animations keep the change.
     void TransformBone(Bone* bone, const Matrix& m);
 
     // Reads one "Bone" element into an existing bone; counter numbers the

@@ -117,6 +117,12 @@ public:
     // same request, re-targeted to this animator's table.
     void Merge(const Ref<SkeletonAnimator>& other);
 
+    // Rewrites the keys of the bone (and of its children) as the skeleton's
+    // TransformBone is about to change their poses, before it does, so the
+    // animations play the turned bone. Lists and keys shared with copies are
+    // made this animator's own first; playing records follow them.
+    void RekeyBone(const Bone* bone, const Matrix& m);
+
     // The slot of a bone id in the target table, appended when missing.
     int32_t TargetSlot(int32_t boneId);
     const Array<int32_t>& TargetTable() const { return targetTable; }
@@ -153,6 +159,8 @@ private:
     // The link holding the first record the test picks, or null.
     SkeletonPlayRecord** FindLink(bool (*pick)(const SkeletonPlayRecord&, const void*), const void* context);
     void ResolveBones();
+    // Records playing the animation take its present curves and keys.
+    void FollowCurves(SkeletonAnimation* animation);
     void PoseRecord(SkeletonPlayRecord& record);
     void BoneMotion(SkeletonPlayRecord& record, MotionDelta& motion, Node* node, Physics* body);
     bool HasNodeMotion() const;
