@@ -3,12 +3,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 
 namespace {
 
 Console* theConsole = nullptr;
 Console::Maker maker = nullptr;
+// The console was made before any maker was installed: objects set up while
+// the program starts may log before the on-screen console installs its own.
+bool madePlain = false;
+// A console replaced by the maker's stays, empty, for references taken
+// before the change.
+Console* replaced = nullptr;
 
 // The log alone, for programs without the on-screen console: nothing to show.
 class PlainConsole : public Console {
@@ -21,8 +28,23 @@ public:
 Console* Console::Get() {
     if (!theConsole) {
         theConsole = Create();
+        madePlain = !maker;
+    } else if (madePlain && maker) {
+        // Cleared first: the maker's console may log while it is made.
+        madePlain = false;
+        Console* successor = maker();
+        successor->TakeOver(*theConsole);
+        replaced = theConsole;
+        theConsole = successor;
     }
     return theConsole;
+}
+
+void Console::TakeOver(Console& former) {
+    std::swap(ring, former.ring);
+    file.swap(former.file);
+    indentLevel = former.indentLevel;
+    std::memcpy(indentText, former.indentText, sizeof(indentText));
 }
 
 Console* Console::Create() {

@@ -52,7 +52,10 @@ public:
     static constexpr int32_t kHistorySize = 10;
     static constexpr int32_t kMaxIndentLevels = 12;
 
-    // The one console, created on first use and never destroyed.
+    // The one console, created on first use and never destroyed. One made
+    // before a maker was installed is succeeded, at the first use after the
+    // installation, by the maker's console, which takes over its text, its
+    // log file and its indent.
     static Console* Get();
     // A new console from the installed maker; the log alone without one.
     static Console* Create();
@@ -131,6 +134,9 @@ public:
 
 protected:
     Console();
+    // The former console's ring, log file and indent become this one's; the
+    // former is left this one's empty ring and no file.
+    void TakeOver(Console& former);
 
     // The ring's forms of numbers; the file gets the stream's own forms.
     void PutDigits(uint64_t magnitude);

@@ -27,6 +27,7 @@ namespace {
 PropertyInfo* playersInfo = nullptr;
 PropertyInfo* worldInfo = nullptr;
 PropertyInfo* pauseInfo = nullptr;
+PropertyInfo* cameraInfo = nullptr;
 
 Game::Factory factory = nullptr;
 
@@ -79,8 +80,8 @@ Class* Game::StaticClass() {
                                        Player::StaticClass());
         worldInfo = new PropertyInfo("World", T::kObject, F::kElsewhere | F::kSetter, MemberOffset(&Game::world),
                                      &record, Container::StaticClass());
-        new PropertyInfo("Camera", T::kObject, F::kReadInto, MemberOffset(&Game::camera), &record,
-                         Camera::StaticClass());
+        cameraInfo = new PropertyInfo("Camera", T::kObject, F::kReadInto | F::kNotify, MemberOffset(&Game::camera),
+                                      &record, Camera::StaticClass());
         pauseInfo = new PropertyInfo("Pause", T::kBit + 1, F::kTransient | F::kSetter, MemberOffset(&Game::flags),
                                      &record);
     }
@@ -99,6 +100,12 @@ void Game::SetProperty(const Property& handle, const void* value) {
     } else if (handle.Is(playersInfo->Element())) {
         if (Current().Get() == this) {
             Init();
+        }
+    } else if (handle.Is(cameraInfo)) {
+        // A camera given to the running game (a module's "init" makes one)
+        // becomes the one the scene is seen through, as at activation.
+        if (Current().Get() == this) {
+            UseCamera();
         }
     } else if (handle.Is(pauseInfo)) {
         int32_t paused = 0;
@@ -122,12 +129,7 @@ void Game::Activate(const String& mapName) {
     RegisterGlobal(this, String::Wrap("Game"));
     ShowPausedToClock();
     CurrentWorld() = world;
-    if (camera) {
-        camera->Activate();
-        RegisterGlobal(camera, String::Wrap("Camera"));
-        CurrentCamera() = camera;
-        camera->Snap();
-    }
+    UseCamera();
     if (Editor* editor = CurrentEditor()) {
         editor->WorldChanged(mapName, this);
     }
@@ -147,6 +149,19 @@ void Game::Activate(const String& mapName) {
         system->InitResources();
     }
     Init();
+}
+
+void Game::UseCamera() {
+    if (!camera) {
+        return;
+    }
+    if (Camera* former = CurrentCamera(); former && former != camera.Get()) {
+        UnregisterGlobal(former, String::Wrap("Camera"));
+    }
+    camera->Activate();
+    RegisterGlobal(camera, String::Wrap("Camera"));
+    CurrentCamera() = camera;
+    camera->Snap();
 }
 
 void Game::Deactivate() {

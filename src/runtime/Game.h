@@ -50,7 +50,7 @@ public:
     static Class* StaticClass();
     Class* GetClass() const override { return StaticClass(); }
     String GetName() const override { return name; }
-    // "World", an element of "Players" and "Pause" act (see the .cpp).
+    // "World", an element of "Players", "Camera" and "Pause" act (see the .cpp).
     void SetProperty(const Property& handle, const void* value) override;
 
     // Becomes the current game, taking over the flags (and so the paused
@@ -101,6 +101,9 @@ public:
 
     // Enables every player not enabled yet.
     void Init();
+    // Makes the game's camera, when it has one, the current one (registered
+    // as "Camera" in place of the camera current before).
+    void UseCamera();
     // The load of Load for an explicit game, binding and parent.
     static Ref<Object> LoadUnder(Game* game, const String& path, bool bind, Node* parent);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -128,6 +130,44 @@ TEST(Console, CaptureSeesFinishedLines) {
     Log() << "**ERR** " << "one" << EndLine << "two" << EndLine;
     EXPECT_EQ(capture.Lines(), (std::vector<std::string>{"**ERR** one", "two"}));
     EXPECT_EQ(capture.Count("**ERR** "), 1);
+}
+
+// A console of a maker installed after the plain log was made.
+class LaterConsole : public Console {
+public:
+    void Toggle() override {}
+};
+
+// Lines logged before the on-screen console installs its maker (as static
+// set-up in other files does) must reach it, and so must the rest of the
+// log file. Run in a child process: the one console changes for good.
+TEST(ConsoleDeathTest, AMakerInstalledLaterTakesOverThePlainLog) {
+    const std::string logs = ScratchPath("logs/");
+    mkdir(logs.c_str(), 0755);
+    EXPECT_EXIT(
+        {
+            Console* plain = Console::Get();
+            plain->CloseLogFile();
+            plain->OpenLogFile(logs.c_str());
+            const int32_t from = plain->Ring().writePosition;
+            plain->Indent();
+            const int32_t level = plain->IndentLevel();
+            Log() << "before" << EndLine;
+            Console::SetMaker([]() -> Console* { return new LaterConsole(); });
+            Console* later = Console::Get();
+            Log() << "after" << EndLine;
+            later->CloseLogFile();
+            std::ifstream in(logs + "Console.txt");
+            std::stringstream file;
+            file << in.rdbuf();
+            const bool made = later != plain && dynamic_cast<LaterConsole*>(later) && Console::Get() == later;
+            const bool kept = RingSince(from) == std::string("before\0\rafter\0\r", 15) &&
+                              later->IndentLevel() == level && file.str() == "before\nafter\n";
+            std::fprintf(stderr, "console made %d, log kept %d\n", made, kept);
+            // Without the static clean-up: the scratch folder is the parent's.
+            std::_Exit(made && kept ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

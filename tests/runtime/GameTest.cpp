@@ -90,6 +90,25 @@ TEST_F(GameTest, ActivatingBecomesCurrentAndHandsThePausedStateOver) {
     EXPECT_EQ(FindGlobal(String::Wrap("Game")), nullptr);
 }
 
+// A module's script makes the camera after the game is running.
+TEST_F(GameTest, ACameraGivenToTheCurrentGameBecomesTheCurrentCamera) {
+    TestGame* game = ActivateGame("Viewed", true);
+    Ref<Camera> former = game->camera;
+    Ref<Camera> given = new TestCamera();
+    Events().clear();
+    Named(game, "Camera").SetObject(given);
+    EXPECT_EQ(CurrentCamera().Get(), given.Get());
+    EXPECT_EQ(FindGlobal(String::Wrap("Camera")), given.Get());
+    EXPECT_EQ(Events(), (std::vector<std::string>{"Camera:Activate", "Camera:Snap"}));
+
+    // A game that is not current keeps its camera to itself.
+    Ref<Game> other = new Game("Other");
+    Named(other, "Camera").SetObject(former);
+    EXPECT_EQ(other->camera.Get(), former.Get());
+    EXPECT_EQ(CurrentCamera().Get(), given.Get());
+    EXPECT_EQ(FindGlobal(String::Wrap("Camera")), given.Get());
+}
+
 TEST_F(GameTest, ReactivatingTheCurrentGameKeepsItAlive) {
     Game* game = new Game("Alone");
     game->Activate(String());

@@ -1,9 +1,15 @@
-// Looks for a colour near the corners of an X window dump (the frame buffer
-// file Xvfb keeps with -fbdir): exits 0 when a pixel 8 pixels in from any
-// corner is within 8 of the colour in each channel, 1 when none is, 2 when
-// the file cannot be read.
+// Looks for a colour in an X window dump (the frame buffer file Xvfb keeps
+// with -fbdir). A pixel matches when each channel is within the tolerance
+// (8 unless given) of the colour.
 //
 //     xwdprobe <file> <red> <green> <blue>
+//         near the corners: exits 0 when a pixel 8 pixels in from any corner
+//         matches, 1 when none does.
+//     xwdprobe <file> <red> <green> <blue> <x> <y> <width> <height> [tolerance]
+//         in a rectangle (from the top left, clipped to the dump): prints the
+//         number of matching pixels, exits 0 when there is one, 1 when none.
+//
+// Exits 2 when the file cannot be read or the arguments are wrong.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,23 +30,40 @@ enum : int {
     kWords = 25,
 };
 
-uint32_t Word(const std::vector<unsigned char>& data, int index) {
-    const size_t at = static_cast<size_t>(index) * 4;
-    return (uint32_t(data[at]) << 24) | (uint32_t(data[at + 1]) << 16) | (uint32_t(data[at + 2]) << 8) | data[at + 3];
-}
+struct Rgb {
+    int red;
+    int green;
+    int blue;
+};
 
-}  // namespace
+// A 32-bit dump held whole; pixels are read through At.
+class Dump {
+public:
+    bool Read(const char* name);
+    Rgb At(uint64_t x, uint64_t y) const;
 
-int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: xwdprobe <file> <red> <green> <blue>\n");
-        return 2;
+    uint64_t width = 0;
+    uint64_t height = 0;
+
+private:
+    uint32_t Word(int index) const {
+        const size_t at = static_cast<size_t>(index) * 4;
+        return (uint32_t(data[at]) << 24) | (uint32_t(data[at + 1]) << 16) | (uint32_t(data[at + 2]) << 8) |
+               data[at + 3];
     }
-    FILE* file = std::fopen(argv[1], "rb");
-    if (!file) {
-        return 2;
-    }
+
     std::vector<unsigned char> data;
+    uint64_t line = 0;
+    uint64_t start = 0;
+    bool bigEndian = false;
+    bool redHigh = true;
+};
+
+bool Dump::Read(const char* name) {
+    FILE* file = std::fopen(name, "rb");
+    if (!file) {
+        return false;
+    }
     unsigned char block[65536];
     size_t n = 0;
     while ((n = std::fread(block, 1, sizeof block, file)) > 0) {
@@ -48,32 +71,101 @@ int main(int argc, char** argv) {
     }
     std::fclose(file);
     if (data.size() < kWords * 4) {
-        return 2;
+        return false;
     }
-    const uint64_t width = Word(data, kWidth);
-    const uint64_t height = Word(data, kHeight);
-    const uint64_t line = Word(data, kBytesPerLine);
-    const uint64_t start = uint64_t(Word(data, kHeaderSize)) + uint64_t(Word(data, kColourCount)) * 12;
-    const bool bigEndian = Word(data, kByteOrder) != 0;
-    const bool redHigh = Word(data, kRedMask) == 0xFF0000u;
-    if (Word(data, kBitsPerPixel) != 32 || width < 16 || height < 16 || start + line * height > data.size()) {
+    width = Word(kWidth);
+    height = Word(kHeight);
+    line = Word(kBytesPerLine);
+    start = uint64_t(Word(kHeaderSize)) + uint64_t(Word(kColourCount)) * 12;
+    bigEndian = Word(kByteOrder) != 0;
+    redHigh = Word(kRedMask) == 0xFF0000u;
+    if (Word(kBitsPerPixel) != 32 || width < 16 || height < 16 || line < width * 4 ||
+        start + line * height > data.size()) {
         std::fprintf(stderr, "xwdprobe: not a 32-bit dump\n");
-        return 2;
+        return false;
     }
-    const int want[3] = {std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4])};
-    const uint64_t corners[4][2] = {{8, 8}, {width - 9, 8}, {8, height - 9}, {width - 9, height - 9}};
+    return true;
+}
+
+Rgb Dump::At(uint64_t x, uint64_t y) const {
+    const unsigned char* p = &data[start + y * line + x * 4];
+    const uint32_t pixel = bigEndian ? (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]
+                                     : (uint32_t(p[3]) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+    const int high = int((pixel >> 16) & 0xFF);
+    const int low = int(pixel & 0xFF);
+    return {redHigh ? high : low, int((pixel >> 8) & 0xFF), redHigh ? low : high};
+}
+
+bool Matches(const Rgb& pixel, const Rgb& want, int tolerance) {
+    return std::abs(pixel.red - want.red) <= tolerance && std::abs(pixel.green - want.green) <= tolerance &&
+           std::abs(pixel.blue - want.blue) <= tolerance;
+}
+
+// A whole decimal number within a billion either way (so sums of two
+// cannot overflow); false for anything else.
+bool Number(const char* text, long long& value) {
+    char* end = nullptr;
+    value = std::strtoll(text, &end, 10);
+    return end != text && *end == '\0' && value >= -1000000000LL && value <= 1000000000LL;
+}
+
+int Corners(const Dump& dump, const Rgb& want) {
+    const uint64_t corners[4][2] = {
+        {8, 8}, {dump.width - 9, 8}, {8, dump.height - 9}, {dump.width - 9, dump.height - 9}};
     for (const auto& corner : corners) {
-        const unsigned char* p = &data[start + corner[1] * line + corner[0] * 4];
-        const uint32_t pixel = bigEndian ? (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]
-                                         : (uint32_t(p[3]) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
-        const int red = int((pixel >> 16) & 0xFF);
-        const int blue = int(pixel & 0xFF);
-        const int rgb[3] = {redHigh ? red : blue, int((pixel >> 8) & 0xFF), redHigh ? blue : red};
-        if (std::abs(rgb[0] - want[0]) <= 8 && std::abs(rgb[1] - want[1]) <= 8 && std::abs(rgb[2] - want[2]) <= 8) {
-            std::printf("found %d %d %d at %llu,%llu\n", rgb[0], rgb[1], rgb[2],
+        const Rgb rgb = dump.At(corner[0], corner[1]);
+        if (Matches(rgb, want, 8)) {
+            std::printf("found %d %d %d at %llu,%llu\n", rgb.red, rgb.green, rgb.blue,
                         static_cast<unsigned long long>(corner[0]), static_cast<unsigned long long>(corner[1]));
             return 0;
         }
     }
     return 1;
+}
+
+// The rectangle is clipped to the dump; one wholly outside counts nothing.
+long long Count(const Dump& dump, const Rgb& want, long long x, long long y, long long w, long long h,
+                int tolerance) {
+    const long long width = static_cast<long long>(dump.width);
+    const long long height = static_cast<long long>(dump.height);
+    const long long x0 = x < 0 ? 0 : x;
+    const long long y0 = y < 0 ? 0 : y;
+    const long long x1 = x + w > width ? width : x + w;
+    const long long y1 = y + h > height ? height : y + h;
+    long long count = 0;
+    for (long long row = y0; row < y1; ++row) {
+        for (long long column = x0; column < x1; ++column) {
+            if (Matches(dump.At(uint64_t(column), uint64_t(row)), want, tolerance)) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long long numbers[8] = {};
+    bool valid = argc == 5 || argc == 9 || argc == 10;
+    for (int i = 2; valid && i < argc; ++i) {
+        valid = Number(argv[i], numbers[i - 2]);
+    }
+    if (!valid) {
+        std::fprintf(stderr,
+                     "usage: xwdprobe <file> <red> <green> <blue> [<x> <y> <width> <height> [tolerance]]\n");
+        return 2;
+    }
+    Dump dump;
+    if (!dump.Read(argv[1])) {
+        return 2;
+    }
+    const Rgb want = {int(numbers[0]), int(numbers[1]), int(numbers[2])};
+    if (argc == 5) {
+        return Corners(dump, want);
+    }
+    const int tolerance = argc == 10 ? int(numbers[7]) : 8;
+    const long long count = Count(dump, want, numbers[3], numbers[4], numbers[5], numbers[6], tolerance);
+    std::printf("%lld\n", count);
+    return count > 0 ? 0 : 1;
 }
