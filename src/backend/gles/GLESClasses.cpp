@@ -1,7 +1,9 @@
 // The GL ES classes, in the order they register (see ClassOrder.h).
 #include "backend/gles/GLESCircle.h"
 #include "backend/gles/GLESRenderTarget.h"
+#include "backend/gles/GLESSilouetteShader.h"
 #include "backend/gles/GLESTexture.h"
+#include "backend/gles/GLESUberShader.h"
 #include "backend/gles/OpenGLES.h"
 #include "object/ClassOrder.h"
 
@@ -12,6 +14,10 @@ const ClassGetter kClasses[] = {
     &GLESRenderTarget::StaticClass,
     &GLESCircle::StaticClass,
     &GLESTexture::StaticClass,
+    // The fixed-function shaders: after their generic classes, creating by
+    // their names.
+    &GLESUberShader::StaticClass,
+    &GLESSilouetteShader::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kBackend, kClasses);
