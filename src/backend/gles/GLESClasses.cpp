@@ -4,7 +4,9 @@
 #include "backend/gles/GLESRenderTarget.h"
 #include "backend/gles/GLESSprite.h"
 #include "backend/gles/GLESSpriteParticles.h"
+#include "backend/gles/GLESSilouetteShader.h"
 #include "backend/gles/GLESTexture.h"
+#include "backend/gles/GLESUberShader.h"
 #include "backend/gles/OpenGLES.h"
 #include "object/ClassOrder.h"
 
@@ -19,6 +21,10 @@ const ClassGetter kClasses[] = {
     &GLESMesh::StaticClass,
     &GLESSprite::StaticClass,
     &GLESSpriteParticles::StaticClass,
+    // The fixed-function shaders: after their generic classes, creating by
+    // their names.
+    &GLESUberShader::StaticClass,
+    &GLESSilouetteShader::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kBackend, kClasses);
