@@ -1,6 +1,7 @@
 #pragma once
 
 #include <dlfcn.h>
+#include <stdlib.h>
 
 #include <initializer_list>
 
@@ -9,8 +10,13 @@
 // no module to name it. SDL and Mesa keep a few allocations for the process,
 // which the suppressions name by library. A test program that makes a GL
 // context defines them once with TQ_GL_LEAK_SUPPRESSIONS.
+//
+// The software rasteriser draws on the test's own thread: its worker threads
+// still ending when the process exits have made the leak checker's own
+// tracer fail now and then.
 inline void KeepGLDriverLoaded() {
     static const bool kept = [] {
+        setenv("LP_NUM_THREADS", "0", 0);
         for (const char* library : {"libEGL_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
             dlopen(library, RTLD_NOW | RTLD_NODELETE);
         }
