@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "backend/platform/FileResources.h"
+#include "backend/platform/files/FileResources.h"
 #include "persist/Module.h"
 #include "persist/Resource.h"
 #include "persist/ResourceKind.h"

@@ -1,10 +1,53 @@
+# The outermost sub-folders of folder that hold a CMakeLists.txt of their own:
+# layers nested in another layer's folder.
+function(tq_nested_layers folder out)
+  file(GLOB_RECURSE lists CONFIGURE_DEPENDS ${folder}/*/CMakeLists.txt)
+  set(nested)
+  foreach(list_file ${lists})
+    get_filename_component(inner ${list_file} DIRECTORY)
+    list(APPEND nested ${inner})
+  endforeach()
+  # Only the outermost: a layer nested in a nested one is that one's concern.
+  set(outermost)
+  foreach(inner ${nested})
+    set(inside FALSE)
+    foreach(other ${nested})
+      string(FIND "${inner}" "${other}/" at)
+      if(at EQUAL 0)
+        set(inside TRUE)
+      endif()
+    endforeach()
+    if(NOT inside)
+      list(APPEND outermost ${inner})
+    endif()
+  endforeach()
+  set(${out} ${outermost} PARENT_SCOPE)
+endfunction()
+
+# Drops from the list in <var> every file below the folder.
+function(tq_drop_files_below var folder)
+  set(kept)
+  foreach(file ${${var}})
+    string(FIND "${file}" "${folder}/" at)
+    if(NOT at EQUAL 0)
+      list(APPEND kept ${file})
+    endif()
+  endforeach()
+  set(${var} ${kept} PARENT_SCOPE)
+endfunction()
+
 # One static library per subsystem folder. Sources are every .cpp in the folder
-# (and its sub-folders), so adding a file needs no build edit.
+# (and its sub-folders, except those that are layers of their own), so adding
+# a file needs no build edit.
 #
 # tq_subsystem(<name> [DEPENDS <libs>...] [LINK <external libs>...])
 function(tq_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;LINK" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  tq_nested_layers(${CMAKE_CURRENT_SOURCE_DIR} nested)
+  foreach(inner ${nested})
+    tq_drop_files_below(sources ${inner})
+  endforeach()
   if(NOT sources)
     # A subsystem with headers only still needs a library to hang its dependencies on.
     set(sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "backend/platform/FileResources.h"
+#include "backend/platform/files/FileResources.h"
 #include "core/Ref.h"
 #include "object/Class.h"
 #include "persist/Module.h"

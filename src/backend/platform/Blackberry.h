@@ -6,7 +6,7 @@
 #include "backend/platform/BBKeyboard.h"
 #include "backend/platform/BBSound.h"
 #include "backend/platform/BBTouch.h"
-#include "backend/platform/FileResources.h"
+#include "backend/platform/files/FileResources.h"
 #include "core/String.h"
 
 // The program's System on a desktop: a window with an OpenGL ES 1.1 context

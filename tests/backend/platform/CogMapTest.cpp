@@ -3,7 +3,7 @@
 #include "ModuleTree.h"
 #include "NodeTesting.h"
 #include "XMLTesting.h"
-#include "backend/platform/HeadlessPlatform.h"
+#include "runtime/HeadlessPlatform.h"
 #include "object/Property.h"
 #include "runtime/Game.h"
 #include "scene/Message.h"

@@ -7,7 +7,7 @@
 #include "persist/Resource.h"
 #include "persist/ResourceManager.h"
 #include "render/Font.h"
-#include "backend/platform/HeadlessPlatform.h"
+#include "runtime/HeadlessPlatform.h"
 
 namespace {
 

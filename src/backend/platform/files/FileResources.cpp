@@ -1,4 +1,4 @@
-#include "backend/platform/FileResources.h"
+#include "backend/platform/files/FileResources.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

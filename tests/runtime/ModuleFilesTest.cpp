@@ -5,7 +5,7 @@
 
 #include "LogCapture.h"
 #include "ModuleTree.h"
-#include "backend/platform/HeadlessPlatform.h"
+#include "runtime/HeadlessPlatform.h"
 #include "NodeTesting.h"
 #include "runtime/Game.h"
 #include "scene/Message.h"

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "backend/platform/FileResources.h"
+#include "backend/platform/files/FileResources.h"
 #include "core/String.h"
 #include "runtime/HeadlessSystem.h"
 
 // The platform without a window, for tests and tools: a headless System whose
-// module folders and resource files are the platform's, below its runtime
-// folder (the working folder when that is empty).
+// module folders and resource files are the file services', below its
+// runtime folder (the working folder when that is empty).
 class HeadlessPlatform : public HeadlessSystem {
 public:
     explicit HeadlessPlatform(const String& runtimeDirectory = String(),

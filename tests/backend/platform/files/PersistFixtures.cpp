@@ -1,0 +1,3 @@
+// The persistence tests' fixtures, for tests of modules and resources on
+// the file services.
+#include "../../../persist/PersistTesting.cpp"
