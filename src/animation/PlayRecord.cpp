@@ -114,8 +114,7 @@ bool PlayRecord::SampleWith(AnimationSampler& source, MotionDelta& delta, Node* 
         delta.translation = delta.translation + d;
     }
     if (channels & NodeAnimation::kRotation) {
-        Quaternion s = IdentityQuaternion;
-        RotationOf(from + rotationOffset).Slerp(RotationOf(to + rotationOffset), f, s);
+        const Quaternion s = TurnBetween(RotationOf(from + rotationOffset), RotationOf(to + rotationOffset), f);
         Quaternion q = s;
         if (animation->type != AnimationType::kAbsolute) {
             Matrix3 turn = IdentityMatrix3;
@@ -134,6 +133,19 @@ bool PlayRecord::SampleWith(AnimationSampler& source, MotionDelta& delta, Node* 
         delta.rotation = node->RotationDelta(q);
     }
     return true;
+}
+
+Quaternion PlayRecord::TurnBetween(const Quaternion& from, const Quaternion& to, float f) {
+    // Compared bit for bit: the arc is a function of the two keys' bits.
+    if (!arcKnown || std::memcmp(&from, &arcFrom, sizeof(from)) != 0 || std::memcmp(&to, &arcTo, sizeof(to)) != 0) {
+        from.SlerpArcTo(to, arc);
+        arcKnown = true;
+        arcFrom = from;
+        arcTo = to;
+    }
+    Quaternion s = IdentityQuaternion;
+    from.SlerpAlong(to, arc, f, s);
+    return s;
 }
 
 void PlayRecord::CapturePose(Node* node) {

@@ -4,6 +4,7 @@
 
 #include "animation/AnimationSampler.h"
 #include "core/Matrix.h"
+#include "core/Quaternion.h"
 #include "core/Ref.h"
 #include "core/Vector.h"
 #include "object/Object.h"
@@ -42,4 +43,15 @@ struct PlayRecord {
     Matrix base = IdentityMatrix;
     Vector lastMotionSample = ZeroVector;
     Matrix3 motionBase = IdentityMatrix3;
+
+private:
+    // The rotation between two keys, at f (0 at from, 1 at to). A key pair
+    // is sampled for many frames running: the arc between the last pair
+    // serves until the pair's values differ.
+    Quaternion TurnBetween(const Quaternion& from, const Quaternion& to, float f);
+
+    bool arcKnown = false;
+    Quaternion arcFrom = IdentityQuaternion;
+    Quaternion arcTo = IdentityQuaternion;
+    SlerpArc arc = {1.0f, 0.0f, 0.0f};
 };

@@ -106,24 +106,33 @@ void Quaternion::FromMatrix(Quaternion& out, const Matrix& m) {
     }
 }
 
-void Quaternion::Slerp(const Quaternion& q, float t, Quaternion& out) const {
+void Quaternion::SlerpArcTo(const Quaternion& q, SlerpArc& arc) const {
     const Quaternion& p = *this;
-    float d = p.y * q.y + p.x * q.x + p.z * q.z + p.w * q.w;
-    const float sign = d < 0.0f ? -1.0f : 1.0f;
-    d = std::fabs(d);
-    const Angle a = RadiansToAngle(std::acos(d));
-    const float s = TableSin(a);
+    const float d = p.y * q.y + p.x * q.x + p.z * q.z + p.w * q.w;
+    arc.sign = d < 0.0f ? -1.0f : 1.0f;
+    const Angle a = RadiansToAngle(std::acos(std::fabs(d)));
+    arc.sine = TableSin(a);
+    arc.angle = AngleToRadians(a);
+}
+
+void Quaternion::SlerpAlong(const Quaternion& q, const SlerpArc& arc, float t, Quaternion& out) const {
+    const Quaternion& p = *this;
     float wp;
     float wq;
-    if (s <= 0.1) {
+    if (arc.sine <= 0.1) {
         wq = t;
-        wp = (1.0f - t) * sign;
+        wp = (1.0f - t) * arc.sign;
     } else {
-        const float theta = AngleToRadians(a);
-        wp = std::sin((1.0f - t) * theta) / s * sign;
-        wq = std::sin(t * theta) / s;
+        wp = std::sin((1.0f - t) * arc.angle) / arc.sine * arc.sign;
+        wq = std::sin(t * arc.angle) / arc.sine;
     }
     out = {wq * q.x + wp * p.x, wq * q.y + wp * p.y, wq * q.z + wp * p.z, wq * q.w + wp * p.w};
+}
+
+void Quaternion::Slerp(const Quaternion& q, float t, Quaternion& out) const {
+    SlerpArc arc;
+    SlerpArcTo(q, arc);
+    SlerpAlong(q, arc, t, out);
 }
 
 void Quaternion::ToMatrix(Matrix& out) const {

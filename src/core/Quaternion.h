@@ -3,6 +3,18 @@
 struct Matrix;
 struct Matrix3;
 
+// What a Slerp between two given rotations works out before it looks at t:
+// a caller that interpolates between the same two rotations frame after frame
+// keeps it and skips the arc cosine.
+struct SlerpArc {
+    // -1 when the two lie in opposite hemispheres.
+    float sign;
+    // The sine of the angle between them, from the cosine table.
+    float sine;
+    // That angle on the 16-bit angle grid, in radians.
+    float angle;
+};
+
 // A rotation as four floats, the scalar part w last. Nothing here normalises
 // its result: callers that need unit length keep it themselves.
 //
@@ -49,6 +61,10 @@ struct Quaternion {
     // arc; t is not clamped. Reads the cosine table for the divisor, and falls
     // back to a plain linear blend within about six degrees.
     void Slerp(const Quaternion& q, float t, Quaternion& out) const;
+    // Slerp in two steps: the arc from this to q, then the point at t on it
+    // (this and q the same two as the arc's). Together they give Slerp's bits.
+    void SlerpArcTo(const Quaternion& q, SlerpArc& arc) const;
+    void SlerpAlong(const Quaternion& q, const SlerpArc& arc, float t, Quaternion& out) const;
 
     // The rotation matrix of this quaternion, scaled by 2 / squared length so
     // that any non-zero length works; the zero quaternion gives the identity.

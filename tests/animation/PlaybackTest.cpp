@@ -182,6 +182,21 @@ TEST_F(Playback, PositionsAddAndTheLaterRotationWins) {
     EXPECT_NEAR(world(2, 2), 1.0f, 1e-5f);
 }
 
+TEST_F(Playback, AKeyTurnedWhilePlayingTurnsTheNode) {
+    NodeAnimation* a = Add("Idle", 1, 0, {ZeroVector, ZeroVector}, AnimationType::kAbsolute);
+    a->SetChannels(2, NodeAnimation::kPosition | NodeAnimation::kRotation, nullptr);
+    a->SetRotation(0, IdentityQuaternion);
+    a->SetRotation(1, {0.0f, 0.0f, std::sin(0.3f), std::cos(0.3f)});
+    Attach();
+    Tick(40);
+    // The key changes in place between two frames on the same pair of keys:
+    // halfway to a turn of 1.2 radians about z is 0.6, not the 0.3 halfway
+    // to the old key.
+    a->SetRotation(1, {0.0f, 0.0f, std::sin(0.6f), std::cos(0.6f)});
+    Tick(10);
+    EXPECT_NEAR(std::fabs(node->WorldMatrix()(0, 1)), std::sin(0.6f), 2e-3f);
+}
+
 TEST_F(Playback, ResizeScalesByTheWholeFactor) {
     NodeAnimation* a = Add("Idle", 1, 0, {{1.0f, 2.0f, 3.0f}, {2.0f, 0.0f, 0.0f}});
     a->translation = {1.0f, 0.0f, 0.0f};

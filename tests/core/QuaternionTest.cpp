@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 
 #include "core/CosineTable.h"
@@ -161,6 +163,31 @@ TEST_F(SlerpTest, FarQuaternionsFollowTheShorterArc) {
     Quaternion q = IdentityQuaternion;
     q.Slerp(quarter, 0.5f, q);
     EXPECT_TRUE(Near(q, AboutAxis({0, 1, 0}, 45), 2e-3f));
+}
+
+TEST_F(SlerpTest, TheArcThenThePointGiveSlerpsBits) {
+    const Quaternion quarter = AboutAxis({0, 1, 0}, 90);
+    const Quaternion tilted = AboutAxis({0.48f, 0.6f, 0.64f}, 40);
+    const struct {
+        Quaternion from;
+        Quaternion to;
+    } pairs[] = {
+        {IdentityQuaternion, quarter},
+        {quarter, Negated(tilted)},
+        {tilted, tilted},
+        {tilted, AboutAxis({0.48f, 0.6f, 0.64f}, 41)},
+    };
+    for (const auto& pair : pairs) {
+        SlerpArc arc;
+        pair.from.SlerpArcTo(pair.to, arc);
+        for (float t : {0.0f, 0.37f, 1.0f, 1.5f}) {
+            Quaternion whole;
+            pair.from.Slerp(pair.to, t, whole);
+            Quaternion split;
+            pair.from.SlerpAlong(pair.to, arc, t, split);
+            EXPECT_EQ(std::memcmp(&whole, &split, sizeof(whole)), 0) << t;
+        }
+    }
 }
 
 }  // namespace
