@@ -14,9 +14,9 @@ namespace {
 
 // Drawn after the frame-rate overlay (1).
 constexpr int16_t kPriority = 3;
-// Black, fully transparent along the bottom edge and at alpha 187 along the
-// top one (0xRRGGBBAA; bottom left, bottom right, top left, top right).
-constexpr uint32_t kShade[4] = {0, 0, 187, 187};
+// Black, at alpha 187 along the top edge and fully transparent along the
+// bottom one (0xRRGGBBAA; top left, top right, bottom left, bottom right).
+constexpr uint32_t kShade[4] = {187, 187, 0, 0};
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr int32_t kPrompt = 2;
 
@@ -105,15 +105,17 @@ void ConsoleIO::Draw(Renderer&) {
         y = Larger(y - step, screenHeight - panelHeight - 8);
         height = Smaller(panelHeight, screenHeight - y);
     }
+    // The panel's place counts up from the bottom of the screen; the
+    // System draws with rows counted down from the top.
     if (ScreenPainter* painter = ScreenPainter::Current()) {
-        painter->FillGradientRect(x, y, width, height, kShade);
+        painter->FillGradientRect(x, screenHeight - y - height, width, height, kShade);
     }
     if (!font) {
         return;
     }
     const int32_t lineHeight = font->lineHeight;
     const int32_t commandY = y + panelHeight - lineHeight - 8;
-    font->DrawText(commandLine, x + 8, commandY, kWhite);
+    font->DrawText(commandLine, x + 8, screenHeight - commandY - lineHeight, kWhite);
 
     // The newest lines below the command line, each older one fainter.
     ring.cursor = ring.lineStart = ring.writePosition;
@@ -129,7 +131,7 @@ void ConsoleIO::Draw(Renderer&) {
             return;
         }
         const uint32_t colour = (static_cast<uint32_t>(alpha) << 24) | (kWhite & 0xFFFFFFu);
-        font->DrawString(RingLine(), x + 8, lineY, colour);
+        font->DrawString(RingLine(), x + 8, screenHeight - lineY - lineHeight, colour);
         alpha = Larger(alpha - fade, 0);
     }
 }

@@ -41,8 +41,9 @@ TEST_F(LowerLayersTest, TheConsoleFillsItsPanelThroughTheSystem) {
     console.Draw(renderer);
     const HeadlessSystem::DrawCall* fill = system->LastCall("FillGradientRect");
     ASSERT_NE(fill, nullptr);
-    EXPECT_EQ((std::vector<int32_t>(fill->values, fill->values + 4)), (std::vector<int32_t>{8, 475, 624, 5}));
-    EXPECT_EQ(fill->words[3], 187u);
+    EXPECT_EQ((std::vector<int32_t>(fill->values, fill->values + 4)), (std::vector<int32_t>{8, 0, 624, 5}));
+    EXPECT_EQ(fill->words[0], 187u);
+    EXPECT_EQ(fill->words[3], 0u);
     EngineClock()->TimeStep = step;
 }
 

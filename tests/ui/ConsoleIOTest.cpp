@@ -147,14 +147,16 @@ TEST_F(Consoles, ThePanelSlidesDownRestsAndSlidesOut) {
     EXPECT_EQ(console.GetHeight(), 5);
     ASSERT_EQ(painter.fills.size(), 1u);
     const NotingPainter::Fill& fill = painter.fills[0];
+    // Drawn in the System's rows, counted from the top: the first five rows,
+    // dark along the screen's top edge.
     EXPECT_EQ(fill.x, 8);
-    EXPECT_EQ(fill.y, 475);
+    EXPECT_EQ(fill.y, 0);
     EXPECT_EQ(fill.width, 624);
     EXPECT_EQ(fill.height, 5);
-    EXPECT_EQ(fill.colours[0], 0u);
-    EXPECT_EQ(fill.colours[1], 0u);
-    EXPECT_EQ(fill.colours[2], 187u);
-    EXPECT_EQ(fill.colours[3], 187u);
+    EXPECT_EQ(fill.colours[0], 187u);
+    EXPECT_EQ(fill.colours[1], 187u);
+    EXPECT_EQ(fill.colours[2], 0u);
+    EXPECT_EQ(fill.colours[3], 0u);
 
     console.Settle();
     EXPECT_EQ(console.GetY(), 280);
@@ -307,17 +309,19 @@ TEST_F(Consoles, TheNewestLinesShowBelowTheCommandLineFading) {
     const NotingFont::Drawn& command = font->drawn[0];
     EXPECT_EQ(command.text, "> go");
     EXPECT_EQ(command.x, 16);
-    EXPECT_EQ(command.y, 280 + 192 - 16 - 8);
+    // The panel rests 8 rows below the screen's top, the command line 8
+    // rows inside it; rows count down from the top.
+    EXPECT_EQ(command.y, 8 + 8);
     EXPECT_EQ(command.colour, 0xFFFFFFFFu);
     const int32_t fade = 187 * 17 / 192;
     for (int i = 0; i < 5; ++i) {
         const NotingFont::Drawn& line = font->drawn[1 + i];
         EXPECT_EQ(line.text, "line " + std::to_string(5 - i));
-        EXPECT_EQ(line.y, command.y - 17 * (i + 1));
+        EXPECT_EQ(line.y, command.y + 17 * (i + 1));
         EXPECT_EQ(line.colour >> 24, static_cast<uint32_t>(255 - fade * i));
     }
     // Lines are drawn only while they lie above the panel's bottom.
-    EXPECT_GT(font->drawn.back().y, 280);
+    EXPECT_LT(font->drawn.back().y + 16, 480 - 280);
 
     // Scrolled back by three, the three newest are not shown.
     for (int i = 0; i < 3; ++i) {

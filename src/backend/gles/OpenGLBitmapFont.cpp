@@ -40,8 +40,10 @@ ScratchBuffer& Scratch() {
     return scratch;
 }
 
+// The language's cast, not the registry's: the platform's System names the
+// System as its parent class there, hiding the GL layer between them.
 OpenGLES* Screen() {
-    return ObjectCast<OpenGLES>(CurrentSystem().Get());
+    return dynamic_cast<OpenGLES*>(CurrentSystem().Get());
 }
 
 }  // namespace

@@ -258,3 +258,18 @@ TEST_F(OpenGLBitmapFontTest, ANullTextChangesNoState) {
 }
 
 }  // namespace
+
+// The platform's System names the System, not the GL layer, as its class.
+class PlatformLikeSystem : public GLTestSystem {
+public:
+    Class* GetClass() const override { return System::StaticClass(); }
+};
+
+TEST_F(OpenGLBitmapFontTest, GlyphsDrawUnderASystemThatHidesTheGLLayerInTheRegistry) {
+    system = new PlatformLikeSystem();
+    ASSERT_EQ(CurrentSystem().Get(), system.Get());
+    system->SetScreenSize(GLContext::kWidth, GLContext::kHeight, Angle(0));
+    font->DrawString(String::Wrap("A"), 10, 20, 0xFFFFFFFFu);
+    EXPECT_EQ(font->batches, (std::vector<int32_t>{1}));
+    EXPECT_EQ(LitRuns(21), (std::vector<int32_t>{10 + kKernAAtStart}));
+}
