@@ -499,6 +499,8 @@ int32_t SkeletonAnimator::Receive(Message* message) {
                     }
                 }
             }
+            // A record playing it goes on from the scaled keys.
+            FollowCurves(a.Get());
         }
     }
     return 0;

@@ -126,3 +126,14 @@ TEST_F(Rekeying, KeysOfOtherBonesAndOfSlotsWithoutBonesStay) {
     EXPECT_NEAR(value[3], 0.0f, 1e-5f);
     EXPECT_NEAR(std::fabs(value[4]), 1.0f, 1e-5f);
 }
+
+TEST_F(Rekeying, AResizeWhilePlayingScalesThePlayingRecord) {
+    animator->Play(Signal("Run"), 1.0f, nullptr);
+    Tick(25);
+    UberMessage message(MessageIds::kResize, nullptr, nullptr);
+    message.SetReal(0, 2.0f);
+    EXPECT_EQ(animator->Receive(&message), 0);
+    Tick(25);
+    // Half-way from the origin to (2, 0, 0), doubled.
+    ExpectPlacedAt(GetBone(0)->local, IdentityQuaternion, {2.0f, 0.0f, 0.0f});
+}
