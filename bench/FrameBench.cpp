@@ -1,9 +1,12 @@
 // One 1024x600 frame on a GL ES 1.1 context (Mesa's software rasteriser held
 // to two threads): 1000 blended, textured sprites of 48 pixels, 32 lit meshes
-// of about 1000 triangles and 200 glyphs. The peer draws the same geometry
-// with a hand-written GL loop: a matrix load and a draw per object, the
-// glyphs in batches of 100. Both end the frame with glFinish, so the time is
-// the frame's, drawing included.
+// of about 1000 triangles and 200 glyphs. The engine draws it by firing the
+// System's "Render": ClearBuffer, RenderScene over a room of GL sprites and
+// meshes with their general materials and a light set, RenderUI with a text
+// overlay in the GL font. The peer draws the same geometry with a
+// hand-written GL loop: a matrix load and a draw per object, the glyphs in
+// batches of 100, through the engine camera's matrices. Both end the frame
+// with glFinish, so the time is the frame's, drawing included.
 #include <benchmark/benchmark.h>
 
 #include <GLES/gl.h>
@@ -152,12 +155,15 @@ struct FrameGeometry {
     std::vector<uint8_t> glyphSheet;
 };
 
-GLuint Upload(const std::vector<uint8_t>& rgba, int size) {
+// Mipmapped textures are filtered as the engine's file textures are: GL
+// builds the chain, minification blends two levels.
+GLuint Upload(const std::vector<uint8_t>& rgba, int size, bool mipmapped) {
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, mipmapped ? GL_TRUE : GL_FALSE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return name;
 }
@@ -247,10 +253,10 @@ void ReportCounts(benchmark::State& state, const FrameCounts& counts) {
 // The hand-written loop.
 class PlainFrame {
 public:
-    explicit PlainFrame(const FrameGeometry& geometry) : geometry(geometry), camera(FrameCamera()) {
+    PlainFrame(const FrameGeometry& geometry, bool mipmapped) : geometry(geometry), camera(FrameCamera()) {
         ResetContext();
-        spriteTexture = Upload(geometry.spriteImage, kTextureSize);
-        glyphTexture = Upload(geometry.glyphSheet, 256);
+        spriteTexture = Upload(geometry.spriteImage, kTextureSize, mipmapped);
+        glyphTexture = Upload(geometry.glyphSheet, 256, mipmapped);
         // Sprites far to near, as a renderer sorts blended items.
         order.resize(geometry.sprites.size());
         for (size_t i = 0; i < order.size(); ++i) {
@@ -376,14 +382,16 @@ void BM_FramePlainGL(benchmark::State& state) {
         return;
     }
     FrameGeometry geometry;
-    PlainFrame frame(geometry);
+    PlainFrame frame(geometry, state.range(0) != 0);
     frame.Draw();
     ReportCounts(state, CountFrame());
     for (auto _ : state) {
         frame.Draw();
     }
 }
-BENCHMARK(BM_FramePlainGL)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Argument 0: bilinear textures; 1: mipmapped ones, filtered as the engine's
+// textures are, so that the two frames cost the rasteriser the same.
+BENCHMARK(BM_FramePlainGL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The System part a frame needs: drawing on the benchmark's context, nothing
 // of a platform.
