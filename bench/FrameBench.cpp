@@ -26,6 +26,7 @@
 #include "backend/gles/GLESSprite.h"
 #include "backend/gles/GLESTexture.h"
 #include "backend/gles/GLESUberShader.h"
+#include "backend/gles/GLTestSystem.h"
 #include "backend/gles/OpenGLBitmapFont.h"
 #include "backend/gles/OpenGLES.h"
 #include "core/CosineTable.h"
@@ -393,27 +394,6 @@ void BM_FramePlainGL(benchmark::State& state) {
 // textures are, so that the two frames cost the rasteriser the same.
 BENCHMARK(BM_FramePlainGL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The System part a frame needs: drawing on the benchmark's context, nothing
-// of a platform.
-class FrameSystem : public OpenGLES {
-public:
-    FrameSystem() : OpenGLES(String(), String::Wrap("logs/")) {}
-    void MainLoop() override {}
-    void RequestExit() override {}
-    void SetViewport(Viewport*) override {}
-    DisplayMode* DisplayModes() override { return nullptr; }
-    void SetDisplayMode(DisplayMode*) override {}
-    DisplayMode* CurrentDisplayMode() override { return nullptr; }
-    uint32_t Microseconds() override { return 0; }
-    void SetModuleFolders(Module*) override {}
-    void ResetModule(Module*) override {}
-    bool ResolveResource(Resource&, int32_t) override { return false; }
-    void ListResources(Resource&, Array<Resource>&, bool) override {}
-    bool CopyResource(Resource&, Resource&) override { return false; }
-    bool RenameResource(Resource&, const String&) override { return false; }
-    bool DeleteResource(Resource&, int32_t) override { return false; }
-};
-
 // The glyph lines as an overlay over the scene: four lines of 50 glyphs,
 // queued and flushed as one run.
 class TextOverlay : public Overlay {
@@ -453,7 +433,7 @@ Ref<GLESTexture> MakeTexture(const std::vector<uint8_t>& rgba, int size) {
 class EngineFrame {
 public:
     explicit EngineFrame(const FrameGeometry& geometry) {
-        system = new FrameSystem();
+        system = new GLTestSystem();
         // The Screen as the platform makes it for a window of the frame's
         // size, with the depth buffer the program asks for.
         RenderTarget* screen = system->Screen();
@@ -591,7 +571,7 @@ private:
         Connect(At(scene, "Out"), At(ui, "In"));
     }
 
-    Ref<FrameSystem> system;
+    Ref<GLTestSystem> system;
     Ref<Camera> camera;
     Ref<Room> room;
     Ref<GLESTexture> spriteTexture;
