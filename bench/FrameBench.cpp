@@ -138,8 +138,10 @@ struct FrameGeometry {
             for (int slice = 0; slice < kSlices; ++slice) {
                 const uint16_t a = static_cast<uint16_t>(stack * (kSlices + 1) + slice);
                 const uint16_t b = static_cast<uint16_t>(a + kSlices + 1);
-                indices.insert(indices.end(), {a, b, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 1), b,
-                                               static_cast<uint16_t>(b + 1)});
+                // Clockwise seen from outside through the engine's camera:
+                // the engine's front faces.
+                indices.insert(indices.end(), {a, static_cast<uint16_t>(a + 1), b, static_cast<uint16_t>(a + 1),
+                                               static_cast<uint16_t>(b + 1), b});
             }
         }
     }
@@ -305,7 +307,9 @@ private:
         glEnable(GL_LIGHTING);
         glEnable(GL_LIGHT0);
         glLightfv(GL_LIGHT0, GL_POSITION, direction);
+        const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colour);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
         glDisable(GL_BLEND);
