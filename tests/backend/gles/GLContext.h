@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "backend/gles/GLTestSystem.h"
 #include "backend/gles/OpenGLES.h"
 #include "core/Ref.h"
 
@@ -27,26 +28,6 @@ private:
     void* window = nullptr;
     void* context = nullptr;
     bool video = false;
-};
-
-// The System part the drawing interface needs; nothing else of a platform.
-class GLTestSystem : public OpenGLES {
-public:
-    GLTestSystem() : OpenGLES(String(), String::Wrap("logs/")) {}
-    void MainLoop() override {}
-    void RequestExit() override {}
-    void SetViewport(Viewport*) override {}
-    DisplayMode* DisplayModes() override { return nullptr; }
-    void SetDisplayMode(DisplayMode*) override {}
-    DisplayMode* CurrentDisplayMode() override { return nullptr; }
-    uint32_t Microseconds() override { return 0; }
-    void SetModuleFolders(Module*) override {}
-    void ResetModule(Module*) override {}
-    bool ResolveResource(Resource&, int32_t) override { return false; }
-    void ListResources(Resource&, Array<Resource>&, bool) override {}
-    bool CopyResource(Resource&, Resource&) override { return false; }
-    bool RenameResource(Resource&, const String&) override { return false; }
-    bool DeleteResource(Resource&, int32_t) override { return false; }
 };
 
 // A current context of kWidth x kHeight, the GL defaults set and the state
