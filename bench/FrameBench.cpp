@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <GLES/gl.h>
-#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/gles/GLContext.h"
 #include "backend/gles/GLESMesh.h"
 #include "backend/gles/GLESRenderTarget.h"
 #include "backend/gles/GLESSprite.h"
@@ -56,39 +56,26 @@ constexpr int kGlyphs = 200;
 constexpr int kGlyphBatch = 100;
 constexpr int kTextureSize = 64;
 
-// A GL ES 1.1 context on SDL's offscreen driver, made once for the program.
+// A GL ES 1.1 context on SDL's offscreen driver (the GL tests' own), made once
+// for the program.
 class FrameContext {
 public:
     static FrameContext& Get() {
         static FrameContext context;
         return context;
     }
-    bool Ready() const { return context != nullptr; }
+    bool Ready() const { return ready; }
 
 private:
     FrameContext() {
         // The measure: the software rasteriser on two threads.
         setenv("LP_NUM_THREADS", "2", 0);
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            return;
-        }
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        window = SDL_CreateWindow("frame", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
-        if (window) {
-            context = SDL_GL_CreateContext(window);
-        }
+        std::string reason;
+        ready = gl.Open(reason, kWidth, kHeight);
     }
 
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
+    GLContext gl;
+    bool ready = false;
 };
 
 // What both sides draw: where the sprites and meshes stand, a sphere mesh,
@@ -171,16 +158,9 @@ GLuint Upload(const std::vector<uint8_t>& rgba, int size, bool mipmapped) {
     return name;
 }
 
-// The context back to what a new one starts with where the engine's GL set-up
-// counts on it (the arrays, the alpha test, the depth mask), then that set-up:
-// whatever the benchmark before left, both sides start alike.
+// The engine's GL set-up again: whatever the benchmark before left, both
+// sides start alike.
 void ResetContext() {
-    glDepthMask(GL_TRUE);
-    glDisable(GL_ALPHA_TEST);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glViewport(0, 0, kWidth, kHeight);
     OpenGLES::InitGL();
     GLESGroupCache::Shared().Reset();

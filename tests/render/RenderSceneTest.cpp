@@ -10,7 +10,6 @@
 
 namespace {
 
-// A camera that sees what the test gives it: its update rebuilds nothing.
 // A renderer that only notes that it ran.
 class NotingRenderer : public PassRenderer {
 public:

@@ -65,8 +65,14 @@ void OpenGLES::InitGL() {
     glDisable(GL_COLOR_MATERIAL);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
-    // What a context starts with and what the record starts with agree for
-    // the rest: the arrays, the alpha test and the depth mask.
+    // The rest of what the record starts with, stated too: a context that
+    // drew before (set up again after a loss, or shared) may differ there.
+    glDisable(GL_ALPHA_TEST);
+    glDepthMask(GL_TRUE);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     GLStateCache::Get().Reset();
 }
 

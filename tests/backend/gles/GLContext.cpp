@@ -4,12 +4,8 @@
 #include <SDL2/SDL.h>
 
 #include "backend/GLDriver.h"
-#include "core/ScreenSize.h"
-#include "runtime/Game.h"
 
-TQ_GL_LEAK_SUPPRESSIONS
-
-bool GLContext::Open(std::string& reason) {
+bool GLContext::Open(std::string& reason, int32_t width, int32_t height) {
     KeepGLDriverLoaded();
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -26,7 +22,7 @@ bool GLContext::Open(std::string& reason) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    window = SDL_CreateWindow("test", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
+    window = SDL_CreateWindow("test", 0, 0, width, height, SDL_WINDOW_OPENGL);
     if (!window) {
         reason = std::string("no window: ") + SDL_GetError();
         return false;
@@ -56,23 +52,4 @@ void GLContext::Close() {
 
 void GLContext::ReadPixel(int32_t x, int32_t y, uint8_t rgba[4]) {
     glReadPixels(x, kHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-}
-
-void GLTest::SetUp() {
-    std::string reason;
-    if (!gl.Open(reason)) {
-        GTEST_SKIP() << reason;
-    }
-    system = new GLTestSystem();
-    system->SetScreenSize(GLContext::kWidth, GLContext::kHeight, Angle(0));
-    glViewport(0, 0, GLContext::kWidth, GLContext::kHeight);
-    OpenGLES::InitGL();
-    glGetError();
-}
-
-void GLTest::TearDown() {
-    system = nullptr;
-    CurrentSystem() = nullptr;
-    ScreenSize = {0, 0};
-    gl.Close();
 }

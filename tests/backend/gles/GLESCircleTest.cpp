@@ -1,8 +1,8 @@
 #include <GLES/gl.h>
 
-#include "backend/gles/GLContext.h"
 #include "backend/gles/GLESCircle.h"
 #include "backend/gles/GLStateCache.h"
+#include "backend/gles/GLTest.h"
 #include "core/CosineTable.h"
 #include "core/ScreenSize.h"
 #include "object/Class.h"

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "LogCapture.h"
-#include "backend/gles/GLContext.h"
 #include "backend/gles/GLESMesh.h"
 #include "backend/gles/GLStateCache.h"
+#include "backend/gles/GLTest.h"
 #include "object/Class.h"
 
 namespace {

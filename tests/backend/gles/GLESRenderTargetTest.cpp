@@ -1,9 +1,9 @@
 #include <GLES/gl.h>
 
 #include "LogCapture.h"
-#include "backend/gles/GLContext.h"
 #include "backend/gles/GLESRenderTarget.h"
 #include "backend/gles/GLStateCache.h"
+#include "backend/gles/GLTest.h"
 #include "object/Property.h"
 
 namespace {

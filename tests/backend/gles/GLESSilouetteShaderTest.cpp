@@ -1,8 +1,8 @@
 #include <GLES/gl.h>
 
-#include "backend/gles/GLContext.h"
 #include "backend/gles/GLESSilouetteShader.h"
 #include "backend/gles/GLStateCache.h"
+#include "backend/gles/GLTest.h"
 #include "object/Class.h"
 #include "scene/Camera.h"
 #include "scene/GeometryVisitor.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "backend/gles/GLContext.h"
 #include "backend/gles/GLESSpriteParticles.h"
 #include "backend/gles/GLStateCache.h"
+#include "backend/gles/GLTest.h"
 #include "core/CosineTable.h"
 #include "core/Matrix.h"
 #include "geometry/Sprite.h"

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "backend/gles/GLContext.h"
 #include "backend/gles/GLESSprite.h"
 #include "backend/gles/GLStateCache.h"
+#include "backend/gles/GLTest.h"
 #include "object/Class.h"
 #include "scene/RoomView.h"
 

@@ -6,8 +6,8 @@
 #include "LogCapture.h"
 #include "PngFiles.h"
 #include "ScratchFolder.h"
-#include "backend/gles/GLContext.h"
 #include "backend/gles/GLESTexture.h"
+#include "backend/gles/GLTest.h"
 #include "object/Class.h"
 #include "persist/Resource.h"
 

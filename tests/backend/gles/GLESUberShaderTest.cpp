@@ -4,9 +4,9 @@
 #include <iterator>
 #include <vector>
 
-#include "backend/gles/GLContext.h"
 #include "backend/gles/GLESUberShader.h"
 #include "backend/gles/GLStateCache.h"
+#include "backend/gles/GLTest.h"
 #include "object/Class.h"
 #include "object/Clock.h"
 #include "persist/Module.h"

@@ -3,8 +3,8 @@
 #include <functional>
 #include <vector>
 
-#include "backend/gles/GLContext.h"
 #include "backend/gles/GLStateCache.h"
+#include "backend/gles/GLTest.h"
 #include "backend/gles/OpenGLBitmapFont.h"
 #include "core/Matrix.h"
 #include "render/Texture.h"

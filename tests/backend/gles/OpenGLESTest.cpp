@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "LogCapture.h"
-#include "backend/gles/GLContext.h"
 #include "backend/gles/GLStateCache.h"
+#include "backend/gles/GLTest.h"
 
 namespace {
 
@@ -59,6 +59,23 @@ TEST_F(OpenGLESTest, TheCacheCallsGLOnlyForAChangeFromTheInitialState) {
     cache.SetBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     cache.SetAlphaFunc(GL_GREATER, 0.25f);
     EXPECT_EQ(cache.CallCount(), 5);
+}
+
+TEST_F(OpenGLESTest, SetUpAgainOnAContextThatDrewTheRecordAndGLAgree) {
+    glDepthMask(GL_FALSE);
+    glEnable(GL_ALPHA_TEST);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    OpenGLES::InitGL();
+    GLboolean writes = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &writes);
+    EXPECT_EQ(writes, GL_TRUE);
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+    // So a request for the recorded state rightly reaches GL not at all.
+    GLStateCache::Get().SetDepthWrites(true);
+    EXPECT_EQ(GLStateCache::Get().CallCount(), 0);
 }
 
 TEST_F(OpenGLESTest, FillGradientRectPutsEachColourAtItsCorner) {
