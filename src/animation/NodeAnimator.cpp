@@ -321,12 +321,40 @@ bool NodeAnimator::ModifyNode(Node* target) {
     if (stamp != Now() && !Advance()) {
         return false;
     }
+    if (AllAbsolute()) {
+        PlaceAtSample();
+        return true;
+    }
     MotionDelta delta;
     SampleAll(delta, node, nullptr);
     float words[6];
     delta.ToWords(words);
     node->Move(words, 1.0f, nullptr);
     return true;
+}
+
+bool NodeAnimator::AllAbsolute() const {
+    for (const PlayRecord& record : records) {
+        if (record.animation->type != AnimationType::kAbsolute) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void NodeAnimator::PlaceAtSample() {
+    SampledPose pose;
+    for (PlayRecord& record : records) {
+        record.SampleAbsolute(pose);
+    }
+    if (pose.positionCount == 0 && !pose.turned) {
+        return;
+    }
+    // Each position moves the node by its offset from where the node
+    // stands, so the offsets add; one position alone is where it goes.
+    const Vector at = node->LocalMatrix().Row(3);
+    const Vector translation = pose.positions - at * static_cast<float>(pose.positionCount - 1);
+    node->PlaceLocal(pose.turned ? &pose.rotation : nullptr, translation);
 }
 
 bool NodeAnimator::ModifyBody(Physics* body) {

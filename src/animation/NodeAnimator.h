@@ -146,6 +146,11 @@ private:
     void RestartPlaysOf(NodeAnimation* animation);
     static NodeAnimator* AnimatorOf(Node* node);
     void SampleAll(MotionDelta& delta, Node* at, Physics* body);
+    bool AllAbsolute() const;
+    // Places a node that no body moves at the pose its Absolute plays
+    // sample, without going through a motion: the same place, the turn not
+    // rounded to the angle grid.
+    void PlaceAtSample();
     Physics* BodyOfNode() const;
 
     Array<Ref<NodeAnimation>> animations;

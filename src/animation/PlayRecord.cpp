@@ -67,14 +67,10 @@ void PlayRecord::Start(NodeAnimation* animation_, float speed, Node* node, Objec
     }
 }
 
-bool PlayRecord::SampleWith(AnimationSampler& source, MotionDelta& delta, Node* node, Physics* body) {
-    if (source.speed == 0.0f || source.InBlend() || !source.From() || !node) {
-        return false;
-    }
+void PlayRecord::KeyValues(AnimationSampler& source, Vector& position, Quaternion& rotation) {
     const float f = source.fraction;
     const uint8_t* from = source.From();
     const uint8_t* to = source.To();
-    const bool wraps = source.loop != 0 && source.loop + source.ToKey() == source.KeyCount();
     if (source.loops != 0) {
         lastMotionSample = lastMotionSample - animation->translation * static_cast<float>(source.loops);
         source.loops = 0;
@@ -82,12 +78,27 @@ bool PlayRecord::SampleWith(AnimationSampler& source, MotionDelta& delta, Node* 
     int32_t rotationOffset = 0;
     if (channels & NodeAnimation::kPosition) {
         rotationOffset = 12;
+        const bool wraps = source.loop != 0 && source.loop + source.ToKey() == source.KeyCount();
         const Vector a = PositionOf(from);
         Vector b = PositionOf(to);
         if (wraps) {
             b = b + animation->translation;
         }
-        const Vector p = a + (b - a) * f;
+        position = a + (b - a) * f;
+    }
+    if (channels & NodeAnimation::kRotation) {
+        rotation = TurnBetween(RotationOf(from + rotationOffset), RotationOf(to + rotationOffset), f);
+    }
+}
+
+bool PlayRecord::SampleWith(AnimationSampler& source, MotionDelta& delta, Node* node, Physics* body) {
+    if (source.speed == 0.0f || source.InBlend() || !source.From() || !node) {
+        return false;
+    }
+    Vector p = ZeroVector;
+    Quaternion s = IdentityQuaternion;
+    KeyValues(source, p, s);
+    if (channels & NodeAnimation::kPosition) {
         Vector d = ZeroVector;
         switch (animation->type) {
             case AnimationType::kAbsolute:
@@ -114,7 +125,6 @@ bool PlayRecord::SampleWith(AnimationSampler& source, MotionDelta& delta, Node* 
         delta.translation = delta.translation + d;
     }
     if (channels & NodeAnimation::kRotation) {
-        const Quaternion s = TurnBetween(RotationOf(from + rotationOffset), RotationOf(to + rotationOffset), f);
         Quaternion q = s;
         if (animation->type != AnimationType::kAbsolute) {
             Matrix3 turn = IdentityMatrix3;
@@ -131,6 +141,24 @@ bool PlayRecord::SampleWith(AnimationSampler& source, MotionDelta& delta, Node* 
             Quaternion::FromMatrix3(q, product);
         }
         delta.rotation = node->RotationDelta(q);
+    }
+    return true;
+}
+
+bool PlayRecord::SampleAbsolute(SampledPose& pose) {
+    if (sampler.speed == 0.0f || sampler.InBlend() || !sampler.From()) {
+        return false;
+    }
+    Vector p = ZeroVector;
+    Quaternion s = IdentityQuaternion;
+    KeyValues(sampler, p, s);
+    if (channels & NodeAnimation::kPosition) {
+        pose.positions = pose.positions + p;
+        ++pose.positionCount;
+    }
+    if (channels & NodeAnimation::kRotation) {
+        pose.rotation = s;
+        pose.turned = true;
     }
     return true;
 }

@@ -14,6 +14,16 @@ class Node;
 class Physics;
 struct MotionDelta;
 
+// What the Absolute plays of a frame ask of a node that no body moves: the
+// sum of their sampled positions and how many there are, and the sampled
+// rotation of the last one with a Rotation channel.
+struct SampledPose {
+    Vector positions = ZeroVector;
+    int32_t positionCount = 0;
+    Quaternion rotation = IdentityQuaternion;
+    bool turned = false;
+};
+
 // The playback state of one playing node animation (the skeletal animation
 // plays its bones with the same records).
 struct PlayRecord {
@@ -28,6 +38,10 @@ struct PlayRecord {
     // The same with another sampler over keys of the same layout (a skeleton
     // animation's node motion plays on its first bone curve).
     bool SampleWith(AnimationSampler& source, MotionDelta& delta, Node* node, Physics* body);
+    // An Absolute play's sample as a pose to place the node at, with no
+    // node needed: adds its position, and its rotation replaces the pose's.
+    // False as Sample.
+    bool SampleAbsolute(SampledPose& pose);
     // Re-bases a Relative play on the node's present transform.
     void CapturePose(Node* node);
 
@@ -45,6 +59,10 @@ struct PlayRecord {
     Matrix3 motionBase = IdentityMatrix3;
 
 private:
+    // The keys' values at the sampler's place, for the record's channels:
+    // the position (a wrapping pair's last key moved on by the loop's
+    // translation) and the rotation.
+    void KeyValues(AnimationSampler& source, Vector& position, Quaternion& rotation);
     // The rotation between two keys, at f (0 at from, 1 at to). A key pair
     // is sampled for many frames running: the arc between the last pair
     // serves until the pair's values differ.

@@ -227,6 +227,20 @@ void Node::SetLocalTransform(const Quaternion& rotation, int32_t kind) {
     TransformChanged(this, kind);
 }
 
+void Node::PlaceLocal(const Quaternion* rotation, const Vector& translation) {
+    Matrix placed = LocalMatrix();
+    if (rotation) {
+        rotation->ToRotationScale(placed, world.scale);
+    }
+    placed.SetRow(3, translation);
+    if (std::memcmp(placed.m, local.m, sizeof(placed.m)) == 0) {
+        return;
+    }
+    local = placed;
+    RecomputeWorld();
+    TransformChanged(this, 1);
+}
+
 Vector Node::TurnVector(const Quaternion& q) {
     // The half angle goes to the nearest 16-bit angle unit and back.
     const float w = q.w > 1.0f ? 1.0f : (q.w < -1.0f ? -1.0f : q.w);

@@ -136,6 +136,11 @@ public:
     Quaternion WorldRotation() const;
     void SetWorldTransform(const Quaternion& rotation, int32_t kind);
     void SetLocalTransform(const Quaternion& rotation, int32_t kind);
+    // Puts the node at a local rotation (null keeps the present one; the
+    // scale stays) and translation, the world following, and tells its parts
+    // and parent as Move does; nothing when that is where it stands. For a
+    // node that no body moves.
+    void PlaceLocal(const Quaternion* rotation, const Vector& translation);
     // The rotation vector that turns the local rotation into the target
     // (negated in place when it lies in the other hemisphere).
     Vector RotationDelta(Quaternion& target);

@@ -62,6 +62,46 @@ protected:
         }
         return a;
     }
+    // Absolute keys of the positions, each turned about z by 0.3 more than
+    // the one before it.
+    NodeAnimation* AddTurning(std::vector<Vector> positions) {
+        NodeAnimation* a = Add("Idle", 1, 0, positions, AnimationType::kAbsolute);
+        a->SetChannels(a->keys.KeyCount(), NodeAnimation::kPosition | NodeAnimation::kRotation, nullptr);
+        for (int32_t k = 0; k < a->keys.KeyCount(); ++k) {
+            a->SetRotation(k, Turn(0.3f * static_cast<float>(k)));
+        }
+        return a;
+    }
+    static Quaternion Turn(float radians) {
+        return {0.0f, 0.0f, std::sin(radians / 2.0f), std::cos(radians / 2.0f)};
+    }
+    // Ticks until the play stands exactly on a key other than the first.
+    int32_t TickToAKey(const NodeAnimation* a) {
+        for (int32_t i = 0; i < 40; ++i) {
+            Tick(5);
+            const AnimationSampler& s = animator->Record(0).sampler;
+            for (int32_t k = 1; k < a->keys.KeyCount(); ++k) {
+                if (s.fraction == 0.0f && s.From() == a->keys.Key(k) + 4) {
+                    return k;
+                }
+            }
+        }
+        return -1;
+    }
+    // The local rotation is the key's to rounding (the angle grid a turn
+    // once went through is 1e-4 wide), the position exactly the key's.
+    static void ExpectPlacedAt(const Matrix& local, const Quaternion& q, const Vector& p) {
+        Matrix expected = IdentityMatrix;
+        q.ToMatrix(expected);
+        for (int32_t r = 0; r < 3; ++r) {
+            for (int32_t c = 0; c < 3; ++c) {
+                EXPECT_NEAR(local(r, c), expected(r, c), 1e-6f) << r << "," << c;
+            }
+        }
+        EXPECT_EQ(local.Row(3).x, p.x);
+        EXPECT_EQ(local.Row(3).y, p.y);
+        EXPECT_EQ(local.Row(3).z, p.z);
+    }
     void Attach() { node->AddComponent(animator.Get(), true); }
     // One frame later by ms, drawn.
     bool Tick(int32_t ms) {
@@ -138,15 +178,20 @@ TEST_F(Playback, StopTellsTheRecipientAndPlaysOn) {
 }
 
 TEST_F(Playback, ABlendHoldsTheNodeStill) {
-    NodeAnimation* a = Add("Idle", 1, 0, {{1.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}});
-    a->blendTime = 200;
-    Attach();
-    Tick(100);
-    EXPECT_EQ(At().x, 0.0f);
-    Tick(99);
-    EXPECT_EQ(At().x, 0.0f);
-    Tick(1);
-    EXPECT_EQ(At().x, 1.0f);
+    for (AnimationType type : {AnimationType::kRelative, AnimationType::kAbsolute}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        node = MakeNode("Actor");
+        animator = new NodeAnimator();
+        NodeAnimation* a = Add("Idle", 1, 0, {{1.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}}, type);
+        a->blendTime = 200;
+        Attach();
+        Tick(100);
+        EXPECT_EQ(At().x, 0.0f);
+        Tick(99);
+        EXPECT_EQ(At().x, 0.0f);
+        Tick(1);
+        EXPECT_EQ(At().x, 1.0f);
+    }
 }
 
 TEST_F(Playback, AnAbsoluteKeyMovesTheNodeOnce) {
@@ -157,6 +202,55 @@ TEST_F(Playback, AnAbsoluteKeyMovesTheNodeOnce) {
     Tick(10);
     Tick(10);
     EXPECT_FLOAT_EQ(At().x, 1.0f);
+}
+
+TEST_F(Playback, AnAbsoluteTurnLandsOnTheKeyTurn) {
+    NodeAnimation* a = AddTurning({{1.0f, 0.0f, 0.0f}, {2.0f, 1.0f, 0.0f}, {3.0f, 0.0f, 1.0f}});
+    Attach();
+    const int32_t k = TickToAKey(a);
+    ASSERT_GT(k, 0);
+    ExpectPlacedAt(node->LocalMatrix(), a->RotationAt(k), a->PositionAt(k));
+    EXPECT_TRUE(node->IsLocalCurrent());
+    EXPECT_EQ(std::memcmp(node->WorldMatrix().m, node->LocalMatrix().m, sizeof(Matrix::m)), 0);
+}
+
+TEST_F(Playback, AnAbsolutePoseIsLocalUnderAParent) {
+    Ref<Node> parent = MakeNode("Parent");
+    const float placed[6] = {0.0f, 0.0f, 3.0f, 1.2f, 0.0f, 0.0f};
+    parent->Move(placed, 1.0f, nullptr);
+    parent->AddKid(node.Get(), ParentMode::kKeepLocal, nullptr, true);
+    NodeAnimation* a = AddTurning({{1.0f, 0.0f, 0.0f}, {2.0f, 1.0f, 0.0f}, {3.0f, 0.0f, 1.0f}});
+    Attach();
+    const int32_t k = TickToAKey(a);
+    ASSERT_GT(k, 0);
+    ExpectPlacedAt(node->LocalMatrix(), a->RotationAt(k), a->PositionAt(k));
+    Matrix world = IdentityMatrix;
+    node->LocalMatrix().MultiplyAffine(parent->WorldMatrix(), world);
+    for (int32_t i = 0; i < 16; ++i) {
+        EXPECT_NEAR(node->WorldMatrix().m[i], world.m[i], 1e-6f) << i;
+    }
+    parent->RemoveKid(node.Get());
+}
+
+TEST_F(Playback, ABodyRootTakesAnAbsolutePlayAsMotion) {
+    AddTurning({{1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}});
+    Ref<Physics> body = new Physics();
+    body->owner = node.Get();
+    body->Adopt(node.Get());
+    Attach();
+    EXPECT_FALSE(Tick(100));
+    EXPECT_TRUE(animator->ModifyBody(body.Get()));
+    // Key 1 from where the node stands: a step of 1 along x and 0.3 about z,
+    // the node itself left to the body. The turn is read off a slerp whose
+    // sine comes from the cosine table (not quite unit length) and goes
+    // through the angle grid: a few thousandths long.
+    EXPECT_FLOAT_EQ(body->scoot.x, 1.0f);
+    EXPECT_NEAR(body->turn.z, 0.3f, 3e-3f);
+    EXPECT_EQ(At().x, 0.0f);
+    EXPECT_EQ(node->WorldMatrix()(0, 1), 0.0f);
+    node->RemoveComponent(animator.Get());
+    body->Disown(node.Get());
+    body->owner = nullptr;
 }
 
 TEST_F(Playback, PositionsAddAndTheLaterRotationWins) {
