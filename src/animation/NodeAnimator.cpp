@@ -248,6 +248,10 @@ void NodeAnimator::SetTime(Signal id, int32_t milliseconds, bool wrapFreely) {
         return;
     }
     Physics* body = BodyOfNode();
+    if (!body && AllAbsolute()) {
+        PlaceAtSample();
+        return;
+    }
     MotionDelta delta;
     SampleAll(delta, node, body);
     float words[6];

@@ -39,7 +39,9 @@ constexpr int32_t kKeyInserted = 0x80000;
 // blending and an end message to whoever asked. Every frame it advances its
 // play records by the game time passed, samples them into one motion and
 // hands that to the node, or to the node's body when the node is a body's
-// root (the body then runs the animator in its step).
+// root (the body then runs the animator in its step). A node that no body
+// moves and that plays only Absolute animations is put at the sampled pose
+// instead, which the motion would only reach to rounding.
 class NodeAnimator : public Animator {
 public:
     // The end message: the complement of "Action".

@@ -212,6 +212,12 @@ TEST_F(Playback, AnAbsoluteTurnLandsOnTheKeyTurn) {
     ExpectPlacedAt(node->LocalMatrix(), a->RotationAt(k), a->PositionAt(k));
     EXPECT_TRUE(node->IsLocalCurrent());
     EXPECT_EQ(std::memcmp(node->WorldMatrix().m, node->LocalMatrix().m, sizeof(Matrix::m)), 0);
+    // Set back to the start and then to the key's time, it stands there again.
+    const int32_t keyTime = animator->GetTime(Signal("Idle"));
+    animator->SetTime(Signal("Idle"), 0, false);
+    ExpectPlacedAt(node->LocalMatrix(), a->RotationAt(0), a->PositionAt(0));
+    animator->SetTime(Signal("Idle"), keyTime, false);
+    ExpectPlacedAt(node->LocalMatrix(), a->RotationAt(k), a->PositionAt(k));
 }
 
 TEST_F(Playback, AnAbsolutePoseIsLocalUnderAParent) {
