@@ -87,7 +87,7 @@ void PlayRecord::KeyValues(AnimationSampler& source, Vector& position, Quaternio
         position = a + (b - a) * f;
     }
     if (channels & NodeAnimation::kRotation) {
-        rotation = TurnBetween(RotationOf(from + rotationOffset), RotationOf(to + rotationOffset), f);
+        TurnBetween(RotationOf(from + rotationOffset), RotationOf(to + rotationOffset), f, rotation);
     }
 }
 
@@ -149,21 +149,21 @@ bool PlayRecord::SampleAbsolute(SampledPose& pose) {
     if (sampler.speed == 0.0f || sampler.InBlend() || !sampler.From()) {
         return false;
     }
+    // The turn is sampled straight into the pose: it is read next element
+    // by element, not as a copy.
     Vector p = ZeroVector;
-    Quaternion s = IdentityQuaternion;
-    KeyValues(sampler, p, s);
+    KeyValues(sampler, p, pose.rotation);
     if (channels & NodeAnimation::kPosition) {
         pose.positions = pose.positions + p;
         ++pose.positionCount;
     }
     if (channels & NodeAnimation::kRotation) {
-        pose.rotation = s;
         pose.turned = true;
     }
     return true;
 }
 
-Quaternion PlayRecord::TurnBetween(const Quaternion& from, const Quaternion& to, float f) {
+void PlayRecord::TurnBetween(const Quaternion& from, const Quaternion& to, float f, Quaternion& out) {
     // Compared bit for bit: the arc is a function of the two keys' bits.
     if (!arcKnown || std::memcmp(&from, &arcFrom, sizeof(from)) != 0 || std::memcmp(&to, &arcTo, sizeof(to)) != 0) {
         from.SlerpArcTo(to, arc);
@@ -171,9 +171,7 @@ Quaternion PlayRecord::TurnBetween(const Quaternion& from, const Quaternion& to,
         arcFrom = from;
         arcTo = to;
     }
-    Quaternion s = IdentityQuaternion;
-    from.SlerpAlong(to, arc, f, s);
-    return s;
+    from.SlerpAlong(to, arc, f, out);
 }
 
 void PlayRecord::CapturePose(Node* node) {

@@ -61,12 +61,13 @@ struct PlayRecord {
 private:
     // The keys' values at the sampler's place, for the record's channels:
     // the position (a wrapping pair's last key moved on by the loop's
-    // translation) and the rotation.
+    // translation) and the rotation; a value whose channel the record lacks
+    // is left as it is.
     void KeyValues(AnimationSampler& source, Vector& position, Quaternion& rotation);
     // The rotation between two keys, at f (0 at from, 1 at to). A key pair
     // is sampled for many frames running: the arc between the last pair
     // serves until the pair's values differ.
-    Quaternion TurnBetween(const Quaternion& from, const Quaternion& to, float f);
+    void TurnBetween(const Quaternion& from, const Quaternion& to, float f, Quaternion& out);
 
     bool arcKnown = false;
     Quaternion arcFrom = IdentityQuaternion;

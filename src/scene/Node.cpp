@@ -79,6 +79,25 @@ float Dot(const Quaternion& a, const Quaternion& b) {
 
 }  // namespace
 
+namespace {
+
+// Element by element: the elements were just stored one at a time, and a
+// wider read of them would wait for the stores to land.
+bool SameBits(const Matrix& a, const Matrix& b) {
+    for (int32_t i = 0; i < 16; ++i) {
+        uint32_t x = 0;
+        uint32_t y = 0;
+        std::memcpy(&x, &a.m[i], sizeof(x));
+        std::memcpy(&y, &b.m[i], sizeof(y));
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 Quaternion RotationOf(const Matrix& m) {
     Quaternion q = IdentityQuaternion;
     Quaternion::FromMatrix(q, m);
@@ -228,15 +247,14 @@ void Node::SetLocalTransform(const Quaternion& rotation, int32_t kind) {
 }
 
 void Node::PlaceLocal(const Quaternion* rotation, const Vector& translation) {
-    Matrix placed = LocalMatrix();
+    const Matrix before = LocalMatrix();
     if (rotation) {
-        rotation->ToRotationScale(placed, world.scale);
+        rotation->ToRotationScale(local, world.scale);
     }
-    placed.SetRow(3, translation);
-    if (std::memcmp(placed.m, local.m, sizeof(placed.m)) == 0) {
+    local.SetRow(3, translation);
+    if (SameBits(local, before)) {
         return;
     }
-    local = placed;
     RecomputeWorld();
     TransformChanged(this, 1);
 }
