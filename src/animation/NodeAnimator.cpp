@@ -356,8 +356,10 @@ void NodeAnimator::PlaceAtSample() {
     }
     // Each position moves the node by its offset from where the node
     // stands, so the offsets add; one position alone is where it goes.
-    const Vector at = node->LocalMatrix().Row(3);
-    const Vector translation = pose.positions - at * static_cast<float>(pose.positionCount - 1);
+    Vector translation = node->LocalMatrix().Row(3);
+    if (pose.positionCount > 0) {
+        translation = pose.positions - translation * static_cast<float>(pose.positionCount - 1);
+    }
     node->PlaceLocal(pose.turned ? &pose.rotation : nullptr, translation);
 }
 

@@ -41,7 +41,8 @@ constexpr int32_t kKeyInserted = 0x80000;
 // hands that to the node, or to the node's body when the node is a body's
 // root (the body then runs the animator in its step). A node that no body
 // moves and that plays only Absolute animations is put at the sampled pose
-// instead, which the motion would only reach to rounding.
+// instead: the motion reached it only to rounding, and under a turned parent
+// not at all.
 class NodeAnimator : public Animator {
 public:
     // The end message: the complement of "Action".
@@ -150,8 +151,7 @@ private:
     void SampleAll(MotionDelta& delta, Node* at, Physics* body);
     bool AllAbsolute() const;
     // Places a node that no body moves at the pose its Absolute plays
-    // sample, without going through a motion: the same place, the turn not
-    // rounded to the angle grid.
+    // sample, its local placement, without going through a motion.
     void PlaceAtSample();
     Physics* BodyOfNode() const;
 

@@ -77,10 +77,6 @@ float Dot(const Quaternion& a, const Quaternion& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
 }
 
-}  // namespace
-
-namespace {
-
 // Element by element: the elements were just stored one at a time, and a
 // wider read of them would wait for the stores to land.
 bool SameBits(const Matrix& a, const Matrix& b) {

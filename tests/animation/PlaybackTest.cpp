@@ -32,6 +32,13 @@ public:
     Signal replayId;
 };
 
+// Counts the moves its node tells its parts of.
+class MoveCount : public Component {
+public:
+    void TransformChanged(Component*, int32_t kind) override { moves += kind == 1 ? 1 : 0; }
+    int32_t moves = 0;
+};
+
 class Playback : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -257,6 +264,20 @@ TEST_F(Playback, ABodyRootTakesAnAbsolutePlayAsMotion) {
     node->RemoveComponent(animator.Get());
     body->Disown(node.Get());
     body->owner = nullptr;
+}
+
+TEST_F(Playback, APlacedNodeTellsItsPartsOncePerMove) {
+    Add("Idle", 1, 0, {ZeroVector, {1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}}, AnimationType::kAbsolute);
+    Ref<MoveCount> count = new MoveCount();
+    node->AddComponent(count.Get(), true);
+    Attach();
+    Tick(50);
+    Tick(50);
+    EXPECT_EQ(count->moves, 2);
+    // Standing on two equal keys it does not move, and nothing is told.
+    Tick(50);
+    EXPECT_FLOAT_EQ(At().x, 1.0f);
+    EXPECT_EQ(count->moves, 2);
 }
 
 TEST_F(Playback, PositionsAddAndTheLaterRotationWins) {
