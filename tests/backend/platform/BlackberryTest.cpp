@@ -8,6 +8,7 @@
 
 #include "LogCapture.h"
 #include "backend/GLDriver.h"
+#include "backend/platform/BBSound.h"
 #include "backend/platform/Blackberry.h"
 #include "core/ScreenSize.h"
 #include "object/Property.h"
@@ -284,6 +285,12 @@ TEST_F(BlackberryTest, ExitLogsAndLetsTheWindowAndContextGo) {
     EXPECT_FALSE(system->HasContext());
     EXPECT_EQ(log.Count("Blackberry::Exit()"), 1);
     EXPECT_EQ(log.Count("Shutting down ..."), 1);
+    // Exit keeps the system for good, as the end of a run does; this process
+    // runs on, so the kept system's sound device stops being the current one.
+    ASSERT_TRUE(BBSound::Current());
+    BBSound::Current()->Close();
+    BBSound::Current() = nullptr;
+    OpenAL::Current() = nullptr;
 }
 
 }  // namespace
