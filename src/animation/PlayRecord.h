@@ -45,19 +45,10 @@ struct PlayRecord {
     // Re-bases a Relative play on the node's present transform.
     void CapturePose(Node* node);
 
-    // What every frame reads comes first, the arc with it.
     AnimationSampler sampler;
     NodeAnimation* animation = nullptr;
     uint32_t channels = 0;
     int32_t finished = 0;
-
-private:
-    bool arcKnown = false;
-    Quaternion arcFrom = IdentityQuaternion;
-    Quaternion arcTo = IdentityQuaternion;
-    SlerpArc arc = {1.0f, 0.0f, 0.0f};
-
-public:
     // Told when the play ends; held until the message is delivered or the
     // record goes.
     Ref<Object> recipient;
@@ -77,4 +68,9 @@ private:
     // is sampled for many frames running: the arc between the last pair
     // serves until the pair's values differ.
     void TurnBetween(const Quaternion& from, const Quaternion& to, float f, Quaternion& out);
+
+    bool arcKnown = false;
+    Quaternion arcFrom = IdentityQuaternion;
+    Quaternion arcTo = IdentityQuaternion;
+    SlerpArc arc = {1.0f, 0.0f, 0.0f};
 };

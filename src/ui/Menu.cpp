@@ -42,6 +42,18 @@ float Menu::DragSpeed(const TouchPoint* old, const int32_t newPoint[2]) {
     return speed > 20.0f ? 20.0f : speed < -20.0f ? -20.0f : speed;
 }
 
+void Menu::MeasureItems(int32_t gap, int32_t& width, int32_t& height) const {
+    width = 0;
+    height = 0;
+    for (int32_t i = ItemCount() - 1; i >= 0; --i) {
+        width += gap + contents[i]->Width();
+        const int32_t itemHeight = contents[i]->Height();
+        if (itemHeight > height) {
+            height = itemHeight;
+        }
+    }
+}
+
 void Menu::InstallOpenSound(Sound* sound) {
     InstalledOpenSound() = sound;
 }

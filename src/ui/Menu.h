@@ -70,6 +70,9 @@ protected:
     // A drag's scroll speed in pixels per millisecond from the movement
     // between two touch events, within [-20, 20].
     static float DragSpeed(const TouchPoint* old, const int32_t newPoint[2]);
+    // The items (not the fixed ones) side by side: the sum of each item's
+    // width and the gap before it, and the tallest item's height.
+    void MeasureItems(int32_t gap, int32_t& width, int32_t& height) const;
 
     int32_t fixedCount = 0;
     int32_t lastAnimationTime = 0;

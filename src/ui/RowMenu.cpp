@@ -32,15 +32,7 @@ void RowMenu::SetScroll(float newOffset, float newVelocity) {
 }
 
 void RowMenu::Layout() {
-    rowWidth = 0;
-    rowHeight = 0;
-    for (int32_t i = ItemCount() - 1; i >= 0; --i) {
-        rowWidth += spacing + contents[i]->Width();
-        const int32_t height = contents[i]->Height();
-        if (height > rowHeight) {
-            rowHeight = height;
-        }
-    }
+    MeasureItems(spacing, rowWidth, rowHeight);
 }
 
 bool RowMenu::SettleTarget() {

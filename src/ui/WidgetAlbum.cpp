@@ -37,15 +37,9 @@ void WidgetAlbum::GetExtents(int32_t min[2], int32_t max[2]) const {
 }
 
 void WidgetAlbum::Layout() {
-    albumWidth = -spacing;
-    albumHeight = 0;
-    for (int32_t i = ItemCount() - 1; i >= 0; --i) {
-        albumWidth += spacing + contents[i]->Width();
-        const int32_t height = contents[i]->Height();
-        if (height > albumHeight) {
-            albumHeight = height;
-        }
-    }
+    // No gap before the first item.
+    MeasureItems(spacing, albumWidth, albumHeight);
+    albumWidth -= spacing;
 }
 
 void WidgetAlbum::Animate(int32_t now, int32_t) {
