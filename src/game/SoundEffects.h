@@ -23,6 +23,8 @@ class SoundEffects : public SoundScape {
 public:
     // No sounds yet; every value 0.
     SoundEffects();
+    // Takes its opening sound back from the menus, then lets its sounds go,
+    // the last field first.
     ~SoundEffects() override;
 
     // The process's bank, made on first use and kept until exit.

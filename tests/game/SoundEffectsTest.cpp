@@ -177,6 +177,12 @@ TEST_F(SoundBankTest, CharacterImpactsAreOnePer50MsWhileOtherBodiesKeepTheirOwnP
     bank->PlayImpact(20.0f, 0.0f);
     EXPECT_EQ(characterVoices(), 2);
     EXPECT_EQ(bank->LastCharacterImpact(), 1091u);
+
+    // The times are compared unsigned: a clock set back sounds at once.
+    SetTime(1080);
+    bank->PlayImpact(20.0f, 0.0f);
+    EXPECT_EQ(characterVoices(), 3);
+    EXPECT_EQ(bank->LastCharacterImpact(), 1080u);
 }
 
 TEST_F(SoundBankTest, ImpactStrengthSetsVolumeAndPitchAndTheDrawPicksSplatOrDoof) {
