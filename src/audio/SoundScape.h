@@ -18,10 +18,14 @@ public:
     virtual ~SoundScape() = default;
 
     void AddSound(Sound* sound);
+    // Forgets every listed sound (whoever holds them keeps them).
+    void ClearSounds();
     // A sound of the class that creates by the name "Sound", set up, with
-    // the resource, looping flag, flags word and the volume range
-    // (volume, volume); listed when add is non-zero. Count 0: the caller
-    // takes the reference. Null when no sound class can make one.
+    // the resource, looping flag and flags word. Count 0: the caller takes
+    // the reference. Null when no sound class can make one.
+    static Sound* MakeSound(const String& name, uint32_t flags, int32_t looping);
+    // MakeSound's sound with the volume range (volume, volume); listed when
+    // add is non-zero. Null when no sound class can make one.
     Sound* NewSound(const String& name, float volume, int32_t add, uint32_t flags, int32_t looping);
 
     const Array<Sound*>& Sounds() const { return sounds; }

@@ -1,41 +1,13 @@
 #include "AudioTesting.h"
 
 #include <AL/al.h>
-#include <AL/alc.h>
-
-#include <cstdlib>
 
 #include "object/Class.h"
-
-TestDevice::TestDevice() {
-    UseNullDriver();
-    ALCdevice* opened = alcOpenDevice(nullptr);
-    device = opened;
-    if (opened) {
-        ALCcontext* made = alcCreateContext(opened, nullptr);
-        context = made;
-        alcMakeContextCurrent(made);
-    }
-}
-
-TestDevice::~TestDevice() {
-    alcMakeContextCurrent(nullptr);
-    if (context) {
-        alcDestroyContext(static_cast<ALCcontext*>(context));
-    }
-    if (device) {
-        alcCloseDevice(static_cast<ALCdevice*>(device));
-    }
-}
-
-void TestDevice::UseNullDriver() {
-    setenv("ALSOFT_DRIVERS", "null", 0);
-}
 
 void AudioTest::SetUp() {
     ModuleTree::SetUp();
     savedSeed = RandomSeed;
-    device = std::make_unique<TestDevice>();
+    device = std::make_unique<SoundTestDevice>();
     ASSERT_TRUE(device->IsOpen());
     system = std::make_unique<CountingOpenAL>();
 }
@@ -62,18 +34,6 @@ Ref<OpenALSound> AudioTest::MakeSound(const char* className, const char* resourc
     sound->flags = multiPlay ? Sound::kMultiPlay : 0;
     sound->SetResource(String::Copy(resource));
     return sound;
-}
-
-float SourceReal(uint32_t source, int param) {
-    ALfloat value = -1.0f;
-    alGetSourcef(source, param, &value);
-    return value;
-}
-
-int SourceInteger(uint32_t source, int param) {
-    ALint value = -1;
-    alGetSourcei(source, param, &value);
-    return value;
 }
 
 Vector SourceVector(uint32_t source, int param) {

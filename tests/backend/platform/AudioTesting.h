@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ModuleTree.h"
+#include "SoundDevice.h"
 #include "SoundFiles.h"
 #include "audio/OpenAL.h"
 #include "audio/OpenALSound.h"
@@ -23,24 +24,6 @@ public:
     int loads = 0;
 };
 
-// An OpenAL device and context of the test's own, on OpenAL Soft's null back
-// end (chosen here when the environment names none), current while it lives.
-class TestDevice {
-public:
-    TestDevice();
-    ~TestDevice();
-    TestDevice(const TestDevice&) = delete;
-    TestDevice& operator=(const TestDevice&) = delete;
-    bool IsOpen() const { return context != nullptr; }
-
-    // Chooses the null back end unless the environment chose one.
-    static void UseNullDriver();
-
-private:
-    void* device = nullptr;
-    void* context = nullptr;
-};
-
 // A module tree whose root module holds sound files, a device and a sound
 // system, and the engine's random seed put back afterwards.
 class AudioTest : public ModuleTree {
@@ -56,14 +39,12 @@ protected:
     // A sound made by class name and set up, with the resource set.
     Ref<OpenALSound> MakeSound(const char* className, const char* resource, bool multiPlay = false);
 
-    std::unique_ptr<TestDevice> device;
+    std::unique_ptr<SoundTestDevice> device;
     std::unique_ptr<CountingOpenAL> system;
     uint32_t savedSeed = 0;
 };
 
 // What OpenAL reports of a source or the listener.
-float SourceReal(uint32_t source, int param);
-int SourceInteger(uint32_t source, int param);
 Vector SourceVector(uint32_t source, int param);
 int SourceState(uint32_t source);
 bool IsPlayingState(uint32_t source);
