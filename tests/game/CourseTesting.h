@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -80,16 +81,21 @@ public:
 };
 
 // A module tree with the game's kinds: the read-only root and the writable
-// "User", both loaded.
+// "User", both loaded with folders for holes and courses (a module knows the
+// folders that exist when it loads).
 class CourseFiles : public ModuleTree {
 protected:
     void SetUp() override {
         ModuleTree::SetUp();
         GameKinds::RegisterAll();
+        for (const char* path : {kRootHoles, kRootCourses, kUserHoles, kUserCourses}) {
+            std::filesystem::create_directories(folder + path);
+        }
         LoadRootAndUser();
     }
 
     static constexpr const char* kRootHoles = "app/native/Resources/Holes/";
+    static constexpr const char* kRootCourses = "app/native/Resources/Courses/";
     static constexpr const char* kUserHoles = "data/User/Holes/";
     static constexpr const char* kUserCourses = "data/User/Courses/";
 };
