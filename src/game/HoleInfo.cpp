@@ -159,13 +159,14 @@ void HoleInfo::AddResult(int32_t shots, int32_t time, float result, bool complet
     if (playCount == kNeverPlayed) {
         playCount = 0;
     }
-    playCount += shots;
-    totalTime += time;
+    playCount = SaturatedSum(playCount, shots);
+    totalTime = SaturatedSum(totalTime, time);
     if (!completed) {
         return;
     }
-    completeCount += 1;
-    const int32_t n = completeCount;
+    completeCount = SaturatedSum(completeCount, 1);
+    // A count read from a damaged save may be 0 or less.
+    const int32_t n = completeCount > 0 ? completeCount : 1;
     if (worldRecord == 0.0f || worldRecord > result) {
         worldRecord = result;
     }

@@ -1,6 +1,7 @@
 #include "game/WobbleCourse.h"
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "core/Console.h"
@@ -134,7 +135,7 @@ void WobbleCourse::ApplyUnlockable() {
         // A group of 0 or less never fills, so every hole needs the first.
         if (++counter == group) {
             counter = 0;
-            need += step;
+            need = SaturatedSum(need, step);
         }
     }
 }
@@ -168,7 +169,8 @@ void WobbleCourse::SetReadOnly(int32_t value) {
 
 int32_t WobbleCourse::StarsToUnlock() const {
     if (level < 0) {
-        return -level;
+        // The lowest Level has no opposite: it needs the most there is.
+        return level == std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::max() : -level;
     }
     return holes.IsEmpty() ? 0 : holes[0]->StarsToUnlock();
 }

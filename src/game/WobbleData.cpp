@@ -1,5 +1,7 @@
 #include "game/WobbleData.h"
 
+#include <limits>
+
 #include "object/Class.h"
 #include "object/ClassOrder.h"
 #include "object/Property.h"
@@ -75,17 +77,28 @@ void WobbleData::ClearTotals() {
     completedCount = 0;
 }
 
+int32_t WobbleData::SaturatedSum(int32_t a, int32_t b) {
+    const int64_t sum = static_cast<int64_t>(a) + b;
+    if (sum > std::numeric_limits<int32_t>::max()) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    if (sum < std::numeric_limits<int32_t>::min()) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    return static_cast<int32_t>(sum);
+}
+
 void WobbleData::Accumulate(const WobbleData& other) {
-    holeCount += other.holeCount;
-    completedCount += other.completedCount;
-    starsFound += other.starsFound;
-    starsTotal += other.starsTotal;
+    holeCount = SaturatedSum(holeCount, other.holeCount);
+    completedCount = SaturatedSum(completedCount, other.completedCount);
+    starsFound = SaturatedSum(starsFound, other.starsFound);
+    starsTotal = SaturatedSum(starsTotal, other.starsTotal);
     if (other.playCount != kNeverPlayed) {
         if (playCount == kNeverPlayed) {
             playCount = 0;
         }
-        playCount += other.playCount;
+        playCount = SaturatedSum(playCount, other.playCount);
     }
-    completeCount += other.completeCount;
-    totalTime += other.totalTime;
+    completeCount = SaturatedSum(completeCount, other.completeCount);
+    totalTime = SaturatedSum(totalTime, other.totalTime);
 }

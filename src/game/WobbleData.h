@@ -46,6 +46,10 @@ public:
 
     static constexpr int32_t kNeverPlayed = -1;
 
+    // a + b, held at the ends of the range: counters read from damaged files
+    // may be anything, and sums of them must not wrap.
+    static int32_t SaturatedSum(int32_t a, int32_t b);
+
     String name;
     // The shots taken over all plays; kNeverPlayed before the first.
     int32_t playCount = kNeverPlayed;

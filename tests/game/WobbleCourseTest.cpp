@@ -103,6 +103,9 @@ TEST(WobbleCourseTest, UnlockableFillsTheStarsEachHoleNeeds) {
         {{4, 2, 1}, {4, 6, 8}},
         {{7, 9, 0}, {7, 7, 7, 7}},
         {{7, 9, -2}, {7, 7}},
+        // Rules from damaged files never wrap.
+        {{2147483647, 5, 1}, {2147483647, 2147483647}},
+        {{-2147483647 - 1, -5, 1}, {-2147483647 - 1, -2147483647 - 1}},
     };
     for (const Case& c : cases) {
         WobbleCourse course;
@@ -149,6 +152,8 @@ TEST(WobbleCourseTest, StarsToUnlockComeFromTheLevelOrTheFirstHole) {
     EXPECT_EQ(course.StarsToUnlock(), 5);
     course.level = -12;
     EXPECT_EQ(course.StarsToUnlock(), 12);
+    course.level = -2147483647 - 1;
+    EXPECT_EQ(course.StarsToUnlock(), 2147483647);
 }
 
 TEST(WobbleCourseTest, AWrittenHoleRecordKeepsItsChildOrder) {
