@@ -12,6 +12,7 @@
 #include "game/ProgressHost.h"
 #include "game/WobbleCourse.h"
 #include "object/ObjectStream.h"
+#include "persist/BinaryObjectStream.h"
 #include "persist/XMLObjectStream.h"
 #include "ModuleTree.h"
 
@@ -46,6 +47,36 @@ inline Ref<XMLObjectStream> ReadingText(const std::string& text) {
 template <class T>
 Ref<T> ReadText(const std::string& text) {
     const Ref<XMLObjectStream> stream = ReadingText(text);
+    ++LoadingDepth;
+    const Ref<Object> object = stream->ReadObject(Property::Empty());
+    --LoadingDepth;
+    return Ref<T>(ObjectCast<T>(object.Get()));
+}
+
+// The bytes a binary stream in the mode writes for the object.
+inline std::string WrittenBinary(Object* object, uint32_t extraMode) {
+    std::stringstream out;
+    const Ref<BinaryObjectStream> stream = new BinaryObjectStream();
+    stream->SetOutput(&out, ObjectStream::kWrite | extraMode);
+    stream->WriteObject(object);
+    stream->Close();
+    stream->SetOutput(nullptr, 0);
+    return out.str();
+}
+
+inline Ref<BinaryObjectStream> ReadingBinary(const std::string& bytes) {
+    ByteBuffer* buffer = ByteBuffer::Allocate(static_cast<int32_t>(bytes.size()), false);
+    std::memcpy(buffer->Data(), bytes.data(), bytes.size());
+    buffer->SetLength(static_cast<int32_t>(bytes.size()));
+    const Ref<ByteBuffer> held = buffer;
+    Ref<BinaryObjectStream> stream = new BinaryObjectStream();
+    stream->OpenBuffer(buffer, ObjectStream::kRead);
+    return stream;
+}
+
+template <class T>
+Ref<T> ReadBinary(const std::string& bytes) {
+    const Ref<BinaryObjectStream> stream = ReadingBinary(bytes);
     ++LoadingDepth;
     const Ref<Object> object = stream->ReadObject(Property::Empty());
     --LoadingDepth;

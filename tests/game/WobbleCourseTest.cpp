@@ -228,6 +228,24 @@ TEST(WobbleCourseTest, ProgressWrittenUnderTheCopyFlagMergesBack) {
     EXPECT_EQ(tide->starsNeeded, 8);
 }
 
+TEST(WobbleCourseTest, TheBinaryFormReadsAndMergesAsTheTextFormDoes) {
+    const Ref<WobbleCourse> played = ReadText<WobbleCourse>(kCourseFile);
+    played->holes[1]->AddResult(6, 300, 4.0f, true);
+    const Ref<WobbleCourse> file = ReadBinary<WobbleCourse>(WrittenBinary(played.Get(), 0));
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->holes.Count(), 3);
+    EXPECT_EQ(file->holes[1]->type, HoleType::kDemolition);
+    EXPECT_EQ(file->holes[2]->starsNeeded, 8);
+
+    const Ref<WobbleCourse> course = ReadText<WobbleCourse>(kCourseFile);
+    const Ref<BinaryObjectStream> saved = ReadingBinary(WrittenBinary(played.Get(), ObjectStream::kLibraryCopies));
+    saved->ReadInto(course.Get());
+    EXPECT_EQ(course->holes[1]->playCount, 6);
+    EXPECT_FLOAT_EQ(course->holes[1]->score.x, 4.0f);
+    EXPECT_TRUE(course->holes[1]->name.EqualsText("The Cliff"));
+    EXPECT_EQ(course->holes[0]->playCount, -1);
+}
+
 TEST(WobbleCourseTest, ASavedHoleTheCourseNoLongerHasChangesNothing) {
     const Ref<WobbleCourse> course = ReadText<WobbleCourse>(kCourseFile);
     std::string saved = kWrittenOrder;
