@@ -321,13 +321,14 @@ int32_t WobbleCourse::CommitEdits(int32_t rename) {
     }
     String newFileName = identifier;
     if (!identifier.Equals(fileName)) {
-        if (IsNumberedForm(fileName, identifier)) {
-            // Already a unique name made from this one: the file stays.
+        Resource unique(&GameKinds::Courses(), Resource::kWrite, identifier);
+        unique.MakeUniqueName();
+        newFileName = unique.Name();
+        // While another file has the plain name, a file already named as a
+        // unique form of it stays: the old file still exists when the unique
+        // name is made, so a new one would only move it back and forth.
+        if (!newFileName.Equals(identifier) && IsNumberedForm(fileName, identifier)) {
             newFileName = fileName;
-        } else {
-            Resource unique(&GameKinds::Courses(), Resource::kWrite, identifier);
-            unique.MakeUniqueName();
-            newFileName = unique.Name();
         }
     }
     Resource file(&GameKinds::Courses(), Resource::kWrite, newFileName + ".cog");

@@ -144,9 +144,19 @@ TEST_F(CourseCommitTest, ANewCourseTakesAUniqueFileAndTheWordsOfItsName) {
     EXPECT_EQ(Read(std::string(kUserCourses) + "NewCourse.cog"), "another");
     EXPECT_TRUE(course->fileName.EqualsText("NewCourse1"));
     EXPECT_TRUE(course->name.EqualsText("New Course 1"));
-    // Its unique name is its own from now on.
+    // Its unique name is its own from now on, and stays while the plain
+    // name is taken, whatever the course is called after it.
+    EXPECT_EQ(course->CommitEdits(1), 1);
+    course->name = String::Wrap("New Course");
     EXPECT_EQ(course->CommitEdits(1), 1);
     EXPECT_EQ(UserCourses(), (std::set<std::string>{"NewCourse.cog", "NewCourse1.cog"}));
+    EXPECT_TRUE(course->fileName.EqualsText("NewCourse1"));
+    // Once the plain name is free again, a commit takes it.
+    std::filesystem::remove(folder + kUserCourses + "NewCourse.cog");
+    EXPECT_EQ(course->CommitEdits(1), 1);
+    EXPECT_EQ(UserCourses(), (std::set<std::string>{"NewCourse.cog"}));
+    EXPECT_TRUE(course->fileName.EqualsText("NewCourse"));
+    EXPECT_TRUE(course->name.EqualsText("New Course"));
 }
 
 TEST_F(CourseCommitTest, NamesWithoutLettersGiveFilesOfTheirOwn) {
