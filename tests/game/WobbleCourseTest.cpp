@@ -52,6 +52,7 @@ const char* const kMapFirst = R"(<Course id="0">
 			<TotalTime>5000</TotalTime>
 		</HoleInfo>
 	</Holes>
+	<Focus>2</Focus>
 </Course>
 )";
 
@@ -68,6 +69,7 @@ const char* const kWrittenOrder = R"(<Course id="0">
 			<Tokens length="3">101</Tokens>
 		</HoleInfo>
 	</Holes>
+	<Focus>2</Focus>
 </Course>
 )";
 
@@ -205,6 +207,27 @@ TEST(WobbleCourseTest, SavedProgressComesBackInEitherElementOrder) {
         EXPECT_EQ(dunes->type, HoleType::kDistance);
         EXPECT_EQ(course->holes[1]->playCount, -1);
         EXPECT_EQ(course->level, -3);
+        // What follows the list is read as before.
+        EXPECT_EQ(course->focus, 2);
+    }
+}
+
+TEST(WobbleCourseTest, ListsThatHoldNoSavedHolesMergeNothing) {
+    const char* const saved[] = {
+        "<Course id=\"0\"><Holes length=\"0\"/><Focus>2</Focus></Course>",
+        "<Course id=\"0\"><Holes length=\"2\"><Null/><HoleInfo id=\"1\"><Map>Dunes</Map><PlayCount>4</PlayCount>"
+        "</HoleInfo></Holes><Focus>2</Focus></Course>",
+        "<Course id=\"0\"><Holes length=\"1\"><HoleInfo id=\"1\"><Holes length=\"1\"><HoleInfo id=\"2\"/></Holes>"
+        "</HoleInfo></Holes><Focus>2</Focus></Course>",
+    };
+    for (const char* text : saved) {
+        const Ref<WobbleCourse> course = ReadText<WobbleCourse>(kCourseFile);
+        MergeText(course.Get(), text);
+        ASSERT_EQ(course->holes.Count(), 3) << text;
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(course->holes[i]->playCount, -1) << text;
+        }
+        EXPECT_EQ(course->focus, 2) << text;
     }
 }
 
