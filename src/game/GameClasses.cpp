@@ -1,9 +1,17 @@
 // The game core's classes, in the order they register (see ClassOrder.h).
-// The sound bank and the particle presets are no classes of their own.
+#include "game/HoleInfo.h"
+#include "game/WobbleCourse.h"
+#include "game/WobbleData.h"
 #include "object/ClassOrder.h"
 
 namespace {
 
-const ClassList kList(ClassGroup::kGame, nullptr, 0);
+const ClassGetter kClasses[] = {
+    &WobbleData::StaticClass,
+    &HoleInfo::StaticClass,
+    &WobbleCourse::StaticClass,
+};
+
+const ClassList kList(ClassGroup::kGame, kClasses);
 
 }  // namespace

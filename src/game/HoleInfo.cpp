@@ -1,0 +1,209 @@
+#include "game/HoleInfo.h"
+
+#include "core/Console.h"
+#include "game/GameKinds.h"
+#include "game/ProgressHost.h"
+#include "game/WobbleCourse.h"
+#include "object/Class.h"
+#include "object/ClassOrder.h"
+#include "object/ObjectStream.h"
+#include "object/Property.h"
+#include "persist/Resource.h"
+#include "persist/ResourceServices.h"
+
+namespace {
+
+PropertyInfo* nameInfo = nullptr;
+PropertyInfo* playCountInfo = nullptr;
+PropertyInfo* completeCountInfo = nullptr;
+PropertyInfo* totalTimeInfo = nullptr;
+PropertyInfo* mapInfo = nullptr;
+PropertyInfo* typeInfo = nullptr;
+PropertyInfo* scoreInfo = nullptr;
+PropertyInfo* worldRecordInfo = nullptr;
+PropertyInfo* tutorialInfo = nullptr;
+PropertyInfo* tokensInfo = nullptr;
+PropertyInfo* zoomInfo = nullptr;
+PropertyInfo* modeInfo = nullptr;
+
+// Renames the hole file of the Map to a unique name made from the identifier;
+// the new name, or empty when the file could not be renamed.
+String RenameHoleFile(const String& map, const String& identifier) {
+    ResourceServices* services = ResourceServices::Current();
+    if (identifier.IsEmpty() || !services) {
+        return String();
+    }
+    Resource target(&GameKinds::Holes(), Resource::kWrite, identifier);
+    target.MakeUniqueName();
+    Resource source(&GameKinds::Holes(), Resource::kRead, map);
+    return services->RenameResource(source, target.Name()) ? target.Name() : String();
+}
+
+}  // namespace
+
+Class* HoleInfo::StaticClass() {
+    ClassOrder::Ensure();
+    static Class record("HoleInfo", sizeof(HoleInfo), WobbleData::StaticClass(), &HoleInfo::Create,
+                        &HoleInfo::CreateCopy);
+    if (record.BeginRegistration()) {
+        namespace T = PropertyType;
+        record.SetPluralName(kPluralName);
+        nameInfo = record.GetChild(0);
+        playCountInfo = record.GetChild(1);
+        completeCountInfo = record.GetChild(2);
+        totalTimeInfo = record.GetChild(3);
+        mapInfo = new PropertyInfo("Map", T::kString, 0, MemberOffset(&HoleInfo::map), &record);
+        typeInfo = new PropertyInfo("Type", T::kEnum, 0, MemberOffset(&HoleInfo::type), &record);
+        for (const char* value : {"Default", "Distance", "Endurance", "Demolition", "Cannons"}) {
+            typeInfo->AddEnumerator(value, typeInfo->ChildCount());
+        }
+        scoreInfo = new PropertyInfo("Score", T::kVector, 0, MemberOffset(&HoleInfo::score), &record);
+        worldRecordInfo = new PropertyInfo("WorldRecord", T::kReal, PropertyFlag::kSetter,
+                                           MemberOffset(&HoleInfo::worldRecord), &record);
+        tutorialInfo = new PropertyInfo("Tutorial", T::kString, 0, MemberOffset(&HoleInfo::tutorial), &record);
+        tokensInfo = new PropertyInfo("Tokens", T::kBitArray, 0, MemberOffset(&HoleInfo::tokens), &record);
+        zoomInfo = new PropertyInfo("Zoom", T::kReal, 0, MemberOffset(&HoleInfo::zoom), &record);
+        modeInfo = new PropertyInfo("Mode", T::kInteger, 0, MemberOffset(&HoleInfo::mode), &record);
+    }
+    return &record;
+}
+
+Object* HoleInfo::Create() {
+    return new HoleInfo();
+}
+
+Object* HoleInfo::CreateCopy(const Object* source) {
+    return new HoleInfo(*static_cast<const HoleInfo*>(source));
+}
+
+Class* HoleInfo::GetClass() const {
+    return StaticClass();
+}
+
+HoleInfo::HoleInfo() {
+    holeCount = 1;
+}
+
+HoleInfo::HoleInfo(const HoleInfo& other)
+    : WobbleData(other),
+      map(other.map),
+      type(other.type),
+      tokens(other.tokens),
+      tutorial(other.tutorial),
+      score(other.score),
+      zoom(other.zoom),
+      mode(other.mode),
+      worldRecord(other.worldRecord) {
+    holeCount = 1;
+}
+
+void HoleInfo::SetProperty(const Property& handle, const void* value) {
+    if (handle.Is(worldRecordInfo)) {
+        return;
+    }
+    WobbleData::SetProperty(handle, value);
+}
+
+void HoleInfo::Serialise(ObjectStream* stream, Object* prototype, PropertyInfo* description) {
+    if (!name.IsEmpty() && name.Equals(map.SeparateWords())) {
+        name = String();
+    }
+    WobbleData::Serialise(stream, prototype, description);
+    DefaultName();
+}
+
+void HoleInfo::DefaultName() {
+    if (name.IsEmpty()) {
+        name = map.SeparateWords();
+    }
+}
+
+void HoleInfo::Write(const Property& handle, ObjectStream* stream, const Property* prototype) {
+    if (stream && (stream->GetMode() & ObjectStream::kLibraryCopies) &&
+        (handle.Is(nameInfo) || handle.Is(tutorialInfo))) {
+        return;
+    }
+    WobbleData::Write(handle, stream, prototype);
+}
+
+int32_t HoleInfo::CommitEdits(int32_t) {
+    const String identifier = GetName().ToIdentifier();
+    const String oldMap = map;
+    if (!map.StartsWithNoCase(identifier)) {
+        const String renamed = RenameHoleFile(map, identifier);
+        if (renamed.IsEmpty()) {
+            Log() << "**ERR** " << "HoleInfo::CommitEdits unable to rename " << map << EndLine;
+        } else {
+            map = renamed;
+        }
+    }
+    ProgressHost* host = ProgressHost::Current();
+    WobbleCourse* course = host ? host->CurrentCourse() : nullptr;
+    const int32_t written = course ? course->CommitEdits(0) : 0;
+    if (!written && !map.Equals(oldMap)) {
+        // The course file still names the old file: the hole file goes back
+        // to it, so that no course names a file that is gone.
+        Resource moved(&GameKinds::Holes(), Resource::kRead, map);
+        ResourceServices* services = ResourceServices::Current();
+        if (services && services->RenameResource(moved, oldMap)) {
+            map = oldMap;
+        }
+    }
+    if (host) {
+        host->HoleCommitted();
+    }
+    return written;
+}
+
+void HoleInfo::AddResult(int32_t shots, int32_t time, float result, bool completed) {
+    if (playCount == kNeverPlayed) {
+        playCount = 0;
+    }
+    playCount += shots;
+    totalTime += time;
+    if (!completed) {
+        return;
+    }
+    completeCount += 1;
+    const int32_t n = completeCount;
+    if (worldRecord == 0.0f || worldRecord > result) {
+        worldRecord = result;
+    }
+    if (score.x > result || score.x == 0.0f) {
+        score.x = result;
+    }
+    if (score.y < result || score.y == 0.0f) {
+        score.y = result;
+    }
+    score.z = score.z + (result - score.z) * (1.0f / static_cast<float>(n));
+}
+
+void HoleInfo::TakeSaved(const HoleInfo& saved, const Array<const PropertyInfo*>& members) {
+    for (const PropertyInfo* member : members) {
+        if (member->SameAs(nameInfo)) {
+            name = saved.name;
+        } else if (member->SameAs(playCountInfo)) {
+            playCount = saved.playCount;
+        } else if (member->SameAs(completeCountInfo)) {
+            completeCount = saved.completeCount;
+        } else if (member->SameAs(totalTimeInfo)) {
+            totalTime = saved.totalTime;
+        } else if (member->SameAs(mapInfo)) {
+            map = saved.map;
+        } else if (member->SameAs(typeInfo)) {
+            type = saved.type;
+        } else if (member->SameAs(scoreInfo)) {
+            score = saved.score;
+        } else if (member->SameAs(tutorialInfo)) {
+            tutorial = saved.tutorial;
+        } else if (member->SameAs(tokensInfo)) {
+            tokens = saved.tokens;
+        } else if (member->SameAs(zoomInfo)) {
+            zoom = saved.zoom;
+        } else if (member->SameAs(modeInfo)) {
+            mode = saved.mode;
+        }
+        // "WorldRecord" is never read back.
+    }
+    DefaultName();
+}

@@ -1,0 +1,351 @@
+#include "game/WobbleCourse.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/Console.h"
+#include "game/GameKinds.h"
+#include "game/ProgressHost.h"
+#include "object/Class.h"
+#include "object/ClassOrder.h"
+#include "object/ObjectStream.h"
+#include "object/Property.h"
+#include "persist/Resource.h"
+#include "persist/ResourceServices.h"
+#include "persist/StreamTranslator.h"
+
+namespace {
+
+PropertyInfo* levelInfo = nullptr;
+PropertyInfo* holesInfo = nullptr;
+PropertyInfo* unlockableInfo = nullptr;
+
+// Whether the name is one that a unique name made from the identifier takes:
+// the identifier followed by decimal digits.
+bool IsNumberedForm(const String& name, const String& identifier) {
+    if (name.Length() <= identifier.Length() || !name.StartsWith(identifier)) {
+        return false;
+    }
+    for (int32_t i = identifier.Length(); i < name.Length(); ++i) {
+        const char c = name.Text()[i];
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether objects are being read from a stream, when a hole record asked
+// for past the end is made rather than refused.
+bool Loading() {
+    return LoadingDepth > 0 || ObjectStream::IsReading();
+}
+
+}  // namespace
+
+Class* WobbleCourse::StaticClass() {
+    ClassOrder::Ensure();
+    // A course is no "WobbleData" to the registry: it stores no counters of
+    // its own, since its totals are always recomputed from its holes.
+    static Class record("Course", sizeof(WobbleCourse), Object::StaticClass(), &WobbleCourse::Create,
+                        &WobbleCourse::CreateCopy);
+    if (record.BeginRegistration()) {
+        namespace T = PropertyType;
+        namespace F = PropertyFlag;
+        record.SetPluralName(kPluralName);
+        new PropertyInfo("Name", T::kString, 0, MemberOffset(&WobbleCourse::name), &record);
+        new PropertyInfo("Description", T::kString, 0, MemberOffset(&WobbleCourse::description), &record);
+        levelInfo = new PropertyInfo("Level", T::kInteger, 0, MemberOffset(&WobbleCourse::level), &record);
+        holesInfo = new PropertyInfo("Holes", T::kObjectList, F::kGetter | F::kSetter | F::kElementwise | F::kReadInto,
+                                     0, &record, HoleInfo::StaticClass());
+        unlockableInfo = new PropertyInfo("Unlockable", T::kIntTriple, F::kNotify,
+                                          MemberOffset(&WobbleCourse::unlockable), &record);
+        new PropertyInfo("Focus", T::kInteger, 0, MemberOffset(&WobbleCourse::focus), &record);
+    }
+    return &record;
+}
+
+Object* WobbleCourse::Create() {
+    return new WobbleCourse();
+}
+
+Object* WobbleCourse::CreateCopy(const Object* source) {
+    return new WobbleCourse(*static_cast<const WobbleCourse*>(source));
+}
+
+Class* WobbleCourse::GetClass() const {
+    return StaticClass();
+}
+
+WobbleCourse::WobbleCourse() = default;
+
+WobbleCourse::WobbleCourse(const WobbleCourse& other) : WobbleData(other), level(other.level) {
+    holes.Assign(other.holes);
+}
+
+bool WobbleCourse::ResizeHoles(int32_t count) {
+    if (count < 0 || count > kMaxHoles) {
+        Log() << "**ERR** " << "WobbleCourse::SetProperty refusing " << count << " hole records" << EndLine;
+        return false;
+    }
+    holes.Resize(count);
+    return true;
+}
+
+void WobbleCourse::SetProperty(const Property& handle, const void* value) {
+    int32_t index = 0;
+    if (handle.ListIndex(holesInfo, index)) {
+        // An element is read in place, so only the count is stored here.
+        if (index < 0 && value) {
+            int32_t count = 0;
+            std::memcpy(&count, value, sizeof(count));
+            ResizeHoles(count);
+        }
+        return;
+    }
+    if (handle.Is(unlockableInfo)) {
+        ApplyUnlockable();
+        return;
+    }
+    WobbleData::SetProperty(handle, value);
+}
+
+intptr_t WobbleCourse::GetProperty(const Property& handle, intptr_t* word) {
+    int32_t index = 0;
+    if (!handle.ListIndex(holesInfo, index)) {
+        return WobbleData::GetProperty(handle, word);
+    }
+    if (index < 0) {
+        return holes.Count();
+    }
+    if (index >= holes.Count() && Loading()) {
+        ResizeHoles(index + 1);
+    }
+    return reinterpret_cast<intptr_t>(static_cast<Object*>(holes.At(index)));
+}
+
+void WobbleCourse::ApplyUnlockable() {
+    const int32_t step = unlockable[1];
+    const int32_t group = unlockable[2];
+    int32_t need = unlockable[0];
+    int32_t counter = 0;
+    for (int32_t i = 0; i < holes.Count(); ++i) {
+        holes[i]->starsNeeded = need;
+        // A group of 0 or less never fills, so every hole needs the first.
+        if (++counter == group) {
+            counter = 0;
+            need += step;
+        }
+    }
+}
+
+void WobbleCourse::Write(const Property& handle, ObjectStream* stream, const Property* prototype) {
+    if (stream && (stream->GetMode() & ObjectStream::kLibraryCopies) &&
+        (handle.Is(levelInfo) || handle.Is(unlockableInfo))) {
+        return;
+    }
+    WobbleData::Write(handle, stream, prototype);
+}
+
+void WobbleCourse::Serialise(ObjectStream* stream, Object* prototype, PropertyInfo* description) {
+    const StreamTranslator* translator = dynamic_cast<const StreamTranslator*>(stream);
+    const String fileWords = translator ? translator->GetPath().BaseName().SeparateWords() : String();
+    if (!name.IsEmpty() && name.Equals(fileWords)) {
+        name = String();
+    }
+    WobbleData::Serialise(stream, prototype, description);
+    if (name.IsEmpty()) {
+        name = fileName.SeparateWords();
+    }
+}
+
+void WobbleCourse::SetReadOnly(int32_t value) {
+    readOnly = value;
+    for (int32_t i = holes.Count() - 1; i >= 0; --i) {
+        holes[i]->SetReadOnly(value);
+    }
+}
+
+int32_t WobbleCourse::StarsToUnlock() const {
+    if (level < 0) {
+        return -level;
+    }
+    return holes.IsEmpty() ? 0 : holes[0]->StarsToUnlock();
+}
+
+void WobbleCourse::SetFileName(const String& newName) {
+    if (!name.IsEmpty() && name.Equals(fileName.SeparateWords())) {
+        name = String();
+    }
+    fileName = newName;
+    if (name.IsEmpty()) {
+        name = fileName.SeparateWords();
+    }
+}
+
+void WobbleCourse::UpdateTotals() {
+    ClearTotals();
+    for (int32_t i = 0; i < holes.Count(); ++i) {
+        Accumulate(*holes[i]);
+    }
+}
+
+int32_t WobbleCourse::CompareOrder(const WobbleCourse* a, const WobbleCourse* b) {
+    const int32_t la = a->level;
+    const int32_t lb = b->level;
+    if (la == lb) {
+        const std::string first(a->name.IsEmpty() ? "" : a->name.Text(), static_cast<size_t>(a->name.Length()));
+        const std::string second(b->name.IsEmpty() ? "" : b->name.Text(), static_cast<size_t>(b->name.Length()));
+        return CompareText(first.c_str(), second.c_str());
+    }
+    if (la > 0) {
+        return (lb <= 0 || la < lb) ? 1 : -1;
+    }
+    if (lb > 0 || la == 0) {
+        return -1;
+    }
+    return (lb == 0 || la > lb) ? 1 : -1;
+}
+
+void WobbleCourse::Read(const String& elementName, ObjectStream* stream) {
+    if (!stream || !elementName.EqualsTextNoCase("Holes") || holes.IsEmpty()) {
+        WobbleData::Read(elementName, stream);
+        return;
+    }
+    stream->EnterElement();
+    bool merging = true;
+    for (String child = stream->NextElement(); !child.IsEmpty(); child = stream->NextElement()) {
+        // The first entry that is no hole record ends the merge; the rest
+        // of the list is passed.
+        merging = merging && child.EqualsTextNoCase("HoleInfo");
+        if (merging) {
+            MergeSavedHole(stream);
+        } else {
+            stream->SkipElement();
+        }
+    }
+    stream->LeaveElement();
+}
+
+void WobbleCourse::MergeSavedHole(ObjectStream* stream) {
+    // Read whole first: the Map that names the record may come after the
+    // progress, as the writer puts it.
+    const Ref<HoleInfo> saved = new HoleInfo();
+    const Property whole = Property::ForObject(saved.Get());
+    Array<const PropertyInfo*> members;
+    stream->EnterElement();
+    for (String child = stream->NextElement(); !child.IsEmpty(); child = stream->NextElement()) {
+        const PropertyInfo* member = whole.Resolve(child).info;
+        saved->Read(child, stream);
+        if (member) {
+            members.Append(member);
+        }
+    }
+    stream->LeaveElement();
+    for (int32_t i = holes.Count() - 1; i >= 0; --i) {
+        if (holes[i]->map.Equals(saved->map)) {
+            holes[i]->TakeSaved(*saved, members);
+            return;
+        }
+    }
+    // A saved hole that the course no longer has is dropped.
+}
+
+Object* WobbleCourse::Copy(CopyMap& map, int32_t flags, Object* copy) {
+    if (copy || !(flags & CopyFlag::kReal)) {
+        return Object::Copy(map, flags, copy);
+    }
+    const CopyFunction function = GetClass()->GetCopy();
+    WobbleCourse* made = function ? static_cast<WobbleCourse*>(function(this)) : nullptr;
+    if (!made) {
+        return nullptr;
+    }
+    if (!made->CopyHoleFiles()) {
+        // Never held: the copy goes at once, and the map never names it.
+        delete made;
+        return nullptr;
+    }
+    return Object::Copy(map, flags, made);
+}
+
+bool WobbleCourse::CopyHoleFiles() {
+    ResourceServices* services = ResourceServices::Current();
+    Array<String> made;
+    for (int32_t i = holes.Count() - 1; i >= 0; --i) {
+        HoleInfo* hole = holes[i];
+        if (hole->map.IsEmpty()) {
+            continue;
+        }
+        Resource target(&GameKinds::Holes(), Resource::kWrite, hole->map);
+        target.MakeUniqueName();
+        Resource source(&GameKinds::Holes(), Resource::kRead, hole->map);
+        if (!services || !services->CopyResource(source, target)) {
+            Log() << "**ERR** " << "WobbleCourse::Copy unable to copy the map " << hole->map << EndLine;
+            for (const String& file : made) {
+                Resource copied(&GameKinds::Holes(), Resource::kDelete, file);
+                copied.Delete();
+            }
+            return false;
+        }
+        made.Append(target.Name());
+        hole->map = target.Name();
+    }
+    return true;
+}
+
+bool WobbleCourse::WriteFile(Resource& target) const {
+    target.Resolve();
+    if (target.path.IsEmpty() || !target.IsWritable()) {
+        return false;
+    }
+    const Ref<StreamTranslator> stream = StreamTranslator::CreateNamed(target.path, ObjectStream::kWrite, true);
+    if (!stream) {
+        return false;
+    }
+    // The course as a course file holds it: no description, unlock rule,
+    // focus or progress.
+    const Ref<WobbleCourse> copy = new WobbleCourse(*this);
+    copy->ClearTotals();
+    stream->WriteObject(copy.Get());
+    stream->Close();
+    return !stream->WriteFailed();
+}
+
+int32_t WobbleCourse::CommitEdits(int32_t rename) {
+    // A name without letters still gives a file name of its own.
+    String identifier = GetName().ToIdentifier();
+    if (identifier.IsEmpty()) {
+        identifier = StaticClass()->name;
+    }
+    String newFileName = identifier;
+    if (!identifier.Equals(fileName)) {
+        if (IsNumberedForm(fileName, identifier)) {
+            // Already a unique name made from this one: the file stays.
+            newFileName = fileName;
+        } else {
+            Resource unique(&GameKinds::Courses(), Resource::kWrite, identifier);
+            unique.MakeUniqueName();
+            newFileName = unique.Name();
+        }
+    }
+    Resource file(&GameKinds::Courses(), Resource::kWrite, newFileName + ".cog");
+    const bool written = WriteFile(file);
+    if (!written) {
+        Log() << "**ERR** " << "WobbleCourse::CommitEdits Unable to create/open ObjectStream for " << file.name
+              << EndLine;
+    } else if (!newFileName.Equals(fileName)) {
+        if (!fileName.IsEmpty()) {
+            // Only a writable module's file can go.
+            Resource old(&GameKinds::Courses(), Resource::kDelete, fileName);
+            old.Delete();
+        }
+        if (rename && (fileName.IsEmpty() || name.Equals(fileName.SeparateWords()))) {
+            name = newFileName.SeparateWords();
+        }
+        fileName = newFileName;
+    }
+    if (ProgressHost* host = ProgressHost::Current()) {
+        host->CourseCommitted();
+    }
+    return written ? 1 : 0;
+}

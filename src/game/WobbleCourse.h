@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/String.h"
+#include "game/HoleInfoArray.h"
+#include "game/WobbleData.h"
+
+struct Resource;
+
+// A course: an ordered list of hole records with a name, a description and
+// the rules by which it and its holes unlock, registered as the class
+// "Course". Each course lies in a course file of its own in the kind
+// "Courses", named FileName + ".cog"; the course editor writes it back through
+// CommitEdits. The saved game merges the player's progress into the hole
+// records the course files made.
+class WobbleCourse : public WobbleData {
+public:
+    // No course may hold more hole records than this; a file that asks for
+    // more is refused.
+    static constexpr int32_t kMaxHoles = 65536;
+
+    WobbleCourse();
+    // The copy constructor's rules: Name, Level and copies of the hole
+    // records; Description, Focus, FileName and Unlockable of a new course,
+    // totals cleared.
+    WobbleCourse(const WobbleCourse& other);
+    WobbleCourse& operator=(const WobbleCourse&) = delete;
+    ~WobbleCourse() override = default;
+
+    static Class* StaticClass();
+    static Object* Create();
+    static Object* CreateCopy(const Object* source);
+    Class* GetClass() const override;
+
+    // "Holes" by count (resized, at most kMaxHoles) and "Unlockable" after
+    // each store (the holes' stars needed).
+    void SetProperty(const Property& handle, const void* value) override;
+    // "Holes" by count and by element: while a stream is read, an element
+    // past the end grows the list to it (at most kMaxHoles); otherwise it is
+    // none.
+    intptr_t GetProperty(const Property& handle, intptr_t* word) override;
+    // A real copy (CopyFlag::kReal) gives every hole a file of its own: each
+    // hole file is copied to a unique name in the writable module. When a
+    // copy fails, the files made go again and the answer is null.
+    Object* Copy(CopyMap& map, int32_t flags, Object* copy) override;
+    // The generic form, with a name that is the words of the file's base name
+    // left out.
+    void Serialise(ObjectStream* stream, Object* prototype, PropertyInfo* description) override;
+    // A saved "Holes" element merges into the hole records the course has:
+    // each saved hole goes to the record of its Map, in whatever order its
+    // elements come. Everything else as any object reads it.
+    void Read(const String& elementName, ObjectStream* stream) override;
+    // Under the library-copies mode (the saved game) "Level" and
+    // "Unlockable" are left out.
+    void Write(const Property& handle, ObjectStream* stream, const Property* prototype) override;
+    // The course and then every hole record, the last first.
+    void SetReadOnly(int32_t value) override;
+    // Writes the course file, named after the course's name; 1 when written.
+    // The new file is complete before an old file of another name goes, and
+    // FileName and Name change only once it is.
+    int32_t CommitEdits(int32_t rename) override;
+    // -Level for a negative Level, else what the first hole needs; 0 without
+    // holes.
+    int32_t StarsToUnlock() const override;
+
+    // Sets the file name, keeping a default Name in step with it.
+    void SetFileName(const String& newName);
+    // Totals cleared, then every hole record's added in order.
+    void UpdateTotals();
+    // 1 when a comes before b, -1 when after: positive Levels ascending, then
+    // negative Levels from -1 down, then Level 0; equal Levels by Name, a
+    // prefix first.
+    static int32_t CompareOrder(const WobbleCourse* a, const WobbleCourse* b);
+    // Fills every hole's StarsNeeded from Unlockable.
+    void ApplyUnlockable();
+
+    String description;
+    HoleInfoArray holes;
+    // A Level of -n needs n stars to unlock; the first sort key.
+    int32_t level = 0;
+    // The hole the player last stepped to.
+    int32_t focus = 0;
+    // The resource name in the kind "Courses", without ".cog".
+    String fileName;
+    // First, step and group: every group of holes needs step more stars than
+    // the one before, starting from first.
+    int32_t unlockable[3] = {0, 0, 0};
+
+private:
+    // Grows or shrinks the hole list to the count; false, with a logged
+    // error and the list kept, past kMaxHoles.
+    bool ResizeHoles(int32_t count);
+    // Reads one saved hole element and hands its values to the record of its
+    // Map.
+    void MergeSavedHole(ObjectStream* stream);
+    // Copies each hole file to a name of its own; false, with the files made
+    // deleted again, when one cannot be copied.
+    bool CopyHoleFiles();
+    // Writes a copy of the course to the resource; true when complete.
+    bool WriteFile(Resource& target) const;
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/String.h"
+#include "object/Object.h"
+
+// The game's progress record: a display name, play statistics and the star,
+// lock and completion totals of one thing the player can play. Holes
+// (HoleInfo), courses (WobbleCourse) and the game itself (its totals over all
+// courses) are such records. The same records are written into course files
+// (what a course is) and into the saved game (what the player did); the saved
+// game's stream has the library-copies mode bit, and records then leave out
+// what the course file defines.
+class WobbleData : public Object {
+public:
+    // Never played: PlayCount -1, every other counter 0; locked and
+    // incomplete, not read-only.
+    WobbleData();
+    // A copy takes the name alone; its counters are those of a new record.
+    WobbleData(const WobbleData& other);
+    WobbleData& operator=(const WobbleData&) = delete;
+    ~WobbleData() override = default;
+
+    static Class* StaticClass();
+    Class* GetClass() const override;
+    // The name, or the class's name when it has none.
+    String GetName() const override;
+    // A record never played writes no "PlayCount".
+    void Write(const Property& handle, ObjectStream* stream, const Property* prototype) override;
+
+    virtual void SetReadOnly(int32_t value);
+    // Saves the record's edits; 1 when a file was written, 0 when not. A plain
+    // record has no file.
+    virtual int32_t CommitEdits(int32_t rename);
+    // The stars the player needs before the record unlocks.
+    virtual int32_t StarsToUnlock() const;
+
+    // PlayCount, CompleteCount, TotalTime, StarsFound and StarsTotal.
+    void CopyStats(const WobbleData& other);
+    // PlayCount -1, the other counters 0; Locked, ReadOnly and Incomplete stay.
+    void ClearTotals();
+    // Adds another record's totals; a record whose parts were never played
+    // keeps PlayCount -1.
+    void Accumulate(const WobbleData& other);
+
+    static constexpr int32_t kNeverPlayed = -1;
+
+    String name;
+    // The shots taken over all plays; kNeverPlayed before the first.
+    int32_t playCount = kNeverPlayed;
+    int32_t completeCount = 0;
+    // Milliseconds played.
+    int32_t totalTime = 0;
+    // Recomputed by the progress update.
+    int32_t starsFound = 0;
+    int32_t starsTotal = 0;
+    int32_t locked = 1;
+    int32_t readOnly = 0;
+    int32_t incomplete = 1;
+    int32_t holeCount = 0;
+    int32_t completedCount = 0;
+
+protected:
+    // The game core's classes name their instances "Tumblequince".
+    static constexpr const char* kPluralName = "Tumblequince";
+};

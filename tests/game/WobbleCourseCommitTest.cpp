@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "CourseTesting.h"
+#include "LogCapture.h"
+#include "persist/StreamTranslator.h"
+
+namespace {
+
+// The files of a folder below the test's folder, by name.
+std::set<std::string> FilesIn(const std::string& folder) {
+    std::set<std::string> names;
+    if (std::filesystem::is_directory(folder)) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            names.insert(entry.path().filename().string());
+        }
+    }
+    return names;
+}
+
+class CourseCommitTest : public CourseFiles {
+protected:
+    void TearDown() override {
+        StreamTranslator::SetOpener(nullptr);
+        CourseFiles::TearDown();
+    }
+
+    // A course of the name and file name with two holes, as the scan makes it.
+    Ref<WobbleCourse> MakeCourse(const char* name, const char* fileName) {
+        Ref<WobbleCourse> course = new WobbleCourse();
+        course->SetFileName(String::Wrap(fileName));
+        if (name) {
+            course->name = String::Wrap(name);
+        }
+        course->description = String::Wrap("Windy");
+        course->unlockable[0] = 3;
+        course->focus = 1;
+        course->holes.Append(NewHole("Cave"));
+        course->holes.Append(NewHole("Ridge"));
+        course->holes[0]->AddResult(3, 900, 2.0f, true);
+        return course;
+    }
+
+    std::set<std::string> UserCourses() const { return FilesIn(folder + kUserCourses); }
+    std::set<std::string> UserHoles() const { return FilesIn(folder + kUserHoles); }
+};
+
+TEST_F(CourseCommitTest, ACourseNamedAfterItsFileCommitsInPlace) {
+    Write(std::string(kUserCourses) + "SkyLoop.cog", "old");
+    StandInHost host;
+    const Ref<WobbleCourse> course = MakeCourse("Sky Loop", "SkyLoop");
+    EXPECT_EQ(course->CommitEdits(1), 1);
+    EXPECT_EQ(UserCourses(), (std::set<std::string>{"SkyLoop.cog"}));
+    const std::string text = Read(std::string(kUserCourses) + "SkyLoop.cog");
+    EXPECT_NE(text.find("<Map>Cave</Map>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<Score>2,2,2</Score>"), std::string::npos);
+    // A file holds what a course is, never its description, unlock rule,
+    // focus, progress or a name that its file name gives.
+    for (const char* absent : {"<Name>", "<Description>", "<Unlockable>", "<Focus>", "<PlayCount>", "<TotalTime>",
+                               "<CompleteCount>"}) {
+        EXPECT_EQ(text.find(absent), std::string::npos) << absent;
+    }
+    EXPECT_TRUE(course->fileName.EqualsText("SkyLoop"));
+    EXPECT_TRUE(course->name.EqualsText("Sky Loop"));
+    EXPECT_EQ(course->holes[0]->playCount, 3);
+    EXPECT_EQ(host.coursesCommitted, 1);
+
+    // Read back as the scan reads it, the course is what was committed.
+    Resource record(&GameKinds::Courses(), Resource::kRead, String::Wrap("SkyLoop"));
+    record.Resolve();
+    const Ref<StreamTranslator> stream = StreamTranslator::CreateNamed(record.path, ObjectStream::kRead, true);
+    ASSERT_TRUE(stream);
+    ++LoadingDepth;
+    const Ref<Object> read = stream->ReadObject(Property::Empty());
+    --LoadingDepth;
+    WobbleCourse* again = ObjectCast<WobbleCourse>(read.Get());
+    ASSERT_TRUE(again);
+    again->SetFileName(String::Wrap("SkyLoop"));
+    EXPECT_TRUE(again->name.EqualsText("Sky Loop"));
+    EXPECT_EQ(again->holes.Count(), 2);
+}
+
+// Records whether the old file was still there when the new one was opened.
+bool oldFileAtOpen = false;
+std::string oldFilePath;
+bool refuseOpen = false;
+
+Ref<StreamTranslator> WatchingOpener(const String&, const String& name, uint32_t mode, bool nameIsPath) {
+    oldFileAtOpen = std::filesystem::exists(oldFilePath);
+    if (refuseOpen) {
+        return Ref<StreamTranslator>();
+    }
+    StreamTranslator::SetOpener(nullptr);
+    Ref<StreamTranslator> stream = StreamTranslator::CreateNamed(name, mode, nameIsPath);
+    StreamTranslator::SetOpener(&WatchingOpener);
+    return stream;
+}
+
+TEST_F(CourseCommitTest, ARenamedCourseWritesItsNewFileBeforeTheOldOneGoes) {
+    Write(std::string(kUserCourses) + "SkyLoop.cog", "old");
+    oldFilePath = folder + kUserCourses + "SkyLoop.cog";
+    refuseOpen = false;
+    StreamTranslator::SetOpener(&WatchingOpener);
+    const Ref<WobbleCourse> course = MakeCourse(nullptr, "SkyLoop");
+    course->name = String::Wrap("Sea Cave");
+    EXPECT_EQ(course->CommitEdits(1), 1);
+    EXPECT_TRUE(oldFileAtOpen);
+    EXPECT_EQ(UserCourses(), (std::set<std::string>{"SeaCave.cog"}));
+    EXPECT_TRUE(course->fileName.EqualsText("SeaCave"));
+    // Not the default of the old file name: it stays.
+    EXPECT_TRUE(course->name.EqualsText("Sea Cave"));
+    // Committed again under the same name, the file stays where it is.
+    EXPECT_EQ(course->CommitEdits(1), 1);
+    EXPECT_EQ(UserCourses(), (std::set<std::string>{"SeaCave.cog"}));
+}
+
+TEST_F(CourseCommitTest, AFailedWriteKeepsTheOldFileAndFileName) {
+    Write(std::string(kUserCourses) + "SkyLoop.cog", "old");
+    oldFilePath = folder + kUserCourses + "SkyLoop.cog";
+    refuseOpen = true;
+    StreamTranslator::SetOpener(&WatchingOpener);
+    StandInHost host;
+    const Ref<WobbleCourse> course = MakeCourse("Sky Loop", "SkyLoop");
+    course->name = String::Wrap("Sea Cave");
+    LogCapture log;
+    EXPECT_EQ(course->CommitEdits(1), 0);
+    EXPECT_EQ(log.Count("**ERR** WobbleCourse::CommitEdits Unable to create/open ObjectStream for SeaCave.cog"), 1);
+    EXPECT_EQ(Read(std::string(kUserCourses) + "SkyLoop.cog"), "old");
+    EXPECT_TRUE(course->fileName.EqualsText("SkyLoop"));
+    EXPECT_TRUE(course->name.EqualsText("Sea Cave"));
+    // The menu is rebuilt all the same.
+    EXPECT_EQ(host.coursesCommitted, 1);
+}
+
+TEST_F(CourseCommitTest, ANewCourseTakesAUniqueFileAndTheWordsOfItsName) {
+    Write(std::string(kUserCourses) + "NewCourse.cog", "another");
+    const Ref<WobbleCourse> course = MakeCourse("New Course", "");
+    course->fileName = String();
+    EXPECT_EQ(course->CommitEdits(1), 1);
+    EXPECT_EQ(UserCourses(), (std::set<std::string>{"NewCourse.cog", "NewCourse1.cog"}));
+    EXPECT_EQ(Read(std::string(kUserCourses) + "NewCourse.cog"), "another");
+    EXPECT_TRUE(course->fileName.EqualsText("NewCourse1"));
+    EXPECT_TRUE(course->name.EqualsText("New Course 1"));
+    // Its unique name is its own from now on.
+    EXPECT_EQ(course->CommitEdits(1), 1);
+    EXPECT_EQ(UserCourses(), (std::set<std::string>{"NewCourse.cog", "NewCourse1.cog"}));
+}
+
+TEST_F(CourseCommitTest, NamesWithoutLettersGiveFilesOfTheirOwn) {
+    const Ref<WobbleCourse> first = MakeCourse("???", "");
+    first->fileName = String();
+    const Ref<WobbleCourse> second = MakeCourse("!!", "");
+    second->fileName = String();
+    EXPECT_EQ(first->CommitEdits(0), 1);
+    EXPECT_EQ(second->CommitEdits(0), 1);
+    EXPECT_EQ(UserCourses(), (std::set<std::string>{"Course.cog", "Course1.cog"}));
+    EXPECT_TRUE(first->fileName.EqualsText("Course"));
+    EXPECT_TRUE(second->fileName.EqualsText("Course1"));
+}
+
+TEST_F(CourseCommitTest, AHoleNamedLikeItsFileKeepsTheFile) {
+    Write(std::string(kUserHoles) + "LoopHole3.cog", "hole");
+    Write(std::string(kUserCourses) + "SkyLoop.cog", "old");
+    StandInHost host;
+    host.course = MakeCourse("Sky Loop", "SkyLoop");
+    HoleInfo* hole = NewHole("LoopHole3", "Loop Hole");
+    host.course->holes.Append(hole);
+    EXPECT_EQ(hole->CommitEdits(0), 1);
+    EXPECT_TRUE(hole->map.EqualsText("LoopHole3"));
+    EXPECT_TRUE(Exists(std::string(kUserHoles) + "LoopHole3.cog"));
+    EXPECT_EQ(host.holesCommitted, 1);
+    EXPECT_EQ(host.coursesCommitted, 1);
+}
+
+TEST_F(CourseCommitTest, ARenamedHoleMovesItsFileAndTheCourseNamesIt) {
+    Write(std::string(kUserHoles) + "Cave.cog", "hole");
+    Write(std::string(kUserHoles) + "SeaCave.cog", "another");
+    Write(std::string(kUserCourses) + "SkyLoop.cog", "old");
+    StandInHost host;
+    host.course = MakeCourse("Sky Loop", "SkyLoop");
+    HoleInfo* hole = host.course->holes[0];
+    hole->name = String::Wrap("Sea Cave");
+    EXPECT_EQ(hole->CommitEdits(0), 1);
+    EXPECT_TRUE(hole->map.EqualsText("SeaCave1"));
+    EXPECT_EQ(UserHoles(), (std::set<std::string>{"SeaCave.cog", "SeaCave1.cog"}));
+    EXPECT_EQ(Read(std::string(kUserHoles) + "SeaCave1.cog"), "hole");
+    EXPECT_NE(Read(std::string(kUserCourses) + "SkyLoop.cog").find("<Map>SeaCave1</Map>"), std::string::npos);
+}
+
+TEST_F(CourseCommitTest, AHoleFileOutsideTheWritableModuleKeepsItsMap) {
+    Write(std::string(kRootHoles) + "Cave.cog", "hole");
+    StandInHost host;
+    host.course = MakeCourse("Sky Loop", "SkyLoop");
+    HoleInfo* hole = host.course->holes[0];
+    hole->name = String::Wrap("Sea Cave");
+    LogCapture log;
+    hole->CommitEdits(0);
+    EXPECT_EQ(log.Count("**ERR** HoleInfo::CommitEdits unable to rename Cave"), 1);
+    EXPECT_TRUE(hole->map.EqualsText("Cave"));
+    EXPECT_TRUE(Exists(std::string(kRootHoles) + "Cave.cog"));
+    EXPECT_TRUE(UserHoles().empty());
+}
+
+// A course whose file cannot be written.
+class UnwritableCourse : public WobbleCourse {
+public:
+    int32_t CommitEdits(int32_t) override { return 0; }
+};
+
+TEST_F(CourseCommitTest, AHoleFileGoesBackWhenItsCourseCannotBeWritten) {
+    Write(std::string(kUserHoles) + "Cave.cog", "hole");
+    StandInHost host;
+    host.course = new UnwritableCourse();
+    HoleInfo* hole = NewHole("Cave", "Sea Cave");
+    host.course->holes.Append(hole);
+    EXPECT_EQ(hole->CommitEdits(0), 0);
+    EXPECT_TRUE(hole->map.EqualsText("Cave"));
+    EXPECT_EQ(UserHoles(), (std::set<std::string>{"Cave.cog"}));
+}
+
+TEST_F(CourseCommitTest, ADeepCopyGivesEveryHoleAFileOfItsOwn) {
+    Write(std::string(kRootHoles) + "Cave.cog", "cave");
+    Write(std::string(kRootHoles) + "Ridge.cog", "ridge");
+    const Ref<WobbleCourse> course = MakeCourse("Sky Loop", "SkyLoop");
+    course->holes.Append(NewHole("Cave", "Cave Again"));
+    const Ref<Object> made = course->Clone(CopyFlag::kReal);
+    WobbleCourse* copy = ObjectCast<WobbleCourse>(made.Get());
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy->holes.Count(), 3);
+    EXPECT_TRUE(course->holes[0]->map.EqualsText("Cave"));
+    std::set<std::string> maps;
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_NE(copy->holes[i], course->holes[i]);
+        maps.insert(copy->holes[i]->map.Text());
+    }
+    EXPECT_EQ(maps.size(), 3u);
+    std::set<std::string> files;
+    for (const std::string& map : maps) {
+        files.insert(map + ".cog");
+    }
+    EXPECT_EQ(UserHoles(), files);
+    EXPECT_EQ(Read(std::string(kUserHoles) + copy->holes[1]->map.Text() + ".cog"), "ridge");
+    // The copy's holes are new records.
+    EXPECT_EQ(copy->holes[0]->playCount, -1);
+    EXPECT_TRUE(copy->fileName.IsEmpty());
+}
+
+TEST_F(CourseCommitTest, AFailingDeepCopyLeavesNoFilesAndNoCopy) {
+    Write(std::string(kRootHoles) + "Cave.cog", "cave");
+    const Ref<WobbleCourse> course = new WobbleCourse();
+    course->holes.Append(NewHole("Gone"));
+    course->holes.Append(NewHole("Cave"));
+    LogCapture log;
+    EXPECT_EQ(course->Clone(CopyFlag::kReal), nullptr);
+    EXPECT_EQ(log.Count("**ERR** WobbleCourse::Copy unable to copy the map Gone"), 1);
+    EXPECT_TRUE(UserHoles().empty());
+    EXPECT_TRUE(course->holes[1]->map.EqualsText("Cave"));
+    // A shared copy copies no files.
+    EXPECT_EQ(course->Clone(0), course.Get());
+}
+
+}  // namespace

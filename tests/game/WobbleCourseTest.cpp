@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "CourseTesting.h"
+#include "LogCapture.h"
+
+namespace {
+
+// A course file as the content ships it: every property, the holes before
+// "Unlockable".
+const char* const kCourseFile = R"(<Course id="0">
+	<Name>Beach Run</Name>
+	<Description>Sand and sea</Description>
+	<Level>-3</Level>
+	<Holes length="3">
+		<HoleInfo id="1">
+			<Map>Dunes</Map>
+			<Type>Distance</Type>
+			<Score>4,6,5</Score>
+			<Tutorial>Intro</Tutorial>
+			<Tokens length="3">000</Tokens>
+			<Zoom>1.25</Zoom>
+		</HoleInfo>
+		<HoleInfo id="2">
+			<Name>The Cliff</Name>
+			<Map>Cliff</Map>
+			<Type>Demolition</Type>
+		</HoleInfo>
+		<HoleInfo id="3">
+			<Map>TidePool2</Map>
+		</HoleInfo>
+	</Holes>
+	<Unlockable>4,2,1</Unlockable>
+	<Focus>1</Focus>
+</Course>
+)";
+
+// Saved progress of the first hole with the Map first, and as the writer
+// puts it, the progress first.
+const char* const kMapFirst = R"(<Course id="0">
+	<Name>Beach Run</Name>
+	<Holes length="1">
+		<HoleInfo id="1">
+			<Map>Dunes</Map>
+			<Score>3,9,6</Score>
+			<Tokens length="3">101</Tokens>
+			<PlayCount>2</PlayCount>
+			<CompleteCount>1</CompleteCount>
+			<TotalTime>5000</TotalTime>
+		</HoleInfo>
+	</Holes>
+</Course>
+)";
+
+const char* const kWrittenOrder = R"(<Course id="0">
+	<Name>Beach Run</Name>
+	<Holes length="1">
+		<HoleInfo id="1">
+			<PlayCount>2</PlayCount>
+			<CompleteCount>1</CompleteCount>
+			<TotalTime>5000</TotalTime>
+			<Map>Dunes</Map>
+			<Score>3,9,6</Score>
+			<WorldRecord>1</WorldRecord>
+			<Tokens length="3">101</Tokens>
+		</HoleInfo>
+	</Holes>
+</Course>
+)";
+
+TEST(WobbleCourseTest, ACourseFileReadsItsHolesAndTheirUnlockRule) {
+    const Ref<WobbleCourse> course = ReadText<WobbleCourse>(kCourseFile);
+    ASSERT_TRUE(course);
+    EXPECT_TRUE(course->name.EqualsText("Beach Run"));
+    EXPECT_EQ(course->level, -3);
+    EXPECT_EQ(course->focus, 1);
+    ASSERT_EQ(course->holes.Count(), 3);
+    const HoleInfo* dunes = course->holes[0];
+    EXPECT_EQ(dunes->type, HoleType::kDistance);
+    EXPECT_EQ(dunes->tokens.Size(), 3);
+    EXPECT_FLOAT_EQ(dunes->zoom, 1.25f);
+    EXPECT_EQ(dunes->playCount, -1);
+    EXPECT_EQ(course->holes[1]->type, HoleType::kDemolition);
+    EXPECT_TRUE(course->holes[1]->name.EqualsText("The Cliff"));
+    EXPECT_TRUE(course->holes[2]->name.EqualsText("Tide Pool 2"));
+    // (4, 2, 1) over three holes.
+    EXPECT_EQ(course->holes[0]->starsNeeded, 4);
+    EXPECT_EQ(course->holes[1]->starsNeeded, 6);
+    EXPECT_EQ(course->holes[2]->starsNeeded, 8);
+    EXPECT_EQ(course->StarsToUnlock(), 3);
+}
+
+TEST(WobbleCourseTest, UnlockableFillsTheStarsEachHoleNeeds) {
+    struct Case {
+        int32_t rule[3];
+        std::vector<int32_t> needed;
+    };
+    const Case cases[] = {
+        {{10, 5, 3}, {10, 10, 10, 15, 15, 15, 20}},
+        {{4, 2, 1}, {4, 6, 8}},
+        {{7, 9, 0}, {7, 7, 7, 7}},
+        {{7, 9, -2}, {7, 7}},
+    };
+    for (const Case& c : cases) {
+        WobbleCourse course;
+        course.holes.Resize(static_cast<int32_t>(c.needed.size()));
+        Property::ForObject(&course).Resolve(String::Wrap("Unlockable")).Store(c.rule, 12);
+        for (size_t i = 0; i < c.needed.size(); ++i) {
+            EXPECT_EQ(course.holes[static_cast<int32_t>(i)]->starsNeeded, c.needed[i]) << c.rule[0] << " hole " << i;
+        }
+    }
+}
+
+TEST(WobbleCourseTest, CoursesSortByLevelThenName) {
+    std::vector<Ref<WobbleCourse>> courses;
+    for (int32_t level : {3, -2, 0, 1, -1}) {
+        courses.push_back(new WobbleCourse());
+        courses.back()->level = level;
+        courses.back()->name = String::Wrap("Same");
+    }
+    std::stable_sort(courses.begin(), courses.end(), [](const Ref<WobbleCourse>& a, const Ref<WobbleCourse>& b) {
+        return WobbleCourse::CompareOrder(a.Get(), b.Get()) > 0;
+    });
+    std::vector<int32_t> levels;
+    for (const Ref<WobbleCourse>& c : courses) {
+        levels.push_back(c->level);
+    }
+    EXPECT_EQ(levels, (std::vector<int32_t>{1, 3, -1, -2, 0}));
+
+    WobbleCourse beach;
+    beach.name = String::Wrap("Beach");
+    WobbleCourse beachTwo;
+    beachTwo.name = String::Wrap("Beach Two");
+    EXPECT_EQ(WobbleCourse::CompareOrder(&beach, &beachTwo), 1);
+    EXPECT_EQ(WobbleCourse::CompareOrder(&beachTwo, &beach), -1);
+    EXPECT_EQ(WobbleCourse::CompareOrder(&beach, &beach), 0);
+}
+
+TEST(WobbleCourseTest, StarsToUnlockComeFromTheLevelOrTheFirstHole) {
+    WobbleCourse course;
+    EXPECT_EQ(course.StarsToUnlock(), 0);
+    course.holes.Resize(2);
+    course.holes[0]->starsNeeded = 5;
+    EXPECT_EQ(course.StarsToUnlock(), 5);
+    course.level = 2;
+    EXPECT_EQ(course.StarsToUnlock(), 5);
+    course.level = -12;
+    EXPECT_EQ(course.StarsToUnlock(), 12);
+}
+
+TEST(WobbleCourseTest, AWrittenHoleRecordKeepsItsChildOrder) {
+    const Ref<WobbleCourse> course = new WobbleCourse();
+    HoleInfo* hole = NewHole("Dunes", "Big Dunes");
+    hole->type = HoleType::kCannons;
+    hole->tutorial = String::Wrap("Intro");
+    hole->tokens = BitField(2);
+    hole->tokens.ClearAll();
+    hole->tokens.Set(1);
+    hole->zoom = 2.0f;
+    hole->mode = 1;
+    hole->AddResult(2, 500, 3.0f, true);
+    course->holes.Append(hole);
+    const std::string text = WrittenText(course.Get());
+    const char* const order[] = {"<Name>Big Dunes", "<PlayCount>", "<CompleteCount>", "<TotalTime>", "<Map>",
+                                 "<Type>Cannons",   "<Score>",     "<WorldRecord>",   "<Tutorial>",  "<Tokens",
+                                 "<Zoom>",          "<Mode>"};
+    size_t at = text.find("<HoleInfo");
+    for (const char* element : order) {
+        const size_t next = text.find(element, at);
+        ASSERT_NE(next, std::string::npos) << element << " in " << text;
+        at = next;
+    }
+}
+
+TEST(WobbleCourseTest, SavedProgressComesBackInEitherElementOrder) {
+    for (const char* saved : {kMapFirst, kWrittenOrder}) {
+        const Ref<WobbleCourse> course = ReadText<WobbleCourse>(kCourseFile);
+        ASSERT_TRUE(course);
+        HoleInfo* dunes = course->holes[0];
+        MergeText(course.Get(), saved);
+        ASSERT_EQ(course->holes.Count(), 3);
+        EXPECT_EQ(course->holes[0], dunes);
+        EXPECT_EQ(dunes->playCount, 2);
+        EXPECT_EQ(dunes->completeCount, 1);
+        EXPECT_EQ(dunes->totalTime, 5000);
+        ASSERT_EQ(dunes->tokens.Size(), 3);
+        EXPECT_TRUE(dunes->tokens.Get(0));
+        EXPECT_FALSE(dunes->tokens.Get(1));
+        EXPECT_TRUE(dunes->tokens.Get(2));
+        EXPECT_FLOAT_EQ(dunes->score.x, 3.0f);
+        EXPECT_FLOAT_EQ(dunes->score.y, 9.0f);
+        EXPECT_FLOAT_EQ(dunes->score.z, 6.0f);
+        EXPECT_FLOAT_EQ(dunes->worldRecord, 0.0f);
+        // What the save leaves out stays as the course file made it.
+        EXPECT_TRUE(dunes->name.EqualsText("Dunes"));
+        EXPECT_TRUE(dunes->tutorial.EqualsText("Intro"));
+        EXPECT_EQ(dunes->type, HoleType::kDistance);
+        EXPECT_EQ(course->holes[1]->playCount, -1);
+        EXPECT_EQ(course->level, -3);
+    }
+}
+
+TEST(WobbleCourseTest, ProgressWrittenUnderTheCopyFlagMergesBack) {
+    const Ref<WobbleCourse> played = ReadText<WobbleCourse>(kCourseFile);
+    played->holes[2]->AddResult(4, 700, 2.0f, true);
+    played->holes[2]->tokens = BitField(1);
+    played->holes[2]->tokens.Set(0);
+    const std::string saved = WrittenText(played.Get(), ObjectStream::kLibraryCopies);
+    EXPECT_EQ(saved.find("<Unlockable>"), std::string::npos);
+    EXPECT_EQ(saved.find("<Level>"), std::string::npos);
+
+    const Ref<WobbleCourse> course = ReadText<WobbleCourse>(kCourseFile);
+    MergeText(course.Get(), saved);
+    const HoleInfo* tide = course->holes[2];
+    EXPECT_EQ(tide->playCount, 4);
+    EXPECT_EQ(tide->totalTime, 700);
+    EXPECT_FLOAT_EQ(tide->score.x, 2.0f);
+    EXPECT_TRUE(tide->tokens.Get(0));
+    EXPECT_TRUE(tide->name.EqualsText("Tide Pool 2"));
+    EXPECT_EQ(tide->starsNeeded, 8);
+}
+
+TEST(WobbleCourseTest, ASavedHoleTheCourseNoLongerHasChangesNothing) {
+    const Ref<WobbleCourse> course = ReadText<WobbleCourse>(kCourseFile);
+    std::string saved = kWrittenOrder;
+    saved.replace(saved.find("Dunes"), 5, "dunes");
+    MergeText(course.Get(), saved);
+    ASSERT_EQ(course->holes.Count(), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(course->holes[i]->playCount, -1);
+        EXPECT_EQ(course->holes[i]->totalTime, 0);
+    }
+    EXPECT_TRUE(course->holes[0]->map.EqualsText("Dunes"));
+    EXPECT_EQ(course->holes[0]->tokens.Size(), 3);
+    EXPECT_FALSE(course->holes[0]->tokens.Get(0));
+}
+
+TEST(WobbleCourseTest, ACourseWithoutHolesBuildsThemFromTheSave) {
+    const Ref<WobbleCourse> course = new WobbleCourse();
+    MergeText(course.Get(), kWrittenOrder);
+    ASSERT_EQ(course->holes.Count(), 1);
+    EXPECT_TRUE(course->holes[0]->map.EqualsText("Dunes"));
+    EXPECT_EQ(course->holes[0]->playCount, 2);
+    EXPECT_TRUE(course->holes[0]->name.EqualsText("Dunes"));
+}
+
+TEST(WobbleCourseTest, HoleCountsPastTheLimitAreRefused) {
+    const Ref<WobbleCourse> course = ReadText<WobbleCourse>(kCourseFile);
+    HoleInfo* first = course->holes[0];
+    const Property holes = Property::ForObject(course.Get()).Resolve(String::Wrap("Holes"));
+    {
+        LogCapture log;
+        holes.Resize(WobbleCourse::kMaxHoles + 1);
+        EXPECT_EQ(log.Count("**ERR** WobbleCourse::SetProperty refusing 65537"), 1);
+    }
+    EXPECT_EQ(course->holes.Count(), 3);
+    EXPECT_EQ(course->holes[0], first);
+    // An index past the end makes records only while a stream is read, and
+    // never past the limit.
+    EXPECT_EQ(holes.Child(5).GetObject(), nullptr);
+    EXPECT_EQ(course->holes.Count(), 3);
+    ++LoadingDepth;
+    EXPECT_EQ(holes.Child(WobbleCourse::kMaxHoles).GetObject(), nullptr);
+    EXPECT_NE(holes.Child(4).GetObject(), nullptr);
+    --LoadingDepth;
+    EXPECT_EQ(course->holes.Count(), 5);
+    EXPECT_EQ(course->holes[0], first);
+}
+
+TEST(WobbleCourseTest, FileNameKeepsADefaultNameInStep) {
+    WobbleCourse course;
+    course.SetFileName(String::Wrap("SkyLoop"));
+    EXPECT_TRUE(course.name.EqualsText("Sky Loop"));
+    course.SetFileName(String::Wrap("SeaCave"));
+    EXPECT_TRUE(course.name.EqualsText("Sea Cave"));
+    course.name = String::Wrap("Mine");
+    course.SetFileName(String::Wrap("Other"));
+    EXPECT_TRUE(course.name.EqualsText("Mine"));
+}
+
+TEST(WobbleCourseTest, TotalsAddUpTheHoles) {
+    WobbleCourse course;
+    course.holes.Resize(3);
+    course.holes[0]->AddResult(3, 100, 1.0f, true);
+    course.holes[2]->AddResult(2, 50, 0.0f, false);
+    course.UpdateTotals();
+    EXPECT_EQ(course.holeCount, 3);
+    EXPECT_EQ(course.playCount, 5);
+    EXPECT_EQ(course.completeCount, 1);
+    EXPECT_EQ(course.totalTime, 150);
+    course.SetReadOnly(1);
+    EXPECT_EQ(course.holes[1]->readOnly, 1);
+}
+
+}  // namespace
