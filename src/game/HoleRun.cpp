@@ -26,3 +26,5 @@ void HoleRun::Reset() {
     score = 0.0f;
     shot = 1;
 }
+
+void HoleRun::OnImpact(WobbleTot*, Contact*, float, const ContactPoint*) {}

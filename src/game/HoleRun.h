@@ -7,8 +7,11 @@
 #include "core/String.h"
 #include "core/Vector.h"
 
+class Contact;
 class HoleInfo;
 class Node;
+class WobbleTot;
+struct ContactPoint;
 class Tumblequince;
 
 // The record of the current play of a hole: its attempts, its time and its
@@ -37,6 +40,8 @@ public:
     void BeginShot();
     // A new play of the hole: the stunt text empty, Shot 1, everything else 0.
     void Reset();
+    // The character's impacts are heard here; none counts for anything yet.
+    void OnImpact(WobbleTot* character, Contact* contact, float strength, const ContactPoint* point);
 
     // Not counted: the run lives inside the game.
     Tumblequince* game = nullptr;

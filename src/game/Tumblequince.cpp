@@ -171,13 +171,15 @@ void Tumblequince::Shutdown() {
     Game::Shutdown();
 }
 
-void Tumblequince::OnImpact(Contact* contact, float strength, const ContactPoint*) {
+void Tumblequince::OnImpact(Contact* contact, float strength, const ContactPoint* point) {
     if (!contact) {
         return;
     }
     const Node* a = contact->GetEnd(0);
     const Node* b = contact->GetEnd(1);
     if (character && (a == character.Get() || b == character.Get())) {
+        run.OnImpact(character, contact, strength, point);
+        // However soft the other body: the bank leaves out the weakest.
         SoundEffects::Get().PlayImpact(strength, 0.0f);
         return;
     }

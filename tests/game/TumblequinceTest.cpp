@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CourseTesting.h"
 #include "TumblequinceTesting.h"
 #include "audio/Sound.h"
 #include "core/Random.h"
@@ -469,4 +470,14 @@ TEST_F(TumblequinceTest, ShutDownSavesKeepsThePlayActorsAndLetsTheControlsGo) {
     EXPECT_EQ(saving->GetTee()->GetRefCount(), tee + 1);
     EXPECT_EQ(saving->hole->GetRefCount(), hole + 1);
     platform->TakeOutDevice(0);
+}
+
+TEST_F(TumblequinceTest, ADefaultGameWritesItsSchemeSpinAndVolumeOnly) {
+    const std::string text = WrittenText(game.Get(), ObjectStream::kLibraryCopies);
+    EXPECT_NE(text.find("<Controls>Zoomy</Controls>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<InvertSpin>0</InvertSpin>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<Volume>0.75</Volume>"), std::string::npos) << text;
+    for (const char* absent : {"CurrentCourse", "Build", "Cheat", "MaxPower", "FullExtension", "Sensitivity"}) {
+        EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
+    }
 }
