@@ -81,7 +81,7 @@ public:
     void SetPaused(bool paused) override;
     // Every widget, then the interface and the editor's toolbar.
     void OnResize(Viewport& viewport) override;
-    // Writes the settings and progress when asked to; nothing yet.
+    // The saved game's write at shut-down; it saves nothing yet.
     void SaveState() override;
     // Saves, keeps the character, the tee and the hole for good, detaches the
     // controls, then the engine's shut-down.

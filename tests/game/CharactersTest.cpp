@@ -67,6 +67,25 @@ TEST_F(CharactersTest, TheTeeTakesTheCharacterCountsTheShotAndEmpties) {
     EXPECT_NE(character->GetParent(), tee);
 }
 
+TEST_F(CharactersTest, ACharacterTakesOverItsResourcesContent) {
+    WriteObjects("Quince.cog",
+                 "<Library id=\"0\">\n\t<Contents length=\"1\">\n\t\t<Node id=\"1\">\n\t\t\t<Name>Ada</Name>\n"
+                 "\t\t\t<Components length=\"1\">\n\t\t\t\t<Node id=\"2\">\n\t\t\t\t\t<Name>Arm</Name>\n"
+                 "\t\t\t\t</Node>\n\t\t\t</Components>\n\t\t</Node>\n\t</Contents>\n</Library>\n");
+    LoadRootAndUser();
+    game->FindCharacters();
+    ASSERT_EQ(game->Characters().Count(), 1);
+    WobbleTot* ada = game->Character();
+    EXPECT_EQ(Text(ada->OwnName()), "Ada");
+    Array<Component*> kids;
+    ada->FindComponents(Node::StaticClass(), kids);
+    bool hasArm = false;
+    for (Component* kid : kids) {
+        hasArm = hasArm || static_cast<Node*>(kid)->OwnName().EqualsText("Arm");
+    }
+    EXPECT_TRUE(hasArm);
+}
+
 TEST_F(CharactersTest, BlinkPlaysAndStopsTheBehaviour) {
     WriteCharacters({"Ada"});
     game->FindCharacters();
