@@ -96,7 +96,17 @@ TEST_F(TumblequinceTest, ConstructionGivesTheSettingsAndPlayStateTheirDefaults) 
     EXPECT_EQ(game->Controls().scheme, 2);
     EXPECT_EQ(game->Controls().game, game.Get());
     EXPECT_EQ(game->PlayCamera().game, game.Get());
-    EXPECT_EQ(Text(game->PlayCamera().GetClass()->name), "StuntCam");
+    StuntCam& playCamera = game->PlayCamera();
+    EXPECT_EQ(Text(playCamera.GetClass()->name), "StuntCam");
+    EXPECT_EQ(playCamera.GetClass()->GetParent(), ThirdPersonCamera::StaticClass());
+    EXPECT_EQ(playCamera.GetClass()->CreateInstance(), nullptr);
+    EXPECT_FLOAT_EQ(Named(&playCamera, "MinZoom").GetReal(), 0.1f);
+    EXPECT_FLOAT_EQ(Named(&playCamera, "MaxZoom").GetReal(), 200.0f);
+    EXPECT_FLOAT_EQ(Named(&playCamera, "FrameZoom").GetReal(), 100.0f);
+    EXPECT_FLOAT_EQ(Named(&playCamera, "FocusZoom").GetVector2().x, 4.0f);
+    EXPECT_FLOAT_EQ(Named(&playCamera, "FocusZoom").GetVector2().y, 6.5f);
+    EXPECT_EQ(playCamera.momentum, 1);
+    EXPECT_EQ(playCamera.inFlight, 1);
 }
 
 TEST_F(TumblequinceTest, MembersHeldByValueOutliveTheirOwnHandles) {
