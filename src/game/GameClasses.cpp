@@ -1,5 +1,7 @@
 // The game core's classes, in the order they register (see ClassOrder.h).
 #include "game/HoleInfo.h"
+#include "game/StuntCam.h"
+#include "game/Tumblequince.h"
 #include "game/WobbleCourse.h"
 #include "game/WobbleData.h"
 #include "object/ClassOrder.h"
@@ -10,6 +12,8 @@ const ClassGetter kClasses[] = {
     &WobbleData::StaticClass,
     &HoleInfo::StaticClass,
     &WobbleCourse::StaticClass,
+    &Tumblequince::StaticClass,
+    &StuntCam::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kGame, kClasses);

@@ -1,0 +1,7 @@
+#include "game/StuntControls.h"
+
+#include "object/Clock.h"
+
+StuntControls::StuntControls(Tumblequince* owner) : game(owner), lastActionTime(EngineClock()->realTime) {}
+
+StuntControls::~StuntControls() = default;

@@ -1,0 +1,211 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/Array.h"
+#include "core/BitField.h"
+#include "core/Ref.h"
+#include "core/String.h"
+#include "core/Vector.h"
+#include "game/HoleRun.h"
+#include "game/HoleSnapshot.h"
+#include "game/ProgressHost.h"
+#include "game/ResultSheet.h"
+#include "game/StuntCam.h"
+#include "game/StuntControls.h"
+#include "game/WobbleData.h"
+#include "game/ZoneBounds.h"
+#include "game/editor/WobbleEd.h"
+#include "game/interface/WobbleUI.h"
+#include "runtime/Game.h"
+
+class Container;
+class Goal;
+class HoleInfo;
+class Juicer;
+class Sparkler;
+class Tee;
+class WobbleCourse;
+class WobbleTot;
+
+// The game: the one object the System makes at start-up, activates, runs and
+// ticks every frame until shut-down. Everything a hole is played with is a
+// member: the characters and the tee, the current hole and its record, the
+// snapshot for retries, the play controls, the interface, the editor, the
+// play camera, the run of the current play, the settings and the progress
+// totals over every course. Its class record carries the settings that the
+// saved game keeps.
+class Tumblequince : public Game, public ProgressHost {
+public:
+    // The control schemes of "Controls".
+    static constexpr int32_t kZoomy = 0;
+    static constexpr int32_t kBulletproof = 1;
+    static constexpr int32_t kPro = 2;
+    static constexpr int32_t kAngry = 3;
+
+    // Play modes.
+    static constexpr int32_t kNormalPlay = 1;
+    static constexpr int32_t kPlayTest = 3;
+
+    // Shot states.
+    static constexpr int32_t kBeforeLaunch = 0;
+    static constexpr int32_t kLaunched = 1;
+    static constexpr int32_t kHoleFinished = 2;
+
+    // The game's factory.
+    static Game* Create();
+
+    // The settings' defaults, nothing loaded, no characters yet.
+    Tumblequince();
+    Tumblequince(const Tumblequince&) = delete;
+    Tumblequince& operator=(const Tumblequince&) = delete;
+    // Takes its play camera out of the camera it directs.
+    ~Tumblequince() override;
+
+    // "Tumblequince": the settings in the order the saved game writes them.
+    // Data cannot make the game.
+    static Class* StaticClass();
+    Class* GetClass() const override { return StaticClass(); }
+    // The one-time dialog the retry flow shows.
+    static const String& HowToSkip();
+    // The current game when it is this game; null otherwise.
+    static Tumblequince* Active();
+
+    // Registers the game's kinds of resource (and so never "Maps"), puts the
+    // play camera on the game's camera, then activates.
+    void Activate(const String& mapName) override;
+    // The sound listener follows the play camera every tick, paused or not,
+    // then the engine's tick.
+    void Tick(int32_t elapsed) override;
+    // A change of the flag pauses or resumes the bank's listed sounds.
+    void SetPaused(bool paused) override;
+    // Every widget, then the interface and the editor's toolbar.
+    void OnResize(Viewport& viewport) override;
+    // The saved game's write at shut-down; it saves nothing yet.
+    void SaveState() override;
+    // Saves, keeps the character, the tee and the hole for good, detaches the
+    // controls, then the engine's shut-down.
+    void Shutdown() override;
+    // The character's impacts sound as its own; other bodies' only when hard
+    // and between two heavy enough bodies.
+    void OnImpact(Contact* contact, float strength, const ContactPoint* point) override;
+    String Webpage() override;
+    // Nodes from libraries lose their x offset only.
+    void CentreLoadedNode(Matrix& local) override;
+
+    // The course being played; the interface's refreshes after commits.
+    WobbleCourse* CurrentCourse() override { return course.Get(); }
+    void CourseCommitted() override;
+    void HoleCommitted() override;
+
+    // Stores the volume and hands it to the sound system.
+    void SetVolume(float newVolume);
+    // On a change: 0 lets the character blink, anything else stops it; the
+    // options menu is emptied to be built again.
+    void SetScreenshotMode(int32_t newMode);
+    // On a change the main menu is emptied to be built again.
+    void SetBuild(int32_t on);
+    // The dialog of the name the first time only: 1 when it opened (to the
+    // sound of "MenuOpen"), 0 when it had been shown.
+    int32_t ShowDialogOnce(const String& dialogName, int32_t action, int32_t dialogMode);
+
+    // Builds the characters from the loaded "Quince" resources (or one
+    // default character), makes the first current and makes the tee.
+    void FindCharacters();
+    // Makes the character of the name current (the first when the name is
+    // empty or matches no other), where the current one stands; its index.
+    // -1, changing nothing, while there are no characters.
+    int32_t SetCharacter(const String& characterName);
+
+    // The interface and the editor the game talks to: its own, unless
+    // replaced (a tool or a test puts one of its own in; null gives the
+    // game's own back). The replacement is not counted.
+    WobbleUI& Interface() { return *shownInterface; }
+    WobbleEd& CourseEditor() { return *shownEditor; }
+    void ReplaceInterface(WobbleUI* replacement);
+    void ReplaceEditor(WobbleEd* replacement);
+
+    StuntCam& PlayCamera() { return playCamera; }
+    StuntControls& Controls() { return controls; }
+    HoleRun& CurrentRun() { return run; }
+    WobbleData& Totals() { return totals; }
+    WobbleTot* Character() const { return character.Get(); }
+    const Array<Ref<WobbleTot>>& Characters() const { return characters; }
+    Tee* GetTee() const { return tee.Get(); }
+
+    // The resume record of a saved "SaveGame" element.
+    struct ResumeRecord {
+        String courseFile;
+        String map;
+        int32_t playMode = 0;
+    };
+
+    // The progress totals over every course: held by value with one extra
+    // reference, so no release of a handle to it deletes it.
+    WobbleData totals;
+
+    Ref<WobbleTot> character;
+    Array<Ref<WobbleTot>> characters;
+    Ref<Tee> tee;
+    // The current hole's goals; not counted.
+    Array<Goal*> goals;
+    Ref<Container> hole;
+    // Not counted: the course's list holds it.
+    HoleInfo* holeRecord = nullptr;
+    int32_t holeIndex = 0;
+    Ref<WobbleCourse> course;
+    HoleSnapshot snapshot;
+    ResumeRecord resume;
+    StuntControls controls;
+    WobbleUI ui;
+    WobbleEd editor;
+    Ref<Juicer> juicer;
+    Ref<Sparkler> sparkler;
+    ZoneBounds volumeZone;
+    ZoneBounds thumbnailZone;
+    ZoneBounds aimZone;
+    ZoneBounds playZone;
+    StuntCam playCamera;
+    float defaultZoom = 0.0f;
+    float defaultFrameZoom = 0.0f;
+    // Milliseconds the character has rested.
+    int32_t restTime = 0;
+    Vector dampingPoint = {0.0f, 0.0f, 0.0f};
+    // Clock milliseconds when the damping point was taken.
+    int32_t dampingTime = 0;
+    float fullExtension = 2.7f;
+    float maxPower = 2.0f;
+    float sensitivity = 1.0f;
+    int32_t shotState = kBeforeLaunch;
+    HoleRun run;
+    int32_t saveNeeded = 0;
+    int32_t playMode = kNormalPlay;
+    // Milliseconds: 600 while the character touches something, down to 0 in
+    // the air.
+    int32_t groundContact = 0;
+    int32_t progressDirty = 1;
+    BitField holeBag;
+    int32_t holeBagCount = 0;
+    ResultSheet results;
+
+    // The settings.
+    Array<String> tutorials;
+    int32_t controlScheme = kZoomy;
+    float volume = 0.75f;
+    int32_t invertSpin = 0;
+    int32_t trajectory = 0;
+    int32_t build = 0;
+    int32_t screenshotMode = 0;
+    int32_t courseEditor = 0;
+    int32_t cheat = 0;
+
+    // Forced onto the hole files the game saves.
+    String objectExtension;
+    Array<Ref<WobbleCourse>> courses;
+    int32_t currentCourse = 0;
+
+private:
+    // Not counted; the game's own members unless replaced.
+    WobbleUI* shownInterface;
+    WobbleEd* shownEditor;
+};

@@ -1,0 +1,26 @@
+#include "game/objects/Barrel.h"
+
+#include "game/GameCategory.h"
+#include "object/Class.h"
+#include "object/ClassOrder.h"
+
+Barrel::Barrel(const Barrel& other) : Node(other) {}
+
+Class* Barrel::StaticClass() {
+    ClassOrder::Ensure();
+    static Class record("Barrel", sizeof(Barrel), Node::StaticClass(), &CreateInstanceOf<Barrel>,
+                        &CopyInstanceOf<Barrel>);
+    if (record.BeginRegistration()) {
+        record.SetCategory(kGameCategory);
+    }
+    return &record;
+}
+
+void Barrel::Rewind() {
+    captured = nullptr;
+}
+
+Class* Goal::StaticClass() {
+    // The category comes from the barrel.
+    return ClassRecordOf<Goal>("Goal", Barrel::StaticClass(), &CreateInstanceOf<Goal>, &CopyInstanceOf<Goal>);
+}

@@ -1,0 +1,10 @@
+#include "game/objects/GameSignals.h"
+
+namespace GameSignals {
+
+Signal Blink() {
+    static const Signal signal("Blink");
+    return signal;
+}
+
+}  // namespace GameSignals

@@ -1,0 +1,43 @@
+#include "game/objects/Tee.h"
+
+#include "game/GameCategory.h"
+#include "game/Tumblequince.h"
+#include "game/objects/WobbleTot.h"
+#include "object/ClassOrder.h"
+
+Tee::Tee(Tumblequince* owner_) : game(owner_) {}
+
+Tee::~Tee() = default;
+
+Class* Tee::StaticClass() {
+    ClassOrder::Ensure();
+    static Class record("Tee", sizeof(Tee), Node::StaticClass(), nullptr, nullptr);
+    if (record.BeginRegistration()) {
+        record.SetCategory(kGameCategory);
+    }
+    return &record;
+}
+
+void Tee::Load(WobbleTot* loaded) {
+    if (state != kEmpty || !loaded) {
+        return;
+    }
+    character = loaded;
+    loaded->SetParent(this, ParentMode::kAtOrigin, nullptr);
+    state = kLoaded;
+    if (game) {
+        game->CurrentRun().BeginShot();
+    }
+}
+
+void Tee::Unload() {
+    if (state != kLoaded) {
+        return;
+    }
+    const Ref<WobbleTot> leaving = character;
+    character = nullptr;
+    state = kEmpty;
+    if (leaving->GetParent() == this) {
+        leaving->SetParent(parent, ParentMode::kKeepWorld, nullptr);
+    }
+}

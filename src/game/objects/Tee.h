@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/Ref.h"
+#include "scene/Node.h"
+
+class Tumblequince;
+class WobbleTot;
+
+// The launcher the character sits in before each shot. The game builds one;
+// data cannot make one.
+class Tee : public Node {
+public:
+    // The character sits in it, has been launched, or has left it.
+    static constexpr int32_t kLoaded = 0;
+    static constexpr int32_t kLaunched = 1;
+    static constexpr int32_t kEmpty = 2;
+
+    // Empty.
+    explicit Tee(Tumblequince* owner);
+    Tee(const Tee&) = delete;
+    Tee& operator=(const Tee&) = delete;
+    ~Tee() override;
+
+    static Class* StaticClass();
+    Class* GetClass() const override { return StaticClass(); }
+
+    // When empty: takes the character in and counts a new shot in the game's
+    // run. Nothing while the tee holds a character.
+    virtual void Load(WobbleTot* character);
+    // A loaded character leaves without a launch, where it stands, and the
+    // tee is empty.
+    virtual void Unload();
+
+    int32_t State() const { return state; }
+    WobbleTot* Character() const { return character.Get(); }
+
+    // Not counted: the game owns the tee.
+    Tumblequince* game = nullptr;
+
+protected:
+    int32_t state = kEmpty;
+    Ref<WobbleTot> character;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+#include "scene/Node.h"
+
+// A star the character collects in a hole.
+class Token : public Node {
+public:
+    // Still to collect, found in an earlier play, or collected during this
+    // play.
+    static constexpr int32_t kCollected = 0;
+    static constexpr int32_t kToCollect = 1;
+    static constexpr int32_t kFoundBefore = 2;
+
+    Token() = default;
+    // A copy is still to collect.
+    Token(const Token& other);
+
+    static Class* StaticClass();
+    Class* GetClass() const override { return StaticClass(); }
+
+    int32_t state = kToCollect;
+};
