@@ -110,6 +110,11 @@ TEST_F(ToolContextTest, StartsWithTheStatedDefaults) {
     EXPECT_EQ(editor->GetCamera()->momentum, 0);
     EXPECT_EQ(editor->GetClass(), Editor::StaticClass());
     EXPECT_TRUE(Editor::StaticClass()->name.EqualsText("Editor"));
+    const Property selected = Property::ForObject(editor).Find(String::Wrap("Selected"));
+    ASSERT_FALSE(selected.IsEmpty());
+    EXPECT_EQ(selected.Type(), PropertyType::kObjectList);
+    EXPECT_EQ(selected.info->flags, 0x11Cu);
+    EXPECT_EQ(selected.info->referenced, Node::StaticClass());
 }
 
 // Removing swaps the last node into the gap.
