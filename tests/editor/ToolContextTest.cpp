@@ -115,6 +115,9 @@ TEST_F(ToolContextTest, StartsWithTheStatedDefaults) {
     EXPECT_EQ(selected.Type(), PropertyType::kObjectList);
     EXPECT_EQ(selected.info->flags, 0x11Cu);
     EXPECT_EQ(selected.info->referenced, Node::StaticClass());
+    // This editor serves no accessors: the list reads as empty.
+    editor->Select(nodes[0], Editor::kAdd);
+    EXPECT_EQ(selected.Count(), 0);
 }
 
 // Removing swaps the last node into the gap.
