@@ -1,6 +1,6 @@
 // The editor's undo queue against the usual command stack (a std::vector of
-// std::unique_ptr commands with an index): 100,000 records each applied and
-// added, then every step undone one by one and redone one by one, in steps
+// std::unique_ptr commands with an index): 100,000 records (and 1,000) each
+// applied and added, then every step undone one by one and redone one by one, in steps
 // of 1 and of 100 records. Both sides' records do the same: swap a float
 // with the value they hold. The benchmark times the whole cycle (adding
 // included, the final teardown not) and counts the heap allocations of
@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kRecords = 100000;
 
 using Clock = std::chrono::steady_clock;
 
@@ -93,8 +92,8 @@ struct Totals {
     int64_t stepAllocations = 0;
     double steps = 0.0;
 
-    void Report(benchmark::State& state) const {
-        const double records = static_cast<double>(state.iterations()) * kRecords;
+    void Report(benchmark::State& state, int count) const {
+        const double records = static_cast<double>(state.iterations()) * count;
         state.counters["add_ns_per_record"] = addNs / records;
         state.counters["undo_ns_per_record"] = undoNs / records;
         state.counters["redo_ns_per_record"] = redoNs / records;
@@ -138,16 +137,17 @@ private:
 template <class Side>
 void Cycle(benchmark::State& state) {
     const int step = static_cast<int>(state.range(0));
-    std::vector<float> values(kRecords, 0.0f);
+    const int count = static_cast<int>(state.range(1));
+    std::vector<float> values(static_cast<size_t>(count), 0.0f);
     Totals totals;
     for (auto _ : state) {
         auto side = std::make_unique<Side>();
         const Clock::time_point start = Clock::now();
         const int64_t beforeAdd = AllocationCount();
-        for (int i = 0; i < kRecords; ++i) {
+        for (int i = 0; i < count; ++i) {
             const int place = i % step;
             side->Add(&values[static_cast<size_t>(i)], static_cast<float>(i), place == 0,
-                      place == step - 1 || i == kRecords - 1);
+                      place == step - 1 || i == count - 1);
         }
         const int64_t beforeSteps = AllocationCount();
         const Clock::time_point added = Clock::now();
@@ -168,7 +168,7 @@ void Cycle(benchmark::State& state) {
         side.reset();
         state.ResumeTiming();
     }
-    totals.Report(state);
+    totals.Report(state, count);
 }
 
 void UndoQueueCycle(benchmark::State& state) {
@@ -178,7 +178,9 @@ void CommandStackCycle(benchmark::State& state) {
     Cycle<StackSide>(state);
 }
 
-BENCHMARK(UndoQueueCycle)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(CommandStackCycle)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+// Steps of 1 and 100 over 100,000 records; 1,000 records show the same
+// walks with every record in the cache.
+BENCHMARK(UndoQueueCycle)->ArgsProduct({{1, 100}, {100000, 1000}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(CommandStackCycle)->ArgsProduct({{1, 100}, {100000, 1000}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
