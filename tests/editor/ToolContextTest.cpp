@@ -157,6 +157,10 @@ TEST_F(ToolContextTest, PickingSelectsReplacesOrAdds) {
     EXPECT_EQ(editor->Selected(), (Names{"B", "A"}));
     EXPECT_EQ(editor->flags & ToolContext::kPickedSelected, 0u);
     EXPECT_EQ(editor->refreshes, 3);
+    // A part of a placed object picks the whole object.
+    Show(3, MakeNode("Lid", nodes[2]));
+    Pick(3, 0, false, false);
+    EXPECT_EQ(editor->Selected(), Names{"C"});
 }
 
 TEST_F(ToolContextTest, AddPickingASelectedNodeDropsItButKeepsItCurrent) {
