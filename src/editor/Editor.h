@@ -2,37 +2,63 @@
 
 #include <cstdint>
 
+#include "core/Ref.h"
 #include "core/String.h"
-#include "object/Object.h"
+#include "editor/ToolContext.h"
 
+class Node;
 class Property;
 
-// The in-game editor. The runtime tells it when the world changes, is
-// unloaded or saved, asks it to start when a game runs without a world, and
-// offers it the map loads that data triggers.
-// Every hook does nothing here.
-class Editor : public Object {
+// A tool context the engine knows as an editor: it has the class "Editor",
+// one editor is the program's current editor, and the runtime tells it about
+// worlds, saves and map loads, and the script commands Select and Edit,
+// through the hooks below. Every hook does nothing here; a game's editor
+// builds its tools and interface in Setup and fills the hooks it needs.
+//
+// "Selected" (the selection as a list of nodes) is served by the accessors
+// of an editor that exposes its selection; this one serves none.
+class Editor : public ToolContext {
 public:
+    // Modes of Select.
+    static constexpr int32_t kAdd = 0;
+    static constexpr int32_t kReplace = 1;
+    static constexpr int32_t kRemove = 3;
+
     Editor() = default;
-    ~Editor() override = default;
 
     static Class* StaticClass();
     Class* GetClass() const override { return StaticClass(); }
 
-    virtual void WorldChanged(const String& name, Object* world);
+    // Makes the editor current (none: no editor) and the one named "Editor".
+    static void SetCurrent(const Ref<Editor>& editor);
+
+    void SetTool(Tool* tool) override;
+    void ActivatePicked(Node* node) override;
+
+    using Object::Setup;
+    // Builds the editor's tools and interface.
+    virtual void Setup() = 0;
+    // The editor key (with its value), or a game started without a world.
+    virtual void StartEditing(int32_t key, int32_t value);
     virtual void WorldUnloaded();
+    virtual void WorldChanged(Object* world, const String& name);
     virtual void BeforeSave(const String& name, Object* object);
     virtual void AfterSave(const String& name, Object* object);
-    virtual void StartEditing();
-    // Asked before a map is loaded through the input the handle names;
-    // non-zero takes the load over. This editor always answers 0.
-    virtual int32_t RequestMap(const Property& handle);
-    // Makes the object the selection (mode 1: the selection becomes it
-    // alone); only nodes can be selected. Nothing here.
+    // A map load asks first, with the handle of the asking input; an object
+    // answered takes the load's place. None here.
+    virtual Ref<Object> RequestMap(const Property& handle);
+    // Mode 0 appends a node to the selection (also one already there), 1
+    // makes it the selection alone, 3 takes it out; other objects are not
+    // selected, and the current node stays.
     virtual void Select(Object* object, int32_t mode);
-    // Takes an object to edit. Nothing here.
+    // The script command Edit.
     virtual void Edit(Object* object);
+    // The move tool moved the node and reads its position back next: the
+    // editor may adjust it.
+    virtual void NodeMoved(Node* node);
+    // Whether a copy of the edited node is dropped now, while it is dragged.
+    virtual bool CanDropCopy(Node* node);
 };
 
-// The one editor of the run; null when there is none. Not counted.
-Editor*& CurrentEditor();
+// The current editor, or null; counted, released at exit.
+Editor* CurrentEditor();

@@ -131,7 +131,7 @@ void Game::Activate(const String& mapName) {
     CurrentWorld() = world;
     UseCamera();
     if (Editor* editor = CurrentEditor()) {
-        editor->WorldChanged(mapName, this);
+        editor->WorldChanged(this, mapName);
     }
     // Nodes loaded from libraries are centred the current game's way.
     ResourceManager::SetCentring([](Matrix& local) {
@@ -200,7 +200,7 @@ void Game::Run(const ProgramArguments&) {
     Init();
     if (Editor* editor = CurrentEditor()) {
         if (!CurrentWorld()) {
-            editor->StartEditing();
+            editor->StartEditing(0, 0);
         }
     }
     if (System* system = CurrentSystem()) {
@@ -297,7 +297,7 @@ void Game::SetWorld(Container* newWorld, const String& worldName) {
     world = newWorld;
     CurrentWorld() = newWorld;
     if (Editor* editor = CurrentEditor()) {
-        editor->WorldChanged(worldName, newWorld);
+        editor->WorldChanged(newWorld, worldName);
     }
 }
 
@@ -314,7 +314,8 @@ void Game::Save(const String& resourceName, Object* object, bool full) {
     }
     const uint32_t mode = full ? ObjectStream::kWrite : ObjectStream::kWrite | ObjectStream::kLibraryCopies;
     Resource record(kind, mode, resourceName);
-    Editor* editor = CurrentEditor();
+    // Held over the write: a hook may make another editor current.
+    const Ref<Editor> editor = CurrentEditor();
     if (editor) {
         editor->BeforeSave(resourceName, object);
     }

@@ -7,7 +7,7 @@
 
 namespace {
 
-void ServeHotKey(int32_t key, int32_t) {
+void ServeHotKey(int32_t key, int32_t value) {
     switch (key) {
         case InputHandler::kScreenshotKey:
             if (System* system = CurrentSystem()) {
@@ -16,7 +16,7 @@ void ServeHotKey(int32_t key, int32_t) {
             break;
         case InputHandler::kEditorKey:
             if (Editor* editor = CurrentEditor()) {
-                editor->StartEditing();
+                editor->StartEditing(key, value);
             }
             break;
         case InputHandler::kCameraKey:

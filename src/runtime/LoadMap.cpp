@@ -34,7 +34,7 @@ int32_t LoadMap::In(intptr_t) {
         return 1;
     }
     if (Editor* editor = CurrentEditor()) {
-        if (editor->RequestMap(Property::ForInfo(this, inInfo)) != 0) {
+        if (editor->RequestMap(Property::ForInfo(this, inInfo))) {
             return 1;
         }
     }

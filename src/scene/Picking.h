@@ -46,6 +46,8 @@ public:
 
     // The node picked last, or null (none, or gone since).
     Node* Hit() const { return last.Get(); }
+    // Makes the node the pick, as a cast that hit it would.
+    void SetHit(Node* node) { Keep(node); }
 
     RayQuery query;
 

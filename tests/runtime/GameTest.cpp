@@ -41,7 +41,7 @@ TEST_F(GameTest, ConstructionDefaults) {
 
 TEST_F(GameTest, ActivatingBecomesCurrentAndHandsThePausedStateOver) {
     Ref<TestEditor> editor = new TestEditor();
-    CurrentEditor() = editor;
+    Editor::SetCurrent(editor);
     TestGame* first = ActivateGame("First");
     Player* player = AddPlayer(first, nullptr);
     first->Init();
@@ -171,7 +171,7 @@ TEST_F(GameTest, TickAdvancesTheClockAndRunsTheFrameUpdateUnlessPaused) {
 
 TEST_F(GameTest, UnloadTakesThePlayersObjectsOutAndDropsTheWorld) {
     Ref<TestEditor> editor = new TestEditor();
-    CurrentEditor() = editor;
+    Editor::SetCurrent(editor);
     TestGame* game = ActivateGame();
     Ref<TestWorld> world = new TestWorld();
     game->SetWorld(world, String::Wrap("Level"));
@@ -196,7 +196,7 @@ TEST_F(GameTest, UnloadTakesThePlayersObjectsOutAndDropsTheWorld) {
 
 TEST_F(GameTest, LoadReadsTheMapByNameMakesItTheWorldAndBindsThePlayers) {
     Ref<TestEditor> editor = new TestEditor();
-    CurrentEditor() = editor;
+    Editor::SetCurrent(editor);
     TestGame* game = ActivateGame();
     Ref<Node> ball = MakeNode("Ball");
     AddPlayer(game, ball);
@@ -276,7 +276,7 @@ TEST_F(GameTest, LoadFromStreamPlacesWhatItReads) {
 
 TEST_F(GameTest, SaveWritesTheObjectAsAResourceOfItsKind) {
     Ref<TestEditor> editor = new TestEditor();
-    CurrentEditor() = editor;
+    Editor::SetCurrent(editor);
     TestGame* game = ActivateGame();
     Ref<TestWorld> map = new TestWorld();
     Ref<Node> node = MakeNode("Rock");

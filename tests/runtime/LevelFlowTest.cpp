@@ -22,9 +22,9 @@ public:
 // An editor that takes every map load over.
 class GreedyEditor : public TestEditor {
 public:
-    int32_t RequestMap(const Property& handle) override {
+    Ref<Object> RequestMap(const Property& handle) override {
         asked.push_back(handle);
-        return 1;
+        return this;
     }
     std::vector<Property> asked;
 };
@@ -139,7 +139,7 @@ TEST_F(LevelFlowTest, LoadMapWithNoNameOrTakenOverByTheEditorLoadsAndFiresNothin
     EXPECT_EQ(onward->arguments.size(), 1u);
 
     Ref<GreedyEditor> editor = new GreedyEditor();
-    CurrentEditor() = editor;
+    Editor::SetCurrent(editor);
     action->Map = String::Wrap("Level1.cog");
     Named(action, "In").Invoke(0);
     EXPECT_TRUE(Opened().empty());

@@ -53,6 +53,11 @@ TEST_F(LowerLayersTest, HotKeysOfAnyHandlerReachTheSystem) {
     EXPECT_EQ(handler.KeyDown(InputHandler::kScreenshotKey, 0), 1);
     EXPECT_EQ(log.Count("**ERR** Screenshots are not implemented on this system"), 1);
     EXPECT_EQ(handler.KeyDown('q', 0), 0);
+    Events().clear();
+    EXPECT_EQ(handler.KeyDown(InputHandler::kEditorKey, 7), 1);
+    Editor::SetCurrent(new TestEditor());
+    EXPECT_EQ(handler.KeyDown(InputHandler::kEditorKey, 7), 1);
+    EXPECT_EQ(Events(), std::vector<std::string>{"Editor:StartEditing 254 7"});
 }
 
 TEST_F(LowerLayersTest, TheGameDecidesWhetherANodePassesAPortal) {

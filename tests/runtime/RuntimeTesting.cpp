@@ -126,7 +126,7 @@ void RuntimeTest::TearDown() {
     }
     CurrentWorld() = nullptr;
     CurrentCamera() = nullptr;
-    CurrentEditor() = nullptr;
+    Editor::SetCurrent(nullptr);
     StreamTranslator::SetOpener(nullptr);
     Game::SetFactory(nullptr);
     OfferRoot(nullptr, nullptr);

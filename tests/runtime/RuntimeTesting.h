@@ -104,14 +104,17 @@ public:
 
 class TestEditor : public Editor {
 public:
-    void WorldChanged(const String& name, Object* world) override {
+    void Setup() override {}
+    void WorldChanged(Object* world, const String& name) override {
         Note("Editor:WorldChanged " + Text(name));
         changedTo = world;
     }
     void WorldUnloaded() override { Note("Editor:WorldUnloaded"); }
     void BeforeSave(const String& name, Object*) override { Note("Editor:BeforeSave " + Text(name)); }
     void AfterSave(const String& name, Object*) override { Note("Editor:AfterSave " + Text(name)); }
-    void StartEditing() override { Note("Editor:StartEditing"); }
+    void StartEditing(int32_t key, int32_t value) override {
+        Note("Editor:StartEditing " + std::to_string(key) + " " + std::to_string(value));
+    }
 
     Object* changedTo = nullptr;
 };

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "editor/Undoable.h"
+
+// The base of the records with which the editors change the scene. Each holds
+// the value its object does not have, and Do swaps it with the value the
+// object has: Undo is the same swap, so a record can be applied and reverted
+// any number of times. A record keeps alive what it refers to, also a node
+// it has just taken out of the scene; one with nothing to refer to does
+// nothing.
+class Edit : public Undoable {};
