@@ -19,6 +19,9 @@ public:
     static Class* StaticClass();
     Class* GetClass() const override { return StaticClass(); }
 
+    // Makes the tools and the editor's fixed objects: none yet.
+    void Setup() override {}
+
     // Lays the toolbar out for the current screen.
     virtual void LayoutToolbar();
 
