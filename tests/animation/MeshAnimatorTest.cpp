@@ -186,6 +186,22 @@ TEST_F(MeshAnimation_, PositionsNextToAnIndex16AnimateWhereverTheyLie) {
         EXPECT_EQ(index, static_cast<uint16_t>(t * (1001.0f + 10 * r) + (1.0f - t) * (1.0f + 10 * r))) << r;
     }
     EXPECT_EQ(Position(3).x, 0.0f);
+
+    // Stored and read back wherever the keys lie: their durations, and the
+    // whole reals of each key, (14 / 4) x 3 of them. Reals that straddle an
+    // index are no numbers as text: ".cog" keeps the first record's position,
+    // ".jug" every real's bytes.
+    curve->SetDuration(1, 70);
+    for (const bool cog : {true, false}) {
+        const std::string form = cog ? CogText(animator.Get()) : JugBytes(animator.Get());
+        Ref<MeshAnimator> back = ObjectCast<MeshAnimator>((cog ? ReadCog(form) : ReadJug(form)).Get());
+        ASSERT_TRUE(back);
+        const MeshAnimationCurve* read = back->GetMeshAnimation(0)->GetMeshCurve(0);
+        ASSERT_EQ(read->KeyCount(), 2);
+        EXPECT_EQ(read->Duration(1), 70) << cog;
+        const size_t kept = (cog ? 3 : 9) * sizeof(float);
+        EXPECT_EQ(std::memcmp(read->Key(1) + 4, curve->Key(1) + 4, kept), 0) << cog;
+    }
 }
 
 TEST_F(MeshAnimation_, PriorityDecidesOnSharedChannels) {
