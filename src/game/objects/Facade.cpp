@@ -18,7 +18,9 @@ Ref<Object> facadeMaterial;
 constexpr uint32_t kAllIndices = 0xFFFFFFFFu;
 
 // Collects the "Facade" curves of static scenery as profiles, joining each
-// new one into those it comes near.
+// new one into those it comes near. A box kept for each profile passes by
+// the profiles too far away to join without measuring their segments; a
+// joined profile lies within the two boxes.
 class FacadeVisitor : public Visitor {
 public:
     FacadeVisitor(const FacadeBounds& bounds_, Physics* scenery_, ProfileList& profiles_)
@@ -43,15 +45,18 @@ public:
             profiles.RemoveAt(profiles.Count() - 1);
             return;
         }
+        boxes.Append(made.Box());
         // The new outline merges with every earlier one it comes near, and
         // each merge may reach further ones.
         int32_t current = profiles.Count() - 1;
         for (int32_t m = profiles.Count() - 1; m >= 0; --m) {
-            if (m == current) {
+            if (m == current || boxes[m].FarFrom(boxes[current])) {
                 continue;
             }
             if (profiles[m].Join(profiles[current])) {
+                boxes[m].Include(boxes[current]);
                 profiles.RemoveAt(current);
+                boxes.RemoveAt(current);
                 current = m;
             }
         }
@@ -61,6 +66,7 @@ private:
     const FacadeBounds& bounds;
     Physics* scenery;
     ProfileList& profiles;
+    Array<OutlineBox> boxes;
 };
 
 }  // namespace

@@ -102,41 +102,6 @@ struct Approach {
     bool Found() const { return first >= 0; }
 };
 
-// The box around the points.
-void BoxOf(const Array<Vector2>& points, Vector2& low, Vector2& high) {
-    low = {INFINITY, INFINITY};
-    high = {-INFINITY, -INFINITY};
-    for (const Vector2& p : points) {
-        if (p.x < low.x) {
-            low.x = p.x;
-        }
-        if (p.x > high.x) {
-            high.x = p.x;
-        }
-        if (p.y < low.y) {
-            low.y = p.y;
-        }
-        if (p.y > high.y) {
-            high.y = p.y;
-        }
-    }
-}
-
-// Whether every point of one outline lies well beyond joining distance of
-// every point of the other: their boxes are apart by more than 0.5 (and a
-// little, so that the borderline cases are measured).
-bool FarApart(const Array<Vector2>& a, const Array<Vector2>& b) {
-    constexpr float kApart = 0.501f;
-    Vector2 lowA;
-    Vector2 highA;
-    Vector2 lowB;
-    Vector2 highB;
-    BoxOf(a, lowA, highA);
-    BoxOf(b, lowB, highB);
-    return lowB.x - highA.x > kApart || lowA.x - highB.x > kApart || lowB.y - highA.y > kApart ||
-           lowA.y - highB.y > kApart;
-}
-
 }  // namespace
 
 Vector RayExit(const FacadeBounds& bounds, const Vector& p, const Vector& d) {
@@ -197,8 +162,40 @@ void ClosestPointsOfSegments(const Vector2& a0, const Vector2& a1, const Vector2
     onB = Along(b0, d2, t);
 }
 
+bool OutlineBox::FarFrom(const OutlineBox& other) const {
+    // A little more than the joining distance, so that the borderline cases
+    // are measured.
+    constexpr float kApart = 0.501f;
+    return other.low.x - high.x > kApart || low.x - other.high.x > kApart || other.low.y - high.y > kApart ||
+           low.y - other.high.y > kApart;
+}
+
+void OutlineBox::Include(const OutlineBox& other) {
+    low = {low.x < other.low.x ? low.x : other.low.x, low.y < other.low.y ? low.y : other.low.y};
+    high = {high.x > other.high.x ? high.x : other.high.x, high.y > other.high.y ? high.y : other.high.y};
+}
+
 Profile::Profile(const Profile& other) : Polygon(), StartAnchor(other.StartAnchor), EndAnchor(other.EndAnchor) {
     CopyOutline(other);
+}
+
+OutlineBox Profile::Box() const {
+    OutlineBox box = {{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
+    for (const Vector2& p : outline) {
+        if (p.x < box.low.x) {
+            box.low.x = p.x;
+        }
+        if (p.x > box.high.x) {
+            box.high.x = p.x;
+        }
+        if (p.y < box.low.y) {
+            box.low.y = p.y;
+        }
+        if (p.y > box.high.y) {
+            box.high.y = p.y;
+        }
+    }
+    return box;
 }
 
 int32_t Profile::EdgeOf(const FacadeBounds& bounds, const Vector& p, float& t) {
@@ -300,11 +297,6 @@ bool Profile::Join(Profile& other) {
     const int32_t nb = other.PointCount();
     const Array<Vector2>& a = outline;
     const Array<Vector2>& b = other.outline;
-    // Measuring every pair of segments of two distant outlines would find
-    // nothing.
-    if (FarApart(a, b)) {
-        return false;
-    }
     Approach approach;
     for (int32_t j = 0; j + 1 < na; ++j) {
         for (int32_t k = 0; k + 1 < nb; ++k) {

@@ -36,6 +36,18 @@ Vector RayExit(const FacadeBounds& bounds, const Vector& p, const Vector& d);
 void ClosestPointsOfSegments(const Vector2& a0, const Vector2& a1, const Vector2& b0, const Vector2& b1,
                              Vector2& onA, Vector2& onB);
 
+// The box around an outline's points.
+struct OutlineBox {
+    Vector2 low;
+    Vector2 high;
+
+    // Whether every point in one box lies beyond joining distance of every
+    // point in the other: no pair of outlines inside them can join.
+    bool FarFrom(const OutlineBox& other) const;
+    // Grows to take in the other box.
+    void Include(const OutlineBox& other);
+};
+
 // One outline of a facade, on its way from a designer's curve to a filled,
 // triangulated polygon: an open polyline whose two ends carry anchors where
 // they meet the bounds, merged with the outlines it comes near, then closed
@@ -73,6 +85,9 @@ public:
     // slit to the start anchor. A loop is triangulated here; an open outline
     // is left to the caller to triangulate.
     void Close(const FacadeBounds& bounds);
+
+    // The box around the points; empty (low above high) without any.
+    OutlineBox Box() const;
 
     // The side a point lies on (within the margin, bottom and top before the
     // left and right) and its parameter along it; BoundsEdge::kNone when on

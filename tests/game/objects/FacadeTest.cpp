@@ -265,6 +265,33 @@ TEST_F(FacadeTest, OutlinesThatComeNearJoinAndOthersShareOneMeshAtTheFacadesDept
     }
 }
 
+TEST_F(FacadeTest, AnOutlineThatBridgesTwoOthersJoinsThemAll) {
+    // A and C lie a unit apart; B, found last (the hole is walked from its
+    // last kid), comes near C's start and A's end. Joined to C first, the
+    // two reach A.
+    Scenery(CurveThrough("Facade", {{0.2f, 5.0f, 0.0f}, {0.2f, 0.3f, 0.0f}, {0.8f, 0.35f, 0.0f}, {0.8f, 5.0f, 0.0f}}));
+    Scenery(CurveThrough("Facade", {{1.0f, 5.0f, 0.0f},
+                                    {1.0f, 0.0f, 0.0f},
+                                    {5.0f, 0.0f, 0.0f},
+                                    {10.0f, 0.0f, 0.0f},
+                                    {10.0f, 5.0f, 0.0f}}));
+    Scenery(CurveThrough("Facade", {{-10.0f, 5.0f, 0.0f},
+                                    {-10.0f, 0.0f, 0.0f},
+                                    {-5.0f, 0.0f, 0.0f},
+                                    {0.0f, 0.0f, 0.0f},
+                                    {0.0f, 5.0f, 0.0f}}));
+    Facade facade(hole, nullptr);
+    Render(facade);
+    // One outline of at most 12 points (8 and the closest points of two
+    // joins) with its anchors and four corners; apart, A alone would take 9.
+    EXPECT_GT(VertexCount(facade), 0);
+    EXPECT_LE(VertexCount(facade), 18);
+    const std::vector<Vector> vertices = Vertices(facade);
+    const bool reachesA = std::any_of(vertices.begin(), vertices.end(), [](const Vector& v) { return v.x == -10.0f; });
+    const bool reachesC = std::any_of(vertices.begin(), vertices.end(), [](const Vector& v) { return v.x == 10.0f; });
+    EXPECT_TRUE(reachesA && reachesC);
+}
+
 TEST_F(FacadeTest, TheMeshIsRebuiltOnlyAfterOutlineBuiltIsCleared) {
     Scenery(CurveThrough("Facade", kBridge));
     Facade facade(hole, nullptr);
@@ -339,20 +366,22 @@ TEST_F(FacadeTest, DrawSubmitsOnceWithTheUnlitFacadeMaterial) {
 }
 
 TEST_F(FacadeTest, AFacadePastSixteenBitIndicesDrawsTheProfilesThatFitAndSaysSoOncePerBuild) {
-    // 320 arcs of 200 points, far apart: 206 vertices each once closed, so
-    // 318 fit in 65536 and two do not.
-    constexpr int32_t kArcs = 320;
-    constexpr int32_t kArcPoints = 200;
+    // 1172 arcs of 50 points in two rows, far apart: 56 vertices each once
+    // closed, so 1170 fit in 65536 and two do not.
+    constexpr int32_t kArcs = 1172;
+    constexpr int32_t kArcPoints = 50;
+    constexpr int32_t kFitting = 1170 * 56;
     Node* node = MakeNode("scenery", hole.Get());
     for (int32_t q = 0; q < kArcs; ++q) {
-        const float x = -960.0f + 6.0f * static_cast<float>(q);
+        const float x = -880.0f + 3.0f * static_cast<float>(q / 2);
+        const float y = q % 2 == 0 ? 0.0f : 20.0f;
         std::vector<Vector> points;
-        points.push_back({x - 1.0f, 5.0f, 0.0f});
+        points.push_back({x - 1.0f, y + 5.0f, 0.0f});
         for (int32_t i = 0; i < kArcPoints; ++i) {
             const float angle = 3.14159265f * (1.0f - static_cast<float>(i) / (kArcPoints - 1));
-            points.push_back({x + std::cos(angle), std::sin(angle), 0.0f});
+            points.push_back({x + std::cos(angle), y + std::sin(angle), 0.0f});
         }
-        points.push_back({x + 1.0f, 5.0f, 0.0f});
+        points.push_back({x + 1.0f, y + 5.0f, 0.0f});
         node->AddComponent(CurveThrough("Facade", points), true);
     }
     Facade facade(hole, nullptr);
@@ -362,10 +391,10 @@ TEST_F(FacadeTest, AFacadePastSixteenBitIndicesDrawsTheProfilesThatFitAndSaysSoO
         facade.OutlineBuilt = false;
         Render(facade);
         EXPECT_EQ(log.Count("**ERR** Facade::Build outline clipped at 65536 vertices"), 1);
-        ASSERT_EQ(VertexCount(facade), 318 * 206);
+        ASSERT_EQ(VertexCount(facade), kFitting);
         const std::vector<uint16_t> indices = Indices(facade);
         ASSERT_FALSE(indices.empty());
-        EXPECT_LT(*std::max_element(indices.begin(), indices.end()), 318 * 206);
+        EXPECT_LT(*std::max_element(indices.begin(), indices.end()), kFitting);
     }
 }
 
