@@ -158,6 +158,21 @@ TEST_F(FacadeTest, TheBoundsAreTheVolumeBoxWidenedByATenthOrAThousandEveryWay) {
     }
 }
 
+TEST_F(FacadeTest, AGivenSceneHoldsTheOutlinesAndTheHoleGivesTheBounds) {
+    hole->volume = new Box(20.0f, 10.0f, 1.0f, true);
+    Ref<ListContainer> scene = new ListContainer();
+    Scenery(CurveThrough("Facade", kBridge), scene);
+    Facade facade(hole, scene);
+    Render(facade);
+    // Dropped to the bottom of the box's bounds and round their corners.
+    const std::vector<Vector> vertices = Vertices(facade);
+    ASSERT_EQ(vertices.size(), 8u);
+    EXPECT_FLOAT_EQ(vertices[2].x, 10.0f);
+    EXPECT_FLOAT_EQ(vertices[2].y, -0.1f);
+    EXPECT_FLOAT_EQ(vertices[4].x, 10.1f);
+    EXPECT_FLOAT_EQ(vertices[4].y, 10.1f);
+}
+
 TEST_F(FacadeTest, OnlyCurvesNamedFacadeOutsideMovingBodiesInAShownHoleCount) {
     enum Kind { kCurve, kLowerCase, kSphere, kOwnBody, kHiddenNode, kHiddenHole };
     struct Case {
