@@ -84,6 +84,11 @@ public:
     // entry is read into it.
     virtual Ref<Object> ReadObject(const Property& handle) = 0;
     virtual int32_t ReadInteger() = 0;
+    // Whether the number ReadInteger last gave was the count of a list or
+    // group still to be read (or passed with SkipElement), rather than a
+    // plain integer, which reading passed. A stream that cannot tell says a
+    // list.
+    virtual bool ReadCountOfList() const { return true; }
     // Angles are stored in degrees.
     virtual float ReadReal() = 0;
     virtual String ReadString() = 0;
