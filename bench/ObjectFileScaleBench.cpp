@@ -3,8 +3,7 @@
 // The "per_object" counter is the time per kid: flat across N when every
 // step is linear. Also the buffer pool's 4096-byte blocks against the heap
 // once a large load has filled the pool and gone; chains as deep as files
-// hold; and what the writers' depth probe (a whole write with no output
-// ahead of every write) costs.
+// hold; and what the writers' depth check costs.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -123,26 +122,27 @@ BENCHMARK(BM_ScaleReadJug) SCALES;
 BENCHMARK(BM_ScaleBuildInCode) SCALES;
 #undef SCALES
 
-// Writing without the probe: the same stream whose form offers none.
-class UnprobedCog : public XMLObjectStream {
+// Writing with the depth check removed: no output held back and no refusal
+// at the end.
+class UncheckedCog : public XMLObjectStream {
 protected:
-    StreamTranslator* NewProbe() const override { return nullptr; }
+    bool KeepsDepthLimit() const override { return false; }
 };
 
-class UnprobedJug : public BinaryObjectStream {
+class UncheckedJug : public BinaryObjectStream {
 protected:
-    StreamTranslator* NewProbe() const override { return nullptr; }
+    bool KeepsDepthLimit() const override { return false; }
 };
 
-void BM_ScaleWriteCogUnprobed(benchmark::State& state) {
-    WriteWith<UnprobedCog>(state);
+void BM_ScaleWriteCogUnchecked(benchmark::State& state) {
+    WriteWith<UncheckedCog>(state);
 }
-BENCHMARK(BM_ScaleWriteCogUnprobed)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScaleWriteCogUnchecked)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-void BM_ScaleWriteJugUnprobed(benchmark::State& state) {
-    WriteWith<UnprobedJug>(state);
+void BM_ScaleWriteJugUnchecked(benchmark::State& state) {
+    WriteWith<UncheckedJug>(state);
 }
-BENCHMARK(BM_ScaleWriteJugUnprobed)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScaleWriteJugUnchecked)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // A chain of nodes, each the only kid of the one above, written once in
 // both forms. Files nest no deeper than ObjectStream::kMaxDepth levels, so

@@ -163,7 +163,7 @@ public:
     uint32_t Intern(const String& text);
 
 protected:
-    StreamTranslator* NewProbe() const override;
+    void WriteRoot(Object* root) override;
 
 private:
     // A block of the buffer: where it begins, its tag and its length.

@@ -148,7 +148,7 @@ public:
 protected:
     // The id is read as the scanner reads numbers, up to the ":".
     Property ResolvePropertyPath(const char* text) override;
-    StreamTranslator* NewProbe() const override;
+    void WriteRoot(Object* root) override;
 
 private:
     // Reading objects.
