@@ -256,6 +256,11 @@ void Node::PlaceLocal(const Quaternion* rotation, const Vector& translation) {
 }
 
 Vector Node::TurnVector(const Quaternion& q) {
+    // A turn that is not finite (a damaged key sampled) is no turn: its
+    // angle has no angle unit.
+    if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) || !std::isfinite(q.w)) {
+        return ZeroVector;
+    }
     // The half angle goes to the nearest 16-bit angle unit and back.
     const float w = q.w > 1.0f ? 1.0f : (q.w < -1.0f ? -1.0f : q.w);
     const float h = std::acos(w);
