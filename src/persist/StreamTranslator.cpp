@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <sstream>
+#include <string>
 
 #include "core/ByteBuffer.h"
 #include "core/Console.h"
@@ -124,7 +125,7 @@ void StreamTranslator::WriteWithinLimit(Object* root, const char* operation) {
     writingRoot = true;
     tooDeep = false;
     std::ostream* const target = output;
-    std::stringstream held;
+    std::ostringstream held;
     const bool holding = output && !(file && output == &file->Stream());
     if (holding) {
         output = &held;
@@ -139,8 +140,9 @@ void StreamTranslator::WriteWithinLimit(Object* root, const char* operation) {
         fileFailed = true;
         return;
     }
-    if (holding && held.tellp() > 0) {
-        *target << held.rdbuf();
+    if (holding) {
+        const std::string bytes = held.str();
+        target->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
 }
 
