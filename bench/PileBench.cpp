@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/CosineTable.h"
+#include "core/Random.h"
 #include "geometry/Box.h"
 #include "object/Clock.h"
 #include "object/Property.h"
@@ -56,10 +57,11 @@ int Columns(int boxes) {
 }
 
 float BinHalfWidth(int boxes) {
-    return 0.5f * kSpacing * static_cast<float>(Columns(boxes)) + 0.3f;
+    return 0.5f * kSpacing * static_cast<float>(Columns(boxes)) + 0.5f * kSpacing;
 }
 
-// Row by row from the floor up; the turns from a fixed sequence.
+// Row by row from the floor up, the rows staggered; the turns from a fixed
+// sequence.
 std::vector<Placed> Pile(int boxes, bool turned) {
     std::vector<Placed> out;
     const int columns = Columns(boxes);
@@ -69,7 +71,9 @@ std::vector<Placed> Pile(int boxes, bool turned) {
         const float unit = static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
         const int row = i / columns;
         const int column = i % columns;
-        const float x = (static_cast<float>(column) - 0.5f * static_cast<float>(columns - 1)) * kSpacing;
+        // Odd rows half a place over, so no box lands squarely on another.
+        const float shift = row % 2 ? 0.5f : 0.0f;
+        const float x = (static_cast<float>(column) + shift - 0.5f * static_cast<float>(columns - 1)) * kSpacing;
         out.push_back({x, 0.7f + kSpacing * static_cast<float>(row), turned ? kMostTurn * (2.0f * unit - 1.0f) : 0.0f});
     }
     return out;
@@ -141,6 +145,8 @@ void RunEngine(benchmark::State& state) {
     int64_t runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // The solver's shuffles draw from the shared generator: each run the same.
+        RandomSeed = 12345u;
         Ref<L2dSolver> solver = new L2dSolver();
         solver->SetGravity({0.0f, kGravity, 0.0f});
         solver->iterationLimit = 20;

@@ -131,7 +131,7 @@ void L2dCollider::AddContact(Node* a, Node* b, const Vector& point, const Vector
             contact->SwapEnds();
             contact->previous = ContactState::SwapEnds(contact->previous, false);
         }
-        contact->ClearPoints();
+        contact->BeginStep();
         contact->state &= ContactState::kReportBits;
     } else if (contact->a != a) {
         contact->SwapEnds();
@@ -150,8 +150,7 @@ void L2dCollider::AddContact(Node* a, Node* b, const Vector& point, const Vector
     r.bounceThreshold = kBounceThreshold;
     r.normalSoftness = kNormalSoftness;
     r.frictionSoftness = kFrictionSoftness;
-    r.normalForce = 0.0f;
-    r.frictionForce = 0.0f;
+    contact->Continue(r);
     if ((bodyA && (bodyA->physicsFlags & kUpright) == kUpright) ||
         (bodyB && (bodyB->physicsFlags & kUpright) == kUpright)) {
         r.frictionSoftness = kUprightFrictionSoftness;

@@ -128,6 +128,7 @@ L2dContact* L2dContact::Take() {
         taken->previous = 0;
     }
     taken->pointCount = 0;
+    taken->formerCount = 0;
     // What the game asked of the former pair is not asked of the new one.
     taken->state = 0;
     return taken;
@@ -153,6 +154,29 @@ void L2dContact::Expire(bool) {
     if (!pooled) {
         pooled = true;
         ContactPool().Release(this);
+    }
+}
+
+void L2dContact::BeginStep() {
+    formerCount = pointCount;
+    for (int32_t i = 0; i < pointCount; ++i) {
+        const ContactPoint& held = points[i];
+        former[i] = {held.position, held.normal, held.normalForce, held.frictionForce};
+    }
+    pointCount = 0;
+}
+
+void L2dContact::Continue(ContactPoint& point) const {
+    point.normalForce = 0.0f;
+    point.frictionForce = 0.0f;
+    for (int32_t i = formerCount - 1; i >= 0; --i) {
+        const Former& held = former[i];
+        if ((held.position - point.position).LengthSquared() < kMergeDistanceSquared &&
+            held.normal.Dot(point.normal) > kMergeNormalDot) {
+            point.normalForce = held.normalForce;
+            point.frictionForce = held.frictionForce;
+            return;
+        }
     }
 }
 
@@ -213,6 +237,7 @@ void L2dContact::BuildRows(SolverRows& rows) {
         row.lower = 0.0f;
         row.upper = kUnbounded;
         row.force = &point.normalForce;
+        row.start = point.normalForce;
         row.softness = (point.options & ContactOption::kNormalSoftness) ? point.normalSoftness : solver.softness;
         const float approach = -RowSpeed(row, a, b);
         if (approach > fastest) {
@@ -246,6 +271,7 @@ void L2dContact::BuildRows(SolverRows& rows) {
         friction.softness =
             (point.options & ContactOption::kFrictionSoftness) ? point.frictionSoftness : solver.softness;
         friction.force = &point.frictionForce;
+        friction.start = point.frictionForce;
     }
     if (fastest > kImpactSpeed && impactHook) {
         impactHook(this, fastest, impact);

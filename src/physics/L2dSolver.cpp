@@ -284,9 +284,21 @@ void L2dSolver::Iterate(int32_t count) {
     for (SolverBodyState& state : states) {
         state.acceleration[0] = state.acceleration[1] = state.acceleration[2] = 0.0f;
     }
+    // A row that continues one of the last step starts from its force, and
+    // the bodies from what that force does to them.
     for (int32_t k = 0; k < count; ++k) {
-        if (rows[k].force) {
-            *rows[k].force = 0.0f;
+        const SolverRow& row = rows[k];
+        if (row.force) {
+            *row.force = row.start;
+        }
+        if (row.start == 0.0f) {
+            continue;
+        }
+        if (row.bodyA >= 0) {
+            Accumulate(states[row.bodyA].acceleration, row.start * row.scaleA, responses[k].a);
+        }
+        if (row.bodyB >= 0) {
+            Accumulate(states[row.bodyB].acceleration, row.start * row.scaleB, responses[k].b);
         }
     }
     SetLength(order, count);

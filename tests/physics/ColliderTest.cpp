@@ -69,6 +69,28 @@ TEST_F(ColliderTest, NearlyTheSamePointIsKeptOnceWithTheLargerDepth) {
     EXPECT_EQ(contact->PointCount(), 3);
 }
 
+TEST_F(ColliderTest, APointThatContinuesOneOfTheLastStepStartsFromItsForces) {
+    ReportingSolver* reporting = Reporting();
+    RecordingNode* body = RecordingBody();
+    RecordingNode* floor = Recorder({0.0f, -0.5f, 0.0f});
+    reporting->reports.push_back(
+        {body, floor, {0.0f, -0.5f, 0.0f}, kUp, 0.0f, Substance::Default(), Substance::Default()});
+    Tick(1.0f / 60.0f);
+    const float held = ContactOf(body)->GetPoint(0)->normalForce;
+    EXPECT_GT(held, 0.0f);
+    const int32_t firstSweeps = solver->sweeps;
+    // The same point next step: the solve starts at the force that held the
+    // body, so it needs fewer sweeps and ends near it.
+    Tick(1.0f / 60.0f);
+    const int32_t continuedSweeps = solver->sweeps;
+    EXPECT_LT(continuedSweeps, firstSweeps);
+    EXPECT_NEAR(ContactOf(body)->GetPoint(0)->normalForce, held, 0.05f * held);
+    // A point that continues none starts from nothing again.
+    reporting->reports[0].point = {0.3f, -0.5f, 0.0f};
+    Tick(1.0f / 60.0f);
+    EXPECT_GT(solver->sweeps, continuedSweeps);
+}
+
 TEST_F(ColliderTest, TheSeventeenthPointIsDropped) {
     RecordingNode* a = RecordingBody();
     RecordingNode* b = Recorder();
