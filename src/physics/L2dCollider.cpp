@@ -27,7 +27,11 @@ constexpr int32_t kPointOptions = ContactOption::kLinkedFriction | ContactOption
                                   ContactOption::kNormalSoftness | ContactOption::kRestitution;
 constexpr float kBounceThreshold = 5.0f;
 constexpr float kNormalSoftness = 1e-4f;
-constexpr float kFrictionSoftness = 0.02f;
+// As stiff as the normal row. Each step a soft friction row lets its point
+// slip by its softness times the force it holds, so a pile's lower boxes,
+// which hold the most, would slide under the weight above them and the pile
+// never come to rest.
+constexpr float kFrictionSoftness = kNormalSoftness;
 constexpr float kUprightFrictionSoftness = 0.01f;
 constexpr float kUprightFloorFriction = 1e4f;
 constexpr float kUprightWallFriction = 1e-4f;

@@ -141,7 +141,7 @@ TEST_F(ColliderTest, FrictionAndBouncinessAreProductsAndUprightBodiesScaleFricti
     EXPECT_FLOAT_EQ(point->friction, 0.25f);
     EXPECT_FLOAT_EQ(point->bounce, 0.25f);
     EXPECT_EQ(point->options, 0x1a80);
-    EXPECT_FLOAT_EQ(point->frictionSoftness, 0.02f);
+    EXPECT_FLOAT_EQ(point->frictionSoftness, 1e-4f);
 
     BodyOf(a)->physicsFlags |= PhysicsFlag::kLockI | PhysicsFlag::kLockK;
     solver->clock += 16;

@@ -133,11 +133,10 @@ TEST_F(PyramidTest, ACrateRestsOnASlabTurnedTheSameWay) {
         for (int step = 0; step < 300; ++step) {
             Tick(kStep);
         }
-        // It is pushed out of the slab, and soft friction lets it creep a
-        // little before it sleeps; a slide would take it metres.
+        // It is pushed out of the slab, and stays where it was put.
         const Vector now = crate->WorldPosition();
         ASSERT_TRUE(std::isfinite(now.x) && std::isfinite(now.y) && std::isfinite(now.z));
-        EXPECT_LT(Distance(now, placed), 0.03f);
+        EXPECT_LT(Distance(now, placed), 0.012f);
         EXPECT_FALSE(crate->physics->HasPhysicsFlags(PhysicsFlag::kAwake));
         EXPECT_NEAR(crate->WorldMatrix().Row(0).Dot(frame.Row(0)), 1.0f, 1e-4f);
         world->RemoveKid(crate);
