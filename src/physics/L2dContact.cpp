@@ -15,6 +15,16 @@ namespace {
 constexpr float kMergeDistanceSquared = 0.001f;
 constexpr float kMergeNormalDot = 0.95f;
 
+// Whether a report at the position with the normal is the held point. The
+// distance is taken in x-y, where the solver acts: the near and far corners
+// of a box's face, which differ only in z, are one condition, and two rows
+// for it would only double the iteration's work.
+bool SamePoint(const Vector& heldPosition, const Vector& heldNormal, const Vector& position, const Vector& normal) {
+    const float dx = heldPosition.x - position.x;
+    const float dy = heldPosition.y - position.y;
+    return dx * dx + dy * dy < kMergeDistanceSquared && heldNormal.Dot(normal) > kMergeNormalDot;
+}
+
 // A stack holds its upper block only while the block is this close
 // (squared) to the lower one's centre along each axis.
 constexpr float kStackReachSquared = 0.2401f;
@@ -171,8 +181,7 @@ void L2dContact::Continue(ContactPoint& point) const {
     point.frictionForce = 0.0f;
     for (int32_t i = formerCount - 1; i >= 0; --i) {
         const Former& held = former[i];
-        if ((held.position - point.position).LengthSquared() < kMergeDistanceSquared &&
-            held.normal.Dot(point.normal) > kMergeNormalDot) {
+        if (SamePoint(held.position, held.normal, point.position, point.normal)) {
             point.normalForce = held.normalForce;
             point.frictionForce = held.frictionForce;
             return;
@@ -184,8 +193,7 @@ ContactPoint* L2dContact::AddPoint(const Vector& position, const Vector& normal,
     state |= bit;
     for (int32_t i = pointCount - 1; i >= 0; --i) {
         ContactPoint& held = points[i];
-        if ((held.position - position).LengthSquared() < kMergeDistanceSquared &&
-            held.normal.Dot(normal) > kMergeNormalDot) {
+        if (SamePoint(held.position, held.normal, position, normal)) {
             if (held.depth < depth) {
                 held.depth = depth;
                 return &held;

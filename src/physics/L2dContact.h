@@ -31,8 +31,8 @@ public:
     void Destroy() override {}
 
     // Adds the bit to the state and the point to the manifold: a point close
-    // to a held one with a like normal merges into it (keeping the larger
-    // depth), a seventeenth is dropped. The record to fill, or the scratch
+    // to a held one in x-y with a like normal merges into it (keeping the
+    // larger depth), a seventeenth is dropped. The record to fill, or the scratch
     // point when the new one was dropped.
     ContactPoint* AddPoint(const Vector& position, const Vector& normal, uint16_t bit, float depth);
     void ClearPoints() { pointCount = 0; }

@@ -60,6 +60,8 @@ TEST_F(ColliderTest, NearlyTheSamePointIsKeptOnceWithTheLargerDepth) {
     Report(a, b, {0.0f, -0.5f, 0.0f}, kUp, 0.1f);
     Report(a, b, {0.02f, -0.5f, 0.0f}, tilted, 0.2f);
     Report(a, b, {0.01f, -0.51f, 0.0f}, kUp, 0.15f);
+    // The far corner of the same face: the same point in the plane.
+    Report(a, b, {0.0f, -0.5f, 1.0f}, kUp, 0.1f);
     L2dContact* contact = ContactOf(a);
     ASSERT_EQ(contact->PointCount(), 1);
     EXPECT_FLOAT_EQ(contact->GetPoint(0)->depth, 0.2f);
