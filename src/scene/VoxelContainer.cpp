@@ -5,6 +5,7 @@
 #include "core/Console.h"
 #include "core/RayQuery.h"
 #include "object/ClassOrder.h"
+#include "scene/DiscreteCollider.h"
 #include "scene/Message.h"
 
 namespace {
@@ -70,6 +71,59 @@ bool VoxelContainer::RayCast(const RayQuery& ray, RayQuery& query) {
     return walker.Walk(grid);
 }
 
+void VoxelContainer::Collide(Node* other, DiscreteCollider& collider, Node* from, const Ref<Component>* otherParts,
+                             int32_t count) {
+    Node* moving = collider.moving;
+    if (!built || kids.Count() < kGridCollisionKids || !moving) {
+        ListContainer::Collide(other, collider, from, otherParts, count);
+        return;
+    }
+    const Vector centre = moving->WorldPosition();
+    for (int32_t i = grid.overflow.Count() - 1; i >= 0; --i) {
+        CollideKid(grid.overflow[i], collider, from, centre);
+    }
+    // A filed kid's sphere lies inside its cell's box, so only the cells
+    // whose boxes meet the box around the moving sphere can hold a kid it
+    // overlaps. A hair wider, so that rounding never loses one.
+    const float reach = collider.radius + grid.margin + 1e-3f;
+    const Vector low = centre - grid.min - Vector{reach, reach, reach};
+    const Vector high = centre - grid.min + Vector{reach, reach, reach};
+    const int32_t counts[3] = {grid.xCount, grid.yCount, grid.zCount};
+    const float lows[3] = {low.x, low.y, low.z};
+    const float highs[3] = {high.x, high.y, high.z};
+    const float inverses[3] = {grid.inverseSize.x, grid.inverseSize.y, grid.inverseSize.z};
+    int32_t first[3];
+    int32_t last[3];
+    for (int32_t axis = 0; axis < 3; ++axis) {
+        if (!(lows[axis] <= highs[axis])) {
+            ListContainer::Collide(other, collider, from, otherParts, count);
+            return;
+        }
+        const float below = lows[axis] * inverses[axis];
+        const float above = highs[axis] * inverses[axis];
+        // A reach beyond the grid stops at its ends.
+        first[axis] = below > 0.0f ? (below < static_cast<float>(counts[axis]) ? static_cast<int32_t>(below)
+                                                                                : counts[axis])
+                                   : 0;
+        last[axis] = above >= 0.0f ? (above < static_cast<float>(counts[axis]) ? static_cast<int32_t>(above)
+                                                                                 : counts[axis] - 1)
+                                   : -1;
+    }
+    for (int32_t z = first[2]; z <= last[2]; ++z) {
+        for (int32_t y = first[1]; y <= last[1]; ++y) {
+            for (int32_t x = first[0]; x <= last[0]; ++x) {
+                const VoxelCell& cell = grid.CellAt(x, y, z);
+                for (int32_t i = cell.count - 1; i >= 0; --i) {
+                    CollideKid(cell.slots[i], collider, from, centre);
+                }
+                for (int32_t i = cell.more.Count() - 1; i >= 0; --i) {
+                    CollideKid(cell.more[i], collider, from, centre);
+                }
+            }
+        }
+    }
+}
+
 bool VoxelContainer::IsSmall(const Node* kid) const {
     return kid->radius <= FLT_MAX && kid->radius < radiusLimit;
 }
@@ -116,6 +170,10 @@ void VoxelContainer::KidChanged(Node* kid) {
     }
     grid.Remove(kid);
     grid.Insert(kid, position, kid->radius);
+}
+
+void VoxelContainer::KidResized(Node* kid) {
+    KidChanged(kid);
 }
 
 void VoxelContainer::RemoveAllKids() {

@@ -26,11 +26,19 @@ public:
     int32_t Receive(Message* message) override;
     // The grid's walk; nothing without a grid.
     bool RayCast(const RayQuery& localRay, RayQuery& query) override;
+    // The list container's pass over the kids in the overflow list and in
+    // the cells whose boxes the moving node's sphere reaches: the same kids
+    // meet it, in another order. Without a grid, or with few kids, the list
+    // container's own pass.
+    void Collide(Node* other, DiscreteCollider& collider, Node* from, const Ref<Component>* otherParts,
+                 int32_t count) override;
     bool AddKid(Node* kid, int32_t mode, const Matrix* transfer, bool put) override;
     void RemoveKid(Node* kid) override;
     // Files the kid again when its sphere left its cell's box; the bounds
     // are left as they are.
     void KidChanged(Node* kid) override;
+    // A kid that grew may no longer fit its cell's box: it is filed again.
+    void KidResized(Node* kid) override;
     void RemoveAllKids() override;
 
     // The grid to build: centre, cell size, margin and cell counts. By
@@ -43,6 +51,9 @@ public:
     void BuildGrid();
     // Discards the grid.
     void ClearGrid();
+
+    // Fewer kids than this are collided by the list container's own pass.
+    static constexpr int32_t kGridCollisionKids = 32;
 
     bool IsBuilt() const { return built != 0; }
     const VoxelGrid& Grid() const { return grid; }
