@@ -10,12 +10,11 @@
 #include "core/Ref.h"
 #include "core/Vector.h"
 #include "editor/Editor.h"
+#include "scene/ListContainer.h"
 #include "scene/Picking.h"
 #include "scene/Shape.h"
 #include "ui/Joystick.h"
 #include "ui/Mouse.h"
-
-class ListContainer;
 
 // Shapes that declare sizes as the bounds measurement reads them: a block
 // ("Width", "Height", "Depth", "Centre"), a slab (only "Width" and
