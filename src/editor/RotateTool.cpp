@@ -24,10 +24,25 @@ constexpr float kAlongPlane = 5e-8f;
 // The mouse turns by this many degrees across the screen's width.
 constexpr float kDegreesPerWidth = -1500.0f;
 
+// Below this every entry the change test reads, nothing turned: a real turn
+// of one angle unit moves them by about 1e-4, while the cosine table's sine
+// of 0 is -4.4e-8, so a turn to the angles a node already has is not seen
+// as a change.
+constexpr float kUnturned = 1e-6f;
+
 Matrix RotationOf(const EulerAngles& angles) {
     Matrix m = IdentityMatrix;
     angles.ToMatrix(m);
     return m;
+}
+
+// The angles whose RotationOf is the matrix's rotation: EulerAngles::
+// FromMatrix reads the middle angle in its own, negated, sense.
+EulerAngles AnglesOf(const Matrix& m) {
+    EulerAngles angles = {0, 0, 0};
+    angles.FromMatrix(m);
+    angles.y = static_cast<Angle>(-angles.y);
+    return angles;
 }
 
 // Where the ray meets the plane n.P + w = 0; its origin when it runs along it.
@@ -68,9 +83,7 @@ EulerAngles RotateAbout(const EulerAngles& angles, Angle angle, const Vector& ax
     q.ToMatrix(turn);
     Matrix m;
     RotationOf(angles).Multiply(turn, m);
-    EulerAngles out = angles;
-    out.FromMatrix(m);
-    return out;
+    return AnglesOf(m);
 }
 
 RotateTool::RotateTool(ToolContext* context_) : Tool(context_) {
@@ -187,7 +200,7 @@ void RotateTool::DragTo(int32_t x, int32_t y) {
         q.ToMatrix(start);
         Matrix m;
         start.Multiply(RotationOf(delta), m);
-        angles.FromMatrix(m);
+        angles = AnglesOf(m);
     }
     ApplyRotation(angles);
 }
@@ -243,18 +256,16 @@ void RotateTool::ApplyRotation(EulerAngles angles) {
     }
     context->referenceAngles = angles;
     if (context->flags & ToolContext::kGridSnap) {
-        Angle* each[3] = {&angles.x, &angles.y, &angles.z};
-        for (Angle* angle : each) {
-            const float degrees = SnapToGrid(AngleToDegrees(*angle), context->SnapAngle);
-            *angle = DegreesToAngle(degrees);
-        }
+        angles = {SnapAngleToGrid(angles.x, context->SnapAngle), SnapAngleToGrid(angles.y, context->SnapAngle),
+                  SnapAngleToGrid(angles.z, context->SnapAngle)};
     }
     Matrix turned = RotationOf(angles);
     turned.SetRow(3, current->WorldPosition());
     Matrix change;
     current->InverseWorld().Multiply(turned, change);
     // The change is read from four entries, which any turn moves.
-    if (change(0, 1) == 0.0f && change(0, 2) == 0.0f && change(1, 0) == 0.0f && change(1, 2) == 0.0f) {
+    if (std::fabs(change(0, 1)) < kUnturned && std::fabs(change(0, 2)) < kUnturned &&
+        std::fabs(change(1, 0)) < kUnturned && std::fabs(change(1, 2)) < kUnturned) {
         return;
     }
     if (IsEditing() && !records.IsEmpty()) {

@@ -46,6 +46,10 @@ float SnapToGrid(float value, float step) {
     return 0.0f + static_cast<float>(static_cast<int32_t>(q)) * step;
 }
 
+Angle SnapAngleToGrid(Angle angle, float stepDegrees) {
+    return DegreesToAngle(SnapToGrid(AngleToDegrees(angle), stepDegrees));
+}
+
 void BoundingBoxCalculator::VisitShape(Shape* shape, Node*) {
     const Property handle = Property::ForObject(shape);
     Vector half = ZeroVector;

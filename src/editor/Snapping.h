@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Angle.h"
 #include "core/Array.h"
 #include "core/BoundingBox.h"
 #include "core/Ref.h"
@@ -14,6 +15,9 @@ class ToolContext;
 // 0, or one that is not finite, leaves the value as it is: there is no grid
 // to snap to.
 float SnapToGrid(float value, float step);
+// The angle snapped in degrees to a multiple of the step and back: 22.5
+// degrees is 4096 units, 180 is 32767 and -22.5 is -4095.
+Angle SnapAngleToGrid(Angle angle, float stepDegrees);
 
 // Measures the box of the sizes a node's shapes declare ("radius", "width",
 // "height", "depth" about "centre"), each shape in its own coordinates. The
