@@ -7,6 +7,7 @@
 #include "object/ClassOrder.h"
 #include "scene/DiscreteCollider.h"
 #include "scene/Message.h"
+#include "scene/Visitor.h"
 
 namespace {
 
@@ -25,6 +26,27 @@ public:
         return hit;
     }
 };
+
+// The squared distance from the point to the box; 0 inside.
+float DistanceSquared(const BoundingBox& box, const Vector& p) {
+    const float lo[3] = {box.min.x - p.x, box.min.y - p.y, box.min.z - p.z};
+    const float hi[3] = {p.x - box.max.x, p.y - box.max.y, p.z - box.max.z};
+    float sum = 0.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float d = lo[axis] > 0.0f ? lo[axis] : (hi[axis] > 0.0f ? hi[axis] : 0.0f);
+        sum += d * d;
+    }
+    return sum;
+}
+
+// The cells along one axis that a span from low to high (offsets from the
+// grid's corner) can touch.
+void CellSpan(float low, float high, float inverse, int32_t count, int32_t& first, int32_t& last) {
+    first = VoxelGrid::IndexOf(low, inverse);
+    last = VoxelGrid::IndexOf(high, inverse);
+    first = first < 0 ? 0 : first;
+    last = last >= count ? count - 1 : last;
+}
 
 }  // namespace
 
@@ -179,6 +201,46 @@ void VoxelContainer::KidResized(Node* kid) {
 void VoxelContainer::RemoveAllKids() {
     Container::RemoveAllKids();
     ClearGrid();
+}
+
+void VoxelContainer::AcceptInSphere(Visitor& visitor, const Vector& centre, float radius) {
+    if (!built) {
+        Accept(visitor);
+        return;
+    }
+    if (!visitor.VisitContainer(this)) {
+        return;
+    }
+    KeepAlive self(this);
+    for (int32_t i = 0; i < grid.overflow.Count(); ++i) {
+        grid.overflow[i]->Accept(visitor);
+    }
+    // A kid's sphere lies inside its cell's box, so only a box within the
+    // radius of the centre can hold a kid whose sphere reaches the sphere.
+    const float reach = radius + grid.margin;
+    const Vector low = centre - grid.min - Vector{reach, reach, reach};
+    const Vector high = centre - grid.min + Vector{reach, reach, reach};
+    int32_t x0, x1, y0, y1, z0, z1;
+    CellSpan(low.x, high.x, grid.inverseSize.x, grid.xCount, x0, x1);
+    CellSpan(low.y, high.y, grid.inverseSize.y, grid.yCount, y0, y1);
+    CellSpan(low.z, high.z, grid.inverseSize.z, grid.zCount, z0, z1);
+    const float limit = radius * radius;
+    for (int32_t z = z0; z <= z1; ++z) {
+        for (int32_t y = y0; y <= y1; ++y) {
+            for (int32_t x = x0; x <= x1; ++x) {
+                const VoxelCell& cell = grid.CellAt(x, y, z);
+                if (cell.count == 0 || DistanceSquared(cell.box, centre) > limit) {
+                    continue;
+                }
+                for (int32_t k = 0; k < cell.count; ++k) {
+                    cell.slots[k]->Accept(visitor);
+                }
+                for (int32_t k = 0; k < cell.more.Count(); ++k) {
+                    cell.more[k]->Accept(visitor);
+                }
+            }
+        }
+    }
 }
 
 void VoxelContainer::GridBounds(Vector& centre, Vector& size, float& margin, int32_t& x, int32_t& y, int32_t& z) {

@@ -41,6 +41,13 @@ public:
     void KidResized(Node* kid) override;
     void RemoveAllKids() override;
 
+    // Offers the visitor the kids whose bounding spheres may reach the
+    // sphere (in world space): those of the overflow list and of the cells
+    // whose box the sphere meets, each kid's own Accept deciding the rest.
+    // Without a grid it is the whole Accept. The visitor must leave the
+    // kids where they are while it walks.
+    void AcceptInSphere(Visitor& visitor, const Vector& centre, float radius);
+
     // The grid to build: centre, cell size, margin and cell counts. By
     // default cells of 2 x 4 x 2 with a margin of 1 over the box of the
     // kids whose radius is below the limit.
