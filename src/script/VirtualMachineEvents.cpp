@@ -122,9 +122,10 @@ bool VirtualMachine::RunHandler(int32_t entry, Message* message) {
         return false;
     }
     const HandlerFrame frame{top, slices > 0, suspended};
-    // A machine whose script ended has no place to return to: its handler
-    // returns to a mark that ends the slice.
-    Push(ended ? kEndedReturn : static_cast<uint32_t>(ip), 0);
+    // A machine whose script ended, with no handler running, has no place
+    // to return to: its handler returns to a mark that ends the slice. A
+    // handler that interrupts another returns into it.
+    Push(ended && frameCount == 0 ? kEndedReturn : static_cast<uint32_t>(ip), 0);
     const UberMessage* uber = dynamic_cast<const UberMessage*>(message);
     for (int32_t p = 0; p < 3; ++p) {
         const int32_t type = static_cast<int32_t>(code->EventWord(entry, 2 + p));
