@@ -84,6 +84,10 @@ public:
     // The same for a "Scripts" resource found in the module (or, with none,
     // in the loaded modules); null, logged, when there is no such file.
     static Ref<VirtualMachine> RunFile(const String& name, Module* module, Object* caller, int32_t replySlot);
+    // Whether one more script may start inside the ones running: text,
+    // files and Execute nest at most 32 deep, and a run that would go
+    // deeper is refused with a logged line naming the script.
+    static bool CanNest();
     // Compiles and runs a script on this machine: a name ending in ".cs"
     // is a "Scripts" resource, any other text the source itself. The
     // argument is the stack's first word ("This"), held unless the
