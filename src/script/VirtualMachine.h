@@ -205,6 +205,11 @@ protected:
     // Return). False when the script was terminated.
     bool FollowUnwind(int32_t at, bool chained);
     int32_t ReceiveReply(Message* message);
+    // Notes the token of a call that was not waited for (the no-wait mark),
+    // so that its reply goes unanswered and unlogged.
+    void Decline(uint32_t token);
+    // Whether the reply is to a declined call; its end (id 25) forgets it.
+    bool Declined(const Message* message);
     int32_t ReceiveEvent(Message* message);
     bool RunHandler(int32_t entry, Message* message);
     void SetEvents(uint32_t at);
@@ -261,6 +266,7 @@ protected:
     int32_t waitCount = 0;
     HandlerFrame frames[kMaxHandlers] = {};
     int32_t frameCount = 0;
+    Array<uint32_t> declined;
     // The properties the script declared, in order.
     Array<PropertyInfo*> declared;
 };

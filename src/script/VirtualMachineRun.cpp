@@ -210,6 +210,10 @@ kCallNative: {
         Log() << "**ERR** " << "Error executing script function - terminating script execution" << EndLine;
         return;
     }
+    if (status != 0) {
+        // A call the script chose not to wait for: its reply is dropped.
+        Decline(static_cast<uint32_t>(status));
+    }
     LOAD();
     if (!LANDED()) {
         goto badOffset;

@@ -487,6 +487,19 @@ TEST_F(Library, SleepWaitsForGameTimeCutTo16Bits) {
     EXPECT_EQ(both, (Lines{"negative", "wrapped"}));
 }
 
+TEST_F(Library, TheReplyToACallNotWaitedForIsDroppedSilently) {
+    EXPECT_EQ(Start("Sleep(100) &\nPrint 1\nSleep(200)\nPrint 2"), (Lines{"1"}));
+    EXPECT_EQ(Start("Execute(\"Sleep(50)\nPrint 3\") &\nPrint 4"), (Lines{"4"}));
+    EXPECT_EQ(Advance(50), (Lines{"3"}));
+    EXPECT_EQ(Advance(50), Lines{});
+    EXPECT_EQ(Advance(100), (Lines{"2"}));
+    // A stranger's reply is still reported.
+    LogCapture log;
+    Ref<Object> stranger = new Object();
+    Reply(running[0], MessageIds::kOperationComplete, stranger, 4);
+    EXPECT_EQ(log.Lines(), (Lines{"**ERR** VirtualMachine::Receive ignoring reply 25"}));
+}
+
 TEST_F(Library, ExecuteWaitsForTheScriptItStartedAndStepDoesNothingThere) {
     EXPECT_EQ(Start("Execute(\"Step()\nPrint 1\")\nPrint 2"), (Lines{"1", "2"}));
     EXPECT_EQ(Start("Execute(\"Sleep(10)\nPrint 3\")\nPrint 4"), Lines{});
