@@ -31,9 +31,9 @@ int32_t PropertyTypeOf(int32_t type) {
         return PropertyType::kReal;
     case ScriptType::kPosition:
     case ScriptType::kVelocity:
-    case ScriptType::kRotation:
         return PropertyType::kVector;
     case ScriptType::kOrientation:
+    case ScriptType::kRotation:
         return PropertyType::kQuaternion;
     case ScriptType::kString:
         return PropertyType::kString;
@@ -41,9 +41,9 @@ int32_t PropertyTypeOf(int32_t type) {
         return PropertyType::kObjectList;
     case ScriptType::kPositionArray:
     case ScriptType::kVelocityArray:
-    case ScriptType::kRotationArray:
         return PropertyType::kArray | PropertyType::kVector;
     case ScriptType::kOrientationArray:
+    case ScriptType::kRotationArray:
         return PropertyType::kArray | PropertyType::kQuaternion;
     case ScriptType::kStringArray:
         return PropertyType::kArray | PropertyType::kString;
@@ -454,6 +454,7 @@ void VMCompiler::MakeArray(int32_t arrayType, int32_t count) {
     } else {
         Emit(Op::kMakeArray);
         Emit(static_cast<uint32_t>(bytes));
+        Emit(static_cast<uint32_t>(arrayType));
         PopBytes(bytes);
     }
     PushType(arrayType);
