@@ -121,6 +121,10 @@ void VMCompiler::Begin(bool hasProperties) {
     propertyCount = 0;
     globalBytes = 0;
     work = 0;
+    reported = false;
+    hushed = 0;
+    static int32_t compilations = 0;
+    generation = ++compilations;
     initProperty = nullptr;
     initOpen = hasProperties;
     if (!hasProperties) {
@@ -251,6 +255,14 @@ bool VMCompiler::Spend() {
         return false;
     }
     ++work;
+    return true;
+}
+
+bool VMCompiler::Reports() {
+    if (hushed > 0 || reported) {
+        return false;
+    }
+    reported = true;
     return true;
 }
 
@@ -507,7 +519,9 @@ int32_t VMCompiler::CreateBranch(int32_t condition, bool keep) {
     }
     const int32_t size = ScriptType::Size(type);
     if (size != 4) {
-        Log() << "**ERR** " << "VMCompiler::CreateBranch: Unsupported branch test operand size " << size << EndLine;
+        if (Reports()) {
+            Log() << "**ERR** " << "VMCompiler::CreateBranch: Unsupported branch test operand size " << size << EndLine;
+        }
         return 0;
     }
     Emit(keep ? (inverted ? Op::kJumpIfTrueKeep : Op::kJumpIfFalseKeep) : (inverted ? Op::kJumpIfTrue : Op::kJumpIfFalse));

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "scene/Node.h"
+#include "script/ObjectCommands.h"
 
 namespace {
 
@@ -287,6 +288,38 @@ TEST_F(Calling, CallsNoCommandAcceptsAreReported) {
     ASSERT_EQ(unknown.size(), 2u);
     EXPECT_EQ(unknown[0].rfind("Unknown script command CALL ", 0), 0u) << unknown[0];
     EXPECT_TRUE(::Calls().empty());
+}
+
+}  // namespace
+
+namespace {
+
+class Readings : public Commands {
+protected:
+    void SetUp() override {
+        Commands::SetUp();
+        RegisterLoggingCommands();
+        RegisterObjectCommands();
+    }
+};
+
+// Msg is read with and without the object it is called on, and each of its
+// arguments is a Msg call again: each failing argument is compiled once per
+// type asked of it, and the statement reports one error.
+TEST_F(Readings, NestedCallsCompileInTimeLinearInTheirDepthWithOneError) {
+    for (const int depth : {24, 48, 200}) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) {
+            text += "Msg(O ";
+        }
+        text += "\nevents all";
+        LogCapture log;
+        EXPECT_FALSE(Compile(text));
+        EXPECT_LT(c.Work(), 10 * depth) << depth;
+        EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                                   "**ERR** Compile error: statement used in expression: EVENT FILTER all", ""}))
+            << depth;
+    }
 }
 
 }  // namespace
