@@ -150,6 +150,49 @@ TEST_F(Language, OperatorsRunOnTheirValues) {
     EXPECT_EQ(m->StackWord(17), 1u);      // either
 }
 
+TEST_F(Language, ComparisonsHoldForNegativeZeroAndPositiveValues) {
+    struct Kind {
+        const char* type;
+        std::vector<std::string> texts;
+        std::vector<double> values;
+    };
+    const Kind kinds[] = {
+        {"Int", {"-7", "-1", "0", "3"}, {-7, -1, 0, 3}},
+        {"Real", {"-2.5", "-0.25", "0", "1.5"}, {-2.5, -0.25, 0, 1.5}},
+    };
+    const char* const ops[] = {"<", "<=", ">", ">=", "==", "!="};
+    for (const Kind& kind : kinds) {
+        std::string text;
+        for (size_t i = 0; i < kind.texts.size(); ++i) {
+            text += std::string(kind.type) + " v" + std::to_string(i) + " = " + kind.texts[i] + "\n";
+        }
+        std::vector<bool> expected;
+        for (size_t a = 0; a < kind.values.size(); ++a) {
+            for (size_t b = 0; b < kind.values.size(); ++b) {
+                for (const char* op : ops) {
+                    const double x = kind.values[a];
+                    const double y = kind.values[b];
+                    const std::string o = op;
+                    expected.push_back(o == "<" ? x < y : o == "<=" ? x <= y : o == ">" ? x > y : o == ">=" ? x >= y
+                                                      : o == "==" ? x == y : x != y);
+                    const std::string r = "r" + std::to_string(expected.size());
+                    text += "Int " + r + " = 0\nif v" + std::to_string(a) + " " + o + " v" + std::to_string(b) + " " +
+                            r + " = 1\n";
+                }
+            }
+        }
+        VirtualMachine* m = Hold(text);
+        ASSERT_NE(m, nullptr) << kind.type;
+        const int32_t first = 1 + static_cast<int32_t>(kind.values.size());
+        for (size_t k = 0; k < expected.size(); ++k) {
+            const size_t pair = k / 6;
+            EXPECT_EQ(m->StackWord(first + static_cast<int32_t>(k)), expected[k] ? 1u : 0u)
+                << kind.type << " " << kind.texts[pair / kind.values.size()] << " " << ops[k % 6] << " "
+                << kind.texts[pair % kind.values.size()];
+        }
+    }
+}
+
 TEST_F(Language, OperandTypesPickTheInstruction) {
     struct Case {
         const char* text;
