@@ -70,7 +70,18 @@ int32_t ValueType(int32_t requested) {
     return requested < 0 || requested > ScriptType::kLast ? 0 : requested;
 }
 
+// A part of an if or a loop. A declaration standing alone there would leave
+// its value on the stack on one way through and not on the other, and its
+// name in the scope around: refused.
 bool CompileStatement(ScriptElement* element, VMCompiler& c, ScriptCodeBlock* scope) {
+    if (dynamic_cast<const ScriptVariable*>(element)) {
+        if (c.Reports()) {
+            Log() << "**ERR** " << "Compile error: declaration as a part of a statement: ";
+            element->Dump(Log());
+            Log() << EndLine;
+        }
+        return false;
+    }
     return !element || element->Compile(c, scope, nullptr);
 }
 

@@ -115,16 +115,19 @@ int32_t VirtualMachine::SlowOp(uint32_t op) {
         if (!Drop(static_cast<int32_t>(Operand(at))) || !FollowUnwind(at + 4, true)) {
             return 1;
         }
+        // A handler's Return finds its own return word on top: anything
+        // else would return into the values below its frame.
+        if (frameCount > 0 && frames[frameCount - 1].at != top - 1) {
+            Terminate("Script stack out of balance at a handler's return");
+            return 1;
+        }
         // The main code's Return: its globals may stay for the handlers.
         if (frameCount == 0 || top <= 1) {
             EndScript();
             return 1;
         }
         const uint32_t back = stack[--top];
-        HandlerFrame frame{-1, false, false};
-        if (frameCount > 0 && frames[frameCount - 1].at == top) {
-            frame = frames[--frameCount];
-        }
+        const HandlerFrame frame = frames[--frameCount];
         if (back == kEndedReturn && frame.at >= 0) {
             return 1;
         }
