@@ -316,22 +316,23 @@ TEST_F(Language, StatementsAskedForValuesAreLeftOut) {
     EXPECT_EQ(capture.Count("**ERR** Compile error: statement used in expression: "), 1);
 }
 
-TEST_F(Language, ADeclarationIsNoPartOfAnIfOrALoop) {
+// A declaration alone as a part would leave its value on one way through
+// the if only: it fails like any other part.
+TEST_F(Language, AnIfWhosePartFailsStillCompilesAndKeepsTheStackAlike) {
+    const char* const cases[][2] = {
+        {"Int x = 0\nif x { Int y = 5\n Frob 1 }\nInt z = 7", "Unknown script command "},
+        {"Int x = 0\nif x Int y = 5\nInt z = 7", "**ERR** Compile error: declaration as a part of a statement: VAR: y"},
+    };
+    for (const auto& k : cases) {
+        LogCapture capture;
+        VirtualMachine* m = Hold(k[0]);
+        ASSERT_NE(m, nullptr) << k[0];
+        EXPECT_EQ(m->StackWord(2), 7u) << k[0];
+        EXPECT_EQ(capture.Count(k[1]), 1) << k[0];
+    }
     LogCapture capture;
-    VirtualMachine* m = Hold("Int x = 0\nif x Int y = 5\nInt z = 7");
-    ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->StackWord(2), 7u);
-    EXPECT_EQ(capture.Count("**ERR** Compile error: declaration as a part of a statement: VAR: y"), 1);
     EXPECT_EQ(VirtualMachine::RunText("Int n = 0\nwhile n < 3 String s = \"a\"", 0, nullptr, 0), nullptr);
     EXPECT_EQ(capture.Count("**ERR** Compile error: declaration as a part of a statement: VAR: s"), 1);
-}
-
-TEST_F(Language, AnIfWhosePartFailsStillCompilesAndKeepsTheStackAlike) {
-    LogCapture capture;
-    VirtualMachine* m = Hold("Int x = 0\nif x { Int y = 5\n Frob 1 }\nInt z = 7");
-    ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->StackWord(2), 7u);
-    EXPECT_EQ(capture.Count("Unknown script command "), 1);
 }
 
 }  // namespace
