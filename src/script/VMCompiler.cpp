@@ -430,6 +430,10 @@ bool VMCompiler::WriteProperty() {
 void VMCompiler::ResolveProperty(int32_t depthBefore, bool release) {
     Emit(Op::kResolveProperty);
     Emit(static_cast<uint32_t>((depth - depthBefore - 4) / 4));
+    // The call site's cache of its last lookup, empty to begin with.
+    for (int32_t i = 0; i < VMCode::kLookupCacheWords; ++i) {
+        Emit(0);
+    }
     SetDepth(depthBefore);
     PushType(ScriptType::kProperty);
     if (release) {

@@ -185,6 +185,11 @@ protected:
     int32_t StringToObject();
     int32_t DeclareProperty();
     int32_t ResolveProperty(int32_t at);
+    // The lookup of one name that finds what the call site found last
+    // (popping the name and the object, pushing the handle); false, with
+    // nothing changed, when it does not.
+    bool CachedLookup(int32_t at);
+    void CacheLookup(int32_t at, uint32_t name, Object* object, const Property& handle);
     void SetPropertyString(const Property& p, uint32_t word, uint8_t tag);
     // The stack word of a declared property's value, or -1 once the stack
     // no longer reaches it.

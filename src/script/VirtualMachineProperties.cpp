@@ -368,8 +368,71 @@ int32_t VirtualMachine::DeclareProperty() {
     return 0;
 }
 
+// A lookup keeps, after its count, what it found last for one name: the
+// description of the object's class, the name's handle (a literal's, fixed
+// for the call site), the property found and the description's count of
+// properties then. Scripts on game objects read and write their nodes'
+// properties at every event, so most lookups find these again. A property
+// found by name among the description's own, which have not changed since,
+// is the one a search would find again.
+namespace LookupCache {
+constexpr int32_t kDescription = 4;
+constexpr int32_t kName = 8;
+constexpr int32_t kFound = 12;
+constexpr int32_t kCount = 16;
+}  // namespace LookupCache
+
+bool VirtualMachine::CachedLookup(int32_t at) {
+    const uint32_t o = stack[top - 1];
+    const uint32_t name = stack[top - 2];
+    Object* object = ScriptHandles::GetObject(o);
+    if (!object || !name || Operand(at + LookupCache::kName) != name || top + 1 > kStackWords) {
+        return false;
+    }
+    PropertyInfo* description = object->ClassDescription();
+    if (ScriptHandles::GetDescription(Operand(at + LookupCache::kDescription)) != description ||
+        static_cast<uint32_t>(description->children.Count()) != Operand(at + LookupCache::kCount)) {
+        return false;
+    }
+    // A name's buffer may be another one's by now: the property found must
+    // still have the name.
+    const uint32_t found = Operand(at + LookupCache::kFound);
+    PropertyInfo* info = ScriptHandles::GetDescription(found);
+    if (!info || !info->name.EqualsNoCase(ScriptValues::StringOf(ScriptHandles::GetBuffer(name)))) {
+        return false;
+    }
+    const uint8_t oTag = tags[top - 1];
+    top -= 2;
+    tags[top] = tags[top + 1] = 0;
+    ScriptHandles::Release(name);
+    if (object->GetRefCount() == 1 && oTag) {
+        keptObjects.Append(Ref<Object>(object));
+    }
+    stack[top] = o;
+    stack[top + 1] = found;
+    stack[top + 2] = static_cast<uint32_t>(info->offset);
+    top += 3;
+    ReleaseValue(o, oTag);
+    return true;
+}
+
+void VirtualMachine::CacheLookup(int32_t at, uint32_t name, Object* object, const Property& handle) {
+    PropertyInfo* description = object->ClassDescription();
+    // Only a property lying at its own offset in the object is kept: the
+    // handle is then the object, the property and that offset.
+    if (!name || handle.object != object || !handle.info || (handle.info->flags & PropertyFlag::kIndirect) ||
+        handle.location != reinterpret_cast<intptr_t>(object) + handle.info->offset ||
+        at + LookupCache::kCount + 4 > code->CodeSize()) {
+        return;
+    }
+    code->PutWord(at + LookupCache::kDescription, ScriptHandles::OfDescription(description));
+    code->PutWord(at + LookupCache::kName, name);
+    code->PutWord(at + LookupCache::kFound, ScriptHandles::OfDescription(handle.info));
+    code->PutWord(at + LookupCache::kCount, static_cast<uint32_t>(description->children.Count()));
+}
+
 int32_t VirtualMachine::ResolveProperty(int32_t at) {
-    ip = at + 4;
+    ip = at + 4 + 4 * VMCode::kLookupCacheWords;
     const int32_t n = static_cast<int32_t>(Operand(at));
     if (n < 0 || !Need(n + 1)) {
         if (ip >= 0) {
@@ -377,6 +440,11 @@ int32_t VirtualMachine::ResolveProperty(int32_t at) {
         }
         return 1;
     }
+    const bool single = n == 1 && at + LookupCache::kCount + 4 <= code->CodeSize();
+    if (single && CachedLookup(at)) {
+        return 0;
+    }
+    const uint32_t firstName = stack[top - 2];
     const uint32_t o = stack[--top];
     const uint8_t oTag = tags[top];
     Object* object = ScriptHandles::GetObject(o);
@@ -408,6 +476,9 @@ int32_t VirtualMachine::ResolveProperty(int32_t at) {
             break;
         }
         handle = next;
+    }
+    if (single && object && ScriptHandles::GetBuffer(firstName)) {
+        CacheLookup(at, firstName, object, handle);
     }
     if (object && object->GetRefCount() == 1 && oTag) {
         keptObjects.Append(Ref<Object>(object));
