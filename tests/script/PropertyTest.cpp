@@ -391,3 +391,47 @@ TEST_F(DeclaredKinds, ArraysOfEachKindReadBackElementByElement) {
 }
 
 }  // namespace
+
+namespace {
+
+// Objects whose Count lies at different places.
+class Near : public Object {
+public:
+    Near() { new PropertyInfo("Count", PropertyType::kInteger, 0, MemberOffset(&Near::count), UnshareClass()); }
+    int32_t count = 1;
+};
+
+class Far : public Object {
+public:
+    Far() {
+        PropertyInfo* own = UnshareClass();
+        new PropertyInfo("Other", PropertyType::kInteger, 0, MemberOffset(&Far::other), own);
+        new PropertyInfo("Count", PropertyType::kInteger, 0, MemberOffset(&Far::count), own);
+    }
+    int32_t other = 100;
+    int32_t padding[7] = {};
+    int32_t count = 10;
+};
+
+// One place in the code reads Count of objects of either layout, in turn
+// and again: each read finds the object's own.
+TEST_F(DeclaredKinds, ALookupFindsEachObjectsOwnPropertyWhateverItFoundBefore) {
+    RegisterLoggingCommands();
+    Ref<Object> near = new Near();
+    Ref<Object> far = new Far();
+    RegisterGlobal(near, String::Wrap("Near"));
+    RegisterGlobal(far, String::Wrap("Far"));
+    LogCapture log;
+    Ref<VirtualMachine> machine = VirtualMachine::RunText(
+        "Object[] list\nObject n = Near\nObject f = Far\nlist = list + n\nlist = list + n\nlist = list + f\n"
+        "list = list + n\nlist = list + f\nlist = list + f\nInt i = 0\nwhile i < 6 {\nObject o = list[i]\n"
+        "o.count = o.COUNT + i\nPrint o.Count\ni = i + 1\n}",
+        0, nullptr, 0);
+    UnregisterGlobal(near, String());
+    UnregisterGlobal(far, String());
+    ASSERT_TRUE(machine);
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"1", "2", "12", "5", "16", "21"}));
+    EXPECT_EQ(static_cast<Far*>(far.Get())->other, 100);
+}
+
+}  // namespace
