@@ -193,6 +193,27 @@ TEST_F(Language, ComparisonsHoldForNegativeZeroAndPositiveValues) {
     }
 }
 
+// A loop's test and its counter's step run at once where they can: the
+// values and the instructions spent are those of one instruction at a time.
+TEST_F(Language, LoopsSpendTheirBudgetAlikeHoweverTheirStepsAreWritten) {
+    const char* const loops[] = {
+        "Int i = 0\nInt j = 0\nwhile i < 1000000 {\ni = i + 1\nj = i\n}",
+        "Int i = 0\nInt j = 0\nwhile i <= 999999 {\ni = 1 + i\nj = i\n}",
+    };
+    std::vector<uint32_t> reached;
+    for (const char* text : loops) {
+        LogCapture log;
+        Ref<VirtualMachine> machine = VirtualMachine::RunText(text, 0, nullptr, 0);
+        ASSERT_TRUE(machine) << text;
+        EXPECT_EQ(log.Count("**ERR** Suspending script after exceeding max unblocked opcodes"), 1) << text;
+        reached.push_back(machine->StackWord(1));
+        EXPECT_EQ(machine->StackWord(2), machine->StackWord(1)) << text;
+        machine->Finish();
+    }
+    EXPECT_GT(reached[0], 9000u);
+    EXPECT_EQ(reached[0], reached[1]);
+}
+
 TEST_F(Language, OperandTypesPickTheInstruction) {
     struct Case {
         const char* text;
