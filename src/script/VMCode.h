@@ -58,6 +58,16 @@ public:
     const uint8_t* Code() const { return block + 2 + HeaderSize(); }
     int32_t CodeSize() const { return codeSize; }
     uint32_t Word(int32_t offset) const { return ReadWord(Code() + offset); }
+    // Whether the buffer is one of the code's String literals, which no
+    // one changes while the code holds them.
+    bool HoldsLiteral(const ByteBuffer* buffer) const {
+        for (const String& literal : literals) {
+            if (buffer && literal.GetBuffer() == buffer) {
+                return true;
+            }
+        }
+        return false;
+    }
     // Writes a word of the code: only a lookup's cache words are written.
     void PutWord(int32_t offset, uint32_t word) { std::memcpy(block + 2 + HeaderSize() + offset, &word, sizeof(word)); }
 

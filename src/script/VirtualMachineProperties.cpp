@@ -369,18 +369,34 @@ int32_t VirtualMachine::DeclareProperty() {
 }
 
 // A lookup keeps, after its count, what it found last for one name: the
-// description of the object's class, the name's handle (a literal's, fixed
-// for the call site), the property found and the description's count of
-// properties then. Scripts on game objects read and write their nodes'
-// properties at every event, so most lookups find these again. A property
-// found by name among the description's own, which have not changed since,
-// is the one a search would find again.
+// description of the object's class, the name's handle (one of the code's
+// literals, whose text stays), the property found, and where it stood
+// among the description's properties with their count then. Scripts on
+// game objects read and write their nodes' properties at every event, so
+// most lookups find these again. Descriptions tell no one when they go, so
+// the handles are only compared, never followed: the property is taken from
+// the object's own description, where it must still stand, named so.
 namespace LookupCache {
 constexpr int32_t kDescription = 4;
 constexpr int32_t kName = 8;
 constexpr int32_t kFound = 12;
-constexpr int32_t kCount = 16;
+constexpr int32_t kPlace = 16;  // index << 16 | count
+constexpr int32_t kLimit = 0xFFFF;
 }  // namespace LookupCache
+
+namespace {
+
+// Whether the property is named by the literal, as a search compares names.
+bool Named(const PropertyInfo* info, const ByteBuffer* literal) {
+    const String& name = info->name;
+    const int32_t n = literal->Length();
+    if (name.Length() == n && std::memcmp(name.Text(), literal->Data(), static_cast<size_t>(n)) == 0) {
+        return true;
+    }
+    return name.EqualsNoCase(String::WrapData(reinterpret_cast<const char*>(literal->Data()), n));
+}
+
+}  // namespace
 
 bool VirtualMachine::CachedLookup(int32_t at) {
     const uint32_t o = stack[top - 1];
@@ -390,15 +406,17 @@ bool VirtualMachine::CachedLookup(int32_t at) {
         return false;
     }
     PropertyInfo* description = object->ClassDescription();
-    if (ScriptHandles::GetDescription(Operand(at + LookupCache::kDescription)) != description ||
-        static_cast<uint32_t>(description->children.Count()) != Operand(at + LookupCache::kCount)) {
+    const uint32_t place = Operand(at + LookupCache::kPlace);
+    const int32_t index = static_cast<int32_t>(place >> 16);
+    const int32_t count = description->children.Count();
+    if (ScriptHandles::Get(Operand(at + LookupCache::kDescription), HandleKind::kDescription) != description ||
+        count != static_cast<int32_t>(place & LookupCache::kLimit) || index >= count) {
         return false;
     }
-    // A name's buffer may be another one's by now: the property found must
-    // still have the name.
     const uint32_t found = Operand(at + LookupCache::kFound);
-    PropertyInfo* info = ScriptHandles::GetDescription(found);
-    if (!info || !info->name.EqualsNoCase(ScriptValues::StringOf(ScriptHandles::GetBuffer(name)))) {
+    PropertyInfo* info = description->children[index];
+    const ByteBuffer* literal = ScriptHandles::GetBuffer(name);
+    if (ScriptHandles::Get(found, HandleKind::kDescription) != info || !literal || !Named(info, literal)) {
         return false;
     }
     const uint8_t oTag = tags[top - 1];
@@ -418,17 +436,21 @@ bool VirtualMachine::CachedLookup(int32_t at) {
 
 void VirtualMachine::CacheLookup(int32_t at, uint32_t name, Object* object, const Property& handle) {
     PropertyInfo* description = object->ClassDescription();
-    // Only a property lying at its own offset in the object is kept: the
-    // handle is then the object, the property and that offset.
-    if (!name || handle.object != object || !handle.info || (handle.info->flags & PropertyFlag::kIndirect) ||
+    const int32_t count = description->children.Count();
+    const int32_t index = handle.info ? description->children.Find(handle.info) : -1;
+    // Only a property of the description's own, lying at its offset in the
+    // object, is kept: the handle is then the object, the property and that
+    // offset.
+    if (index < 0 || count > LookupCache::kLimit || !code->HoldsLiteral(ScriptHandles::GetBuffer(name)) ||
+        handle.object != object || (handle.info->flags & PropertyFlag::kIndirect) ||
         handle.location != reinterpret_cast<intptr_t>(object) + handle.info->offset ||
-        at + LookupCache::kCount + 4 > code->CodeSize()) {
+        at + LookupCache::kPlace + 4 > code->CodeSize()) {
         return;
     }
     code->PutWord(at + LookupCache::kDescription, ScriptHandles::OfDescription(description));
     code->PutWord(at + LookupCache::kName, name);
     code->PutWord(at + LookupCache::kFound, ScriptHandles::OfDescription(handle.info));
-    code->PutWord(at + LookupCache::kCount, static_cast<uint32_t>(description->children.Count()));
+    code->PutWord(at + LookupCache::kPlace, static_cast<uint32_t>(index) << 16 | static_cast<uint32_t>(count));
 }
 
 int32_t VirtualMachine::ResolveProperty(int32_t at) {
@@ -440,7 +462,7 @@ int32_t VirtualMachine::ResolveProperty(int32_t at) {
         }
         return 1;
     }
-    const bool single = n == 1 && at + LookupCache::kCount + 4 <= code->CodeSize();
+    const bool single = n == 1 && at + LookupCache::kPlace + 4 <= code->CodeSize();
     if (single && CachedLookup(at)) {
         return 0;
     }
