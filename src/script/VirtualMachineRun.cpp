@@ -273,9 +273,9 @@ kPushVar4: {
     }
     ROOM(1);
     const uint32_t v = s[i];
-    // "y = x" and "y = x + c" store at once into a plain variable, as
-    // their instructions would, when nothing in them can fail and the
-    // budget outlasts them.
+    // "y = x" and "y = x + c" store at once into a plain variable, and
+    // "x + y" pushes its sum at once, as their instructions would, when
+    // nothing in them can fail and the budget outlasts them.
     if (pc[0] == Op::kStoreVar4 && left > 2) {
         const int32_t to = static_cast<int32_t>(pc[1]);
         const intptr_t j = to >= 0 ? to >> 2 : t + (to >> 2);
@@ -293,6 +293,18 @@ kPushVar4: {
             s[j] = v + pc[1];
             left -= 3;
             pc += 5;
+            NEXT();
+        }
+    } else if (pc[0] == Op::kPushVar4 && pc[2] == Op::kAddInt && left > 3 && t + 2 <= kStackWords) {
+        const int32_t from = static_cast<int32_t>(pc[1]);
+        const intptr_t j = from >= 0 ? from >> 2 : t + 1 + (from >> 2);
+        if (!(from & 3) && static_cast<uintptr_t>(j) < static_cast<uintptr_t>(from >= 0 && g < t + 1 ? g : t + 1)) {
+            // The second variable is read with the first already pushed.
+            const uint32_t w = j == t ? v : s[j];
+            tag[t] = 0;
+            s[t++] = v + w;
+            left -= 2;
+            pc += 3;
             NEXT();
         }
     }

@@ -197,8 +197,8 @@ TEST_F(Language, ComparisonsHoldForNegativeZeroAndPositiveValues) {
 // values and the instructions spent are those of one instruction at a time.
 TEST_F(Language, LoopsSpendTheirBudgetAlikeHoweverTheirStepsAreWritten) {
     const char* const loops[] = {
-        "Int i = 0\nInt j = 0\nwhile i < 1000000 {\ni = i + 1\nj = i\n}",
-        "Int i = 0\nInt j = 0\nwhile i <= 999999 {\ni = 1 + i\nj = i\n}",
+        "Int i = 0\nInt j = 0\nInt k = 0\nwhile i < 1000000 {\ni = i + 1\nj = i\nk = i + j\n}",
+        "Int i = 0\nInt j = 0\nInt k = 0\nwhile i <= 999999 {\ni = 1 + i\nj = i\nk = i * j\n}",
     };
     std::vector<uint32_t> reached;
     for (const char* text : loops) {
@@ -208,9 +208,12 @@ TEST_F(Language, LoopsSpendTheirBudgetAlikeHoweverTheirStepsAreWritten) {
         EXPECT_EQ(log.Count("**ERR** Suspending script after exceeding max unblocked opcodes"), 1) << text;
         reached.push_back(machine->StackWord(1));
         EXPECT_EQ(machine->StackWord(2), machine->StackWord(1)) << text;
+        if (reached.size() == 1) {
+            EXPECT_EQ(machine->StackWord(3), 2 * machine->StackWord(1));
+        }
         machine->Finish();
     }
-    EXPECT_GT(reached[0], 9000u);
+    EXPECT_GT(reached[0], 6000u);
     EXPECT_EQ(reached[0], reached[1]);
 }
 
