@@ -1,7 +1,11 @@
-// The script machine against Lua 5.4 on the same three programs, compiled
-// from their text: a counting loop, a loop of Real arithmetic and a loop of
-// command calls; and parsing with compiling against Lua's loading of the
-// same generated program.
+// The script machine against Lua 5.4 on the same programs, compiled from
+// their text: a counting loop, a loop of Real arithmetic, a loop of command
+// calls, an iterative Fibonacci over locals, and reading and writing an
+// object's property by name (Lua through userdata with C accessors); and
+// parsing with compiling against Lua's loading of the same generated
+// program. Before timing, each program runs once in both languages and the
+// two results must agree (but for the Real arithmetic: the script's Reals
+// are single precision and overflow where Lua's doubles do not).
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -11,6 +15,9 @@
 #include <vector>
 
 #include "core/Ref.h"
+#include "object/ClassOrder.h"
+#include "object/Object.h"
+#include "object/PropertyInfo.h"
 #include "script/ScriptNativeFn.h"
 #include "script/ScriptParser.h"
 #include "script/ScriptTypes.h"
@@ -30,6 +37,17 @@ int32_t Note(VirtualMachine* machine) {
     return 0;
 }
 
+// What the program handed to Result last.
+int32_t& LastResult() {
+    static int32_t result = 0;
+    return result;
+}
+
+int32_t Result(VirtualMachine* machine) {
+    LastResult() = machine->PopInt();
+    return 0;
+}
+
 // The commands the programs call, registered once.
 void RegisterBenchCommands() {
     static bool registered = false;
@@ -37,13 +55,49 @@ void RegisterBenchCommands() {
         registered = true;
         RegisterCommand(&Twice, "int Twice( int n)", false);
         RegisterCommand(&Note, "Note( int n)", false);
+        RegisterCommand(&Result, "Result( int n)", false);
     }
 }
 
+// An engine object with one Integer property, as game objects have many.
+class Counter : public Object {
+public:
+    static Class* StaticClass() {
+        ClassOrder::Ensure();
+        static Class record("BenchCounter", sizeof(Counter), Object::StaticClass(), nullptr, nullptr);
+        if (record.BeginRegistration()) {
+            new PropertyInfo("Speed", PropertyType::kReal, 0, MemberOffset(&Counter::speed), &record);
+            new PropertyInfo("Count", PropertyType::kInteger, 0, MemberOffset(&Counter::count), &record);
+        }
+        return &record;
+    }
+    Class* GetClass() const override { return StaticClass(); }
+
+    float speed = 0.0f;
+    int32_t count = 0;
+};
+
+// The one counter both languages' property programs work on, known to
+// scripts as "Counter".
+Counter& TheCounter() {
+    static Ref<Counter> counter;
+    if (!counter) {
+        counter = new Counter();
+        RegisterGlobal(counter, String::Wrap("Counter"));
+    }
+    return *counter;
+}
+
+// Each program ends handing its result to Result, and the Lua chunk returns
+// the same.
 const char* const kScripts[] = {
-    "sane\nInt i = 0\nwhile i < 1000000 {\ni = i + 1\n}",
-    "sane\nInt i = 0\nReal x = 0.0\nwhile i < 1000000 {\nx = x * 1.0001 + 0.5\ni = i + 1\n}",
-    "sane\nInt i = 0\nInt y = 0\nwhile i < 100000 {\ny = Twice(i)\ni = i + 1\n}",
+    "sane\nInt i = 0\nwhile i < 1000000 {\ni = i + 1\n}\nResult(i)",
+    "sane\nInt i = 0\nReal x = 0.0\nwhile i < 1000000 {\nx = x * 1.0001 + 0.5\ni = i + 1\n}\nResult(i)",
+    "sane\nInt i = 0\nInt y = 0\nwhile i < 100000 {\ny = Twice(i)\ni = i + 1\n}\nResult(y)",
+    "sane\nInt r = 0\nInt n = 0\nwhile n < 25000 {\nInt a = 0\nInt b = 1\nInt k = 0\n"
+    "while k < 40 {\nInt t = a + b\na = b\nb = t\nk = k + 1\n}\nr = a\nn = n + 1\n}\nResult(r)",
+    "sane\nObject o = Counter\nInt i = 0\nwhile i < 100000 {\no.Count = o.Count + 1\ni = i + 1\n}\n"
+    "Result(o.Count)",
 };
 
 VMCode* Compiled(const char* text, int32_t length) {
@@ -60,24 +114,22 @@ VMCode* Program(int which) {
     return Compiled(kScripts[which], 0 + static_cast<int32_t>(std::strlen(kScripts[which])));
 }
 
-void RunMachine(benchmark::State& state, int which) {
-    Ref<VMCode> code = Program(which);
-    if (!code) {
-        state.SkipWithError("the program does not compile");
-        return;
-    }
-    code->Release();
-    for (auto _ : state) {
-        Ref<VirtualMachine> machine = new VirtualMachine(code, nullptr, 0);
-        machine->Start();
-        benchmark::DoNotOptimize(machine->IsEnded());
-    }
+// The program's result once it has run to its end.
+int64_t RunScriptOnce(VMCode* code) {
+    TheCounter().count = 0;
+    LastResult() = -1;
+    Ref<VirtualMachine> machine = new VirtualMachine(code, nullptr, 0);
+    machine->Start();
+    return machine->IsEnded() ? LastResult() : -1;
 }
 
 const char* const kLua[] = {
-    "local i = 0 while i < 1000000 do i = i + 1 end",
-    "local i = 0 local x = 0.0 while i < 1000000 do x = x * 1.0001 + 0.5 i = i + 1 end",
-    "local twice = twice local i = 0 local y = 0 while i < 100000 do y = twice(i) i = i + 1 end",
+    "local i = 0 while i < 1000000 do i = i + 1 end return i",
+    "local i = 0 local x = 0.0 while i < 1000000 do x = x * 1.0001 + 0.5 i = i + 1 end return i",
+    "local twice = twice local i = 0 local y = 0 while i < 100000 do y = twice(i) i = i + 1 end return y",
+    "local r = 0 local n = 0 while n < 25000 do local a = 0 local b = 1 local k = 0 "
+    "while k < 40 do local t = a + b a = b b = t k = k + 1 end r = a n = n + 1 end return r",
+    "local o = counter local i = 0 while i < 100000 do o.Count = o.Count + 1 i = i + 1 end return o.Count",
 };
 
 int LuaTwice(lua_State* lua) {
@@ -85,10 +137,91 @@ int LuaTwice(lua_State* lua) {
     return 1;
 }
 
-void RunLua(benchmark::State& state, int which) {
+// The counter's accessors: the property named by the key, by name.
+int LuaCounterGet(lua_State* lua) {
+    Counter* counter = *static_cast<Counter**>(luaL_checkudata(lua, 1, "BenchCounter"));
+    const char* name = luaL_checkstring(lua, 2);
+    if (std::strcmp(name, "Count") == 0) {
+        lua_pushinteger(lua, counter->count);
+    } else if (std::strcmp(name, "Speed") == 0) {
+        lua_pushnumber(lua, counter->speed);
+    } else {
+        lua_pushnil(lua);
+    }
+    return 1;
+}
+
+int LuaCounterSet(lua_State* lua) {
+    Counter* counter = *static_cast<Counter**>(luaL_checkudata(lua, 1, "BenchCounter"));
+    const char* name = luaL_checkstring(lua, 2);
+    if (std::strcmp(name, "Count") == 0) {
+        counter->count = static_cast<int32_t>(luaL_checkinteger(lua, 3));
+    } else if (std::strcmp(name, "Speed") == 0) {
+        counter->speed = static_cast<float>(luaL_checknumber(lua, 3));
+    }
+    return 0;
+}
+
+lua_State* NewLua() {
     lua_State* lua = luaL_newstate();
     luaL_openlibs(lua);
     lua_register(lua, "twice", &LuaTwice);
+    *static_cast<Counter**>(lua_newuserdata(lua, sizeof(Counter*))) = &TheCounter();
+    luaL_newmetatable(lua, "BenchCounter");
+    lua_pushcfunction(lua, &LuaCounterGet);
+    lua_setfield(lua, -2, "__index");
+    lua_pushcfunction(lua, &LuaCounterSet);
+    lua_setfield(lua, -2, "__newindex");
+    lua_setmetatable(lua, -2);
+    lua_setglobal(lua, "counter");
+    return lua;
+}
+
+// The chunk's result, or -1 when it fails.
+int64_t RunLuaOnce(lua_State* lua, int chunk) {
+    TheCounter().count = 0;
+    lua_rawgeti(lua, LUA_REGISTRYINDEX, chunk);
+    if (lua_pcall(lua, 0, 1, 0) != LUA_OK) {
+        lua_pop(lua, 1);
+        return -1;
+    }
+    const int64_t result = lua_tointeger(lua, -1);
+    lua_pop(lua, 1);
+    return result;
+}
+
+// Both languages agree on the program's result (the Real arithmetic's
+// count of rounds stands in for its value).
+bool SameResults(int which, VMCode* code) {
+    lua_State* lua = NewLua();
+    luaL_loadstring(lua, kLua[which]);
+    const int chunk = luaL_ref(lua, LUA_REGISTRYINDEX);
+    const int64_t theirs = RunLuaOnce(lua, chunk);
+    lua_close(lua);
+    const int64_t ours = RunScriptOnce(code);
+    return ours == theirs && ours >= 0;
+}
+
+void RunMachine(benchmark::State& state, int which) {
+    Ref<VMCode> code = Program(which);
+    if (!code) {
+        state.SkipWithError("the program does not compile");
+        return;
+    }
+    code->Release();
+    if (!SameResults(which, code)) {
+        state.SkipWithError("the script's result differs from Lua's");
+        return;
+    }
+    for (auto _ : state) {
+        Ref<VirtualMachine> machine = new VirtualMachine(code, nullptr, 0);
+        machine->Start();
+        benchmark::DoNotOptimize(machine->IsEnded());
+    }
+}
+
+void RunLua(benchmark::State& state, int which) {
+    lua_State* lua = NewLua();
     luaL_loadstring(lua, kLua[which]);
     const int chunk = luaL_ref(lua, LUA_REGISTRYINDEX);
     for (auto _ : state) {
@@ -207,6 +340,18 @@ void BM_ScriptCommandCalls(benchmark::State& state) {
 void BM_LuaCommandCalls(benchmark::State& state) {
     RunLua(state, 2);
 }
+void BM_ScriptFibonacci(benchmark::State& state) {
+    RunMachine(state, 3);
+}
+void BM_LuaFibonacci(benchmark::State& state) {
+    RunLua(state, 3);
+}
+void BM_ScriptPropertyByName(benchmark::State& state) {
+    RunMachine(state, 4);
+}
+void BM_LuaPropertyByName(benchmark::State& state) {
+    RunLua(state, 4);
+}
 
 }  // namespace
 
@@ -216,5 +361,9 @@ BENCHMARK(BM_ScriptRealArithmetic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LuaRealArithmetic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScriptCommandCalls)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LuaCommandCalls)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptFibonacci)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuaFibonacci)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptPropertyByName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuaPropertyByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScriptParseAndCompile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LuaLoad)->Unit(benchmark::kMicrosecond);

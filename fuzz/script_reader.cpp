@@ -1,13 +1,15 @@
 // Reads the input as script text: parsed, compiled (calls against the
 // library's commands, but for those that reach files, the System or the
 // display) and, when code results, run for one slice on a machine
-// without owner (the instruction budget bounds the slice), then stopped and
-// dropped.
+// without owner (the instruction budget bounds the slice); then a contact
+// and a Set event reach its handlers, as they would in a game, and it is
+// stopped and dropped.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
+#include "scene/Message.h"
 #include "script/ScriptLibrary.h"
 #include "script/VirtualMachine.h"
 
@@ -41,6 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(text.get(), data, size);
     Ref<VirtualMachine> machine = VirtualMachine::RunText(text.get(), static_cast<int32_t>(size), nullptr, 0);
     if (machine) {
+        for (const int32_t id : {6, 24, 6}) {
+            UberMessage event(id, machine, machine);
+            machine->Receive(&event);
+        }
         machine->Finish();
     }
     return 0;

@@ -47,9 +47,13 @@ int32_t Sleep(VirtualMachine* m) {
 // Run( String ScriptName)
 int32_t Run(VirtualMachine* m) {
     const String name = m->PopString();
+    const bool nests = VirtualMachine::CanNest();
     const Ref<VirtualMachine> machine = VirtualMachine::RunFile(name, nullptr, nullptr, 0);
     if (!machine) {
-        Log() << "**ERR** " << "Can't find a script called " << name << EndLine;
+        // Too deep a run has said so already.
+        if (nests) {
+            Log() << "**ERR** " << "Can't find a script called " << name << EndLine;
+        }
         return 0;
     }
     return WaitFor(machine, m);
@@ -59,10 +63,13 @@ int32_t Run(VirtualMachine* m) {
 // so the caller goes on rather than wait for an end that cannot come.
 int32_t Execute(VirtualMachine* m) {
     const String text = m->PopString();
+    const bool nests = VirtualMachine::CanNest();
     const Ref<VirtualMachine> machine =
         text.IsEmpty() ? nullptr : VirtualMachine::RunText(text.Text(), text.Length(), nullptr, 0);
     if (!machine) {
-        Log() << "**ERR** " << "Unable to execute " << text << EndLine;
+        if (nests) {
+            Log() << "**ERR** " << "Unable to execute " << text << EndLine;
+        }
         return 0;
     }
     return WaitFor(machine, m);

@@ -34,8 +34,8 @@ bool CompileArgument(VMCompiler& c, ScriptCodeBlock* scope, const ScriptNativePa
 // One try of a command for the call: the defaults of the parameters the
 // call leaves out, the arguments, the implicit object, the call, its result.
 // On failure the caller takes the code back.
-bool TryCommand(const ScriptFnCall& call, const ScriptNativeFn& fn, bool implicit, VMCompiler& c,
-                       ScriptCodeBlock* scope, int32_t* requested, const VMCompiler::Mark& entry) {
+bool TryCommand(ScriptFnCall& call, const ScriptNativeFn& fn, bool implicit, VMCompiler& c, ScriptCodeBlock* scope,
+                int32_t* requested, const VMCompiler::Mark& entry) {
     const int32_t given = call.arguments.Count();
     const int32_t missing = fn.ParamCount - given - (implicit ? 1 : 0);
     if (missing > fn.DefaultCount) {
@@ -46,15 +46,17 @@ bool TryCommand(const ScriptFnCall& call, const ScriptNativeFn& fn, bool implici
     const ScriptNativeParam* param = fn.Params;
     for (int32_t i = 0; i < missing && param; ++i, param = param->Next) {
         if (!CompileArgument(c, scope, *param, param->Default)) {
-            Log() << "**ERR** " << "Unable to compile default argument: ";
-            ScriptElement::DumpOrNull(Log(), param->Default);
-            Log() << EndLine;
+            if (c.Reports()) {
+                Log() << "**ERR** " << "Unable to compile default argument: ";
+                ScriptElement::DumpOrNull(Log(), param->Default);
+                Log() << EndLine;
+            }
             return false;
         }
     }
     int32_t next = given - 1;
     for (; param && next >= 0; param = param->Next, --next) {
-        if (!CompileArgument(c, scope, *param, call.arguments[next])) {
+        if (!call.CompileArgument(c, scope, next, *param)) {
             return false;
         }
     }
@@ -103,7 +105,40 @@ bool TryCommand(const ScriptFnCall& call, const ScriptNativeFn& fn, bool implici
     return true;
 }
 
+// A reading of a call: a command of its name, with or without the implicit
+// object.
+struct Reading {
+    const ScriptNativeFn* fn;
+    bool implicit;
+};
+
 }  // namespace
+
+bool ScriptFnCall::CompileArgument(VMCompiler& c, ScriptCodeBlock* scope, int32_t i, const ScriptNativeParam& param) {
+    if (failuresOf != c.Generation()) {
+        failures.Clear();
+        failuresOf = c.Generation();
+    }
+    int32_t known = -1;
+    for (int32_t k = 0; k < failures.Count() && known < 0; ++k) {
+        if (failures[k].argument == i && failures[k].type == param.Type) {
+            known = k;
+        }
+    }
+    // Compiled again only to report its errors, when they were not.
+    if (known >= 0 && (failures[known].reported || c.Hushed())) {
+        return false;
+    }
+    if (::CompileArgument(c, scope, param, arguments[i])) {
+        return true;
+    }
+    if (known < 0) {
+        failures.Append(Failure{i, param.Type, false});
+        known = failures.Count() - 1;
+    }
+    failures[known].reported = failures[known].reported || !c.Hushed();
+    return false;
+}
 
 bool ScriptFnCall::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* requested) {
     if (!c.Spend()) {
@@ -114,21 +149,32 @@ bool ScriptFnCall::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* reque
         return true;
     }
     const VMCompiler::Mark entry = c.Save();
+    Array<Reading> readings;
     for (const ScriptNativeFn* fn = ScriptNativeFn::Commands(); fn; fn = fn->Next) {
-        if (!MatchNameNoCase(fn->Name, text.begin, text.Length())) {
-            continue;
+        if (MatchNameNoCase(fn->Name, text.begin, text.Length())) {
+            const bool objectFirst = (fn->Flags & CommandFlag::kObjectFirst) != 0;
+            readings.Append(Reading{fn, subject || objectFirst});
+            if (objectFirst && !subject) {
+                readings.Append(Reading{fn, false});
+            }
         }
-        const bool objectFirst = (fn->Flags & CommandFlag::kObjectFirst) != 0;
-        if (TryCommand(*this, *fn, subject || objectFirst, c, scope, requested, entry)) {
+    }
+    // Only the errors of the last reading tried are the call's; a name read
+    // as a member or a value afterwards has none.
+    const bool named = arguments.Count() == 0 && (subject || requested);
+    for (int32_t r = 0; r < readings.Count(); ++r) {
+        const bool hush = named || r + 1 < readings.Count();
+        if (hush) {
+            c.Hush();
+        }
+        const bool done = TryCommand(*this, *readings[r].fn, readings[r].implicit, c, scope, requested, entry);
+        if (hush) {
+            c.Unhush();
+        }
+        if (done) {
             return true;
         }
         c.Restore(entry);
-        if (objectFirst && !subject) {
-            if (TryCommand(*this, *fn, false, c, scope, requested, entry)) {
-                return true;
-            }
-            c.Restore(entry);
-        }
     }
     if (subject && arguments.Count() == 0) {
         // subject.Name: a property or member read.
@@ -161,7 +207,9 @@ bool ScriptFnCall::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* reque
         c.Restore(entry);
         return false;
     }
-    Report();
+    if (c.Reports()) {
+        Report();
+    }
     return false;
 }
 

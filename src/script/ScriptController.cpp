@@ -22,6 +22,15 @@ int32_t ScriptIn(const Property& handle, intptr_t) {
     return 1;
 }
 
+// The container a node's waiting parts are updated by: the nearest at or
+// above it.
+Node* UpdatingContainer(Node* node) {
+    while (node && !node->HasFlags(ComponentFlag::kContainer)) {
+        node = node->GetParent();
+    }
+    return node;
+}
+
 }  // namespace
 
 ScriptController::ScriptController() {
@@ -110,12 +119,40 @@ void ScriptController::Detach(Compound* owner) {
 }
 
 bool ScriptController::Update() {
-    if (OwnerNode && OwnerNode->GetParent()) {
+    if (!OwnerNode) {
+        // Taken off its node: the script has no object to run on.
+        flags &= ~MachineFlag::kPaused;
+        return true;
+    }
+    if (OwnerNode->GetParent()) {
         OwnerNode->GetParent()->UnregisterForUpdate(OwnerNode, this);
     }
     // Steps past the yield point and runs the next slice.
     VirtualMachine::Resume();
     return true;
+}
+
+void ScriptController::ParentChanged(Node* node, Node* newParent, Node* oldParent, int32_t, const Matrix*) {
+    if (!(flags & MachineFlag::kPaused) || !OwnerNode || !node) {
+        return;
+    }
+    // When an ancestor moved, a container between it and the controller's
+    // node keeps the registration where it is.
+    if (node != OwnerNode) {
+        for (Node* at = OwnerNode->GetParent(); at; at = at->GetParent()) {
+            if (at->HasFlags(ComponentFlag::kContainer)) {
+                return;
+            }
+            if (at == node) {
+                break;
+            }
+        }
+    }
+    Node* former = UpdatingContainer(oldParent);
+    Node* next = UpdatingContainer(newParent);
+    if (former != next) {
+        ChangeUpdateContainer(next, former);
+    }
 }
 
 void ScriptController::Resume() {

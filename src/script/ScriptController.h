@@ -36,6 +36,9 @@ public:
     void Detach(Compound* owner) override;
     // The container's update: the next slice after the yield point.
     bool Update() override;
+    // A waiting controller's registration follows its node to the container
+    // now nearest above it, or goes when there is none.
+    void ParentChanged(Node* node, Node* newParent, Node* oldParent, int32_t mode, const Matrix* transfer) override;
     // At a yield point: waits for the next update.
     void Resume() override;
     // Moves a waiting controller's registration between containers.

@@ -8,6 +8,7 @@
 
 class Console;
 class ScriptCodeBlock;
+struct ScriptNativeParam;
 struct ScriptEventRow;
 
 // What an element is, for the parser and the compiler.
@@ -46,7 +47,7 @@ class ScriptElement;
 
 // Logs and answers true when a statement (an assignment, a loop, a return)
 // is asked for a value.
-bool StatementAsValue(const ScriptElement& element, const int32_t* requested);
+bool StatementAsValue(VMCompiler& c, const ScriptElement& element, const int32_t* requested);
 
 // A storage place a lookup found: a declared variable, an array element
 // (index), a property path (target), an event parameter, "This" or a vector
@@ -115,11 +116,27 @@ public:
     // The report of a call no command accepts, with the signatures of the
     // commands of its name.
     void Report() const;
+    // Compiles argument i for a parameter of the type. A call is tried as
+    // each command of its name and in two readings, and its arguments are
+    // calls in turn: an argument that failed for a type fails again without
+    // being compiled again, so the work stays in proportion to the text.
+    bool CompileArgument(VMCompiler& c, ScriptCodeBlock* scope, int32_t i, const ScriptNativeParam& param);
 
     Array<ScriptElement*> arguments;
     ScriptElement* subject = nullptr;
     int32_t noWait = 0;
     int32_t extraBytes = 0;
+
+private:
+    // An argument that did not compile for a type, and whether its errors
+    // were reported then.
+    struct Failure {
+        int32_t argument;
+        int32_t type;
+        bool reported;
+    };
+    Array<Failure> failures;
+    int32_t failuresOf = 0;  // the compilation they belong to
 };
 
 class ScriptDialogOption;
@@ -240,7 +257,7 @@ public:
     static bool Store(const VariableDescriptor& place, VMCompiler& c, ScriptCodeBlock* scope);
     // Logs and answers true for a place that has no storage (a local
     // function's parameter).
-    static bool Unplaced(const VariableDescriptor& place);
+    static bool Unplaced(VMCompiler& c, const VariableDescriptor& place);
 
     ScriptElement* initialiser = nullptr;
     VariableDescriptor place;

@@ -61,7 +61,7 @@ struct WordScan {
 // Every word of the "on" line gets an entry; the words after the
 // first are chained blocks that share this block's code.
 bool ScriptEventBlock::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* requested) {
-    if (StatementAsValue(*this, requested)) {
+    if (StatementAsValue(c, *this, requested)) {
         return false;
     }
     delete next;
@@ -95,9 +95,11 @@ bool ScriptEventBlock::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* r
         }
     }
     if (first || !row) {
-        Log() << "**ERR** " << "Unrecognised event: ";
-        Dump(Log());
-        Log() << EndLine;
+        if (c.Reports()) {
+            Log() << "**ERR** " << "Unrecognised event: ";
+            Dump(Log());
+            Log() << EndLine;
+        }
         return false;
     }
     enclosing = scope;
@@ -141,7 +143,7 @@ bool ScriptEventBlock::FindVariable(const ScriptSymbol& name, bool, VariableDesc
 }
 
 bool ScriptEventFilter::Compile(VMCompiler& c, ScriptCodeBlock*, int32_t* requested) {
-    if (StatementAsValue(*this, requested)) {
+    if (StatementAsValue(c, *this, requested)) {
         return false;
     }
     constexpr uint32_t kOff = 1;
@@ -162,7 +164,9 @@ bool ScriptEventFilter::Compile(VMCompiler& c, ScriptCodeBlock*, int32_t* reques
         const TextSpan name = scan.Word();
         const ScriptEventRow* found = FindScriptEvent(name.begin, name.Length());
         if (!found) {
-            Log() << "**ERR** " << "Unrecognised event filter: " << name << EndLine;
+            if (c.Reports()) {
+                Log() << "**ERR** " << "Unrecognised event filter: " << name << EndLine;
+            }
             return false;
         }
         c.Emit(found->id | form);
@@ -173,7 +177,7 @@ bool ScriptEventFilter::Compile(VMCompiler& c, ScriptCodeBlock*, int32_t* reques
 
 // The body runs in line, where it is written; nothing calls it.
 bool ScriptLocalFn::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* requested) {
-    if (StatementAsValue(*this, requested)) {
+    if (StatementAsValue(c, *this, requested)) {
         return false;
     }
     c.UnwindScript();

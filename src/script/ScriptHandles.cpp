@@ -9,23 +9,16 @@
 
 namespace {
 
-// Low bits: the slot; high bits: its generation, from 1. A slot whose
-// generation is used up is retired, so no handle is ever made twice, and the
-// top generation is never given, so no handle reads as -1.
-constexpr int kSlotBits = 22;
-constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
+using ScriptHandles::Table::Entry;
+using ScriptHandles::Table::entries;
+using ScriptHandles::Table::entryCount;
+using ScriptHandles::Table::kSlotBits;
+using ScriptHandles::Table::kSlotMask;
+
+// A slot whose generation is used up is retired, so no handle is ever made
+// twice, and the top generation is never given, so no handle reads as -1.
 constexpr uint32_t kLastGeneration = (1u << (32 - kSlotBits)) - 2;
 
-struct Entry {
-    const void* thing;
-    uint32_t generation;
-    uint32_t kind;  // 0 while free
-    uint32_t nextFree;
-};
-
-// Slot 0 is never used: its handle would read as null.
-Entry* entries = nullptr;
-uint32_t entryCount = 1;
 uint32_t entryCapacity = 0;
 uint32_t freeSlot = 0;
 int32_t live = 0;
@@ -120,17 +113,16 @@ uint32_t HandleOf(uint32_t slot) {
 
 // The slot of a live handle, or 0.
 uint32_t LiveSlot(uint32_t handle) {
-    const uint32_t slot = handle & kSlotMask;
-    if (slot == 0 || slot >= entryCount) {
-        return 0;
-    }
-    const Entry& e = entries[slot];
-    return e.kind && e.generation == handle >> kSlotBits ? slot : 0;
+    const Entry* e = ScriptHandles::Table::Live(handle);
+    return e ? static_cast<uint32_t>(e - entries) : 0;
 }
 
 }  // namespace
 
 namespace ScriptHandles {
+
+Table::Entry* Table::entries = nullptr;
+uint32_t Table::entryCount = 1;
 
 uint32_t Of(const void* thing, uint8_t kind) {
     if (!thing) {
@@ -165,16 +157,6 @@ uint32_t Of(const void* thing, uint8_t kind) {
 uint32_t Find(const void* thing) {
     const int64_t b = thing ? FindBucket(thing) : -1;
     return b >= 0 ? HandleOf(buckets[b]) : 0;
-}
-
-void* Get(uint32_t handle, uint8_t kind) {
-    const uint32_t slot = LiveSlot(handle);
-    return slot && entries[slot].kind == kind ? const_cast<void*>(entries[slot].thing) : nullptr;
-}
-
-uint8_t KindOf(uint32_t handle) {
-    const uint32_t slot = LiveSlot(handle);
-    return slot ? static_cast<uint8_t>(entries[slot].kind) : 0;
 }
 
 ScriptNativeHandler GetNative(uint32_t handle) {

@@ -39,11 +39,44 @@ inline uint32_t OfNative(ScriptNativeHandler function) {
 // The handle the thing has already, or 0.
 uint32_t Find(const void* thing);
 
+// The table itself, read inline by the lookups every script instruction on
+// a reference makes. Low bits of a handle: the slot; high bits: its
+// generation, from 1.
+namespace Table {
+constexpr int kSlotBits = 22;
+constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
+struct Entry {
+    const void* thing;
+    uint32_t generation;
+    uint32_t kind;  // 0 while free
+    uint32_t nextFree;
+};
+// Slot 0 is never used: its handle would read as null.
+extern Entry* entries;
+extern uint32_t entryCount;
+
+// The entry of a live handle, or null.
+inline const Entry* Live(uint32_t handle) {
+    const uint32_t slot = handle & kSlotMask;
+    if (slot == 0 || slot >= entryCount) {
+        return nullptr;
+    }
+    const Entry& e = entries[slot];
+    return e.kind && e.generation == handle >> kSlotBits ? &e : nullptr;
+}
+}  // namespace Table
+
 // The thing a live handle of that kind names; null for 0, for a handle whose
 // thing is gone and for one of another kind.
-void* Get(uint32_t handle, uint8_t kind);
+inline void* Get(uint32_t handle, uint8_t kind) {
+    const Table::Entry* e = Table::Live(handle);
+    return e && e->kind == kind ? const_cast<void*>(e->thing) : nullptr;
+}
 // The kind of a live handle, 0 for none.
-uint8_t KindOf(uint32_t handle);
+inline uint8_t KindOf(uint32_t handle) {
+    const Table::Entry* e = Table::Live(handle);
+    return e ? static_cast<uint8_t>(e->kind) : 0;
+}
 inline Object* GetObject(uint32_t handle) { return static_cast<Object*>(Get(handle, HandleKind::kObject)); }
 inline ByteBuffer* GetBuffer(uint32_t handle) { return static_cast<ByteBuffer*>(Get(handle, HandleKind::kBuffer)); }
 inline PropertyInfo* GetDescription(uint32_t handle) {

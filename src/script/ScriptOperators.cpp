@@ -136,7 +136,7 @@ bool ScriptOperation::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* re
         return false;
     }
     if (row >= ScriptOperator::kAssign && row <= ScriptOperator::kOrAssign) {
-        return !StatementAsValue(*this, requested) && CompileAssignment(c, scope);
+        return !StatementAsValue(c, *this, requested) && CompileAssignment(c, scope);
     }
     if (!requested) {
         Ignored();
@@ -205,9 +205,11 @@ bool ScriptOperation::CompileEquality(VMCompiler& c, ScriptCodeBlock* scope, int
     } else if (type > kString && type <= kLast) {
         op = Op::kStringsDiffer;
     } else {
-        Log() << "**ERR** " << "Expression: ";
-        Dump(Log());
-        Log() << "; cannot be applied to type " << type << EndLine;
+        if (c.Reports()) {
+            Log() << "**ERR** " << "Expression: ";
+            Dump(Log());
+            Log() << "; cannot be applied to type " << type << EndLine;
+        }
         return false;
     }
     c.Emit(op);
@@ -228,9 +230,11 @@ bool ScriptOperation::CompileOrdering(VMCompiler& c, ScriptCodeBlock* scope, int
         return false;
     }
     if (type != kInteger && type != kReal) {
-        Log() << "**ERR** " << "Expression: ";
-        Dump(Log());
-        Log() << "; cannot be applied to type " << type << EndLine;
+        if (c.Reports()) {
+            Log() << "**ERR** " << "Expression: ";
+            Dump(Log());
+            Log() << "; cannot be applied to type " << type << EndLine;
+        }
         return false;
     }
     c.Emit(type == kInteger ? Op::kGreaterInt : Op::kGreaterReal);
@@ -244,12 +248,14 @@ bool ScriptOperation::CompileOrdering(VMCompiler& c, ScriptCodeBlock* scope, int
 bool ScriptOperation::CompileAssignment(VMCompiler& c, ScriptCodeBlock* scope) {
     VariableDescriptor place;
     if (!left || !left->GetVariable(c, scope, place)) {
-        Log() << "**ERR** " << "LHS of assignment must be a variable! Found: ";
-        DumpOrNull(Log(), left);
-        Log() << EndLine;
+        if (c.Reports()) {
+            Log() << "**ERR** " << "LHS of assignment must be a variable! Found: ";
+            DumpOrNull(Log(), left);
+            Log() << EndLine;
+        }
         return false;
     }
-    if (ScriptVariable::Unplaced(place)) {
+    if (ScriptVariable::Unplaced(c, place)) {
         return false;
     }
     const VariableDescriptor copy = place;
@@ -261,7 +267,7 @@ bool ScriptOperation::CompileAssignment(VMCompiler& c, ScriptCodeBlock* scope) {
     if (!CompileOperand(right, c, scope, &type)) {
         return false;
     }
-    if (!ScriptVariable::Store(copy, c, scope)) {
+    if (!ScriptVariable::Store(copy, c, scope) && c.Reports()) {
         Log() << "**ERR** " << "Unable to assign value to ";
         DumpOrNull(Log(), left);
         Log() << EndLine;

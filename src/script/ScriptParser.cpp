@@ -97,6 +97,12 @@ bool ScriptParser::Keyword(const char* word, const char* followers) const {
     return next && std::strchr(followers, next);
 }
 
+bool ScriptParser::LastKeyword(const char* word, const char* followers) const {
+    // A keyword that ends the text is followed by nothing at all.
+    const int32_t n = static_cast<int32_t>(std::strlen(word));
+    return Keyword(word, followers) || (end - cursor == n && std::strncmp(cursor, word, n) == 0);
+}
+
 void ScriptParser::Skip(int32_t n) {
     cursor = end - cursor > n ? cursor + n : end;
 }
@@ -222,10 +228,10 @@ ScriptElement* ScriptParser::ParseElement(int32_t flags, ScriptOperation* pendin
         result = Finish(ParseDo(), false, pending);
     } else if (Keyword("while", " \t\n\r(")) {
         result = Finish(ParseWhile(), false, pending);
-    } else if (Keyword("return", " \t\n\r;")) {
+    } else if (LastKeyword("return", " \t\n\r;")) {
         Skip(6);
         result = Finish(new ScriptReturn(), false, pending);
-    } else if (Keyword("events", kWhitespace)) {
+    } else if (LastKeyword("events", kWhitespace)) {
         result = Finish(ParseEventFilter(), false, pending);
     } else {
         const bool negated = Peek() == '!' && cursor < end;

@@ -79,6 +79,8 @@ private:
     char Peek(int32_t ahead = 0) const { return At(cursor + ahead); }
     // The word at the cursor, exactly, followed by one of the bytes.
     bool Keyword(const char* word, const char* followers) const;
+    // The same, or the word as the text's last bytes.
+    bool LastKeyword(const char* word, const char* followers) const;
     void Skip(int32_t n);
 
     ScriptElement* ParseElement(int32_t flags, ScriptOperation* pending);

@@ -70,7 +70,18 @@ int32_t ValueType(int32_t requested) {
     return requested < 0 || requested > ScriptType::kLast ? 0 : requested;
 }
 
+// A part of an if or a loop. A declaration standing alone there would leave
+// its value on the stack on one way through and not on the other, and its
+// name in the scope around: refused.
 bool CompileStatement(ScriptElement* element, VMCompiler& c, ScriptCodeBlock* scope) {
+    if (dynamic_cast<const ScriptVariable*>(element)) {
+        if (c.Reports()) {
+            Log() << "**ERR** " << "Compile error: declaration as a part of a statement: ";
+            element->Dump(Log());
+            Log() << EndLine;
+        }
+        return false;
+    }
     return !element || element->Compile(c, scope, nullptr);
 }
 
@@ -98,25 +109,29 @@ void Settle(const VMCompiler& c, int32_t* requested) {
 // A local function's parameter has no storage: the code would read or
 // overwrite whatever lies where its slot points (and release it when it is a
 // reference), so using one is refused.
-bool ScriptVariable::Unplaced(const VariableDescriptor& place) {
+bool ScriptVariable::Unplaced(VMCompiler& c, const VariableDescriptor& place) {
     if (!place.parameter) {
         return false;
     }
-    Log() << "**ERR** " << "Compile error: parameter of a local function used: ";
-    place.parameter->Dump(Log());
-    Log() << EndLine;
+    if (c.Reports()) {
+        Log() << "**ERR** " << "Compile error: parameter of a local function used: ";
+        place.parameter->Dump(Log());
+        Log() << EndLine;
+    }
     return true;
 }
 
-bool StatementAsValue(const ScriptElement& element, const int32_t* requested) {
+bool StatementAsValue(VMCompiler& c, const ScriptElement& element, const int32_t* requested) {
     if (!requested) {
         return false;
     }
     // It would leave no value where one is counted on, and the code would
     // then misread the stack: refused.
-    Log() << "**ERR** " << "Compile error: statement used in expression: ";
-    element.Dump(Log());
-    Log() << EndLine;
+    if (c.Reports()) {
+        Log() << "**ERR** " << "Compile error: statement used in expression: ";
+        element.Dump(Log());
+        Log() << EndLine;
+    }
     return true;
 }
 
@@ -177,9 +192,11 @@ bool ScriptSymbol::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* reque
 
 bool ScriptVariable::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* requested) {
     if (requested) {
-        Log() << "**ERR** " << "Compile error: variable used in expression: ";
-        Dump(Log());
-        Log() << EndLine;
+        if (c.Reports()) {
+            Log() << "**ERR** " << "Compile error: variable used in expression: ";
+            Dump(Log());
+            Log() << EndLine;
+        }
         return false;
     }
     if (scope) {
@@ -205,7 +222,7 @@ bool ScriptProperty::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* req
 }
 
 bool ScriptVariable::Load(const VariableDescriptor& place, VMCompiler& c, ScriptCodeBlock* scope, int32_t* requested) {
-    if (Unplaced(place)) {
+    if (Unplaced(c, place)) {
         return false;
     }
     if (place.target) {
@@ -234,7 +251,7 @@ bool ScriptVariable::Load(const VariableDescriptor& place, VMCompiler& c, Script
 }
 
 bool ScriptVariable::Store(const VariableDescriptor& place, VMCompiler& c, ScriptCodeBlock* scope) {
-    if (Unplaced(place)) {
+    if (Unplaced(c, place)) {
         return false;
     }
     if (place.target) {
@@ -262,8 +279,10 @@ bool ScriptNot::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* requeste
         return true;
     }
     if (*requested != 0) {
-        Log() << "**ERR** " << "ScriptNot: Cannot apply the logical result of NOT to an expression (Type = "
-              << *requested << ")" << EndLine;
+        if (c.Reports()) {
+            Log() << "**ERR** " << "ScriptNot: Cannot apply the logical result of NOT to an expression (Type = "
+                  << *requested << ")" << EndLine;
+        }
         return false;
     }
     if (!operand || !operand->Compile(c, scope, requested)) {
@@ -275,9 +294,11 @@ bool ScriptNot::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* requeste
 
 bool ScriptIf::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* requested) {
     if (requested) {
-        Log() << "**ERR** " << "Compile error: if statement used in expression: ";
-        Dump(Log());
-        Log() << EndLine;
+        if (c.Reports()) {
+            Log() << "**ERR** " << "Compile error: if statement used in expression: ";
+            Dump(Log());
+            Log() << EndLine;
+        }
         return false;
     }
     int32_t type = 0;
@@ -301,7 +322,7 @@ bool ScriptIf::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* requested
 }
 
 bool ScriptWhile::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* requested) {
-    if (StatementAsValue(*this, requested)) {
+    if (StatementAsValue(c, *this, requested)) {
         return false;
     }
     const int32_t top = c.Position();
@@ -319,7 +340,7 @@ bool ScriptWhile::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* reques
 }
 
 bool ScriptDo::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* requested) {
-    if (StatementAsValue(*this, requested)) {
+    if (StatementAsValue(c, *this, requested)) {
         return false;
     }
     const int32_t top = c.Position();
@@ -343,7 +364,7 @@ bool ScriptDo::Compile(VMCompiler& c, ScriptCodeBlock* scope, int32_t* requested
 }
 
 bool ScriptReturn::Compile(VMCompiler& c, ScriptCodeBlock*, int32_t* requested) {
-    if (StatementAsValue(*this, requested)) {
+    if (StatementAsValue(c, *this, requested)) {
         return false;
     }
     c.EmitReturn();
@@ -366,6 +387,7 @@ bool ScriptCodeBlock::CompileStatements(VMCompiler& c, ScriptCodeBlock* scope) {
         return false;
     }
     for (ScriptElement* statement : statements) {
+        c.BeginStatement();
         if (!statement->Compile(c, this, nullptr)) {
             return false;
         }
@@ -431,8 +453,10 @@ bool ScriptCodeBlock::CompileValue(VMCompiler& c, ScriptCodeBlock* scope, int32_
         c.MakeArray(t, made);
         return true;
     }
-    Log() << "**ERR** " << "Compile error: Unable to assign code block to type: " << t << EndLine;
-    Dump(Log());
-    Log() << EndLine;
+    if (c.Reports()) {
+        Log() << "**ERR** " << "Compile error: Unable to assign code block to type: " << t << EndLine;
+        Dump(Log());
+        Log() << EndLine;
+    }
     return false;
 }

@@ -29,6 +29,9 @@ public:
     static constexpr int32_t kLiteralHeader = 16;
     // Zero bytes after the code.
     static constexpr int32_t kPadding = 32;
+    // Words a property lookup keeps after its count: what it found last
+    // (the machine's to read and write).
+    static constexpr int32_t kLookupCacheWords = 4;
 
     // Lays the entries (entryCount x 8 words) and the code out in one piece,
     // with one reference for the caller. literals lists the code offsets of
@@ -55,6 +58,18 @@ public:
     const uint8_t* Code() const { return block + 2 + HeaderSize(); }
     int32_t CodeSize() const { return codeSize; }
     uint32_t Word(int32_t offset) const { return ReadWord(Code() + offset); }
+    // Whether the buffer is one of the code's String literals, which no
+    // one changes while the code holds them.
+    bool HoldsLiteral(const ByteBuffer* buffer) const {
+        for (const String& literal : literals) {
+            if (buffer && literal.GetBuffer() == buffer) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Writes a word of the code: only a lookup's cache words are written.
+    void PutWord(int32_t offset, uint32_t word) { std::memcpy(block + 2 + HeaderSize() + offset, &word, sizeof(word)); }
 
     static uint32_t ReadWord(const uint8_t* p) {
         uint32_t w = 0;

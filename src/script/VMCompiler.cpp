@@ -31,9 +31,9 @@ int32_t PropertyTypeOf(int32_t type) {
         return PropertyType::kReal;
     case ScriptType::kPosition:
     case ScriptType::kVelocity:
-    case ScriptType::kRotation:
         return PropertyType::kVector;
     case ScriptType::kOrientation:
+    case ScriptType::kRotation:
         return PropertyType::kQuaternion;
     case ScriptType::kString:
         return PropertyType::kString;
@@ -41,9 +41,9 @@ int32_t PropertyTypeOf(int32_t type) {
         return PropertyType::kObjectList;
     case ScriptType::kPositionArray:
     case ScriptType::kVelocityArray:
-    case ScriptType::kRotationArray:
         return PropertyType::kArray | PropertyType::kVector;
     case ScriptType::kOrientationArray:
+    case ScriptType::kRotationArray:
         return PropertyType::kArray | PropertyType::kQuaternion;
     case ScriptType::kStringArray:
         return PropertyType::kArray | PropertyType::kString;
@@ -121,6 +121,10 @@ void VMCompiler::Begin(bool hasProperties) {
     propertyCount = 0;
     globalBytes = 0;
     work = 0;
+    reported = false;
+    hushed = 0;
+    static int32_t compilations = 0;
+    generation = ++compilations;
     initProperty = nullptr;
     initOpen = hasProperties;
     if (!hasProperties) {
@@ -251,6 +255,14 @@ bool VMCompiler::Spend() {
         return false;
     }
     ++work;
+    return true;
+}
+
+bool VMCompiler::Reports() {
+    if (hushed > 0 || reported) {
+        return false;
+    }
+    reported = true;
     return true;
 }
 
@@ -418,6 +430,10 @@ bool VMCompiler::WriteProperty() {
 void VMCompiler::ResolveProperty(int32_t depthBefore, bool release) {
     Emit(Op::kResolveProperty);
     Emit(static_cast<uint32_t>((depth - depthBefore - 4) / 4));
+    // The call site's cache of its last lookup, empty to begin with.
+    for (int32_t i = 0; i < VMCode::kLookupCacheWords; ++i) {
+        Emit(0);
+    }
     SetDepth(depthBefore);
     PushType(ScriptType::kProperty);
     if (release) {
@@ -454,6 +470,7 @@ void VMCompiler::MakeArray(int32_t arrayType, int32_t count) {
     } else {
         Emit(Op::kMakeArray);
         Emit(static_cast<uint32_t>(bytes));
+        Emit(static_cast<uint32_t>(arrayType));
         PopBytes(bytes);
     }
     PushType(arrayType);
@@ -506,7 +523,9 @@ int32_t VMCompiler::CreateBranch(int32_t condition, bool keep) {
     }
     const int32_t size = ScriptType::Size(type);
     if (size != 4) {
-        Log() << "**ERR** " << "VMCompiler::CreateBranch: Unsupported branch test operand size " << size << EndLine;
+        if (Reports()) {
+            Log() << "**ERR** " << "VMCompiler::CreateBranch: Unsupported branch test operand size " << size << EndLine;
+        }
         return 0;
     }
     Emit(keep ? (inverted ? Op::kJumpIfTrueKeep : Op::kJumpIfFalseKeep) : (inverted ? Op::kJumpIfTrue : Op::kJumpIfFalse));

@@ -134,6 +134,19 @@ public:
     // from a budget, and a script that exhausts it fails (logged once).
     static constexpr int32_t kMaxWork = 200000;
     bool Spend();
+    // The work spent on this compilation so far.
+    int32_t Work() const { return work; }
+    // Compile errors are logged once per statement, and not at all while a
+    // reading of a call is tried that another may replace: true when the
+    // caller is to log its error now.
+    bool Reports();
+    void BeginStatement() { reported = false; }
+    void Hush() { ++hushed; }
+    void Unhush() { --hushed; }
+    bool Hushed() const { return hushed > 0; }
+    // Tells one compilation from the next: what an element noted about its
+    // compiling holds for one compilation only.
+    int32_t Generation() const { return generation; }
     // ReleaseKeptObjects when a property path resolved on a temporary
     // object since the last one.
     void FlushReleaseKept();
@@ -177,5 +190,8 @@ private:
     int32_t propertyCount = 0;
     int32_t globalBytes = 0;
     int32_t work = 0;
+    bool reported = false;
+    int32_t hushed = 0;
+    int32_t generation = 0;
     const ScriptProperty* initProperty = nullptr;
 };

@@ -47,6 +47,7 @@ void VirtualMachine::InstallCode(VMCode* newCode) {
     suspended = false;
     waitCount = 0;
     frameCount = 0;
+    declined.Clear();
 }
 
 Object* VirtualMachine::Copy(CopyMap& map, int32_t copyFlags, Object* copy) {

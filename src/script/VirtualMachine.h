@@ -84,6 +84,10 @@ public:
     // The same for a "Scripts" resource found in the module (or, with none,
     // in the loaded modules); null, logged, when there is no such file.
     static Ref<VirtualMachine> RunFile(const String& name, Module* module, Object* caller, int32_t replySlot);
+    // Whether one more script may start inside the ones running: text,
+    // files and Execute nest at most 32 deep, and a run that would go
+    // deeper is refused with a logged line naming the script.
+    static bool CanNest();
     // Compiles and runs a script on this machine: a name ending in ".cs"
     // is a "Scripts" resource, any other text the source itself. The
     // argument is the stack's first word ("This"), held unless the
@@ -181,6 +185,11 @@ protected:
     int32_t StringToObject();
     int32_t DeclareProperty();
     int32_t ResolveProperty(int32_t at);
+    // The lookup of one name that finds what the call site found last
+    // (popping the name and the object, pushing the handle); false, with
+    // nothing changed, when it does not.
+    bool CachedLookup(int32_t at);
+    void CacheLookup(int32_t at, uint32_t name, Object* object, const Property& handle);
     void SetPropertyString(const Property& p, uint32_t word, uint8_t tag);
     // The stack word of a declared property's value, or -1 once the stack
     // no longer reaches it.
@@ -201,6 +210,11 @@ protected:
     // Return). False when the script was terminated.
     bool FollowUnwind(int32_t at, bool chained);
     int32_t ReceiveReply(Message* message);
+    // Notes the token of a call that was not waited for (the no-wait mark),
+    // so that its reply goes unanswered and unlogged.
+    void Decline(uint32_t token);
+    // Whether the reply is to a declined call; its end (id 25) forgets it.
+    bool Declined(const Message* message);
     int32_t ReceiveEvent(Message* message);
     bool RunHandler(int32_t entry, Message* message);
     void SetEvents(uint32_t at);
@@ -257,6 +271,7 @@ protected:
     int32_t waitCount = 0;
     HandlerFrame frames[kMaxHandlers] = {};
     int32_t frameCount = 0;
+    Array<uint32_t> declined;
     // The properties the script declared, in order.
     Array<PropertyInfo*> declared;
 };

@@ -32,13 +32,15 @@ bool IsCountedArray(int32_t arrayType) {
 
 // Whether a value of the tag may become the buffer of a declared array of
 // the property type: handles only where handles are expected, so no plain
-// bits are ever released as references.
+// bits are ever released as references, and elements of the size the
+// property reads them at.
 bool Accepts(int32_t propertyType, uint8_t tag) {
     const int32_t wanted = ArrayTypeOf(propertyType);
     if (IsCountedArray(wanted)) {
         return tag == wanted;
     }
-    return ScriptType::IsArray(tag) && !IsCountedArray(tag);
+    return ScriptType::IsArray(tag) && !IsCountedArray(tag) &&
+           ScriptType::ElementSize(tag) == ScriptType::ElementSize(wanted);
 }
 
 uint32_t WordAt(const ByteBuffer* buffer, int32_t offset) {

@@ -90,7 +90,10 @@ int32_t VirtualMachine::StoreElem4(int32_t at) {
             }
             buffer = grown;
             *array = ScriptHandles::OfBuffer(grown);
-            tags[slot] = ScriptType::kIntArray;
+            // A Real[] or Angle[] keeps its kind; a null array had none.
+            if (tags[slot] != ScriptType::kRealArray && tags[slot] != ScriptType::kAngleArray) {
+                tags[slot] = ScriptType::kIntArray;
+            }
         } else {
             std::memset(buffer->Data() + length, 0, static_cast<size_t>(needed - length));
         }

@@ -41,6 +41,9 @@ int32_t VirtualMachine::ReceiveReply(Message* message) {
     }
     const int32_t at = slot / 4;
     const int32_t type = found >= 0 ? static_cast<int32_t>(code->Word(waits[found].call)) : 0;
+    if (found < 0 && Declined(message)) {
+        return 1;
+    }
     if (found < 0 || slot < 0 || (slot & 3) || at + 1 >= top || (type && ScriptType::Size(type) != 4)) {
         Log() << "**ERR** " << "VirtualMachine::Receive ignoring reply " << message->id << EndLine;
         return 0;
@@ -74,6 +77,28 @@ int32_t VirtualMachine::ReceiveReply(Message* message) {
         stack[at + 1] = 0;
     }
     return 1;
+}
+
+void VirtualMachine::Decline(uint32_t token) {
+    // Tokens whose objects are gone will never reply.
+    for (int32_t i = declined.Count() - 1; i >= 0; --i) {
+        if (!ScriptHandles::GetObject(declined[i])) {
+            declined.RemoveAt(i);
+        }
+    }
+    declined.Append(token);
+}
+
+bool VirtualMachine::Declined(const Message* message) {
+    for (int32_t i = 0; i < declined.Count() && message->subject; ++i) {
+        if (ScriptHandles::GetObject(declined[i]) == message->subject) {
+            if (message->id == MessageIds::kOperationComplete) {
+                declined.RemoveAt(i);
+            }
+            return true;
+        }
+    }
+    return false;
 }
 
 int32_t VirtualMachine::ReceiveEvent(Message* message) {
@@ -122,9 +147,10 @@ bool VirtualMachine::RunHandler(int32_t entry, Message* message) {
         return false;
     }
     const HandlerFrame frame{top, slices > 0, suspended};
-    // A machine whose script ended has no place to return to: its handler
-    // returns to a mark that ends the slice.
-    Push(ended ? kEndedReturn : static_cast<uint32_t>(ip), 0);
+    // A machine whose script ended, with no handler running, has no place
+    // to return to: its handler returns to a mark that ends the slice. A
+    // handler that interrupts another returns into it.
+    Push(ended && frameCount == 0 ? kEndedReturn : static_cast<uint32_t>(ip), 0);
     const UberMessage* uber = dynamic_cast<const UberMessage*>(message);
     for (int32_t p = 0; p < 3; ++p) {
         const int32_t type = static_cast<int32_t>(code->EventWord(entry, 2 + p));

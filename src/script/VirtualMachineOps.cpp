@@ -115,16 +115,19 @@ int32_t VirtualMachine::SlowOp(uint32_t op) {
         if (!Drop(static_cast<int32_t>(Operand(at))) || !FollowUnwind(at + 4, true)) {
             return 1;
         }
+        // A handler's Return finds its own return word on top: anything
+        // else would return into the values below its frame.
+        if (frameCount > 0 && frames[frameCount - 1].at != top - 1) {
+            Terminate("Script stack out of balance at a handler's return");
+            return 1;
+        }
         // The main code's Return: its globals may stay for the handlers.
         if (frameCount == 0 || top <= 1) {
             EndScript();
             return 1;
         }
         const uint32_t back = stack[--top];
-        HandlerFrame frame{-1, false, false};
-        if (frameCount > 0 && frames[frameCount - 1].at == top) {
-            frame = frames[--frameCount];
-        }
+        const HandlerFrame frame = frames[--frameCount];
         if (back == kEndedReturn && frame.at >= 0) {
             return 1;
         }
@@ -542,8 +545,14 @@ int32_t VirtualMachine::SlowOp(uint32_t op) {
         return 0;
     }
     case Op::kMakeArray: {
-        ip = at + 4;
+        ip = at + 8;
         const int32_t bytes = static_cast<int32_t>(Operand(at));
+        const int32_t type = at + 8 <= code->CodeSize() ? static_cast<int32_t>(Operand(at + 4)) : 0;
+        if (!ScriptType::IsArray(type) || bytes % ScriptType::ElementSize(type)) {
+            Terminate("Script array kind " + String::FromInteger(type, 10) + " does not fit " +
+                      String::FromInteger(bytes, 10) + " bytes");
+            return 1;
+        }
         if (bytes <= 0 || (bytes & 3) || !Need(bytes / 4)) {
             if (ip >= 0) {
                 Terminate("Script stack underflow");
@@ -551,15 +560,16 @@ int32_t VirtualMachine::SlowOp(uint32_t op) {
             return 1;
         }
         top -= bytes / 4;
-        const uint8_t first = tags[top];
+        // The elements' references pass to the array, which is tagged with
+        // its own kind whatever its first element is (a null object, say).
+        for (int32_t i = top; i < top + bytes / 4; ++i) {
+            tags[i] = 0;
+        }
         ByteBuffer* buffer = ByteBuffer::Allocate(bytes, false);
         std::memcpy(buffer->Data(), &stack[top], static_cast<size_t>(bytes));
         buffer->SetLength(bytes);
         buffer->AddRef();
-        const uint8_t tag = first == ScriptType::kObject   ? ScriptType::kObjectArray
-                            : first == ScriptType::kString ? ScriptType::kStringArray
-                                                           : ScriptType::kIntArray;
-        Push(ScriptHandles::OfBuffer(buffer), tag);
+        Push(ScriptHandles::OfBuffer(buffer), static_cast<uint8_t>(type));
         return 0;
     }
     case Op::kIntToString:

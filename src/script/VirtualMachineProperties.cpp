@@ -368,8 +368,93 @@ int32_t VirtualMachine::DeclareProperty() {
     return 0;
 }
 
+// A lookup keeps, after its count, what it found last for one name: the
+// description of the object's class, the name's handle (one of the code's
+// literals, whose text stays), the property found, and where it stood
+// among the description's properties with their count then. Scripts on
+// game objects read and write their nodes' properties at every event, so
+// most lookups find these again. Descriptions tell no one when they go, so
+// the handles are only compared, never followed: the property is taken from
+// the object's own description, where it must still stand, named so.
+namespace LookupCache {
+constexpr int32_t kDescription = 4;
+constexpr int32_t kName = 8;
+constexpr int32_t kFound = 12;
+constexpr int32_t kPlace = 16;  // index << 16 | count
+constexpr int32_t kLimit = 0xFFFF;
+}  // namespace LookupCache
+
+namespace {
+
+// Whether the property is named by the literal, as a search compares names.
+bool Named(const PropertyInfo* info, const ByteBuffer* literal) {
+    const String& name = info->name;
+    const int32_t n = literal->Length();
+    if (name.Length() == n && std::memcmp(name.Text(), literal->Data(), static_cast<size_t>(n)) == 0) {
+        return true;
+    }
+    return name.EqualsNoCase(String::WrapData(reinterpret_cast<const char*>(literal->Data()), n));
+}
+
+}  // namespace
+
+bool VirtualMachine::CachedLookup(int32_t at) {
+    const uint32_t o = stack[top - 1];
+    const uint32_t name = stack[top - 2];
+    Object* object = ScriptHandles::GetObject(o);
+    if (!object || !name || Operand(at + LookupCache::kName) != name || top + 1 > kStackWords) {
+        return false;
+    }
+    PropertyInfo* description = object->ClassDescription();
+    const uint32_t place = Operand(at + LookupCache::kPlace);
+    const int32_t index = static_cast<int32_t>(place >> 16);
+    const int32_t count = description->children.Count();
+    if (ScriptHandles::Get(Operand(at + LookupCache::kDescription), HandleKind::kDescription) != description ||
+        count != static_cast<int32_t>(place & LookupCache::kLimit) || index >= count) {
+        return false;
+    }
+    const uint32_t found = Operand(at + LookupCache::kFound);
+    PropertyInfo* info = description->children[index];
+    const ByteBuffer* literal = ScriptHandles::GetBuffer(name);
+    if (ScriptHandles::Get(found, HandleKind::kDescription) != info || !literal || !Named(info, literal)) {
+        return false;
+    }
+    const uint8_t oTag = tags[top - 1];
+    top -= 2;
+    tags[top] = tags[top + 1] = 0;
+    ScriptHandles::Release(name);
+    if (object->GetRefCount() == 1 && oTag) {
+        keptObjects.Append(Ref<Object>(object));
+    }
+    stack[top] = o;
+    stack[top + 1] = found;
+    stack[top + 2] = static_cast<uint32_t>(info->offset);
+    top += 3;
+    ReleaseValue(o, oTag);
+    return true;
+}
+
+void VirtualMachine::CacheLookup(int32_t at, uint32_t name, Object* object, const Property& handle) {
+    PropertyInfo* description = object->ClassDescription();
+    const int32_t count = description->children.Count();
+    const int32_t index = handle.info ? description->children.Find(handle.info) : -1;
+    // Only a property of the description's own, lying at its offset in the
+    // object, is kept: the handle is then the object, the property and that
+    // offset.
+    if (index < 0 || count > LookupCache::kLimit || !code->HoldsLiteral(ScriptHandles::GetBuffer(name)) ||
+        handle.object != object || (handle.info->flags & PropertyFlag::kIndirect) ||
+        handle.location != reinterpret_cast<intptr_t>(object) + handle.info->offset ||
+        at + LookupCache::kPlace + 4 > code->CodeSize()) {
+        return;
+    }
+    code->PutWord(at + LookupCache::kDescription, ScriptHandles::OfDescription(description));
+    code->PutWord(at + LookupCache::kName, name);
+    code->PutWord(at + LookupCache::kFound, ScriptHandles::OfDescription(handle.info));
+    code->PutWord(at + LookupCache::kPlace, static_cast<uint32_t>(index) << 16 | static_cast<uint32_t>(count));
+}
+
 int32_t VirtualMachine::ResolveProperty(int32_t at) {
-    ip = at + 4;
+    ip = at + 4 + 4 * VMCode::kLookupCacheWords;
     const int32_t n = static_cast<int32_t>(Operand(at));
     if (n < 0 || !Need(n + 1)) {
         if (ip >= 0) {
@@ -377,6 +462,11 @@ int32_t VirtualMachine::ResolveProperty(int32_t at) {
         }
         return 1;
     }
+    const bool single = n == 1 && at + LookupCache::kPlace + 4 <= code->CodeSize();
+    if (single && CachedLookup(at)) {
+        return 0;
+    }
+    const uint32_t firstName = stack[top - 2];
     const uint32_t o = stack[--top];
     const uint8_t oTag = tags[top];
     Object* object = ScriptHandles::GetObject(o);
@@ -408,6 +498,9 @@ int32_t VirtualMachine::ResolveProperty(int32_t at) {
             break;
         }
         handle = next;
+    }
+    if (single && object && ScriptHandles::GetBuffer(firstName)) {
+        CacheLookup(at, firstName, object, handle);
     }
     if (object && object->GetRefCount() == 1 && oTag) {
         keptObjects.Append(Ref<Object>(object));

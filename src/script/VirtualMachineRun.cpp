@@ -92,7 +92,7 @@ void VirtualMachine::RunSlice() {
 #define FAST(name) &&name
         SLOW(kReturn), FAST(kJump), FAST(kJumpIfFalse), FAST(kJumpIfTrue), FAST(kJumpIfFalseKeep),
         FAST(kJumpIfTrueKeep), SLOW(kSwitch), FAST(kCallNative), SLOW(kCallBlocking), SLOW(kYield),
-        SLOW(kEndInit), SLOW(kUnwind), FAST(kUnlimit), FAST(kPushZero), SLOW(kPushObject),
+        SLOW(kEndInit), FAST(kUnwind), FAST(kUnlimit), FAST(kPushZero), SLOW(kPushObject),
         FAST(kPushInt), SLOW(kPushString), FAST(kPushVar4), SLOW(kPushElem4), SLOW(kPushVarRef),
         SLOW(kPushElemRef), SLOW(kPropertyToObject), SLOW(kPropertyToString), SLOW(kPushVar12), SLOW(kPushElem12),
         SLOW(kPropertyToVector), SLOW(kPropertyToReal), SLOW(kPropertyToInt), SLOW(kPushVar16), SLOW(kPushElem16),
@@ -210,11 +210,26 @@ kCallNative: {
         Log() << "**ERR** " << "Error executing script function - terminating script execution" << EndLine;
         return;
     }
+    if (status != 0) {
+        // A call the script chose not to wait for: its reply is dropped.
+        Decline(static_cast<uint32_t>(status));
+    }
     LOAD();
     if (!LANDED()) {
         goto badOffset;
     }
     NEXT();
+}
+kUnwind: {
+    // A block of plain values ends: the list is its byte count and at once
+    // its terminator. Lists that release references go the slow way.
+    const int32_t bytes = static_cast<int32_t>(pc[0]);
+    if (pc[1] == 0 && pc + 4 <= words + codeWords && bytes >= 0 && !(bytes & 3) && bytes / 4 <= t) {
+        t -= bytes / 4;
+        pc += 4;
+        NEXT();
+    }
+    goto slow;
 }
 kUnlimit:
     left = INT_MAX;
@@ -226,6 +241,25 @@ kPushZero:
     NEXT();
 kPushInt:
     ROOM(1);
+    // "x < c" and the branch on it, as a loop's test is written: the four
+    // instructions at once, when nothing in them can fail and the budget
+    // outlasts them (it is spent as if each ran).
+    if (pc[1] == Op::kPushVar4 && pc[3] == Op::kGreaterInt && pc[4] == Op::kJumpIfFalse && left > 4 &&
+        t + 2 <= kStackWords) {
+        const int32_t o = static_cast<int32_t>(pc[2]);
+        const intptr_t i = o >= 0 ? o >> 2 : t + 1 + (o >> 2);
+        if (!(o & 3) && static_cast<uintptr_t>(i) < static_cast<uintptr_t>(o >= 0 && g < t + 1 ? g : t + 1)) {
+            const bool greater = static_cast<int32_t>(pc[0]) > static_cast<int32_t>(s[i]);
+            left -= 3;
+            pc += 5;
+            if (greater) {
+                ++pc;
+            } else {
+                JUMP();
+            }
+            NEXT();
+        }
+    }
     tag[t] = 0;
     s[t++] = *pc;
     ++pc;
@@ -238,8 +272,44 @@ kPushVar4: {
         FAIL("Script variable offset out of range");
     }
     ROOM(1);
+    const uint32_t v = s[i];
+    // "y = x" and "y = x + c" store at once into a plain variable, and
+    // "x + y" pushes its sum at once, as their instructions would, when
+    // nothing in them can fail and the budget outlasts them.
+    if (pc[0] == Op::kStoreVar4 && left > 2) {
+        const int32_t to = static_cast<int32_t>(pc[1]);
+        const intptr_t j = to >= 0 ? to >> 2 : t + (to >> 2);
+        if (!(to & 3) && static_cast<uintptr_t>(j) < static_cast<uintptr_t>(to >= 0 && g < t ? g : t) && !tag[j]) {
+            s[j] = v;
+            left -= 1;
+            pc += 2;
+            NEXT();
+        }
+    } else if (pc[0] == Op::kPushInt && pc[2] == Op::kAddInt && pc[3] == Op::kStoreVar4 && left > 4 &&
+               t + 2 <= kStackWords) {
+        const int32_t to = static_cast<int32_t>(pc[4]);
+        const intptr_t j = to >= 0 ? to >> 2 : t + (to >> 2);
+        if (!(to & 3) && static_cast<uintptr_t>(j) < static_cast<uintptr_t>(to >= 0 && g < t ? g : t) && !tag[j]) {
+            s[j] = v + pc[1];
+            left -= 3;
+            pc += 5;
+            NEXT();
+        }
+    } else if (pc[0] == Op::kPushVar4 && pc[2] == Op::kAddInt && left > 3 && t + 2 <= kStackWords) {
+        const int32_t from = static_cast<int32_t>(pc[1]);
+        const intptr_t j = from >= 0 ? from >> 2 : t + 1 + (from >> 2);
+        if (!(from & 3) && static_cast<uintptr_t>(j) < static_cast<uintptr_t>(from >= 0 && g < t + 1 ? g : t + 1)) {
+            // The second variable is read with the first already pushed.
+            const uint32_t w = j == t ? v : s[j];
+            tag[t] = 0;
+            s[t++] = v + w;
+            left -= 2;
+            pc += 3;
+            NEXT();
+        }
+    }
     tag[t] = 0;
-    s[t++] = s[i];
+    s[t++] = v;
     NEXT();
 }
 kStoreVar4: {

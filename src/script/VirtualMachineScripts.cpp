@@ -12,6 +12,37 @@
 
 namespace {
 
+// A script that runs a script blocks in the caller's slice, so a file that
+// runs itself would nest without end: running text, files and Execute go at
+// most this deep.
+constexpr int32_t kMaxNesting = 32;
+int32_t nesting = 0;
+
+// One more level for the scope, when there is room for it; else the run of
+// the named script is refused, logged.
+class Nesting {
+public:
+    Nesting() : entered(nesting < kMaxNesting) {
+        if (entered) {
+            ++nesting;
+        }
+    }
+    ~Nesting() {
+        if (entered) {
+            --nesting;
+        }
+    }
+    bool Refused(const String& name) const {
+        if (!entered) {
+            Log() << "**ERR** " << "Script nesting deeper than " << kMaxNesting << " levels: " << name << EndLine;
+        }
+        return !entered;
+    }
+
+private:
+    bool entered;
+};
+
 // The compiled code of a whole script, or null (logged).
 VMCode* CompileText(ScriptParser& parser, const char* text, int32_t length) {
     ScriptElement* tree = parser.Parse(text, length, ScriptParser::kWholeScript);
@@ -50,6 +81,10 @@ Ref<VirtualMachine> VirtualMachine::RunText(const char* text, int32_t length, Ob
     if (length <= 0) {
         length = static_cast<int32_t>(std::strlen(text));
     }
+    const Nesting level;
+    if (level.Refused(String::WrapData(text, length))) {
+        return nullptr;
+    }
     VMCode* code = CompileText(ScriptParser::Shared(), text, length);
     if (!code) {
         return nullptr;
@@ -61,6 +96,10 @@ Ref<VirtualMachine> VirtualMachine::RunText(const char* text, int32_t length, Ob
 }
 
 Ref<VirtualMachine> VirtualMachine::RunFile(const String& name, Module* module, Object* caller, int32_t replySlot) {
+    if (!CanNest()) {
+        Nesting().Refused(name);
+        return nullptr;
+    }
     FileBuffer file;
     int32_t size = 0;
     if (!ReadScript(name, module, file, size)) {
@@ -70,8 +109,16 @@ Ref<VirtualMachine> VirtualMachine::RunFile(const String& name, Module* module, 
     return RunText(file.Text(), file.Length(), caller, replySlot);
 }
 
+bool VirtualMachine::CanNest() {
+    return nesting < kMaxNesting;
+}
+
 void VirtualMachine::Execute(const String& text, Object* argument, bool holdArgument) {
     Finish();
+    const Nesting level;
+    if (level.Refused(text)) {
+        return;
+    }
     FileBuffer file;
     const char* source = text.Text();
     int32_t length = text.Length();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "scene/Node.h"
+#include "script/ObjectCommands.h"
 
 namespace {
 
@@ -287,6 +288,77 @@ TEST_F(Calling, CallsNoCommandAcceptsAreReported) {
     ASSERT_EQ(unknown.size(), 2u);
     EXPECT_EQ(unknown[0].rfind("Unknown script command CALL ", 0), 0u) << unknown[0];
     EXPECT_TRUE(::Calls().empty());
+}
+
+}  // namespace
+
+namespace {
+
+class Readings : public Commands {
+protected:
+    void SetUp() override {
+        Commands::SetUp();
+        RegisterLoggingCommands();
+        RegisterObjectCommands();
+    }
+};
+
+// Msg is read with and without the object it is called on, and each of its
+// arguments is a Msg call again: each failing argument is compiled once per
+// type asked of it, and the statement reports one error.
+TEST_F(Readings, NestedCallsCompileInTimeLinearInTheirDepthWithOneError) {
+    for (const int depth : {24, 48, 200}) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) {
+            text += "Msg(O ";
+        }
+        text += "\nevents all";
+        LogCapture log;
+        EXPECT_FALSE(Compile(text));
+        EXPECT_LT(c.Work(), 10 * depth) << depth;
+        EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                                   "**ERR** Compile error: statement used in expression: EVENT FILTER all", ""}))
+            << depth;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Fresh() -> Object: a new object that counts its destruction.
+int32_t Fresh(VirtualMachine* m) {
+    const Ref<Object> made = new Counted();
+    m->PushObject(made);
+    return 0;
+}
+
+// Gone() -> Integer: how many such objects have gone.
+int32_t Gone(VirtualMachine* m) {
+    m->PushInt(Counted::Gone());
+    return 0;
+}
+
+TEST_F(Readings, ObjectsRemovedFromAnArrayAreFreedWhenNothingElseHoldsThem) {
+    RegisterCommand(&Fresh, "Object Fresh()", false);
+    RegisterCommand(&Gone, "Int Gone()", false);
+    VirtualMachine* m = Hold(
+        "Object[] list\nObject a = Fresh()\nObject b = Fresh()\nlist = list + a\nlist = list + b\n"
+        "list = list + Fresh()\nlist = list | b\nInt held = 0\n"
+        "a = NULL\nlist = list - list[0]\nInt gone = Gone()\n"
+        "list = list - b\nObject last = list[0]\nlist = list - last\nlast = NULL\n"
+        "if list & b held = 1");
+    ASSERT_NE(m, nullptr);
+    // a went as soon as it left the array; the one only the array held went
+    // with its variable; b is held by its variable alone.
+    EXPECT_EQ(m->StackWord(5), 1u);
+    EXPECT_EQ(Counted::Gone(), 2);
+    EXPECT_EQ(m->StackWord(1), 0u);
+    EXPECT_EQ(m->StackWord(4), 0u);
+    EXPECT_EQ(ScriptHandles::GetObject(m->StackWord(3))->GetRefCount(), 1);
+    m->Finish();
+    machines.clear();
+    EXPECT_EQ(Counted::Gone(), 3);
 }
 
 }  // namespace

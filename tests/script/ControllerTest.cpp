@@ -124,6 +124,35 @@ TEST_F(Controllers, AControllerLetGoByItsNodeIsDestroyedAndSaysSo) {
     EXPECT_EQ(log.Count("Destroying ScriptController "), 1);
 }
 
+TEST_F(Controllers, AWaitingControllerFollowsItsNodeAndGoesWithIt) {
+    Ref<ListContainer> hall = MakeNode<ListContainer>("Hall");
+    Ref<Node> shelf = MakeNode<Node>("Shelf", room);
+    shelf->AddKid(node, ParentMode::kKeepLocal, nullptr, true);
+    node->AddComponent(controller, true);
+    SetProgram(controller, "while 1 {\nPrint 1\nStep()\n}");
+    EXPECT_EQ(Update(), (Lines{"1"}));
+    // Its shelf moves to the hall: the hall's update runs it now.
+    hall->AddKid(shelf, ParentMode::kKeepLocal, nullptr, true);
+    EXPECT_EQ(Update(), Lines{});
+    EXPECT_EQ(room->UpdateCount(), 0);
+    {
+        LogCapture log;
+        hall->Update();
+        EXPECT_EQ(log.Lines(), (Lines{"1"}));
+    }
+    // Taken out and let go, the node takes its controller with it.
+    shelf->SetParent(nullptr, ParentMode::kKeepLocal, nullptr);
+    EXPECT_EQ(hall->UpdateCount(), 0);
+    controller = nullptr;
+    node = nullptr;
+    LogCapture log;
+    shelf = nullptr;
+    EXPECT_EQ(log.Count("Destroying ScriptController "), 1);
+    LogCapture after;
+    hall->Update();
+    EXPECT_EQ(after.Lines(), Lines{});
+}
+
 TEST_F(Controllers, AScriptFiresOutAtOnceAndItsSleepingMachineLivesOn) {
     Ref<Object> script = Script::StaticClass()->CreateInstance();
     Ref<Object> after = Script::StaticClass()->CreateInstance();

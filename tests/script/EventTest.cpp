@@ -1,7 +1,10 @@
 // Event handlers and filters, dialogs, labels and local functions.
 #include "CommandTesting.h"
 
+#include "object/Property.h"
+#include "scene/DelayedMessage.h"
 #include "scene/Message.h"
+#include "script/FlowCommands.h"
 
 namespace {
 
@@ -180,6 +183,44 @@ TEST_F(Events, AHandlerAfterAMainCodeThatReturnedEarlyCannotReachTheGoneGlobals)
     EXPECT_EQ(log.Lines(), std::vector<std::string>{
                                "**ERR** Script variable offset out of range - terminating script execution"});
     machine->Finish();
+}
+
+}  // namespace
+
+namespace {
+
+// Most scripts are a short main code and then handlers: the machine has
+// ended when its events come, and a handler may interrupt another.
+TEST_F(Events, AHandlerInterruptingAnotherOnAnEndedMachineReturnsIntoIt) {
+    LogCapture log;
+    Ref<VirtualMachine> clamp = VirtualMachine::RunText(
+        "Int .Speed = 0\non Set:\nif Speed > 10 {Speed = 10} else {}\nPrint Speed", 0, nullptr, 0);
+    ASSERT_TRUE(clamp);
+    ASSERT_TRUE(clamp->IsEnded());
+    const Property speed = Property::ForObject(clamp).Find(String::Wrap("Speed"));
+    speed.SetInt(50);
+    // The clamp's own write prints first, nested; then the outer handler.
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"10", "10"}));
+    speed.SetInt(7);
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"10", "10", "7"}));
+    EXPECT_EQ(speed.GetInt(), 7);
+
+    RegisterFlowCommands(false);
+    Ref<VirtualMachine> sleepers = VirtualMachine::RunText(
+        "Int n = 0\non Contact:\nn += 1\nInt mine = n\nSleep(100)\nPrint mine", 0, nullptr, 0);
+    ASSERT_TRUE(sleepers);
+    Send(sleepers, 6, subject);
+    Send(sleepers, 6, subject);
+    DeliverMessages(100);
+    const std::vector<std::string> lines = log.Lines();
+    const std::vector<std::string> woke(lines.begin() + 3, lines.end());
+    EXPECT_EQ(woke, (std::vector<std::string>{"2", "1"}));
+    // Both frames are gone: the machine answers the next event alike.
+    Send(sleepers, 6, subject);
+    DeliverMessages(100);
+    EXPECT_EQ(log.Lines().back(), "3");
+    EXPECT_EQ(sleepers->StackWords(), 2);
+    EXPECT_EQ(log.Count("**ERR** "), 0);
 }
 
 }  // namespace

@@ -140,6 +140,27 @@ TEST_F(Faults, EachBoundIsChecked) {
     }
 }
 
+TEST_F(Faults, AHandlerThatUnwindsItsOwnReturnWordEndsTheScriptInsteadOfReturningBelowIt) {
+    c.Begin(false);
+    c.PushInt(0);
+    const Params none;
+    c.AddEventHandler(6, none.types);
+    c.PushInt(1);
+    c.EmitCall(&Note, 4, 0);
+    // Four bytes more than the handler pushed: its return word.
+    c.Emit(Op::kUnwind);
+    for (const uint32_t word : {4u, 0u, 0u, 0u}) {
+        c.Emit(word);
+    }
+    c.EmitReturn();
+    RunForCaller();
+    LogCapture log;
+    Send(machine, 6);
+    EXPECT_EQ(log.Lines(), Line("Script stack out of balance at a handler's return"));
+    EXPECT_EQ(Notes(), (std::vector<int32_t>{MessageIds::kOperationComplete, 1}));
+    EXPECT_FALSE(machine->HasCode());
+}
+
 TEST_F(Faults, AFailingCommandEndsTheSliceOnItsCall) {
     c.Begin(false);
     c.EmitCall(&Fails, 0, 0);

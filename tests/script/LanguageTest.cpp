@@ -150,6 +150,73 @@ TEST_F(Language, OperatorsRunOnTheirValues) {
     EXPECT_EQ(m->StackWord(17), 1u);      // either
 }
 
+TEST_F(Language, ComparisonsHoldForNegativeZeroAndPositiveValues) {
+    struct Kind {
+        const char* type;
+        std::vector<std::string> texts;
+        std::vector<double> values;
+    };
+    const Kind kinds[] = {
+        {"Int", {"-7", "-1", "0", "3"}, {-7, -1, 0, 3}},
+        {"Real", {"-2.5", "-0.25", "0", "1.5"}, {-2.5, -0.25, 0, 1.5}},
+    };
+    const char* const ops[] = {"<", "<=", ">", ">=", "==", "!="};
+    for (const Kind& kind : kinds) {
+        std::string text;
+        for (size_t i = 0; i < kind.texts.size(); ++i) {
+            text += std::string(kind.type) + " v" + std::to_string(i) + " = " + kind.texts[i] + "\n";
+        }
+        std::vector<bool> expected;
+        for (size_t a = 0; a < kind.values.size(); ++a) {
+            for (size_t b = 0; b < kind.values.size(); ++b) {
+                for (const char* op : ops) {
+                    const double x = kind.values[a];
+                    const double y = kind.values[b];
+                    const std::string o = op;
+                    expected.push_back(o == "<" ? x < y : o == "<=" ? x <= y : o == ">" ? x > y : o == ">=" ? x >= y
+                                                      : o == "==" ? x == y : x != y);
+                    const std::string r = "r" + std::to_string(expected.size());
+                    text += "Int " + r + " = 0\nif v" + std::to_string(a) + " " + o + " v" + std::to_string(b) + " " +
+                            r + " = 1\n";
+                }
+            }
+        }
+        VirtualMachine* m = Hold(text);
+        ASSERT_NE(m, nullptr) << kind.type;
+        const int32_t first = 1 + static_cast<int32_t>(kind.values.size());
+        for (size_t k = 0; k < expected.size(); ++k) {
+            const size_t pair = k / 6;
+            EXPECT_EQ(m->StackWord(first + static_cast<int32_t>(k)), expected[k] ? 1u : 0u)
+                << kind.type << " " << kind.texts[pair / kind.values.size()] << " " << ops[k % 6] << " "
+                << kind.texts[pair % kind.values.size()];
+        }
+    }
+}
+
+// A loop's test and its counter's step run at once where they can: the
+// values and the instructions spent are those of one instruction at a time.
+TEST_F(Language, LoopsSpendTheirBudgetAlikeHoweverTheirStepsAreWritten) {
+    const char* const loops[] = {
+        "Int i = 0\nInt j = 0\nInt k = 0\nwhile i < 1000000 {\ni = i + 1\nj = i\nk = i + j\n}",
+        "Int i = 0\nInt j = 0\nInt k = 0\nwhile i <= 999999 {\ni = 1 + i\nj = i\nk = i * j\n}",
+    };
+    std::vector<uint32_t> reached;
+    for (const char* text : loops) {
+        LogCapture log;
+        Ref<VirtualMachine> machine = VirtualMachine::RunText(text, 0, nullptr, 0);
+        ASSERT_TRUE(machine) << text;
+        EXPECT_EQ(log.Count("**ERR** Suspending script after exceeding max unblocked opcodes"), 1) << text;
+        reached.push_back(machine->StackWord(1));
+        EXPECT_EQ(machine->StackWord(2), machine->StackWord(1)) << text;
+        if (reached.size() == 1) {
+            EXPECT_EQ(machine->StackWord(3), 2 * machine->StackWord(1));
+        }
+        machine->Finish();
+    }
+    EXPECT_GT(reached[0], 6000u);
+    EXPECT_EQ(reached[0], reached[1]);
+}
+
 TEST_F(Language, OperandTypesPickTheInstruction) {
     struct Case {
         const char* text;
@@ -273,12 +340,23 @@ TEST_F(Language, StatementsAskedForValuesAreLeftOut) {
     EXPECT_EQ(capture.Count("**ERR** Compile error: statement used in expression: "), 1);
 }
 
+// A declaration alone as a part would leave its value on one way through
+// the if only: it fails like any other part.
 TEST_F(Language, AnIfWhosePartFailsStillCompilesAndKeepsTheStackAlike) {
+    const char* const cases[][2] = {
+        {"Int x = 0\nif x { Int y = 5\n Frob 1 }\nInt z = 7", "Unknown script command "},
+        {"Int x = 0\nif x Int y = 5\nInt z = 7", "**ERR** Compile error: declaration as a part of a statement: VAR: y"},
+    };
+    for (const auto& k : cases) {
+        LogCapture capture;
+        VirtualMachine* m = Hold(k[0]);
+        ASSERT_NE(m, nullptr) << k[0];
+        EXPECT_EQ(m->StackWord(2), 7u) << k[0];
+        EXPECT_EQ(capture.Count(k[1]), 1) << k[0];
+    }
     LogCapture capture;
-    VirtualMachine* m = Hold("Int x = 0\nif x { Int y = 5\n Frob 1 }\nInt z = 7");
-    ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->StackWord(2), 7u);
-    EXPECT_EQ(capture.Count("Unknown script command "), 1);
+    EXPECT_EQ(VirtualMachine::RunText("Int n = 0\nwhile n < 3 String s = \"a\"", 0, nullptr, 0), nullptr);
+    EXPECT_EQ(capture.Count("**ERR** Compile error: declaration as a part of a statement: VAR: s"), 1);
 }
 
 }  // namespace

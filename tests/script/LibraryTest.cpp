@@ -3,15 +3,19 @@
 // other scripts; the maths; and the commands that reach the layers above
 // through the host.
 #include "CommandTesting.h"
+#include "ScratchFolder.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "core/CosineTable.h"
 #include "object/ClassOrder.h"
 #include "object/Connection.h"
 #include "object/Property.h"
 #include "persist/ResourceManager.h"
+#include "persist/ResourceServices.h"
 #include "scene/Camera.h"
 #include "scene/Container.h"
 #include "scene/DelayedMessage.h"
@@ -133,6 +137,36 @@ int32_t GrabVector(VirtualMachine* m) {
     }
     return 0;
 }
+
+// Serves the "Scripts" the test writes from a folder of its own.
+class ScriptFiles : public ResourceServices {
+public:
+    ScriptFiles() : folder(ScratchFolder() + "scripts/") {
+        std::filesystem::create_directories(folder);
+        ResourceServices::SetCurrent(this);
+    }
+    ~ScriptFiles() override { std::filesystem::remove_all(folder); }
+    void Write(const std::string& name, const std::string& text) const {
+        std::ofstream(folder + name, std::ios::binary) << text;
+    }
+    void SetModuleFolders(Module*) override {}
+    void ResetModule(Module*) override {}
+    bool ResolveResource(Resource& record, int32_t) override {
+        const std::string path = folder + Text(record.name);
+        std::error_code error;
+        const auto size = std::filesystem::file_size(path, error);
+        record.path = String::Copy(path.c_str());
+        record.size = error ? 0 : static_cast<int32_t>(size);
+        return record.size > 0;
+    }
+    void ListResources(Resource&, Array<Resource>&, bool) override {}
+    bool CopyResource(Resource&, Resource&) override { return false; }
+    bool RenameResource(Resource&, const String&) override { return false; }
+    bool DeleteResource(Resource&, int32_t) override { return false; }
+
+private:
+    std::string folder;
+};
 
 class Library : public Commands {
 protected:
@@ -453,6 +487,19 @@ TEST_F(Library, SleepWaitsForGameTimeCutTo16Bits) {
     EXPECT_EQ(both, (Lines{"negative", "wrapped"}));
 }
 
+TEST_F(Library, TheReplyToACallNotWaitedForIsDroppedSilently) {
+    EXPECT_EQ(Start("Sleep(100) &\nPrint 1\nSleep(200)\nPrint 2"), (Lines{"1"}));
+    EXPECT_EQ(Start("Execute(\"Sleep(50)\nPrint 3\") &\nPrint 4"), (Lines{"4"}));
+    EXPECT_EQ(Advance(50), (Lines{"3"}));
+    EXPECT_EQ(Advance(50), Lines{});
+    EXPECT_EQ(Advance(100), (Lines{"2"}));
+    // A stranger's reply is still reported.
+    LogCapture log;
+    Ref<Object> stranger = new Object();
+    Reply(running[0], MessageIds::kOperationComplete, stranger, 4);
+    EXPECT_EQ(log.Lines(), (Lines{"**ERR** VirtualMachine::Receive ignoring reply 25"}));
+}
+
 TEST_F(Library, ExecuteWaitsForTheScriptItStartedAndStepDoesNothingThere) {
     EXPECT_EQ(Start("Execute(\"Step()\nPrint 1\")\nPrint 2"), (Lines{"1", "2"}));
     EXPECT_EQ(Start("Execute(\"Sleep(10)\nPrint 3\")\nPrint 4"), Lines{});
@@ -469,6 +516,29 @@ TEST_F(Library, RunAndExecuteOfNothingRunnableGoOnAtOnce) {
     EXPECT_EQ(bad[bad.size() - 2], "**ERR** Unable to execute Int = = 3");
     EXPECT_EQ(Start("Execute(\"\")\nPrint 3").back(), "3");
     EXPECT_EQ(Start("Run(\"a/../../b.cs\")\nPrint 4").back(), "4");
+}
+
+TEST_F(Library, ScriptsThatRunThemselvesStop32Deep) {
+    ScriptFiles files;
+    files.Write("again.cs", "Int n = 1\nRun(\"again.cs\")");
+    files.Write("ping.cs", "Run(\"pong.cs\")\nPrint \"ping\"");
+    files.Write("pong.cs", "Run(\"ping.cs\")");
+    for (const char* name : {"again.cs", "ping.cs"}) {
+        const Lines lines = Start((std::string("Run(\"") + name + "\")\nPrint \"on\"").c_str());
+        ASSERT_FALSE(lines.empty()) << name;
+        EXPECT_EQ(lines[0].rfind("**ERR** Script nesting deeper than 32 levels: ", 0), 0u) << lines[0];
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), lines[0]), 1) << name;
+        EXPECT_EQ(lines.back(), "on") << name;
+        // Every level went on after the refused one.
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "ping"), std::string(name) == "ping.cs" ? 16 : 0);
+        EXPECT_EQ(lines.size(), std::string(name) == "ping.cs" ? 18u : 2u) << name;
+    }
+    // Text run by Execute is bounded alike, and the engine goes on.
+    const Lines deep = Start("Execute(\"Run('again.cs')\")\nPrint \"after\"");
+    ASSERT_FALSE(deep.empty());
+    EXPECT_EQ(deep[0], "**ERR** Script nesting deeper than 32 levels: again.cs");
+    EXPECT_EQ(deep.back(), "after");
+    EXPECT_TRUE(VirtualMachine::CanNest());
 }
 
 TEST_F(Library, MoveCoversItsVelocityEachSecond) {

@@ -48,6 +48,10 @@ TEST(ScriptParser, ElementsGroupAndDumpAsTheLanguageReadsThem) {
         // An event block ends at any statement beginning with "on".
         {"on Contact: Go\none: Stop", kScript, "BLOCK {\nON Contact\nCALL Go( )\n\nLABEL(one)\nCALL Stop( )\n}"},
         {"events ~all, Contact\nreturn;", kScript, "BLOCK {\nEVENT FILTER ~all, Contact\n\nRETURN\n\n}"},
+        // Keywords as the text's very last bytes.
+        {"x = 1\nreturn", kScript, "BLOCK {\n=( \"x\", \"1\")\nRETURN\n\n}"},
+        {"on Contact: Go\nevents", kScript, "BLOCK {\nON Contact\nCALL Go( )\nEVENT FILTER \n\n\n}"},
+        {"returns", kScript, "BLOCK {\nCALL returns( )\n}"},
     };
     for (const DumpCase& d : cases) {
         EXPECT_EQ(DumpOf(d.text, d.mode), d.dump) << d.text;

@@ -1,6 +1,6 @@
 // Values crossing an object's properties: arrays shared or converted element
 // by element, angles, counts, and objects kept alive for their handles.
-#include "ScriptTesting.h"
+#include "CommandTesting.h"
 
 #include "core/Angle.h"
 #include "object/Property.h"
@@ -341,6 +341,97 @@ TEST_F(Properties, ADeclaredArrayWhoseGlobalsAreGoneIsNotFoundInAHandlersValues)
                                "**ERR** VirtualMachine::SetProperty element 0 out of range for Words", "kept"}));
     EXPECT_EQ(machine->StackWords(), 1);
     machine->Finish();
+}
+
+}  // namespace
+
+namespace {
+
+class DeclaredKinds : public Commands {};
+
+std::vector<float> Floats(const Quaternion& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+
+// Each kind of array is laid out, tagged and served at its own element
+// size: a Rotation's four Reals, a Real's one.
+TEST_F(DeclaredKinds, ArraysOfEachKindReadBackElementByElement) {
+    RegisterLoggingCommands();
+    LogCapture log;
+    Ref<VirtualMachine> machine = VirtualMachine::RunText(
+        "Rotation .Turn = {1, 2, 3, 4}\nRotation .Turns[ = {{1, 2, 3, 4}, {5, 6, 7, 8}}\n"
+        "Position .Points[ = {{1, 2, 3}}\nReal[] reals = {1.5, 2.5}\nPrint reals[1]\nPrint Turns[1]\n"
+        "Object none\nObject[] things\nthings = {none, This}\n"
+        "on Set:\nPrint Turns[0]",
+        0, nullptr, 0);
+    ASSERT_TRUE(machine);
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"2.500", "{ 5.0, 6.0, 7.0, 8.0}"}));
+    const Property whole = Property::ForObject(machine);
+    EXPECT_EQ(Floats(whole.Find(String::Wrap("Turn")).GetQuaternion()), (std::vector<float>{1, 2, 3, 4}));
+    const Property turns = whole.Find(String::Wrap("Turns"));
+    ASSERT_EQ(turns.Count(), 2);
+    EXPECT_EQ(Floats(turns.Child(1).GetQuaternion()), (std::vector<float>{5, 6, 7, 8}));
+    const Quaternion written{9, 10, 11, 12};
+    turns.Child(0).Store(&written, sizeof(written));
+    EXPECT_EQ(log.Lines().back(), "{ 9.0, 10.0, 11.0, 12.0}");
+
+    // Another script's arrays go into a declared one only with elements of
+    // its size.
+    const Property points = whole.Find(String::Wrap("Points"));
+    RegisterGlobal(machine, String::Wrap("Owner"));
+    Ref<VirtualMachine> writer = VirtualMachine::RunText(
+        "Object o = Owner\nPosition p[ = {{4, 5, 6}, {7, 8, 9}}\no.Points = p\nReal[] r = {1, 2, 3, 4, 5, 6}\no.Points = r\n"
+        "Orientation q[ = {{1, 2, 3, 4}}\no.Points = q",
+        0, nullptr, 0);
+    UnregisterGlobal(machine, String());
+    ASSERT_TRUE(writer);
+    ASSERT_EQ(points.Count(), 2);
+    EXPECT_EQ(points.Child(1).GetVector().z, 9.0f);
+    machine->Finish();
+}
+
+}  // namespace
+
+namespace {
+
+// Objects whose Count lies at different places.
+class Near : public Object {
+public:
+    Near() { new PropertyInfo("Count", PropertyType::kInteger, 0, MemberOffset(&Near::count), UnshareClass()); }
+    int32_t count = 1;
+};
+
+class Far : public Object {
+public:
+    Far() {
+        PropertyInfo* own = UnshareClass();
+        new PropertyInfo("Other", PropertyType::kInteger, 0, MemberOffset(&Far::other), own);
+        new PropertyInfo("Count", PropertyType::kInteger, 0, MemberOffset(&Far::count), own);
+    }
+    int32_t other = 100;
+    int32_t padding[7] = {};
+    int32_t count = 10;
+};
+
+// One place in the code reads Count of objects of either layout, in turn
+// and again: each read finds the object's own.
+TEST_F(DeclaredKinds, ALookupFindsEachObjectsOwnPropertyWhateverItFoundBefore) {
+    RegisterLoggingCommands();
+    Ref<Object> near = new Near();
+    Ref<Object> far = new Far();
+    RegisterGlobal(near, String::Wrap("Near"));
+    RegisterGlobal(far, String::Wrap("Far"));
+    LogCapture log;
+    Ref<VirtualMachine> machine = VirtualMachine::RunText(
+        "Object[] list\nObject n = Near\nObject f = Far\nlist = list + n\nlist = list + n\nlist = list + f\n"
+        "list = list + n\nlist = list + f\nlist = list + f\nInt i = 0\nwhile i < 6 {\nObject o = list[i]\n"
+        "o.count = o.COUNT + i\nPrint o.Count\ni = i + 1\n}",
+        0, nullptr, 0);
+    UnregisterGlobal(near, String());
+    UnregisterGlobal(far, String());
+    ASSERT_TRUE(machine);
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"1", "2", "12", "5", "16", "21"}));
+    EXPECT_EQ(static_cast<Far*>(far.Get())->other, 100);
 }
 
 }  // namespace

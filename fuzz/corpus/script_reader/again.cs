@@ -1,0 +1,2 @@
+Run("again.cs")
+Print "again"

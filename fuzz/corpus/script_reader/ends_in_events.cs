@@ -1,0 +1,4 @@
+Int x = 1
+on Contact:
+Print x
+events

@@ -1,0 +1,2 @@
+Msg(O Msg(O Msg(O Msg(O Msg(O Msg(O Msg(O Msg(O Msg(O Msg(O Msg(O Msg(O Msg(O Msg(O Msg(O Msg(O Msg(O Msg(O Msg(O Msg(O Msg(O Msg(O Msg(O Msg(O 
+events all

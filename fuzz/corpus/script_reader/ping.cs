@@ -1,0 +1,3 @@
+Run("pong.cs")
+Execute("Run('ping.cs')")
+Print "ping"

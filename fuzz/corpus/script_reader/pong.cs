@@ -1,0 +1,2 @@
+Run("ping.cs")
+Print "pong"
