@@ -6,9 +6,11 @@
 
 #include "../SilentFont.h"
 #include "core/Matrix.h"
+#include "core/Random.h"
 #include "core/RayQuery.h"
 #include "core/Vector.h"
 #include "render/ScreenPainter.h"
+#include "object/Clock.h"
 #include "scene/Picking.h"
 #include "ui/InputHandler.h"
 #include "ui/Mouse.h"
@@ -147,6 +149,24 @@ public:
 
 private:
     PickView* former;
+};
+
+// The engine clock's real time and frame rate, and the random seed, as a
+// test sets them; put back afterwards.
+class ClockKeeper {
+public:
+    ClockKeeper()
+        : realTime(EngineClock()->realTime), perSecond(EngineClock()->stepsPerSecond), seed(RandomSeed) {}
+    ~ClockKeeper() {
+        EngineClock()->realTime = realTime;
+        EngineClock()->stepsPerSecond = perSecond;
+        RandomSeed = seed;
+    }
+
+private:
+    int32_t realTime;
+    float perSecond;
+    uint32_t seed;
 };
 
 // Heap allocations since the program started (every operator new and
