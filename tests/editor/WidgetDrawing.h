@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -44,13 +45,11 @@ public:
         Note("DrawArrow", {from.x, from.y, from.z, to.x, to.y, to.z, float(options)}, colour, space, width);
     }
     void DrawLines(const Vector* points, int32_t count, uint32_t colour, int32_t space, float width) override {
-        std::vector<float> values;
-        if (keep) {
+        if (Call* call = Note("DrawLines", {}, colour, space, width)) {
             for (int32_t i = 0; i < count; ++i) {
-                values.insert(values.end(), {points[i].x, points[i].y, points[i].z});
+                call->values.insert(call->values.end(), {points[i].x, points[i].y, points[i].z});
             }
         }
-        Note("DrawLines", std::move(values), colour, space, width);
     }
     void SetModelViewMatrix(const Matrix& matrix) override {
         modelView = matrix;
@@ -74,18 +73,21 @@ public:
     Matrix modelView = {};
 
 private:
-    void Note(const char* operation, std::vector<float> values, uint32_t colour, int32_t space, float width) {
+    // The new record, or null when calls are only counted.
+    Call* Note(const char* operation, std::initializer_list<float> values, uint32_t colour, int32_t space,
+               float width) {
         ++count;
         if (!keep) {
-            return;
+            return nullptr;
         }
         Call call;
         call.operation = operation;
-        call.values = std::move(values);
+        call.values = values;
         call.colour = colour;
         call.space = space;
         call.width = width;
         calls.push_back(std::move(call));
+        return &calls.back();
     }
 
     ScreenPainter* former;
