@@ -209,14 +209,14 @@ void Timeline::DrawText(Font* textFont) {
     }
 }
 
-TouchPoint* Timeline::FirstTouch(const TouchPoint* handed, InputDevice* device) {
+const TouchPoint* Timeline::FirstTouch(const TouchPoint* handed, InputDevice* device) {
     TouchScreen* screen = ObjectCast<TouchScreen>(device);
     if (screen && screen->TouchCount() > 0) {
-        if (TouchPoint* first = screen->Touch(0)) {
+        if (const TouchPoint* first = screen->Touch(0)) {
             return first;
         }
     }
-    return const_cast<TouchPoint*>(handed);
+    return handed;
 }
 
 bool Timeline::StartsOnRuler(const TouchPoint* touch) const {
@@ -225,14 +225,16 @@ bool Timeline::StartsOnRuler(const TouchPoint* touch) const {
 }
 
 bool Timeline::TouchDown(const TouchPoint* touch, int32_t index, InputDevice* device) {
-    TouchPoint* first = FirstTouch(touch, device);
-    if (!StartsOnRuler(first)) {
+    if (!StartsOnRuler(FirstTouch(touch, device))) {
         return false;
     }
     if (index > 0) {
         // The pinch measures from where the first finger is now.
-        first->startX = first->x;
-        first->startY = first->y;
+        TouchScreen* screen = ObjectCast<TouchScreen>(device);
+        if (TouchPoint* first = screen ? screen->Touch(0) : nullptr) {
+            first->startX = first->x;
+            first->startY = first->y;
+        }
         savedView[0] = viewStart;
         savedView[1] = viewEnd;
         return true;

@@ -102,7 +102,7 @@ protected:
     // The time under a pixel offset from the left edge.
     int32_t TimeAt(int32_t offset) const;
     // The first finger's record as the device holds it, else the one handed.
-    static TouchPoint* FirstTouch(const TouchPoint* handed, InputDevice* device);
+    static const TouchPoint* FirstTouch(const TouchPoint* handed, InputDevice* device);
     bool StartsOnRuler(const TouchPoint* touch) const;
     static int32_t Now();
 
