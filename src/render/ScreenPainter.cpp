@@ -21,6 +21,10 @@ void ScreenPainter::FillRect(int32_t x, int32_t y, int32_t width, int32_t height
 
 void ScreenPainter::DrawArrow(const Vector&, const Vector&, uint32_t, uint32_t, int32_t, float, int32_t) {}
 
+void ScreenPainter::DrawLines(const Vector*, int32_t, uint32_t, int32_t, float) {}
+
+void ScreenPainter::SetModelViewMatrix(const Matrix&) {}
+
 void ScreenPainter::ClearDepthStencilRect(int32_t, int32_t, int32_t, int32_t) {}
 
 void ScreenPainter::SetViewport(Viewport*) {}

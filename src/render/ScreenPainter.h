@@ -31,6 +31,12 @@ public:
     // transforms; any other value: the screen's. Nothing here.
     virtual void DrawArrow(const Vector& from, const Vector& to, uint32_t colour, uint32_t secondColour, int32_t space,
                            float width, int32_t options);
+    // A line per pair of points in the colour (0xRRGGBBAA). Space 16: the
+    // screen's transforms; any other value: the current ones. Nothing here.
+    virtual void DrawLines(const Vector* points, int32_t count, uint32_t colour, int32_t space, float width);
+    // The transform of what is drawn with the current transforms next.
+    // Nothing here.
+    virtual void SetModelViewMatrix(const Matrix& matrix);
     // Depth and stencil cleared inside the rectangle; right and bottom are
     // exclusive. Nothing here.
     virtual void ClearDepthStencilRect(int32_t left, int32_t top, int32_t right, int32_t bottom);

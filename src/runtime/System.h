@@ -124,7 +124,7 @@ public:
     void SetViewport(Viewport* viewport) override = 0;
     void SetOrientationMatrix(const Matrix& matrix) override = 0;
     void SetProjectionMatrix(const Matrix& matrix) override = 0;
-    virtual void SetModelViewMatrix(const Matrix& matrix) = 0;
+    void SetModelViewMatrix(const Matrix& matrix) override = 0;
     virtual void EnableDepthTest(bool enable) = 0;
     // A line, with option bit 1 an arrow head at "to", in the first colour;
     // the second only decides blending. Space 1: the current transforms;
@@ -135,7 +135,7 @@ public:
     virtual void DrawColouredLineStrip(const ColouredVertex* vertices, int32_t count) = 0;
     // A line per pair of points. Space 16: the screen's transforms; any other
     // value: the current ones.
-    virtual void DrawLines(const Vector* points, int32_t count, uint32_t colour, int32_t space, float width) = 0;
+    void DrawLines(const Vector* points, int32_t count, uint32_t colour, int32_t space, float width) override = 0;
     virtual void DrawColouredLines(const ColouredVertex* vertices, int32_t count) = 0;
     virtual void DrawNothing(int32_t value) = 0;
     // FillGradientRect with the colour at all four corners.

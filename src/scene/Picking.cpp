@@ -21,6 +21,11 @@ bool IsFinite(const Vector& v) {
 
 }  // namespace
 
+void PickView::WorldToScreen(int32_t pixel[2], const Vector&) const {
+    pixel[0] = 0;
+    pixel[1] = 0;
+}
+
 Node* TopBelowContainer(Node* node) {
     while (node && node->GetParent() && !node->GetParent()->IsA(Container::StaticClass())) {
         node = node->GetParent();
@@ -82,11 +87,6 @@ Node* Picker::PickNext(PickView& view, int32_t x, int32_t y) {
     }
     view.ScreenToRay(x, y, query);
     return CastAndClimb(view, false);
-}
-
-void PickView::WorldToScreen(int32_t pixel[2], const Vector&) const {
-    pixel[0] = 0;
-    pixel[1] = 0;
 }
 
 Vector Picker::DragInPlane(PickView& view, int32_t x, int32_t y, const Vector& normal) {
