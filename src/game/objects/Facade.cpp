@@ -7,3 +7,5 @@ Facade::Facade(Container* owningHole, Container* searched)
     : Shape(kKind), hole(owningHole), scene(searched ? searched : owningHole) {}
 
 Facade::~Facade() = default;
+
+void Facade::Render(DrawRecord&) {}

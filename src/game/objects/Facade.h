@@ -21,6 +21,9 @@ public:
     Facade& operator=(const Facade&) = delete;
     ~Facade() override;
 
+    // Nothing to draw until an outline mesh is built.
+    void Render(DrawRecord& record) override;
+
     // Not counted: the hole owns the facade.
     Container* hole = nullptr;
     Container* scene = nullptr;
