@@ -39,7 +39,7 @@ protected:
 // A node of the name at the place, put under the parent when one is given.
 inline Ref<Node> NamedNode(const char* name, const Vector& at = {0.0f, 0.0f, 0.0f}, Node* parent = nullptr) {
     Ref<Node> node = new Node();
-    node->SetName(String::Wrap(name));
+    node->SetName(String::Copy(name));
     if (at.x != 0.0f || at.y != 0.0f || at.z != 0.0f) {
         node->PlaceLocal(nullptr, at);
     }
