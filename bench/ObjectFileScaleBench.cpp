@@ -3,8 +3,7 @@
 // The "per_object" counter is the time per kid: flat across N when every
 // step is linear. Also the buffer pool's 4096-byte blocks against the heap
 // once a large load has filled the pool and gone; chains as deep as files
-// hold; and what the writers' depth probe (a whole write with no output
-// ahead of every write) costs.
+// hold; and what the writers' depth check costs.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include "ObjectFiles.h"
 #include "core/ByteBuffer.h"
 #include "core/Ref.h"
+#include "object/Class.h"
 #include "object/Property.h"
 #include "persist/BinaryObjectStream.h"
 #include "persist/XMLObjectStream.h"
@@ -123,26 +123,27 @@ BENCHMARK(BM_ScaleReadJug) SCALES;
 BENCHMARK(BM_ScaleBuildInCode) SCALES;
 #undef SCALES
 
-// Writing without the probe: the same stream whose form offers none.
-class UnprobedCog : public XMLObjectStream {
+// Writing with the depth check removed: no output held back and no refusal
+// at the end.
+class UncheckedCog : public XMLObjectStream {
 protected:
-    StreamTranslator* NewProbe() const override { return nullptr; }
+    bool KeepsDepthLimit() const override { return false; }
 };
 
-class UnprobedJug : public BinaryObjectStream {
+class UncheckedJug : public BinaryObjectStream {
 protected:
-    StreamTranslator* NewProbe() const override { return nullptr; }
+    bool KeepsDepthLimit() const override { return false; }
 };
 
-void BM_ScaleWriteCogUnprobed(benchmark::State& state) {
-    WriteWith<UnprobedCog>(state);
+void BM_ScaleWriteCogUnchecked(benchmark::State& state) {
+    WriteWith<UncheckedCog>(state);
 }
-BENCHMARK(BM_ScaleWriteCogUnprobed)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScaleWriteCogUnchecked)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-void BM_ScaleWriteJugUnprobed(benchmark::State& state) {
-    WriteWith<UnprobedJug>(state);
+void BM_ScaleWriteJugUnchecked(benchmark::State& state) {
+    WriteWith<UncheckedJug>(state);
 }
-BENCHMARK(BM_ScaleWriteJugUnprobed)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScaleWriteJugUnchecked)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // A chain of nodes, each the only kid of the one above, written once in
 // both forms. Files nest no deeper than ObjectStream::kMaxDepth levels, so
@@ -229,6 +230,56 @@ void BM_AttachDeepChainWhileReading(benchmark::State& state) {
     PerLevel(state, levels);
 }
 BENCHMARK(BM_AttachDeepChainWhileReading)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same chains put together in code with no read open: from the bottom up
+// (each new node takes the chain made so far) and from the top down (each
+// new node goes under the last). Every level is told of its parent as it is
+// attached, so bottom up tells each level again at every attach above it.
+void AttachChain(benchmark::State& state, bool bottomUp) {
+    const int32_t levels = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        Ref<Node> top = new Node();
+        Node* last = top;
+        for (int32_t i = 1; i < levels; ++i) {
+            if (bottomUp) {
+                Ref<Node> above = new Node();
+                above->AddKid(top, ParentMode::kKeepLocal, nullptr, true);
+                top = above;
+            } else {
+                Node* kid = new Node();
+                last->AddKid(kid, ParentMode::kKeepLocal, nullptr, true);
+                last = kid;
+            }
+        }
+        benchmark::DoNotOptimize(top.Get());
+    }
+    PerLevel(state, levels);
+}
+
+void BM_AttachChainBottomUp(benchmark::State& state) {
+    AttachChain(state, true);
+}
+BENCHMARK(BM_AttachChainBottomUp)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_AttachChainTopDown(benchmark::State& state) {
+    AttachChain(state, false);
+}
+BENCHMARK(BM_AttachChainTopDown)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The class look-ups a read of the 10,000-kid tree makes, one per object,
+// alone: against BM_ScaleReadCog/10000, the share of the read they take.
+void BM_ClassFindOfARead(benchmark::State& state) {
+    const int32_t objects = static_cast<int32_t>(state.range(0)) + 1;
+    const std::string name = "Node";
+    for (auto _ : state) {
+        for (int32_t i = 0; i < objects; ++i) {
+            benchmark::DoNotOptimize(
+                Class::Find(String::WrapData(name.data(), static_cast<int32_t>(name.size())), false));
+        }
+    }
+    PerObject(state, objects);
+}
+BENCHMARK(BM_ClassFindOfARead)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // After a 10,000-kid load has been read and released, so that the pool
 // holds what the load freed.

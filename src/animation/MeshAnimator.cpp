@@ -70,12 +70,19 @@ void BlendFloats(const BlendSource& source, const FloatRun& run, float t) {
         if (vertex < 0 || vertex >= run.meshVertices) {
             continue;
         }
-        // Keys and vertex data are laid out in whole floats.
-        const float* p = reinterpret_cast<const float*>(source.from + k * source.vertexStride);
-        const float* q = reinterpret_cast<const float*>(source.to + k * source.vertexStride);
-        float* o = reinterpret_cast<float*>(run.destination + static_cast<intptr_t>(run.stride) * vertex);
+        // Elements lie packed, with no gaps: next to an Index16 a float is
+        // only 2-byte aligned, in the keys and in the mesh's records alike,
+        // so each one is copied in and out.
+        const uint8_t* p = source.from + k * source.vertexStride;
+        const uint8_t* q = source.to + k * source.vertexStride;
+        uint8_t* o = run.destination + static_cast<intptr_t>(run.stride) * vertex;
         for (int32_t j = 0; j < floats; ++j) {
-            o[j] = t * q[j] + u * p[j];
+            float a;
+            float b;
+            std::memcpy(&a, p + 4 * j, sizeof(float));
+            std::memcpy(&b, q + 4 * j, sizeof(float));
+            const float v = t * b + u * a;
+            std::memcpy(o + 4 * j, &v, sizeof(float));
         }
     }
 }

@@ -3,6 +3,8 @@
 // one "KeyFrame" of reals per key.
 #include "animation/MeshAnimator.h"
 
+#include <cstring>
+
 #include "geometry/VertexFormat.h"
 #include "object/ObjectStream.h"
 
@@ -36,9 +38,13 @@ void MeshAnimator::WriteAnimations(ObjectStream* stream) {
             const int32_t wanted = curve->VertexStride() / 4 * curve->vertexCount;
             const int32_t count = wanted < reals ? wanted : reals;
             ObjectStream::GroupState frames(*stream, String::Wrap("KeyFrames"), n);
-            for (int32_t i = 0; i < n; ++i) {
-                stream->WriteReals(String::Wrap("KeyFrame"), reinterpret_cast<const float*>(curve->Key(i) + 4), count,
-                                   4, 1);
+            // Through an aligned copy: with an Index16 in the vertex records a
+            // key need not start on a 4-byte boundary.
+            Array<float> frame;
+            frame.SetCount(count);
+            for (int32_t i = 0; i < n && count > 0; ++i) {
+                std::memcpy(frame.Data(), curve->Key(i) + 4, sizeof(float) * static_cast<size_t>(count));
+                stream->WriteReals(String::Wrap("KeyFrame"), frame.Data(), count, 4, 1);
             }
             stream->EndGroup(frames);
             stream->EndGroup(group);
@@ -130,7 +136,14 @@ void MeshAnimator::ReadCurve(MeshAnimationCurve& curve, ObjectStream* stream) {
                 // Frames past the keys, and reals past a key's bytes, are dropped.
                 const int32_t taken = given < reals ? given : reals;
                 if (i < n && taken > 0) {
-                    stream->Read(reinterpret_cast<float*>(curve.Key(i) + 4), taken, 4, 1);
+                    // Through an aligned copy, as on writing; reals the
+                    // element does not give stay as they were.
+                    const size_t bytes = sizeof(float) * static_cast<size_t>(taken);
+                    Array<float> read;
+                    read.SetCount(taken);
+                    std::memcpy(read.Data(), curve.Key(i) + 4, bytes);
+                    stream->Read(read.Data(), taken, 4, 1);
+                    std::memcpy(curve.Key(i) + 4, read.Data(), bytes);
                 } else {
                     stream->SkipElement();
                 }

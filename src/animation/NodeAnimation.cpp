@@ -209,7 +209,7 @@ void NodeAnimation::ReadKeyFrames(AnimationCurve& keys, ObjectStream* stream) {
         // dropped.
         const int32_t taken = given < floats ? given : floats;
         if (i < n && taken > 0) {
-            stream->Read(reinterpret_cast<float*>(keys.Key(i) + 4), taken, 4, 1);
+            stream->ReadFiniteReals(reinterpret_cast<float*>(keys.Key(i) + 4), taken, 4, 1, "NodeAnimation::Read");
         } else {
             stream->SkipElement();
         }

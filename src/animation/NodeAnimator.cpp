@@ -274,6 +274,11 @@ bool NodeAnimator::GetMotion(Signal id, MotionDelta& motion) {
         }
         motion.translation = a->translation;
         const Quaternion& q = a->rotation;
+        // A turn that is not finite has no angle on the grid: no turn.
+        if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) || !std::isfinite(q.w)) {
+            motion.rotation = ZeroVector;
+            return true;
+        }
         const float w = q.w > 1.0f ? 1.0f : (q.w < -1.0f ? -1.0f : q.w);
         const float pi = 3.14159265358979f;
         // The half angle on the engine's 16-bit angle grid.

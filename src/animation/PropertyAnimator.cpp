@@ -36,7 +36,8 @@ uint32_t LerpPacked(uint32_t from, uint32_t to, float t) {
         const float a = static_cast<float>((from >> shift) & 0xFF);
         const float b = static_cast<float>((to >> shift) & 0xFF);
         const float v = a + (b - a) * t + 0.5f;
-        const int32_t byte = v <= 0.0f ? 0 : (v >= 255.0f ? 255 : static_cast<int32_t>(v));
+        // Not a number reads as 0, as a value below the range does.
+        const int32_t byte = !(v > 0.0f) ? 0 : (v >= 255.0f ? 255 : static_cast<int32_t>(v));
         packed |= static_cast<uint32_t>(byte) << shift;
     }
     return packed;

@@ -163,7 +163,8 @@ void PropertyAnimator::ReadKeyFrames(PropertyCurve& curve, ObjectStream* stream)
             int32_t records = given / components;
             records = records < keys ? records : keys;
             if (records > 0) {
-                stream->Read(reinterpret_cast<float*>(first), records, curve.Stride(), components);
+                stream->ReadFiniteReals(reinterpret_cast<float*>(first), records, curve.Stride(), components,
+                                        "PropertyAnimator::Read");
             } else {
                 stream->SkipElement();
             }

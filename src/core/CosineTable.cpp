@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-// Static storage rather than a heap block: a lookup before start-up reads
-// zeros instead of following a null pointer.
+// Static storage rather than a heap block: it is there, zeroed, before any
+// initialiser runs, and the header's initialiser fills it.
 float CosineTable[kCosineTableSize];
 
 void InitCosineTable() {

@@ -9,8 +9,16 @@ inline constexpr int kCosineTableSize = 4096;
 
 extern float CosineTable[kCosineTableSize];
 
-// Fills the table; start-up calls it once before anything looks up.
+// Fills the table. The program has it filled during static initialisation
+// (below), so calling it is never needed; a later call writes the same
+// values again.
 void InitCosineTable();
+
+// Filled ahead of the static objects of every file that includes this header
+// (an inline variable is initialised before the variables defined after it),
+// and so before main: a lookup from a constructor, a test or a tool that
+// never started the System finds the cosines, not zeros.
+inline const bool kCosineTableFilled = (InitCosineTable(), true);
 
 // Any integer phase works: only its bits 4 to 15 select the entry, so a signed
 // or unsigned reading of an Angle finds the same one.

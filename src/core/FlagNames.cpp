@@ -64,6 +64,11 @@ int32_t StringToFlags(Array<String>& names, const String& text) {
 
 String MaskToNames(uint32_t mask, const char* const* names, int32_t count) {
     String text;
+    // Read as a signed word, a mask of 0 or less names nothing: -1 is not
+    // "every channel" here.
+    if (static_cast<int32_t>(mask) <= 0) {
+        return text;
+    }
     for (int32_t i = 0; i < count && i < 32; ++i) {
         if (!(mask & (1u << i))) {
             continue;

@@ -16,7 +16,8 @@ int32_t StringToFlags(Array<String>& names, const String& text);
 
 // A channel mask written as the names of its set bits, in bit order, joined
 // by ","; the name at index i of the list names bit i. Bits past the list are
-// left out.
+// left out, and a mask with bit 31 set (negative as a word) gives the empty
+// String.
 String MaskToNames(uint32_t mask, const char* const* names, int32_t count);
 // The bits of the listed names found in a text of names separated by "," or
 // " "; names not in the list add nothing.

@@ -1,5 +1,7 @@
 #include "game/Tumblequince.h"
 
+#include "game/objects/Facade.h"
+
 #include "audio/Sound.h"
 #include "audio/SoundSystem.h"
 #include "core/Random.h"
@@ -9,6 +11,7 @@
 #include "game/SoundEffects.h"
 #include "game/WobbleCourse.h"
 #include "game/objects/Barrel.h"
+#include "game/objects/Facade.h"
 #include "game/objects/Tee.h"
 #include "game/objects/WobbleTot.h"
 #include "object/ClassOrder.h"
@@ -168,6 +171,7 @@ void Tumblequince::Shutdown() {
     KeepForGood(tee.Get());
     KeepForGood(hole.Get());
     controls.DetachFromAll(kRequest);
+    Facade::ReleaseMaterial();
     Game::Shutdown();
 }
 

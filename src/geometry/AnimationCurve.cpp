@@ -7,6 +7,21 @@
 #include "core/String.h"
 #include "object/ObjectStream.h"
 
+namespace {
+
+// Every key's duration, in an aligned copy for the streams: keys whose values
+// hold an Index16 need not start on a 4-byte boundary.
+Array<int32_t> Durations(const AnimationCurve& curve) {
+    Array<int32_t> times;
+    times.SetCount(curve.KeyCount());
+    for (int32_t i = 0; i < curve.KeyCount(); ++i) {
+        times[i] = curve.Duration(i);
+    }
+    return times;
+}
+
+}  // namespace
+
 int32_t AnimationCurve::Duration(int32_t i) const {
     int32_t milliseconds = 0;
     std::memcpy(&milliseconds, Key(i), sizeof(milliseconds));
@@ -74,7 +89,12 @@ void AnimationCurve::ReadSampler(ObjectStream& stream) {
         } else if (name.EqualsTextNoCase("Time")) {
             stream.ReadInteger();
             if (n > 0) {
-                stream.Read(reinterpret_cast<int32_t*>(Key(0)), n, stride);
+                // Durations the element does not give stay as they were.
+                Array<int32_t> times = Durations(*this);
+                stream.Read(times.Data(), n, static_cast<int32_t>(sizeof(int32_t)));
+                for (int32_t i = 0; i < n; ++i) {
+                    SetDuration(i, times[i]);
+                }
             }
             timed = true;
         } else if (name.EqualsTextNoCase("Loop")) {
@@ -190,7 +210,8 @@ void AnimationCurve::WriteSampler(ObjectStream& stream) const {
         asRate = each >= 1.0f && each < 2147483520.0f && static_cast<int32_t>(each) == first;
     }
     if (!even || (first != 0 && !asRate)) {
-        stream.WriteIntegers(String::Wrap("Time"), reinterpret_cast<const int32_t*>(Key(0)), n, stride);
+        const Array<int32_t> times = Durations(*this);
+        stream.WriteIntegers(String::Wrap("Time"), times.Data(), n, static_cast<int32_t>(sizeof(int32_t)));
     } else if (asRate) {
         stream.WriteReal(String::Wrap("FPS"), fps, true);
     }

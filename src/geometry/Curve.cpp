@@ -354,7 +354,7 @@ void Curve::ReadPoints(ObjectStream& stream) {
         }
         const int32_t taken = given < floats ? given : floats;
         if (taken > 0) {
-            stream.Read(Value(i, 0), taken, 4, 1);
+            stream.ReadFiniteReals(Value(i, 0), taken, 4, 1, "Curve::Read");
         } else {
             stream.SkipElement();
         }

@@ -190,6 +190,12 @@ void Vector2Connection::Update(intptr_t) {
     Target().SetVector2(Source().GetVector2());
 }
 
+void ColourConnection::Update(intptr_t) {
+    Colour colour = {0.0f, 0.0f, 0.0f, 0.0f};
+    Source().GetColour(colour);
+    Target().SetColour(colour);
+}
+
 ObjectConnection::ObjectConnection(const Property& source, const Property& target, Class* check)
     : Connection(source, target), checkClass(check) {}
 
@@ -230,6 +236,8 @@ Connection* Connect(const Property& source, const Property& target) {
         connection = new VectorConnection(source, target);
     } else if (s == PropertyType::kVector2 && t == PropertyType::kVector2) {
         connection = new Vector2Connection(source, target);
+    } else if (s == PropertyType::kColour && t == PropertyType::kColour) {
+        connection = new ColourConnection(source, target);
     } else if (s == PropertyType::kObject && t == PropertyType::kObject) {
         Class* from = source.info->referenced;
         Class* to = target.info->referenced;

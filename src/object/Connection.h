@@ -124,6 +124,13 @@ public:
     void Update(intptr_t argument) override;
 };
 
+// Copies an RGBA colour.
+class ColourConnection : public Connection {
+public:
+    using Connection::Connection;
+    void Update(intptr_t argument) override;
+};
+
 // Copies an object reference; with a check class only its instances pass.
 class ObjectConnection : public Connection {
 public:

@@ -421,6 +421,16 @@ bool ReadArray(const Property& handle, ObjectStream* stream) {
     }
 }
 
+// A placement read from a file that is not finite would reach every matrix
+// computed from it: the value is refused and the property keeps its own.
+bool FiniteRead(const float* values, int32_t n, const Property& handle) {
+    if (ObjectStream::AllFinite(values, n)) {
+        return true;
+    }
+    Log() << "**ERR** " << "Object::Read skipping " << handle.Path() << ": its value is not finite" << EndLine;
+    return false;
+}
+
 // The element into the property by the property's type; false for a type
 // that has no reader.
 bool ReadValue(const Property& handle, ObjectStream* stream) {
@@ -453,6 +463,9 @@ bool ReadValue(const Property& handle, ObjectStream* stream) {
         case T::kVector: {
             Vector v = {0.0f, 0.0f, 0.0f};
             stream->Read(v);
+            if (!FiniteRead(&v.x, 3, handle)) {
+                return true;
+            }
             handle.SetVector(v);
             return true;
         }
@@ -465,6 +478,9 @@ bool ReadValue(const Property& handle, ObjectStream* stream) {
         case T::kQuaternion: {
             Quaternion q = {0.0f, 0.0f, 0.0f, 1.0f};
             stream->Read(q);
+            if (!FiniteRead(&q.x, 4, handle)) {
+                return true;
+            }
             handle.Store(&q, static_cast<int32_t>(sizeof(q)));
             return true;
         }

@@ -1,5 +1,7 @@
 #include "object/ObjectStream.h"
 
+#include <cmath>
+
 #include "core/ByteBuffer.h"
 #include "core/Console.h"
 #include "object/PropertyInfo.h"
@@ -66,6 +68,37 @@ String ObjectStream::PropertyPathText(const Property& handle) {
         text.AppendChar(']');
     }
     return text;
+}
+
+bool ObjectStream::ReadFiniteReals(float* destination, int32_t count, int32_t stride, int32_t components,
+                                   const char* operation) {
+    Array<float> read;
+    read.SetCount(count * components);
+    if (read.Count() != count * components) {
+        SkipElement();
+        return false;
+    }
+    Read(read.Data(), count, components * static_cast<int32_t>(sizeof(float)), components);
+    if (!AllFinite(read.Data(), read.Count())) {
+        Log() << "**ERR** " << operation << " skipping an element whose values are not all finite" << EndLine;
+        return false;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        float* record = reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(destination) + i * stride);
+        for (int32_t k = 0; k < components; ++k) {
+            record[k] = read[i * components + k];
+        }
+    }
+    return true;
+}
+
+bool ObjectStream::AllFinite(const float* values, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        if (!std::isfinite(values[i])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ObjectStream::AllZero(const float* values, int32_t n) {

@@ -84,6 +84,11 @@ public:
     // entry is read into it.
     virtual Ref<Object> ReadObject(const Property& handle) = 0;
     virtual int32_t ReadInteger() = 0;
+    // Whether the number ReadInteger last gave was the count of a list or
+    // group still to be read (or passed with SkipElement), rather than a
+    // plain integer, which reading passed. A stream that cannot tell says a
+    // list.
+    virtual bool ReadCountOfList() const { return true; }
     // Angles are stored in degrees.
     virtual float ReadReal() = 0;
     virtual String ReadString() = 0;
@@ -118,6 +123,15 @@ public:
     virtual void Read(String* destination, int32_t count, int32_t stride) = 0;
     // Replaces the bit array's size and bits.
     virtual void Read(BitField& bits) = 0;
+    // Reads as Read does, count records of components reals stride bytes
+    // apart, for values the scene computes with (keys, points, transforms):
+    // a value that is not finite refuses the whole element, logged with the
+    // operation's name, and the destination keeps what it held. True when
+    // read.
+    bool ReadFiniteReals(float* destination, int32_t count, int32_t stride, int32_t components,
+                         const char* operation);
+    // Whether every one of n values is finite.
+    static bool AllFinite(const float* values, int32_t n);
 
     // The name of the current object's next element; empty when it has no
     // more. Connection elements are read and kept by the stream, never offered.

@@ -118,6 +118,8 @@ public:
     void SetObject(Object* value) const;
     void SetVector(const Vector& value) const;
     void SetVector2(const Vector2& value) const;
+    // An RGBA colour property only.
+    void SetColour(const Colour& value) const;
     // Sets the element count of an array property.
     void Resize(int32_t count) const;
     // Writes the source's value into this property, converting.

@@ -472,6 +472,14 @@ void Property::SetVector2(const Vector2& value) const {
     Propagate(0);
 }
 
+void Property::SetColour(const Colour& value) const {
+    if (Type() != PropertyType::kColour) {
+        return;
+    }
+    WriteValue(&value, sizeof(value));
+    Propagate(0);
+}
+
 void Property::Resize(int32_t count) const {
     if (!info) {
         return;

@@ -166,7 +166,7 @@ void ParticleDataCurve::ReadKeys(ObjectStream& stream) {
             stream.SkipElement();
             continue;
         }
-        stream.Read(&data[place], m, 4, 1);
+        stream.ReadFiniteReals(&data[place], m, 4, 1, "ParticleDataCurve::Read");
         place += keyLength;
         ++read;
     }

@@ -95,6 +95,7 @@ public:
     // An integer block; for a list or a group, its count, leaving it to be
     // read.
     int32_t ReadInteger() override;
+    bool ReadCountOfList() const override { return countOfList; }
     float ReadReal() override;
     String ReadString() override;
     uint32_t ReadColour() override;
@@ -162,7 +163,7 @@ public:
     uint32_t Intern(const String& text);
 
 protected:
-    StreamTranslator* NewProbe() const override;
+    void WriteRoot(Object* root) override;
 
 private:
     // A block of the buffer: where it begins, its tag and its length.
@@ -283,6 +284,8 @@ private:
     // The list or group whose count ReadInteger gave, while the cursor
     // stays on it; -1 for none.
     int32_t countReadAt = -1;
+    // ReadInteger last gave a list's or group's count, not a plain integer.
+    bool countOfList = false;
     // Opening: the first damaged block found.
     int32_t damagedAt = -1;
 };

@@ -6,10 +6,6 @@
 #include "persist/BinaryObjectStream.h"
 #include "object/History.h"
 
-StreamTranslator* BinaryObjectStream::NewProbe() const {
-    return new BinaryObjectStream;
-}
-
 void BinaryObjectStream::WriteMembersBlock(uint16_t tag, uint32_t first, uint32_t second, Object* object,
                                            Object* prototype) {
     Level level(*this);
@@ -53,9 +49,10 @@ void BinaryObjectStream::WriteObjectBlock(Object* object, int32_t id, Object* pr
 }
 
 void BinaryObjectStream::WriteObject(Object* object) {
-    if (!object || !FitsReaders(object, "BinaryObjectStream::WriteObject")) {
-        return;
-    }
+    WriteWithinLimit(object, "BinaryObjectStream::WriteObject");
+}
+
+void BinaryObjectStream::WriteRoot(Object* object) {
     const int32_t id = FindOrAddObject(object);
     if (!IsWritten(id)) {
         WriteObjectBlock(object, id, nullptr);

@@ -483,6 +483,7 @@ void BinaryObjectStream::DumpState(const String&) {}
 // Typed reads.
 
 int32_t BinaryObjectStream::ReadInteger() {
+    countOfList = false;
     Block block;
     if (!CurrentBlock(block)) {
         return 0;
@@ -494,6 +495,7 @@ int32_t BinaryObjectStream::ReadInteger() {
     // A list's or group's count; the list itself is read next.
     if (((block.tag & kArrayTag) || block.tag == kGroup) && block.length >= 14) {
         countReadAt = block.at;
+        countOfList = true;
         return S32(block.at + 10);
     }
     MoveTo(block.End());

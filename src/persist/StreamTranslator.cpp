@@ -1,6 +1,8 @@
 #include "persist/StreamTranslator.h"
 
 #include <ostream>
+#include <sstream>
+#include <string>
 
 #include "core/ByteBuffer.h"
 #include "core/Console.h"
@@ -105,34 +107,43 @@ bool StreamTranslator::Level::Enter(const char* operation) {
 }
 
 void StreamTranslator::RefuseDepth(const char* operation) {
-    if (!tooDeep && !probing) {
+    if (!tooDeep && !writingRoot) {
         Log() << "**ERR** " << operation << " Objects nested deeper than " << kMaxDepth << " levels"
               << (path.IsEmpty() ? String() : " in " + path) << EndLine;
     }
     tooDeep = true;
 }
 
-bool StreamTranslator::FitsReaders(Object* root, const char* operation) {
-    if (probing) {
-        return true;
+void StreamTranslator::WriteWithinLimit(Object* root, const char* operation) {
+    if (!root) {
+        return;
     }
-    const Ref<StreamTranslator> probe = NewProbe();
-    if (!probe) {
-        return true;
+    if (writingRoot || !KeepsDepthLimit()) {
+        WriteRoot(root);
+        return;
     }
-    probe->probing = true;
-    probe->mode = mode;
-    probe->prefix = prefix;
-    probe->depth = depth;
-    probe->objects = objects ? objects->Copy() : new ObjectTable;
-    probe->WriteObject(root);
-    if (!probe->tooDeep) {
-        return true;
+    writingRoot = true;
+    tooDeep = false;
+    std::ostream* const target = output;
+    std::ostringstream held;
+    const bool holding = output && !(file && output == &file->Stream());
+    if (holding) {
+        output = &held;
     }
-    Log() << "**ERR** " << operation << " Objects nested deeper than " << kMaxDepth
-          << " levels: nothing written" << (path.IsEmpty() ? String() : " to " + path) << EndLine;
-    fileFailed = true;
-    return false;
+    WriteRoot(root);
+    output = target;
+    writingRoot = false;
+    if (tooDeep) {
+        tooDeep = false;
+        Log() << "**ERR** " << operation << " Objects nested deeper than " << kMaxDepth
+              << " levels: nothing written" << (path.IsEmpty() ? String() : " to " + path) << EndLine;
+        fileFailed = true;
+        return;
+    }
+    if (holding) {
+        const std::string bytes = held.str();
+        target->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
 }
 
 bool StreamTranslator::WriteFailed() const {

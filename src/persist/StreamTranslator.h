@@ -136,18 +136,20 @@ protected:
         StreamTranslator& stream;
         bool entered = false;
     };
-    // Marks the stream too deep (logged once unless probing).
+    // Marks the stream too deep (logged once, except within a root's write,
+    // whose end reports it).
     void RefuseDepth(const char* operation);
     bool TooDeep() const { return tooDeep; }
-    // Writing: true when the root's tree, written here, nests no deeper than
-    // the readers accept. A probe of the same form writes it first with no
-    // output; when it goes too deep, the refusal is logged, the stream counts
-    // as failed (a file Open made is dropped at Close) and the caller writes
-    // nothing.
-    bool FitsReaders(Object* root, const char* operation);
-    // A new stream of this form to probe depths with; none: no probe.
-    virtual StreamTranslator* NewProbe() const { return nullptr; }
-    bool IsProbe() const { return probing; }
+    // Writing a root object: WriteRoot writes it once, counting depth as it
+    // goes. The output of a tree that nests deeper than the readers accept
+    // is never kept: a file Open made is dropped at Close, and any other
+    // output is held until the tree is known to fit. The refusal is logged
+    // once and the stream counts as failed. A write made while a root is
+    // being written is part of that root's.
+    void WriteWithinLimit(Object* root, const char* operation);
+    virtual void WriteRoot(Object*) {}
+    // False for a form that writes with no depth limit and holds nothing.
+    virtual bool KeepsDepthLimit() const { return true; }
 
     // Reading objects: what every translator does alike once it has taken an
     // object's id, class or text from its own syntax.
@@ -267,6 +269,6 @@ private:
     // Object levels open now, and whether one went past kMaxDepth.
     int32_t depth = 0;
     bool tooDeep = false;
-    // A stream that only measures depth: it writes nothing and logs nothing.
-    bool probing = false;
+    // A root's write is under way.
+    bool writingRoot = false;
 };

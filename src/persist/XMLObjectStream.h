@@ -86,6 +86,7 @@ public:
 
     Ref<Object> ReadObject(const Property& handle) override;
     int32_t ReadInteger() override;
+    bool ReadCountOfList() const override { return countOfList; }
     float ReadReal() override;
     String ReadString() override;
     uint32_t ReadColour() override;
@@ -147,7 +148,7 @@ public:
 protected:
     // The id is read as the scanner reads numbers, up to the ":".
     Property ResolvePropertyPath(const char* text) override;
-    StreamTranslator* NewProbe() const override;
+    void WriteRoot(Object* root) override;
 
 private:
     // Reading objects.
@@ -207,6 +208,9 @@ private:
     char* emptyElementEnd = nullptr;
     char* emptyElementNext = nullptr;
     State emptyElementNextState = kElement;
+    // What ReadInteger last read: a count in a start tag (or no number, the
+    // element's content still ahead), not a plain integer element.
+    bool countOfList = false;
 };
 
 using XmlObjectStream = XMLObjectStream;

@@ -354,6 +354,7 @@ String XMLObjectStream::ReadAttributeName() {
 
 int32_t XMLObjectStream::ReadInteger() {
     emptyElementEnd = nullptr;
+    countOfList = state == kElement || state == kAttribute;
     // An element whose first content is an element (a group written with no
     // count) holds no number: one further on belongs to something else.
     if (state == kElement) {

@@ -8,10 +8,6 @@
 #include "persist/XMLObjectStream.h"
 #include "scene/Node.h"
 
-StreamTranslator* XMLObjectStream::NewProbe() const {
-    return new XMLObjectStream;
-}
-
 void XMLObjectStream::Close() {
     if (output) {
         output->put(0);
@@ -409,9 +405,10 @@ void XMLObjectStream::WriteObjectElement(Object* object, int32_t id, Object* pro
 }
 
 void XMLObjectStream::WriteObject(Object* object) {
-    if (!object || !FitsReaders(object, "XMLObjectStream::WriteObject")) {
-        return;
-    }
+    WriteWithinLimit(object, "XMLObjectStream::WriteObject");
+}
+
+void XMLObjectStream::WriteRoot(Object* object) {
     const int32_t id = FindOrAddObject(object);
     if (!IsWritten(id)) {
         WriteObjectElement(object, id, nullptr);

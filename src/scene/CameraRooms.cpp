@@ -33,10 +33,10 @@ Matrix InverseLink(const Portal& portal) {
     return inverse;
 }
 
-bool ShowsAlready(const Array<RoomView>& views, const RoomView& view) {
-    const Vector t = view.transform.Row(3);
+bool ShowsAlready(const Array<RoomView>& views, const Container* room, const Matrix& transform) {
+    const Vector t = transform.Row(3);
     for (int32_t j = views.Count() - 1; j >= 0; --j) {
-        if (views[j].room == view.room && (views[j].transform.Row(3) - t).LengthSquared() < kSamePlacement) {
+        if (views[j].room == room && (views[j].transform.Row(3) - t).LengthSquared() < kSamePlacement) {
             return true;
         }
     }
@@ -103,9 +103,8 @@ void Camera::WalkPortals() {
                 continue;
             }
             RoomView next;
-            next.room = beyond;
             back.MultiplyAffine(views[i].transform, next.transform);
-            if (ShowsAlready(views, next)) {
+            if (ShowsAlready(views, beyond, next.transform)) {
                 continue;
             }
             const Matrix& link = portal->Transfer().matrix;
@@ -138,6 +137,8 @@ void Camera::WalkPortals() {
                 }
                 return;
             }
+            // Watched only once it is kept.
+            next.room = beyond;
             views.Append(next);
         }
     }

@@ -256,6 +256,11 @@ void Node::PlaceLocal(const Quaternion* rotation, const Vector& translation) {
 }
 
 Vector Node::TurnVector(const Quaternion& q) {
+    // A turn that is not finite (a damaged key sampled) is no turn: its
+    // angle has no angle unit.
+    if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) || !std::isfinite(q.w)) {
+        return ZeroVector;
+    }
     // The half angle goes to the nearest 16-bit angle unit and back.
     const float w = q.w > 1.0f ? 1.0f : (q.w < -1.0f ? -1.0f : q.w);
     const float h = std::acos(w);
@@ -294,17 +299,20 @@ bool Node::IsAncestorOrSelf(const Node* node) const {
     // Only a node that holds kids can be above another: the walk up to the
     // root is spared when the node holds none, so a tree built from the top
     // down costs each attach the same, however deep.
-    if (!node->HasFlags(ComponentFlag::kContainer)) {
-        bool holdsKids = false;
-        for (int32_t i = node->components.Count() - 1; i >= 0 && !holdsKids; --i) {
-            holdsKids = node->components[i]->HasFlags(ComponentFlag::kNode);
-        }
-        if (!holdsKids) {
-            return false;
-        }
+    if (!node->HasFlags(ComponentFlag::kContainer) && !node->HoldsNodes()) {
+        return false;
     }
     for (const Node* n = this; n; n = n->parent) {
         if (n == node) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Node::HoldsNodes() const {
+    for (int32_t i = components.Count() - 1; i >= 0; --i) {
+        if (components[i]->HasFlags(ComponentFlag::kNode)) {
             return true;
         }
     }

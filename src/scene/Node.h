@@ -169,6 +169,9 @@ public:
     // True from the start of the node's destruction: what it lets go then
     // must not send it anything.
     bool IsBeingDestroyed() const { return beingDestroyed; }
+    // True when a node sits below this one: among its parts, or (for a node
+    // that keeps some outside its part list) wherever else it holds them.
+    virtual bool HoldsNodes() const;
 
     // The modifier pass of drawing: at most once per game-time value. True
     // when a part modified the node.

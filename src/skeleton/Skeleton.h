@@ -77,6 +77,9 @@ public:
     // Below 0: the last bone with that id; otherwise the bone at the index.
     bool AddComponentAt(Component* component, int32_t index) override;
     bool UpdateBounds(Component* component, int32_t kind) override;
+    // The bones' parts count too: a node held by a bone is below the
+    // skeleton though no bone is a part of it.
+    bool HoldsNodes() const override;
 
     // The skeleton's geometry, then every bone's, last to first.
     virtual void VisitBoneGeometry(GeometryVisitor& visitor);

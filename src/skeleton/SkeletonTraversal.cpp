@@ -273,6 +273,18 @@ bool Skeleton::UpdateBounds(Component* component, int32_t kind) {
     return BoneBounds(*this, component, kind, FirstRoot());
 }
 
+bool Skeleton::HoldsNodes() const {
+    if (Node::HoldsNodes()) {
+        return true;
+    }
+    for (int32_t i = 0; i < bones.Count(); ++i) {
+        if (bones[i].HoldsNodes()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Bone::UpdateBounds(Component* component, int32_t kind) {
     // A bone keeps the shadow bit of what it holds; its own Shadows bit is
     // not kept afterwards.

@@ -22,17 +22,25 @@ bool TakeCount(int32_t& count, const char* element) {
 
 // A group's influence count: true when there are records to read. An empty
 // group is a plain integer, which reading the count has passed already; a
-// list of a count below 0 or past the limit is passed here.
+// list of a count below 0 or past the limit is passed here. A plain integer
+// other than 0 is damage too, refused with the stream already past it.
 bool TakeGroupCount(ObjectStream* stream, int32_t& count, const char* element) {
     if (count == 0) {
         return false;
     }
-    if (count < 0 || !TakeCount(count, element)) {
-        count = 0;
-        stream->SkipElement();
-        return false;
+    const bool list = stream->ReadCountOfList();
+    if (count > 0 && list) {
+        if (TakeCount(count, element)) {
+            return true;
+        }
+    } else {
+        Log() << "**ERR** " << "SkinDeformer::Serialise " << element << " count out of range: " << count << EndLine;
     }
-    return true;
+    count = 0;
+    if (list) {
+        stream->SkipElement();
+    }
+    return false;
 }
 
 }  // namespace

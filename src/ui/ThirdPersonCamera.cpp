@@ -136,7 +136,10 @@ bool ThirdPersonCamera::Follow(Camera* on, float u) {
             desiredTarget = followed->WorldPosition();
             const Matrix& world = followed->WorldMatrix();
             const float letterbox = on->desired.letterbox;
-            const float e = currentDistance * TableSin(currentPitch) * letterbox * letterbox / followed->world.scale;
+            // A target shrunk to nothing looks nowhere ahead.
+            const float scale = followed->world.scale;
+            const float e =
+                scale != 0.0f ? currentDistance * TableSin(currentPitch) * letterbox * letterbox / scale : 0.0f;
             desiredTarget.x += e * world(2, 0) * LookAhead.z;
             desiredTarget.z += e * world(0, 0) * LookAhead.x;
             if (followFlags & kChaseCam) {

@@ -140,6 +140,11 @@ void VirtualStickControl::SetOrigin(const int32_t point[2]) {
     origin[1] = point[1];
 }
 
+bool VirtualStickControl::InSquareRegion() const {
+    return settings.mode == StickMode::kSquare || settings.mode == StickMode::kVertical ||
+           settings.mode == StickMode::kHorizontal;
+}
+
 bool VirtualStickControl::Owns(const TouchPoint* touch) const {
     return touch && touch->owner == HandlerWord(this);
 }
@@ -151,25 +156,16 @@ bool VirtualStickControl::TouchDown(const TouchPoint* touch, int32_t, InputDevic
     const int32_t point[2] = {touch->x, touch->y};
     const int64_t dx = position[0] - point[0];
     const int64_t dy = position[1] - point[1];
-    switch (settings.mode) {
-        case StickMode::kSquare:
-        case StickMode::kVertical:
-        case StickMode::kHorizontal:
-            if (std::abs(dx) > settings.radius || std::abs(dy) > settings.radius) {
-                return false;
-            }
-            break;
-        case StickMode::kCircle:
-        case StickMode::kCircleDominantAxis: {
-            const int64_t d2 = dx * dx + dy * dy;
-            if (d2 > static_cast<int64_t>(settings.radius) * settings.radius) {
-                return false;
-            }
-            SetOrigin(d2 < static_cast<int64_t>(settings.innerRadius) * settings.innerRadius ? point : position);
-            break;
+    if (InSquareRegion()) {
+        if (std::abs(dx) > settings.radius || std::abs(dy) > settings.radius) {
+            return false;
         }
-        default:
-            break;
+    } else if (settings.mode == StickMode::kCircle || settings.mode == StickMode::kCircleDominantAxis) {
+        const int64_t d2 = dx * dx + dy * dy;
+        if (d2 > static_cast<int64_t>(settings.radius) * settings.radius) {
+            return false;
+        }
+        SetOrigin(d2 < static_cast<int64_t>(settings.innerRadius) * settings.innerRadius ? point : position);
     }
     UpdateFromPoint(point);
     Claim(touch, this);
@@ -204,6 +200,10 @@ void VirtualStickControl::MoveToCorner(bool right, Icon& anchored) {
 
 VirtualDPad::VirtualDPad(VirtualJoystick* owner_, const Settings& settings_, const Icon* image_)
     : VirtualStickControl(owner_, settings_), image(CopyOf(image_)) {}
+
+bool VirtualDPad::InSquareRegion() const {
+    return settings.mode == StickMode::kSquare;
+}
 
 void VirtualDPad::UpdateFromPoint(const int32_t point[2]) {
     float vx = static_cast<float>(point[0] - origin[0]) * settings.scale;

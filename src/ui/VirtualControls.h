@@ -109,6 +109,9 @@ public:
     const Settings& GetSettings() const { return settings; }
 
 protected:
+    // Whether the mode's touch region is the square about the position: the
+    // square mode and, for the analogue stick, the one-axis modes too.
+    virtual bool InSquareRegion() const;
     // The position and origin at a bottom corner (right or left) by the
     // corner margin, set directly; the image given is anchored at the
     // screen's corner.
@@ -136,6 +139,11 @@ public:
     void PlaceAtCorner(int32_t side);
 
     const Icon& Image() const { return image; }
+
+protected:
+    // A pad has one value rule for every mode: only the square mode keeps it
+    // to its square, and the one-axis modes accept anywhere.
+    bool InSquareRegion() const override;
 
 private:
     Icon image;

@@ -64,9 +64,11 @@ protected:
         curve->SetDuration(1, 100);
         curve->loop = loop;
         for (int32_t k = 0; k < 2; ++k) {
-            float* values = reinterpret_cast<float*>(curve->Key(k) + 4);
+            // A key need not start on a 4-byte boundary.
+            uint8_t* values = curve->Key(k) + 4;
             for (int32_t i = 0; i < curve->ValueBytes() / 4; ++i) {
-                values[i] = static_cast<float>(100 * k + 10 * (i * 4 / stride) + (i * 4 % stride) / 4);
+                const float value = static_cast<float>(100 * k + 10 * (i * 4 / stride) + (i * 4 % stride) / 4);
+                std::memcpy(values + 4 * i, &value, sizeof value);
             }
         }
         return curve;
@@ -147,6 +149,59 @@ TEST_F(MeshAnimation_, FloatColoursAreLoggedWhileTheRestAnimates) {
     Tick(10);
     EXPECT_EQ(log.Count("**ERR** Arbitrary sized MeshAnimation channels not supported"), 2);
     EXPECT_FLOAT_EQ(Position(2).x, 60.0f);
+}
+
+TEST_F(MeshAnimation_, PositionsNextToAnIndex16AnimateWhereverTheyLie) {
+    // Packed with no gaps: 14-byte vertices in the mesh and in the keys, whose
+    // three vertices make 46-byte keys, so floats lie on 2-byte boundaries.
+    mesh = new CountingMesh();
+    mesh->SetVertexFormat(Format::kPosition | Format::kIndex16, 10);
+    animator = new MeshAnimator();
+    const uint32_t format = Format::kPosition | Format::kIndex16;
+    MeshAnimationCurve* curve = AddCurve(Add("Run", 1, 0), format, {1, 2, 5});
+    ASSERT_EQ(curve->VertexStride(), 14);
+    // Key k, record r: position (100 k + r, 2 r, 3 r), index 1000 k + 10 r + 1.
+    for (int32_t k = 0; k < 2; ++k) {
+        for (int32_t r = 0; r < 3; ++r) {
+            uint8_t* record = curve->Key(k) + 4 + 14 * r;
+            const float p[3] = {100.0f * k + r, 2.0f * r, 3.0f * r};
+            const uint16_t index = static_cast<uint16_t>(1000 * k + 10 * r + 1);
+            std::memcpy(record, p, sizeof p);
+            std::memcpy(record + 12, &index, sizeof index);
+        }
+    }
+    ASSERT_TRUE(animator->Play(Signal("Run"), 1.0f, nullptr));
+    Tick(30);
+    const float t = 0.3f;
+    const int32_t vertices[3] = {1, 2, 5};
+    for (int32_t r = 0; r < 3; ++r) {
+        const Vector p = Position(vertices[r]);
+        EXPECT_EQ(p.x, t * (100.0f + r) + (1.0f - t) * r) << r;
+        EXPECT_EQ(p.y, t * (2.0f * r) + (1.0f - t) * (2.0f * r)) << r;
+        int32_t stride = 0;
+        const uint8_t* at = mesh->GetElement(Format::kIndex16Element, stride);
+        ASSERT_EQ(stride, 14);
+        uint16_t index = 0;
+        std::memcpy(&index, at + stride * vertices[r], sizeof index);
+        EXPECT_EQ(index, static_cast<uint16_t>(t * (1001.0f + 10 * r) + (1.0f - t) * (1.0f + 10 * r))) << r;
+    }
+    EXPECT_EQ(Position(3).x, 0.0f);
+
+    // Stored and read back wherever the keys lie: their durations, and the
+    // whole reals of each key, (14 / 4) x 3 of them. Reals that straddle an
+    // index are no numbers as text: ".cog" keeps the first record's position,
+    // ".jug" every real's bytes.
+    curve->SetDuration(1, 70);
+    for (const bool cog : {true, false}) {
+        const std::string form = cog ? CogText(animator.Get()) : JugBytes(animator.Get());
+        Ref<MeshAnimator> back = ObjectCast<MeshAnimator>((cog ? ReadCog(form) : ReadJug(form)).Get());
+        ASSERT_TRUE(back);
+        const MeshAnimationCurve* read = back->GetMeshAnimation(0)->GetMeshCurve(0);
+        ASSERT_EQ(read->KeyCount(), 2);
+        EXPECT_EQ(read->Duration(1), 70) << cog;
+        const size_t kept = (cog ? 3 : 9) * sizeof(float);
+        EXPECT_EQ(std::memcmp(read->Key(1) + 4, curve->Key(1) + 4, kept), 0) << cog;
+    }
 }
 
 TEST_F(MeshAnimation_, PriorityDecidesOnSharedChannels) {

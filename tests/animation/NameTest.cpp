@@ -79,7 +79,9 @@ TEST(Names, MasksToAndFromCommaNames) {
     const char* const table[] = {"A", "B", "C"};
     EXPECT_EQ(MaskToNames(5, table, 3), String::Wrap("A,C"));
     EXPECT_EQ(MaskToNames(0, table, 3), String());
-    EXPECT_EQ(MaskToNames(static_cast<uint32_t>(-1), table, 3), String::Wrap("A,B,C"));
+    // Negative as a word: nothing, however many bits are set.
+    EXPECT_EQ(MaskToNames(static_cast<uint32_t>(-1), table, 3), String());
+    EXPECT_EQ(MaskToNames(0x80000001u, table, 3), String());
     EXPECT_EQ(MaskToNames(1u << 30, table, 3), String());
     EXPECT_EQ(NamesToMask(String::Wrap(",a  c"), 3, table), 5u);
     EXPECT_EQ(NamesToMask(String::Wrap("b,x"), 3, table), 2u);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "../geometry/ShapeTesting.h"
@@ -82,6 +83,44 @@ TEST(NodeAnimations, ExtraFramesAndRealsAreDropped) {
     ASSERT_TRUE(back);
     EXPECT_EQ(back->keys.KeyCount(), 2);
     EXPECT_EQ(back->PositionAt(1).y, 2.0f);
+}
+
+TEST(NodeAnimations, AKeyThatIsNotFiniteIsRefusedAndTheOthersRead) {
+    std::string text = Text(Walk().Get());
+    // The second key's x, 1, becomes a number no float holds.
+    const size_t at = text.find("<KeyFrame length=\"7\">1,");
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, 23, "<KeyFrame length=\"7\">1e999,");
+    LogCapture log;
+    Ref<NodeAnimation> back = ObjectCast<NodeAnimation>(ReadCog(text).Get());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(log.Count("**ERR** NodeAnimation::Read skipping an element whose values are not all finite"), 1);
+    ASSERT_EQ(back->keys.KeyCount(), 3);
+    EXPECT_EQ(back->PositionAt(1).x, 0.0f);
+    EXPECT_EQ(back->PositionAt(1).y, 0.0f);
+    EXPECT_EQ(back->PositionAt(2).y, 4.0f);
+    EXPECT_EQ(back->RotationAt(2).z, 0.2f);
+}
+
+TEST(NodeAnimations, APlacementThatIsNotFiniteIsRefused) {
+    LogCapture log;
+    Ref<Node> node = ObjectCast<Node>(
+        ReadCog("<Node><Position>1e999,2,3</Position><Rotation>0,0,1e999,1</Rotation></Node>").Get());
+    ASSERT_TRUE(node);
+    EXPECT_EQ(log.Count("its value is not finite"), 2);
+    EXPECT_EQ(node->WorldPosition().x, 0.0f);
+    EXPECT_EQ(node->WorldMatrix().m[0], 1.0f);
+}
+
+// A turn with no finite angle, as a damaged key samples to, moves nothing.
+TEST(NodeAnimations, ARotationThatIsNotANumberGivesNoMotion) {
+    Ref<Node> node = new Node();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Quaternion target = {nan, nan, nan, nan};
+    const Vector turn = node->RotationDelta(target);
+    EXPECT_EQ(turn.x, 0.0f);
+    EXPECT_EQ(turn.y, 0.0f);
+    EXPECT_EQ(turn.z, 0.0f);
 }
 
 TEST(NodeAnimations, TheSamplerIsWrittenAsItReadsBack) {

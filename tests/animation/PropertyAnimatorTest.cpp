@@ -171,6 +171,19 @@ TEST_F(PropertyAnimation_, AnIntegerIsNeverAnimatedAndItsKeyIsLogged) {
     EXPECT_EQ(dial->count, 3);
 }
 
+TEST_F(PropertyAnimation_, AnUnsupportedChannelIsWrittenOnceWithOneLine) {
+    Key("Run", "Count", {0, 100}, [&](int32_t i) { dial->count = 7 * i; });
+    dial->AddComponent(animator.Get(), true);
+    LogCapture log;
+    const std::string text = CogText(dial.Get());
+    EXPECT_EQ(log.Count("**ERR** PropertyAnimator::Serialise does not support "), 1);
+    size_t channels = 0;
+    for (size_t at = text.find("<Channels"); at != std::string::npos; at = text.find("<Channels", at + 1)) {
+        ++channels;
+    }
+    EXPECT_EQ(channels, 1u) << text;
+}
+
 TEST_F(PropertyAnimation_, WritesNotifyTheOwnerAndTravelAlongConnections) {
     Key("Run", "Notified", {0, 100}, [&](int32_t i) { dial->notified = 100.0f * static_cast<float>(i); });
     Key("Run", "Real", {0, 100}, [&](int32_t i) { dial->real = 4.0f * static_cast<float>(i); });

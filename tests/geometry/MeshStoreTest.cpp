@@ -313,6 +313,17 @@ TEST_F(MeshStore, DamagedMeshesAreRefusedAndTheNextObjectReads) {
         {"a section past the vertices", oneList,
          "<Section><TriIndex16>1</TriIndex16><Index length=\"3\">0,1,5</Index></Section>", positions,
          "a section whose indices reach past the vertices"},
+        // At the boundary: an index equal to the count is the first past it.
+        {"a section index equal to the vertex count", oneList,
+         "<Section><TriIndex16>1</TriIndex16><Index length=\"3\">0,1,4</Index></Section>", positions,
+         "a section whose indices reach past the vertices"},
+        {"a ReIndex vertex equal to the vertices and the index count", twoLists,
+         "<NumIndices>3</NumIndices><Section><TriIndex16>1</TriIndex16><Index length=\"3\">0,1,2</Index>"
+         "<ReIndex length=\"2\">0,6</ReIndex></Section>",
+         positions, "a ReIndex vertex past the vertices and the index count"},
+        {"a coordinate index equal to the coordinates read", twoLists, quadTopology,
+         "<Position length=\"12\">0,0,0,1,0,0,1,1,0,0,1,0</Position><UV0 length=\"10\">0,0,1,0,1,1,2,2,3,3</UV0>",
+         "index positions outside the vertices"},
         {"a clone of a clone", twoLists,
          "<NumIndices>3</NumIndices><Section><TriIndex16>1</TriIndex16><Index length=\"3\">0,1,2</Index>"
          "<ReIndex length=\"4\">0,3,0,4</ReIndex></Section>",

@@ -144,25 +144,33 @@ TEST_F(PairColliders, SquaresOverlappingAtACornerGiveTwoPointsWhateverTheirWindi
 }
 
 TEST_F(PairColliders, AnOutlineOfManyPointsCollidesAsAFewDo) {
-    // A 48-gon of radius 1 around (1.5, 0) against the square around 0.
-    Polygon* round = Solid(new Polygon());
-    for (int i = 0; i < 48; ++i) {
-        const float a = -0.1308997f * static_cast<float>(i);
-        round->AddPoint({1.5f + std::cos(a), std::sin(a)});
+    // An n-gon of radius 1 around (1.5, 0) against the square around 0: 32
+    // points is the most an outline holds without spilling, 33 the fewest
+    // that spill.
+    for (const int n : {32, 33, 48}) {
+        SCOPED_TRACE(n);
+        collider.contacts.clear();
+        Polygon* round = Solid(new Polygon());
+        float leftmost = 2.5f;
+        for (int i = 0; i < n; ++i) {
+            const float a = -6.2831853f * static_cast<float>(i) / static_cast<float>(n);
+            round->AddPoint({1.5f + std::cos(a), std::sin(a)});
+            leftmost = std::fmin(leftmost, 1.5f + std::cos(a));
+        }
+        Polygon* square = Square(0.0f, 0.0f, true);
+        Ref<Node> nr = PlacedNode(round, ZeroVector);
+        Ref<Node> ns = PlacedNode(square, ZeroVector);
+        collider.Pair(nr, round, ns, square);
+        ASSERT_FALSE(collider.contacts.empty());
+        // The round outline's points inside the square are pushed out along
+        // +x, the leftmost by as far as it lies within x = 1.
+        float deepest = 0.0f;
+        for (const auto& c : collider.contacts) {
+            EXPECT_GT(c.normal.x, 0.0f);
+            deepest = std::fmax(deepest, c.depth);
+        }
+        EXPECT_NEAR(deepest, 1.0f - leftmost, 1e-5f);
     }
-    Polygon* square = Square(0.0f, 0.0f, true);
-    Ref<Node> nr = PlacedNode(round, ZeroVector);
-    Ref<Node> ns = PlacedNode(square, ZeroVector);
-    collider.Pair(nr, round, ns, square);
-    ASSERT_FALSE(collider.contacts.empty());
-    // The round outline's points inside the square are pushed out along +x,
-    // the deepest, (0.5, 0), by 0.5.
-    float deepest = 0.0f;
-    for (const auto& c : collider.contacts) {
-        EXPECT_GT(c.normal.x, 0.0f);
-        deepest = std::fmax(deepest, c.depth);
-    }
-    EXPECT_NEAR(deepest, 0.5f, 1e-5f);
 }
 
 }  // namespace

@@ -119,6 +119,23 @@ TEST_F(ConnectionTest, KindsFollowTheTypes) {
     EXPECT_TRUE(log.Empty());
 }
 
+TEST_F(ConnectionTest, AColourPassesToAColour) {
+    Ref<Gadget> a = new Gadget();
+    Ref<Gadget> b = new Gadget();
+    Ref<Gadget> c = new Gadget();
+    a->colour = {0.25f, 0.5f, 0.75f, 1.0f};
+    EXPECT_NE(dynamic_cast<ColourConnection*>(Connect(At(a, "Colour"), At(b, "Colour"))), nullptr);
+    EXPECT_EQ(b->colour.b, 0.75f);
+    Connect(At(b, "Colour"), At(c, "Colour"));
+    At(a, "Colour").SetColour({0.1f, 0.2f, 0.3f, 0.4f});
+    EXPECT_EQ(b->colour.g, 0.2f);
+    EXPECT_EQ(c->colour.r, 0.1f);
+    EXPECT_EQ(c->colour.a, 0.4f);
+    // Only a colour takes one.
+    At(a, "Real").SetColour({1.0f, 1.0f, 1.0f, 1.0f});
+    EXPECT_EQ(a->real, 0.0f);
+}
+
 TEST_F(ConnectionTest, ThePairIsConnectedOnce) {
     Ref<Gadget> a = new Gadget();
     Ref<Gadget> b = new Gadget();

@@ -1,3 +1,6 @@
+#include <string>
+
+#include "../geometry/ShapeTesting.h"
 #include "ParticleTesting.h"
 #include "particles/ParticleOperators.h"
 
@@ -156,6 +159,31 @@ TEST_F(OperatorTest, OscillatorElementsStayInsideTheRecord) {
         }
         EXPECT_EQ(sevens, c.written) << c.target << " " << c.element << " " << c.count;
         EXPECT_EQ(system->At(1, 0)[0], 0.0f);
+    }
+}
+
+// A damaged file may name any source element: only one inside the record
+// is read from.
+TEST_F(OperatorTest, AnOscillatorReadWithItsSourceOutsideTheRecordReadsNothing) {
+    const struct {
+        int32_t element;
+        bool read;
+    } cases[] = {{5, true}, {6, false}, {-1, false}, {100000000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.element);
+        const std::string text = "<ParticleOscillator><Frequency>1</Frequency><Range>2,4</Range>"
+                                 "<Source>Energy</Source><Target>Size</Target><SourceElement>" +
+                                 std::to_string(c.element) + "</SourceElement><NumElements>1</NumElements>"
+                                 "</ParticleOscillator>";
+        Ref<ParticleOscillator> o = ObjectCast<ParticleOscillator>(ReadCog(text).Get());
+        ASSERT_TRUE(o);
+        ASSERT_EQ(o->sourceElement, c.element);
+        // Energy, Size, Colour: 6 floats.
+        Ref<ParticleSystem> system =
+            SystemOf(TypeOf(ParticleChannel::kEnergy | ParticleChannel::kSize | ParticleChannel::kColour), 2);
+        F(system, 0, ParticleChannel::kSize) = -1.0f;
+        EXPECT_EQ(o->ModifyParticles(system, 0, 2), 1);
+        EXPECT_EQ(F(system, 0, ParticleChannel::kSize) != -1.0f, c.read);
     }
 }
 

@@ -15,6 +15,25 @@ namespace {
 
 const int32_t kLimit = ObjectStream::kMaxDepth;
 
+// A node that counts how often a writer serialises it.
+class WriteCountingNode : public Node {
+public:
+    static Class* StaticClass() {
+        return ClassRecordOf<WriteCountingNode>("WriteCountingNode", Node::StaticClass(),
+                                                &CreateInstanceOf<WriteCountingNode>,
+                                                &CopyInstanceOf<WriteCountingNode>);
+    }
+    Class* GetClass() const override { return StaticClass(); }
+    void Serialise(ObjectStream* stream, Object* prototype, PropertyInfo* description) override {
+        if (stream && stream->IsWriting()) {
+            ++writes;
+        }
+        Node::Serialise(stream, prototype, description);
+    }
+
+    int32_t writes = 0;
+};
+
 // "<Node><Components length="1">" nested, levels nodes in all.
 std::string DeepCogText(int32_t levels) {
     std::string text;
@@ -137,6 +156,30 @@ TEST(NestingLimit, BothFormsReadTheLimitAndTheirWritersWriteIt) {
     EXPECT_EQ(ChainLength(JugReader(JugBytes({chain}))->ReadObject(Property::Empty())), kLimit);
 }
 
+TEST(NestingLimit, WritersSerialiseEachObjectOnce) {
+    Array<Ref<WriteCountingNode>> nodes;
+    for (int32_t i = 0; i < 6; ++i) {
+        nodes.Append(Ref<WriteCountingNode>(new WriteCountingNode()));
+    }
+    // A chain of three with a fork under its middle.
+    nodes[0]->AddKid(nodes[1], ParentMode::kKeepLocal, nullptr, true);
+    nodes[1]->AddKid(nodes[2], ParentMode::kKeepLocal, nullptr, true);
+    nodes[1]->AddKid(nodes[3], ParentMode::kKeepLocal, nullptr, true);
+    nodes[3]->AddKid(nodes[4], ParentMode::kKeepLocal, nullptr, true);
+    nodes[4]->AddKid(nodes[5], ParentMode::kKeepLocal, nullptr, true);
+    for (const bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "jug" : "cog");
+        for (const Ref<WriteCountingNode>& node : nodes) {
+            node->writes = 0;
+        }
+        const std::string bytes = binary ? JugBytes({nodes[0]}) : Written(nodes[0]);
+        EXPECT_FALSE(bytes.empty());
+        for (const Ref<WriteCountingNode>& node : nodes) {
+            EXPECT_EQ(node->writes, 1);
+        }
+    }
+}
+
 TEST(NestingLimit, WritersRefuseATreeTooDeepAndLeaveTheOldFileWhole) {
     const Ref<Node> chain = Chain(kLimit + 1);
     for (const char* form : {"Saved.cog", "Saved.jug"}) {
@@ -158,14 +201,19 @@ TEST(NestingLimit, WritersRefuseATreeTooDeepAndLeaveTheOldFileWhole) {
                   1);
         EXPECT_EQ(FileText(path), "the old file");
     }
-    // A stream lent by its owner gets nothing either.
-    std::ostringstream lent;
-    Ref<XMLObjectStream> out = new XMLObjectStream();
-    out->SetOutput(&lent, ObjectStream::kWrite);
-    out->WriteObject(chain);
-    EXPECT_TRUE(lent.str().empty());
-    EXPECT_TRUE(out->WriteFailed());
-    out->SetOutput(nullptr, 0);
+    // A stream lent by its owner gets nothing either, in either form.
+    for (const bool binary : {false, true}) {
+        std::ostringstream lent;
+        Ref<StreamTranslator> out = binary ? static_cast<StreamTranslator*>(new BinaryObjectStream())
+                                           : static_cast<StreamTranslator*>(new XMLObjectStream());
+        out->SetOutput(&lent, ObjectStream::kWrite);
+        LogCapture log;
+        out->WriteObject(chain);
+        EXPECT_TRUE(lent.str().empty());
+        EXPECT_TRUE(out->WriteFailed());
+        EXPECT_EQ(log.Count("Objects nested deeper than 1024 levels"), 1);
+        out->SetOutput(nullptr, 0);
+    }
 }
 
 }  // namespace

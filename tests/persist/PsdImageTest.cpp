@@ -100,18 +100,37 @@ TEST(PsdImage, SixteenBitSamplesGiveTheirHighBytesRawOrRunLength) {
     EXPECT_EQ(Pixels(eightBit), Bytes({1, 2, 3, 4}));
 }
 
-TEST(PsdImage, ARunThatOvershootsItsChannelShiftsTheNext) {
+namespace {
+
+// A 2 x 2 RGB file whose run-length planes are the given runs.
+Bytes RunLengthRgb(const Bytes& runs) {
     PsdFile file = Planes(PsdImage::kRGB, 3, 0);
     file.planes.clear();
     Bytes bytes = file.Encode();
     bytes.back() = 1;  // run-length
     Append(bytes, Bytes(3 * 2 * 2, 0));  // the row lengths, which are not needed
+    Append(bytes, runs);
+    return bytes;
+}
+
+}  // namespace
+
+TEST(PsdImage, ARunThatOvershootsItsChannelShiftsTheNext) {
     // Five 10s for the first channel, then four bytes each for the others;
     // the last byte has no room left.
-    Append(bytes, {252, 10, 3, 20, 21, 22, 23, 3, 30, 31, 32, 33});
+    const Bytes bytes = RunLengthRgb({252, 10, 3, 20, 21, 22, 23, 3, 30, 31, 32, 33});
     PsdImage image;
     ASSERT_EQ(Decode(image, bytes), PsdImage::kLoaded);
     EXPECT_EQ(Pixels(image), Bytes({10, 10, 23, 10, 20, 30, 10, 21, 31, 10, 22, 32}));
+}
+
+TEST(PsdImage, ARepeatedRunThatOvershootsTheLastPlaneStopsAtItsEnd) {
+    // Four literal bytes for each of the first two channels, then seven 9s
+    // for the last, which has room for four.
+    const Bytes bytes = RunLengthRgb({3, 1, 2, 3, 4, 3, 5, 6, 7, 8, 250, 9});
+    PsdImage image;
+    ASSERT_EQ(Decode(image, bytes), PsdImage::kLoaded);
+    EXPECT_EQ(Pixels(image), Bytes({1, 5, 9, 2, 6, 9, 3, 7, 9, 4, 8, 9}));
 }
 
 TEST(PsdImage, RunLengthDataThatEndsEarlyLeavesZeros) {
@@ -248,6 +267,9 @@ TEST(PsdImage, DamagedFilesGiveTheirCodeAndOneLine) {
         {"no colour mode length", Bytes(good.begin(), good.begin() + 28), PsdImage::kBadColourModeData,
          "colour mode data"},
         {"resources past the end", Patched(good, 30, 1000, 4), PsdImage::kBadResources, "image resources"},
+        // The file ends within the resources: a length one past what is left.
+        {"resources alone past the end", Patched(Bytes(good.begin(), good.begin() + 40), 30, 7, 4),
+         PsdImage::kBadResources, "image resources"},
         {"block past its section", blockPastSection, PsdImage::kBadResources, "image resources"},
         {"short thumbnail", thumbnail.Encode(), PsdImage::kBadResources, "image resources"},
         {"image too large", Patched(Patched(good, 14, 30000, 4), 18, 30000, 4), PsdImage::kBadImageSize,

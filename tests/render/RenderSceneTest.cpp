@@ -166,6 +166,20 @@ TEST_F(RenderSceneTest, DrawsTheRoomViewsLastFirstAndKeepsItsFirstCamera) {
     EXPECT_EQ(DrawLog().size(), 4u);
 }
 
+TEST_F(RenderSceneTest, AViewWhoseRoomWentDrawsNothing) {
+    const Ref<NotingRoom> near = new NotingRoom("near", a);
+    Ref<NotingRoom> far = new NotingRoom("far", b);
+    camera->views.SetCount(2);
+    camera->views[0] = RoomView();
+    camera->views[0].room = near;
+    camera->views[1] = RoomView();
+    camera->views[1].room = far;
+    // Gone before the camera rebuilds its views.
+    far = nullptr;
+    pass->In(0);
+    EXPECT_EQ(DrawLog(), (std::vector<std::string>{"room near", "A 1: 7"}));
+}
+
 TEST_F(RenderSceneTest, NoCameraAtAllStillFlushes) {
     CurrentCamera() = nullptr;
     pass->Shadows = new NotingRenderer();

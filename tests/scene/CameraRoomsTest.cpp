@@ -191,6 +191,26 @@ TEST_F(TwoRooms, TheContextListsTheRoomsSeenAndTheFrameUpdateServesThem) {
     EXPECT_EQ(ticking->updates, 1);
 }
 
+TEST_F(TwoRooms, AViewDropsItsRoomWhenTheRoomGoesBetweenRebuilds) {
+    camera->SetPortals(Camera::PortalMode::kOn);
+    Look();
+    ASSERT_EQ(Seen(), (std::vector<Container*>{here.Get(), there}));
+    // The second room goes in the middle of a tick, without the world's
+    // unloading: the rest of the frame reads the views as they are.
+    ObjectWatch gone(there);
+    rooms.clear();
+    ASSERT_EQ(gone.Get(), nullptr);
+    EXPECT_EQ(Seen(), (std::vector<Container*>{here.Get(), nullptr}));
+    EXPECT_FALSE(camera->Update());
+    RayQuery query;
+    query.direction = {0.0f, 0.0f, 1.0f};
+    camera->RayCast(query);
+    Context::ServeAll();
+    // The next tick's views show what is left.
+    CameraRooms::Look();
+    EXPECT_EQ(Seen(), std::vector<Container*>{here.Get()});
+}
+
 TEST_F(CameraRooms, AChainOfPortalsStopsAtSixtyFourViews) {
     std::vector<Room*> chain = {here.Get()};
     for (int i = 0; i < 100; ++i) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "LogCapture.h"
 #include "SceneTesting.h"
@@ -367,6 +368,27 @@ TEST(Node, KidsOutlivingTheirParentLoseTheLinkToIt) {
         EXPECT_EQ(kid->GetParent(), parent.Get());
     }
     EXPECT_EQ(kid->GetParent(), nullptr);
+}
+
+namespace {
+
+// Exits 0 when a quarter turn about z takes x to -y (or y), 1 otherwise.
+void TurnAQuarterAndExit() {
+    Ref<Node> node = new Node();
+    const float quarterAboutZ[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.5707964f};
+    node->Move(quarterAboutZ, 1.0f, nullptr);
+    const Vector x = node->WorldMatrix().Row(0);
+    std::exit(std::fabs(x.x) < 1e-3f && std::fabs(std::fabs(x.y) - 1.0f) < 1e-3f ? 0 : 1);
+}
+
+}  // namespace
+
+// In a fresh process (the test program started again for this test alone),
+// where nothing has filled the cosine table on purpose: a quarter turn is a
+// quarter turn.
+TEST(NodeDeathTest, AMoveTurnsByTheCosinesBeforeAnythingStartsUp) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(TurnAQuarterAndExit(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Node, ABodyRootIsMovedByItsBody) {

@@ -4,6 +4,7 @@
 
 #include "../geometry/MeshTesting.h"
 #include "SkeletonTesting.h"
+#include "../LogCapture.h"
 #include "persist/XMLObjectStream.h"
 #include "skeleton/SkinDeformer.h"
 
@@ -139,6 +140,31 @@ TEST(DeformerFile, DamagedCountsNeverReachPastTheTable) {
     back->CountTable(groups, records);
     EXPECT_EQ(groups, 3);
     EXPECT_EQ(records, 5);
+}
+
+TEST(DeformerFile, APlainNegativeCountIsRefusedAndTheNextGroupRead) {
+    BoneNamesScope names;
+    const std::string text =
+        "<SkinDeformer><TotalInfluences>2</TotalInfluences><VertexBindings length=\"3\">"
+        "<Vertex>-2</Vertex><Vertex length=\"1\">1,0.5</Vertex><Vertex length=\"1\">0,0.25</Vertex>"
+        "</VertexBindings></SkinDeformer>";
+    LogCapture log;
+    Ref<Object> read = ReadCog(text);
+    SkinDeformer* back = ObjectCast<SkinDeformer>(read.Get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(log.Count("**ERR** SkinDeformer::Serialise Vertex count out of range: -2"), 1);
+    int32_t groups = 0;
+    int32_t records = 0;
+    back->CountTable(groups, records);
+    EXPECT_EQ(groups, 3);
+    EXPECT_EQ(records, 2);
+    int32_t count = -1;
+    back->Group(0, count);
+    EXPECT_EQ(count, 0);
+    const SkinInfluence* second = back->Group(1, count);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(second->bone, 1);
+    EXPECT_EQ(second->weight, 0.5f);
 }
 
 TEST(DeformerFile, AgainstAPrototypeOnlyProperties) {

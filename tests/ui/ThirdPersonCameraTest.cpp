@@ -71,6 +71,19 @@ TEST_F(ThirdPersonCameraTest, FollowsItsTargetAheadAndTakesItsRoom) {
     EXPECT_TRUE(director->Direct(camera, false));
 }
 
+TEST_F(ThirdPersonCameraTest, ATargetOfScaleZeroIsFollowedWithNoLookAhead) {
+    Ref<Node> target = NodeAt({3.0f, 0.0f, 5.0f});
+    target->world.scale = 0.0f;
+    for (int32_t row = 0; row < 3; ++row) {
+        target->world.matrix.SetRow(row, ZeroVector);
+    }
+    director->SetTarget(target, false);
+    director->Direct(camera, false);
+    ExpectNear(director->desiredTarget, {3.0f, 0.0f, 5.0f});
+    EXPECT_TRUE(std::isfinite(camera->current.eye.x) && std::isfinite(camera->current.eye.z));
+    EXPECT_TRUE(std::isfinite(camera->current.lookAt.x) && std::isfinite(camera->current.lookAt.z));
+}
+
 TEST_F(ThirdPersonCameraTest, TheTargetPropertyFollowsTheNode) {
     Ref<Node> target = NodeAt({1.0f, 0.0f, 0.0f});
     Property handle = Property::ForObject(director).Find(String::Wrap("Target"));

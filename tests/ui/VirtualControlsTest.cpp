@@ -134,6 +134,42 @@ TEST_F(VirtualControlsTest, AnalogueStickValueRulesMoveTheKnobAndWriteTheStick) 
     }
 }
 
+TEST_F(VirtualControlsTest, EachModeChoosesTheTouchRegionOfPadAndStick) {
+    // Radius 20 about (100, 100): (115, 115) lies in the square but outside
+    // the circle, (125, 100) outside both.
+    struct Case {
+        int32_t mode;
+        bool padInSquare;
+        bool padOutside;
+        bool stickInSquare;
+        bool stickOutside;
+    } cases[] = {
+        {StickMode::kSquare, true, false, true, false},
+        {StickMode::kCircle, false, false, false, false},
+        {StickMode::kCircleDominantAxis, false, false, false, false},
+        {StickMode::kAnywhere, true, true, true, true},
+        // The pad keeps no region in the one-axis modes; the stick keeps the
+        // square.
+        {StickMode::kVertical, true, true, true, false},
+        {StickMode::kHorizontal, true, true, true, false},
+        {9, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        Ref<VirtualDPad> pad = new VirtualDPad(stick.Get(), Settings(c.mode, 0.02f, 20), nullptr);
+        Ref<VirtualAnalogStick> analogue =
+            new VirtualAnalogStick(stick.Get(), Settings(c.mode, 0.02f, 20), 20, nullptr, nullptr);
+        VirtualStickControl* controls[2] = {pad.Get(), analogue.Get()};
+        const bool expected[2][2] = {{c.padInSquare, c.padOutside}, {c.stickInSquare, c.stickOutside}};
+        for (int32_t k = 0; k < 2; ++k) {
+            Place(controls[k], 100, 100);
+            TouchPoint inSquare = Touch(115, 115, 115, 115);
+            TouchPoint outside = Touch(125, 100, 125, 100);
+            EXPECT_EQ(expected[k][0], controls[k]->TouchDown(&inSquare, 0, nullptr)) << c.mode << " " << k;
+            EXPECT_EQ(expected[k][1], controls[k]->TouchDown(&outside, 1, nullptr)) << c.mode << " " << k;
+        }
+    }
+}
+
 TEST_F(VirtualControlsTest, InnerRadiusCentresAndBadStickIndexWritesNothing) {
     VirtualStickControl::Settings settings = Settings(StickMode::kCircle, 1.0f, 40, 10);
     Ref<VirtualAnalogStick> control = new VirtualAnalogStick(stick.Get(), settings, 20, nullptr, nullptr);

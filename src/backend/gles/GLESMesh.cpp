@@ -35,31 +35,29 @@ uint8_t GLESMesh::ColourByte(float value) {
 void GLESMesh::CommitVertexData(uint32_t changed, bool remap) {
     SingleIndexMesh::CommitVertexData(changed, remap);
     const uint32_t format = VertexFormat();
-    int32_t element = Format::kNoElement;
-    int32_t channels = 0;
     if ((changed & Format::kRGB0) && (format & Format::kRGB0)) {
-        element = kRGB0Element;
-        channels = 3;
+        ConvertColours(kRGB0Element);
     } else if ((changed & Format::kRGBA0) && (format & Format::kRGBA0)) {
-        element = kRGBA0Element;
-        channels = 4;
+        ConvertColours(kRGBA0Element);
     }
-    if (channels == 0) {
-        return;
-    }
+}
+
+void GLESMesh::ConvertColours(int32_t element) {
+    const int32_t channels = element == kRGB0Element ? 3 : 4;
     int32_t stride = 0;
-    uint8_t* at = EditElement(element, stride);
-    if (!at) {
-        return;
-    }
-    const int32_t count = VertexCount(element);
+    const uint8_t* at = GetElement(element, stride);
+    const int32_t count = at ? VertexCount(element) : 0;
+    Array<uint8_t> bytes;
+    bytes.SetCount(4 * count);
     for (int32_t i = 0; i < count; ++i, at += stride) {
         float rgba[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         std::memcpy(rgba, at, sizeof(float) * static_cast<size_t>(channels));
         for (int32_t c = 0; c < 4; ++c) {
-            at[c] = ColourByte(rgba[c]);
+            bytes[4 * i + c] = ColourByte(rgba[c]);
         }
     }
+    colourBytes = bytes;
+    colourElement = element;
 }
 
 void GLESMesh::CommitIndices(uint32_t format) {
@@ -130,9 +128,16 @@ void GLESMesh::Render(RenderItem& item) {
     const int32_t colour = (wanted & Format::kRGB0)    ? kRGB0Element
                            : (wanted & Format::kRGBA0) ? kRGBA0Element
                                                        : Format::kNoElement;
+    // Bytes made from other floats, or for another count of vertices (the
+    // vertices replaced without a colour commit), are made again: GL reads
+    // four bytes for every vertex.
+    if (colour != Format::kNoElement &&
+        (colour != colourElement || colourBytes.Count() != 4 * VertexCount(Format::kPositionElement))) {
+        ConvertColours(colour);
+    }
     cache.SetColourArray(colour != Format::kNoElement);
     if (colour != Format::kNoElement) {
-        glColorPointer(4, GL_UNSIGNED_BYTE, stride, buffer->Element(colour));
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, colourBytes.Data());
     }
 
     int32_t first = 0;

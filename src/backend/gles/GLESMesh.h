@@ -10,9 +10,10 @@
 // registers under "Mesh" and is drawn by a shader, which sets the material,
 // the lights and both matrices before it calls Render.
 //
-// Committed vertex colours become GL's bytes in place: after a commit of RGB0
-// (or RGBA0) the element holds red, green, blue and alpha bytes in its first
-// four bytes, not floats. Only TriIndex16 sections are drawn. Whether a
+// Committed vertex colours become GL's bytes beside the vertex data: after a
+// commit of RGB0 (or RGBA0) the mesh keeps red, green, blue and alpha bytes
+// for each vertex in an array of its own, and the element keeps its floats,
+// so the mesh is written as it was read. Only TriIndex16 sections are drawn. Whether a
 // section's indices stay inside the index data and the vertices is decided
 // when the indices are committed (again when the counts change); a section
 // that fails is never drawn, and is logged once.
@@ -25,8 +26,8 @@ public:
     static Class* StaticClass();
     Class* GetClass() const override { return StaticClass(); }
 
-    // A commit that names RGB0 (else RGBA0) turns that element's floats into
-    // bytes: commit colours once for each time they are written.
+    // A commit that names RGB0 (else RGBA0) makes GL's bytes from that
+    // element's floats.
     void CommitVertexData(uint32_t changed, bool remap) override;
     void CommitIndices(uint32_t format) override;
     // The item's part: a section, or every section when negative.
@@ -34,6 +35,10 @@ public:
 
     // A float colour channel as GL's byte: 0 at or below 0, 255 at or above 1.
     static uint8_t ColourByte(float value);
+    // GL's colour bytes, four a vertex, and the element they were made from
+    // (none before any colour commit).
+    const Array<uint8_t>& ColourBytes() const { return colourBytes; }
+    int32_t ColourElement() const { return colourElement; }
 
 private:
     enum class Verdict : uint8_t {
@@ -54,7 +59,13 @@ private:
     bool Checked() const;
     // Logs a refused section the first time it is met.
     void Refuse(int32_t index);
+    // GL's bytes from the floats of a colour element (RGB0 or RGBA0).
+    void ConvertColours(int32_t element);
 
+    // A copy of the mesh shares the array until either converts again, which
+    // makes a fresh one.
+    Array<uint8_t> colourBytes;
+    int32_t colourElement = Format::kNoElement;
     Array<Verdict> verdicts;
     int32_t checkedVertices = -1;
     int32_t checkedIndices = -1;

@@ -30,14 +30,15 @@ struct SortItem {
     float key;
 };
 
-// Key first, then record index: a strict order whatever the keys, so equal
+// Farther first, so that blending lays the nearer particles over the ones
+// behind them; then record index: a strict order whatever the keys, so equal
 // keys keep record order and the sort stays sound. A key that is not a number
 // goes after every key that is.
 bool DrawnBefore(const SortItem& a, const SortItem& b) {
-    if (a.key < b.key) {
+    if (a.key > b.key) {
         return true;
     }
-    if (b.key < a.key) {
+    if (b.key > a.key) {
         return false;
     }
     const bool aNumber = a.key == a.key;
@@ -190,9 +191,11 @@ void GLESSpriteParticles::Render(DrawRecord& item) {
     toView.Inverse(fromView);
 
     if (sorted) {
+        // The key is the depth in front of the camera: the eye-space z of
+        // the position (points are rows, so column 2 of the matrix).
         for (int32_t i = 0; i < n; ++i) {
             const float* p = system->At(i, 0);
-            scratch.order[i] = {i, p[0] * toView.m[8] + p[1] * toView.m[9] + p[2] * toView.m[10]};
+            scratch.order[i] = {i, p[0] * toView.m[2] + p[1] * toView.m[6] + p[2] * toView.m[10] + toView.m[14]};
         }
         std::sort(scratch.order, scratch.order + n, DrawnBefore);
     }

@@ -3,17 +3,28 @@
 #include <cstdint>
 
 #include "core/Ref.h"
+#include "game/objects/Profile.h"
 #include "scene/Shape.h"
 
+class Box;
 class Container;
 class Mesh;
 
-// The front outline of a hole, drawn as one flat mesh built from the curves
-// named "Facade" in the hole's scenery. It is drawn only, never collided,
-// and is a member of its hole: data never makes one.
+// The front outline of a hole, drawn as one flat, unlit mesh: every curve
+// named "Facade" on the hole's static scenery, clipped to the hole's Volume
+// box, merged where outlines meet, closed and filled. Built on the first
+// render and kept until OutlineBuilt is cleared (the course editor clears it
+// after its edits); it watches nothing. Drawn only, never collided, and a
+// member of its hole: data never makes one.
 class Facade : public Shape {
 public:
     static constexpr int32_t kKind = 12;
+    // The depth the mesh lies at.
+    static constexpr float kDepth = -0.55f;
+    // How far the bounds reach past the Volume box.
+    static constexpr float kBoundsMargin = 0.1f;
+    // The bounds without a Volume box.
+    static constexpr float kUnboundedReach = 1000.0f;
 
     // The scene searched for outlines is the hole unless another is given.
     Facade(Container* owningHole, Container* searched);
@@ -21,13 +32,38 @@ public:
     Facade& operator=(const Facade&) = delete;
     ~Facade() override;
 
-    // Nothing to draw until an outline mesh is built.
+    // Submits the facade (part 0) with the facade material; without the
+    // material nothing is queued.
+    void Draw(Renderer& renderer, const Matrix& world) override;
+    // The same with the shader given as the extra word, else the facade
+    // material.
+    void DrawTransformed(Renderer& renderer, const Matrix& matrix, int32_t mode, intptr_t extra) override;
+    // Builds first when the outline is not built; then the mesh draws.
     void Render(DrawRecord& record) override;
+    uint32_t VertexFormat() const override;
+
+    // Collects, joins, closes and triangulates the outlines into a new mesh
+    // (none when no outline is usable), and marks the outline built. A mesh
+    // holds 65536 vertices: the outlines past that are left out, and logged.
+    void Build();
+    // The hole's Volume box, widened by the margin; kUnboundedReach every
+    // way when the hole has no Volume box. The box's own numbers, not moved
+    // by its node.
+    FacadeBounds Bounds() const;
+    // The box the hole's "Volume" property refers to, or null.
+    static Box* VolumeBox(Object* hole);
+
+    // The unlit material every facade is drawn with, made on the first
+    // facade through the class registry; null where no "UberShader" can be
+    // made (a headless run).
+    static Object* FacadeMaterial();
+    // The run's shut-down drops the material; the next facade makes it anew.
+    static void ReleaseMaterial();
 
     // Not counted: the hole owns the facade.
     Container* hole = nullptr;
     Container* scene = nullptr;
-    // The mesh matches the outlines.
-    int32_t outlineBuilt = 0;
-    Ref<Mesh> outlineMesh;
+    // The mesh matches the outlines; cleared, the next render rebuilds.
+    bool OutlineBuilt = false;
+    Ref<Mesh> OutlineMesh;
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "LogCapture.h"
+#include "../../geometry/MeshStoreTesting.h"
 #include "backend/gles/GLESMesh.h"
 #include "backend/gles/GLStateCache.h"
 #include "backend/gles/GLTest.h"
@@ -111,7 +112,7 @@ TEST_F(GLESMeshTest, TheItemsPartDrawsOneSectionOrAll) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(GLESMeshTest, CommittedColoursBecomeGLBytesOnce) {
+TEST_F(GLESMeshTest, CommittedColoursBecomeGLBytesBesideTheirFloats) {
     struct Case {
         uint32_t format;
         int32_t element;
@@ -135,11 +136,16 @@ TEST_F(GLESMeshTest, CommittedColoursBecomeGLBytesOnce) {
             std::memcpy(at + v * stride, c.colour, sizeof(float) * c.channels);
         }
         mesh->CommitVertexData(c.format, false);
-        // A later commit of other elements leaves the bytes alone.
+        // A later commit of other elements leaves the bytes alone, and a
+        // second commit of the colours makes the same bytes again.
         mesh->CommitVertexData(Format::kPosition, false);
-        const uint8_t* bytes = mesh->VertexBuffer()->Element(c.element);
+        mesh->CommitVertexData(c.format, false);
+        ASSERT_EQ(mesh->ColourElement(), c.element);
+        ASSERT_EQ(mesh->ColourBytes().Count(), 8 * 4);
+        const uint8_t* floats = mesh->VertexBuffer()->Element(c.element);
         for (int32_t v = 0; v < 8; ++v) {
-            EXPECT_EQ(std::memcmp(bytes + v * stride, c.bytes, 4), 0) << c.format << " vertex " << v;
+            EXPECT_EQ(std::memcmp(mesh->ColourBytes().Data() + 4 * v, c.bytes, 4), 0) << c.format << " vertex " << v;
+            EXPECT_EQ(std::memcmp(floats + v * stride, c.colour, sizeof(float) * c.channels), 0) << c.format;
         }
         Draw(*mesh, 0, Format::kPosition | c.format);
         uint8_t pixel[4];
@@ -156,6 +162,40 @@ TEST_F(GLESMeshTest, CommittedColoursBecomeGLBytesOnce) {
     }
     EXPECT_EQ(GLESMesh::ColourByte(0.5f), 128);
     EXPECT_EQ(GLESMesh::ColourByte(0.0f / 0.0f), 0);
+}
+
+TEST_F(GLESMeshTest, AColouredMeshIsWrittenAsItWasReadAfterItIsDrawn) {
+    constexpr int32_t kRGB0 = 5;
+    for (const FileForm form : {FileForm::kCog, FileForm::kJug}) {
+        const Ref<GLESMesh> mesh = Squares(Format::kRGB0);
+        int32_t stride = 0;
+        uint8_t* at = mesh->EditElement(kRGB0, stride);
+        ASSERT_TRUE(at);
+        for (int32_t v = 0; v < 8; ++v) {
+            // Out of range too: GL's bytes clamp, the floats do not.
+            const float rgb[3] = {0.1f * v, 0.5f, 1.5f};
+            std::memcpy(at + v * stride, rgb, sizeof rgb);
+        }
+        mesh->CommitVertexData(Format::kRGB0, false);
+        Draw(*mesh, -1, Format::kPosition | Format::kRGB0);
+        const std::string first = WriteObjects(form, {mesh.Get()});
+        const Array<Ref<Object>> read = ReadObjects(form, first);
+        ASSERT_FALSE(read.IsEmpty()) << FormName(form);
+        GLESMesh* back = ObjectCast<GLESMesh>(read[0].Get());
+        ASSERT_TRUE(back) << FormName(form);
+        Draw(*back, -1, Format::kPosition | Format::kRGB0);
+        EXPECT_TRUE(WriteObjects(form, {back}) == first) << FormName(form);
+        const uint8_t* floats = back->GetElement(kRGB0, stride);
+        ASSERT_TRUE(floats);
+        float rgb[3];
+        std::memcpy(rgb, floats + 7 * stride, sizeof rgb);
+        EXPECT_EQ(rgb[0], 0.7f) << FormName(form);
+        EXPECT_EQ(rgb[2], 1.5f) << FormName(form);
+        uint8_t pixel[4];
+        GLContext::ReadPixel(GLContext::kWidth - 5, 4, pixel);
+        EXPECT_EQ(pixel[1], 128) << FormName(form);
+        EXPECT_EQ(pixel[2], 255) << FormName(form);
+    }
 }
 
 TEST_F(GLESMeshTest, TheItemsComponentsChooseTheArrays) {

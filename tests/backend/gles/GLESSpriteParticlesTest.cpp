@@ -310,11 +310,11 @@ TEST_F(GLESSpriteParticlesTest, OrientationTurnsTheQuadInViewSpaceByDegrees) {
     }
 }
 
-TEST_F(GLESSpriteParticlesTest, DepthSortDrawsLowerKeysFirstAndEqualKeysInRecordOrder) {
+TEST_F(GLESSpriteParticlesTest, DepthSortDrawsFarthestFirstAndEqualDepthsInRecordOrder) {
     MakeSystem(C::kPosition | C::kColour, 4);
     shape->AddSprite(MakeSprite(10.0f, 10.0f));
     shape->flags |= SpriteParticles::kDepthSort;
-    // Keys 5 and 3 overlapping at the centre; two more of key 1 apart.
+    // Depths 5 and 3 overlapping at the centre; two more of depth 1 apart.
     const float z[4] = {5.0f, 3.0f, 1.0f, 1.0f};
     const float x[4] = {0.0f, 0.0f, -40.0f, 40.0f};
     const float colours[4][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {0, 0, 1, 1}};
@@ -325,18 +325,18 @@ TEST_F(GLESSpriteParticlesTest, DepthSortDrawsLowerKeysFirstAndEqualKeysInRecord
     }
     Render();
     ASSERT_EQ(shape->draws.size(), 1u);
-    // Drawn order: records 2, 3 (equal keys, record order), 1, 0.
-    EXPECT_FLOAT_EQ(shape->Corner(0, 0, 0).x, -30.0f);
-    EXPECT_FLOAT_EQ(shape->Corner(0, 1, 0).x, 50.0f);
-    EXPECT_FLOAT_EQ(shape->Corner(0, 2, 0).z, 3.0f);
-    EXPECT_FLOAT_EQ(shape->Corner(0, 3, 0).z, 5.0f);
-    // Without a depth test the later quad covers the earlier: key 5's.
+    // Drawn order: records 0, 1, then 2 and 3 (equal depths, record order).
+    EXPECT_FLOAT_EQ(shape->Corner(0, 0, 0).z, 5.0f);
+    EXPECT_FLOAT_EQ(shape->Corner(0, 1, 0).z, 3.0f);
+    EXPECT_FLOAT_EQ(shape->Corner(0, 2, 0).x, -30.0f);
+    EXPECT_FLOAT_EQ(shape->Corner(0, 3, 0).x, 50.0f);
+    // Without a depth test the later quad covers the earlier: the nearer one.
     uint8_t pixel[4];
     PixelAt(0, 0, pixel);
-    EXPECT_EQ(pixel[0], 255);
-    EXPECT_EQ(pixel[1], 0);
+    EXPECT_EQ(pixel[0], 0);
+    EXPECT_EQ(pixel[1], 255);
 
-    // The key is taken in view space: a view turned half about y reverses it.
+    // The depth is taken in view space: a view turned half about y reverses it.
     RoomView view;
     view.view.m[0] = -1.0f;
     view.view.m[10] = -1.0f;
@@ -344,14 +344,15 @@ TEST_F(GLESSpriteParticlesTest, DepthSortDrawsLowerKeysFirstAndEqualKeysInRecord
     shape->draws.clear();
     Render(IdentityMatrix, &group);
     ASSERT_EQ(shape->draws.size(), 1u);
-    EXPECT_FLOAT_EQ(shape->Corner(0, 0, 0).z, 5.0f);
-    EXPECT_FLOAT_EQ(shape->Corner(0, 1, 0).z, 3.0f);
+    EXPECT_FLOAT_EQ(shape->Corner(0, 0, 0).z, 1.0f);
+    EXPECT_FLOAT_EQ(shape->Corner(0, 2, 0).z, 3.0f);
+    EXPECT_FLOAT_EQ(shape->Corner(0, 3, 0).z, 5.0f);
 
-    // A key that is no number goes last.
+    // A depth that is no number goes last.
     Channel(1, C::kPosition)[2] = std::nanf("");
     shape->draws.clear();
     Render();
-    EXPECT_FLOAT_EQ(shape->Corner(0, 2, 0).z, 5.0f);
+    EXPECT_FLOAT_EQ(shape->Corner(0, 0, 0).z, 5.0f);
     EXPECT_TRUE(std::isnan(shape->Corner(0, 3, 0).z));
     Channel(1, C::kPosition)[2] = 3.0f;
 
@@ -361,6 +362,48 @@ TEST_F(GLESSpriteParticlesTest, DepthSortDrawsLowerKeysFirstAndEqualKeysInRecord
     Render();
     EXPECT_FLOAT_EQ(shape->Corner(0, 0, 0).z, 5.0f);
     EXPECT_FLOAT_EQ(shape->Corner(0, 3, 0).x, 50.0f);
+}
+
+TEST_F(GLESSpriteParticlesTest, BlendedParticlesAreDrawnFarthestFirstUnderAnyView) {
+    MakeSystem(C::kPosition, 3);
+    shape->AddSprite(MakeSprite(0.5f, 0.5f));
+    shape->flags |= SpriteParticles::kDepthSort;
+    // A view turned an eighth about y (points are rows): depth = (x + z) / sqrt 2.
+    constexpr float kHalfRoot = 0.70710678f;
+    RoomView turned;
+    turned.view.m[0] = kHalfRoot;
+    turned.view.m[2] = kHalfRoot;
+    turned.view.m[8] = -kHalfRoot;
+    turned.view.m[10] = kHalfRoot;
+    struct Case {
+        RenderGroup* group;
+        // The position of the particles at depths 1, 2 and 3, in records
+        // 1, 2 and 0.
+        Vector at[3];
+    };
+    RenderGroup group{&turned, nullptr};
+    const float r = 1.0f / kHalfRoot;
+    const Case cases[] = {
+        {nullptr, {{0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 2.0f}, {0.0f, 0.0f, 3.0f}}},
+        {&group, {{r, 0.0f, 0.0f}, {0.0f, 0.0f, 2.0f * r}, {3.0f * r, 0.0f, 0.0f}}},
+    };
+    for (const Case& c : cases) {
+        const int32_t records[3] = {1, 2, 0};
+        for (int32_t d = 0; d < 3; ++d) {
+            std::copy(&c.at[d].x, &c.at[d].x + 3, Channel(records[d], C::kPosition));
+        }
+        shape->draws.clear();
+        Render(IdentityMatrix, c.group);
+        ASSERT_EQ(shape->draws.size(), 1u);
+        // Depths 3, 2 and 1 in turn: each quad's corners surround its position.
+        for (int32_t k = 0; k < 3; ++k) {
+            Vector centre = ZeroVector;
+            for (int32_t v = 0; v < 4; ++v) {
+                centre = centre + shape->Corner(0, k, v) * 0.25f;
+            }
+            ExpectNear(centre, c.at[2 - k]);
+        }
+    }
 }
 
 TEST_F(GLESSpriteParticlesTest, ManyParticlesAreDrawnInDrawsOfAtMost16384) {
