@@ -230,12 +230,12 @@ TEST_F(SnapshotHole, AReaderRestoresOneListedObjectAtATime) {
     Shoot(bodies, 0.5f);
     {
         HoleSnapshotReader reader(&snapshot);
-        reader.RestoreObject(2);
+        reader.RestoreObject(3);
         reader.RestoreObject(-1);
         reader.RestoreObject(4);
     }
-    EXPECT_EQ(Xyz(bodies[2]->WorldPosition()), Xyz({3.0f, 5.0f, 0.0f}));
-    EXPECT_EQ(Xyz(bodies[1]->WorldPosition()), Xyz({2.5f, 2.0f, 0.0f}));
+    EXPECT_EQ(Xyz(bodies[3]->WorldPosition()), Xyz({4.0f, 7.0f, 0.0f}));
+    EXPECT_EQ(Xyz(bodies[2]->WorldPosition()), Xyz({3.5f, 4.0f, 0.0f}));
 
     // Nothing to read before a capture.
     HoleSnapshot empty(nullptr);
