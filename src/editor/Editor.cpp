@@ -39,7 +39,9 @@ Editor* CurrentEditor() {
     return Current().Get();
 }
 
-void Editor::SetTool(Tool*) {}
+void Editor::SetTool(Tool* tool) {
+    SwitchTool(tool);
+}
 
 void Editor::ActivatePicked(Node*) {}
 

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "editor/NodePlacement.h"
 #include "editor/PropertyEdits.h"
+#include "editor/Tool.h"
 #include "scene/Container.h"
 #include "scene/Node.h"
 #include "ui/ManualCamera.h"
@@ -26,6 +28,44 @@ ToolContext::ToolContext() : undo(-1), camera(new ManualCamera()) {
 ToolContext::~ToolContext() = default;
 
 void ToolContext::Refresh() {}
+
+void ToolContext::SwitchTool(Tool* next) {
+    Tool* former = currentTool;
+    currentTool = next;
+    if (former && former != next) {
+        former->Deactivate(next);
+    }
+    if (next) {
+        next->Activate();
+    }
+}
+
+void ToolContext::ForgetTool(const Tool* gone) {
+    if (currentTool == gone) {
+        currentTool = nullptr;
+    }
+}
+
+bool ToolContext::Undo() {
+    if (currentTool) {
+        currentTool->EndEdit();
+    }
+    return undo.Undo();
+}
+
+bool ToolContext::Redo() {
+    if (currentTool) {
+        currentTool->EndEdit();
+    }
+    return undo.Redo();
+}
+
+void ToolContext::ClearUndoList(UndoQueue::List list) {
+    if (currentTool) {
+        currentTool->EndEdit();
+    }
+    undo.ClearList(list);
+}
 
 void ToolContext::EditStarted() {}
 
@@ -154,13 +194,10 @@ void ToolContext::PlaceEditedNode(bool makeCurrent) {
     }
     ray.distance = t;
     referencePosition = point;
-    Matrix& world = node->world.matrix;
+    Matrix world = node->WorldMatrix();
     world.SetRow(3, point);
     orientation.ToRotationScale(world, node->world.scale);
-    // The world matrix was written: the local and inverse follow from it.
-    node->local.m[15] = 0.0f;
-    node->world.inverse.m[15] = 0.0f;
-    node->TransformChanged(node, 1);
+    PlaceWorld(node, world);
     if (Container* into = TargetContainer(true)) {
         node->SetParent(into, ParentMode::kKeepLocal, nullptr);
     }

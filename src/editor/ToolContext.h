@@ -47,6 +47,13 @@ public:
     ~ToolContext() override;
 
     virtual void SetTool(Tool* tool) = 0;
+    // Makes the tool current: the old one is deactivated in its favour, then
+    // it is activated. The current tool is the one whose edit an undo ends.
+    void SwitchTool(Tool* tool);
+    Tool* CurrentTool() const { return currentTool; }
+    // Forgets the tool, should it be the current one; a tool that goes says
+    // so.
+    void ForgetTool(const Tool* gone);
     // A node picked with mode 2.
     virtual void ActivatePicked(Node* node) = 0;
     // Casts the pick ray through the screen point: the nearest node hit,
@@ -99,7 +106,14 @@ public:
     void RemoveHidden() { RestoreHidden(true); }
     int32_t HiddenCount() const { return hidden.Count(); }
 
+    // Adding goes through the queue itself; taking back, making again and
+    // clearing go through the context, which first ends the current tool's
+    // edit, so that no tool holds records the queue has moved or deleted.
+    // The next drag step starts a new edit.
     UndoQueue& Undos() { return undo; }
+    bool Undo();
+    bool Redo();
+    void ClearUndoList(UndoQueue::List list);
     ManualCamera* GetCamera() const { return camera.Get(); }
     // The last cast through the screen.
     const RayQuery& PickRecord() const { return pick.query; }
@@ -133,6 +147,8 @@ public:
     Quaternion orientation = IdentityQuaternion;
 
 protected:
+    friend class Tool;
+
     // Takes the node's world position and orientation as the reference.
     void TakeReferenceFrom(Node* node);
     // The node's removal from the selection: the last element is dropped, any
@@ -149,4 +165,6 @@ private:
     Array<Ref<Node>> hidden;
     UndoQueue undo;
     Ref<ManualCamera> camera;
+    // Not counted: the context's owner keeps its tools.
+    Tool* currentTool = nullptr;
 };

@@ -19,6 +19,13 @@ public:
     void Do() override { Swap(); }
     void Undo() override { Swap(); }
 
+    // The local matrix the node does not have now: the one before the edit
+    // while it is applied, the edit's own while it is undone. The tools
+    // rewrite it while undone to update a drag's records in place.
+    const Matrix& Stored() const { return matrix; }
+    void SetStored(const Matrix& local) { matrix = local; }
+    Node* Target() const { return node.Get(); }
+
 protected:
     EditTransform(Node* node_, const Matrix& local, int32_t keyFlag_)
         : node(node_), keyFlag(keyFlag_), matrix(local) {}

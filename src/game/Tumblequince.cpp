@@ -1,7 +1,5 @@
 #include "game/Tumblequince.h"
 
-#include "game/objects/Facade.h"
-
 #include "audio/Sound.h"
 #include "audio/SoundSystem.h"
 #include "core/Random.h"

@@ -13,6 +13,9 @@ namespace {
 
 // An edge axis must beat a face axis by this factor to win.
 constexpr float kEdgeMargin = 1.05f;
+// Edges closer to parallel than this (the squared sine of their angle, about
+// 0.06 degrees) span no axis of their own: a face axis stands for it.
+constexpr float kParallelSquared = 1e-6f;
 
 struct Point2 {
     float x;
@@ -233,8 +236,11 @@ int32_t BoxBoxContacts(const OrientedBox& b1, const OrientedBox& b2, BoxBoxResul
             if (kEdgeMargin * separation <= best) {
                 continue;
             }
-            const float lengthSquared = 1.0f - r[i][j] * r[i][j];
-            if (lengthSquared > 0.0f) {
+            // |L| from L's own components: 1 - cos^2 rounds to noise for
+            // parallel axes, and so does the separation along them, so the
+            // two must never be divided.
+            const float lengthSquared = r[i1][j] * r[i1][j] + r[i2][j] * r[i2][j];
+            if (lengthSquared > kParallelSquared) {
                 const float length = std::sqrt(lengthSquared);
                 if (kEdgeMargin * (separation / length) > best) {
                     best = separation / length;

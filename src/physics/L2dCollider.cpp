@@ -27,7 +27,11 @@ constexpr int32_t kPointOptions = ContactOption::kLinkedFriction | ContactOption
                                   ContactOption::kNormalSoftness | ContactOption::kRestitution;
 constexpr float kBounceThreshold = 5.0f;
 constexpr float kNormalSoftness = 1e-4f;
-constexpr float kFrictionSoftness = 0.02f;
+// As stiff as the normal row. Each step a soft friction row lets its point
+// slip by its softness times the force it holds, so a pile's lower boxes,
+// which hold the most, would slide under the weight above them and the pile
+// never come to rest.
+constexpr float kFrictionSoftness = kNormalSoftness;
 constexpr float kUprightFrictionSoftness = 0.01f;
 constexpr float kUprightFloorFriction = 1e4f;
 constexpr float kUprightWallFriction = 1e-4f;
@@ -131,7 +135,7 @@ void L2dCollider::AddContact(Node* a, Node* b, const Vector& point, const Vector
             contact->SwapEnds();
             contact->previous = ContactState::SwapEnds(contact->previous, false);
         }
-        contact->ClearPoints();
+        contact->BeginStep();
         contact->state &= ContactState::kReportBits;
     } else if (contact->a != a) {
         contact->SwapEnds();
@@ -150,8 +154,7 @@ void L2dCollider::AddContact(Node* a, Node* b, const Vector& point, const Vector
     r.bounceThreshold = kBounceThreshold;
     r.normalSoftness = kNormalSoftness;
     r.frictionSoftness = kFrictionSoftness;
-    r.normalForce = 0.0f;
-    r.frictionForce = 0.0f;
+    contact->Continue(r);
     if ((bodyA && (bodyA->physicsFlags & kUpright) == kUpright) ||
         (bodyB && (bodyB->physicsFlags & kUpright) == kUpright)) {
         r.frictionSoftness = kUprightFrictionSoftness;

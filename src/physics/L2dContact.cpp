@@ -15,6 +15,16 @@ namespace {
 constexpr float kMergeDistanceSquared = 0.001f;
 constexpr float kMergeNormalDot = 0.95f;
 
+// Whether a report at the position with the normal is the held point. The
+// distance is taken in x-y, where the solver acts: the near and far corners
+// of a box's face, which differ only in z, are one condition, and two rows
+// for it would only double the iteration's work.
+bool SamePoint(const Vector& heldPosition, const Vector& heldNormal, const Vector& position, const Vector& normal) {
+    const float dx = heldPosition.x - position.x;
+    const float dy = heldPosition.y - position.y;
+    return dx * dx + dy * dy < kMergeDistanceSquared && heldNormal.Dot(normal) > kMergeNormalDot;
+}
+
 // A stack holds its upper block only while the block is this close
 // (squared) to the lower one's centre along each axis.
 constexpr float kStackReachSquared = 0.2401f;
@@ -128,6 +138,7 @@ L2dContact* L2dContact::Take() {
         taken->previous = 0;
     }
     taken->pointCount = 0;
+    taken->formerCount = 0;
     // What the game asked of the former pair is not asked of the new one.
     taken->state = 0;
     return taken;
@@ -156,12 +167,33 @@ void L2dContact::Expire(bool) {
     }
 }
 
+void L2dContact::BeginStep() {
+    formerCount = pointCount;
+    for (int32_t i = 0; i < pointCount; ++i) {
+        const ContactPoint& held = points[i];
+        former[i] = {held.position, held.normal, held.normalForce, held.frictionForce};
+    }
+    pointCount = 0;
+}
+
+void L2dContact::Continue(ContactPoint& point) const {
+    point.normalForce = 0.0f;
+    point.frictionForce = 0.0f;
+    for (int32_t i = formerCount - 1; i >= 0; --i) {
+        const Former& held = former[i];
+        if (SamePoint(held.position, held.normal, point.position, point.normal)) {
+            point.normalForce = held.normalForce;
+            point.frictionForce = held.frictionForce;
+            return;
+        }
+    }
+}
+
 ContactPoint* L2dContact::AddPoint(const Vector& position, const Vector& normal, uint16_t bit, float depth) {
     state |= bit;
     for (int32_t i = pointCount - 1; i >= 0; --i) {
         ContactPoint& held = points[i];
-        if ((held.position - position).LengthSquared() < kMergeDistanceSquared &&
-            held.normal.Dot(normal) > kMergeNormalDot) {
+        if (SamePoint(held.position, held.normal, position, normal)) {
             if (held.depth < depth) {
                 held.depth = depth;
                 return &held;
@@ -213,6 +245,7 @@ void L2dContact::BuildRows(SolverRows& rows) {
         row.lower = 0.0f;
         row.upper = kUnbounded;
         row.force = &point.normalForce;
+        row.start = point.normalForce;
         row.softness = (point.options & ContactOption::kNormalSoftness) ? point.normalSoftness : solver.softness;
         const float approach = -RowSpeed(row, a, b);
         if (approach > fastest) {
@@ -246,6 +279,7 @@ void L2dContact::BuildRows(SolverRows& rows) {
         friction.softness =
             (point.options & ContactOption::kFrictionSoftness) ? point.frictionSoftness : solver.softness;
         friction.force = &point.frictionForce;
+        friction.start = point.frictionForce;
     }
     if (fastest > kImpactSpeed && impactHook) {
         impactHook(this, fastest, impact);

@@ -31,11 +31,18 @@ public:
     void Destroy() override {}
 
     // Adds the bit to the state and the point to the manifold: a point close
-    // to a held one with a like normal merges into it (keeping the larger
-    // depth), a seventeenth is dropped. The record to fill, or the scratch
+    // to a held one in x-y with a like normal merges into it (keeping the
+    // larger depth), a seventeenth is dropped. The record to fill, or the scratch
     // point when the new one was dropped.
     ContactPoint* AddPoint(const Vector& position, const Vector& normal, uint16_t bit, float depth);
     void ClearPoints() { pointCount = 0; }
+    // The first report of a step: the held points are remembered and the
+    // manifold starts afresh.
+    void BeginStep();
+    // Gives the point the forces of the remembered point it continues (one
+    // that would have merged with it), so the solve starts where the last
+    // one ended; a new point starts from none.
+    void Continue(ContactPoint& point) const;
 
     // A released contact, or a fresh one cut from the pool; ends null, state
     // and manifold empty.
@@ -55,6 +62,16 @@ public:
     int32_t pointCount = 0;
 
 private:
+    // What a point of the last step leaves to the point that continues it.
+    struct Former {
+        Vector position;
+        Vector normal;
+        float normalForce;
+        float frictionForce;
+    };
+
+    Former former[kMostPoints];
+    int32_t formerCount = 0;
     bool pooled = false;
     bool expiring = false;
 };

@@ -75,6 +75,7 @@ L2dSolver::~L2dSolver() {
     responses.Clear();
     rows.Clear();
     order.Clear();
+    forces.Clear();
     colliding.Clear();
 }
 
@@ -284,35 +285,55 @@ void L2dSolver::Iterate(int32_t count) {
     for (SolverBodyState& state : states) {
         state.acceleration[0] = state.acceleration[1] = state.acceleration[2] = 0.0f;
     }
+    // The forces are worked on side by side, in the rows' order, and handed
+    // to their owners at the end: following each row's pointer into its
+    // constraint in every sweep would wait on memory far more than it
+    // computes. A row that continues one of the last step starts from its
+    // force, and the bodies from what that force does to them.
+    SetLength(forces, count);
     for (int32_t k = 0; k < count; ++k) {
-        if (rows[k].force) {
-            *rows[k].force = 0.0f;
+        const SolverRow& row = rows[k];
+        forces[k] = row.start;
+        if (row.start == 0.0f) {
+            continue;
+        }
+        if (row.bodyA >= 0) {
+            Accumulate(states[row.bodyA].acceleration, row.start * row.scaleA, responses[k].a);
+        }
+        if (row.bodyB >= 0) {
+            Accumulate(states[row.bodyB].acceleration, row.start * row.scaleB, responses[k].b);
         }
     }
     SetLength(order, count);
     for (int32_t k = 0; k < count; ++k) {
         order[k] = k;
     }
-    if (iterationLimit <= 0 || count <= 0) {
-        return;
+    if (iterationLimit > 0 && count > 0) {
+        Sweep(count);
     }
-    float unused = 0.0f;
+    for (int32_t k = 0; k < count; ++k) {
+        if (rows[k].force) {
+            *rows[k].force = forces[k];
+        }
+    }
+}
+
+void L2dSolver::Sweep(int32_t count) {
     // The sweep's arrays, held as plain pointers for the inner loop.
     SolverRow* const allRows = rows.Data();
     const RowResponse* const allResponses = responses.Data();
     SolverBodyState* const allStates = states.Data();
     const int32_t* const sequence = order.Data();
+    float* const force = forces.Data();
     for (;;) {
         bool converged = true;
         for (int32_t k = 0; k < count; ++k) {
             const int32_t i = sequence[k];
             SolverRow& row = allRows[i];
             const RowResponse& response = allResponses[i];
-            float* force = row.force ? row.force : &unused;
-            const float old = *force;
+            const float old = force[i];
             if (row.link != 0 && i + row.link >= 0 && i + row.link < count) {
-                const float* linked = allRows[i + row.link].force;
-                const float bound = std::fabs(row.mu * (linked ? *linked : 0.0f));
+                const float bound = std::fabs(row.mu * force[i + row.link]);
                 row.upper = bound;
                 row.lower = -bound;
             }
@@ -327,15 +348,15 @@ void L2dSolver::Iterate(int32_t count) {
             float applied = delta;
             float change = std::fabs(delta);
             if (wanted < row.lower) {
-                *force = row.lower;
+                force[i] = row.lower;
                 applied = row.lower - old;
                 change = std::fabs(old - row.lower);
             } else if (wanted > row.upper) {
-                *force = row.upper;
+                force[i] = row.upper;
                 applied = row.upper - old;
                 change = std::fabs(old - row.upper);
             } else {
-                *force = wanted;
+                force[i] = wanted;
             }
             if (change > convergenceLimit) {
                 converged = false;

@@ -71,6 +71,8 @@ private:
     int32_t WriteRows(Array<Constraint*>& constraints, int32_t counted, int32_t bodyCount);
     void PrepareRows(Array<Physics*>& bodies, int32_t count);
     void Iterate(int32_t count);
+    // The sweeps of the iteration over the rows' forces.
+    void Sweep(int32_t count);
     void Integrate(Array<Physics*>& bodies, float seconds);
     void ApplySleepRule(Array<Physics*>& bodies, float seconds);
 
@@ -78,6 +80,8 @@ private:
     Array<RowResponse> responses;
     Array<SolverBodyState> states;
     Array<int32_t> order;
+    // The rows' forces while the iteration runs.
+    Array<float> forces;
     // The active bodies as the collision pass takes them.
     Array<Physics*> colliding;
 };

@@ -28,6 +28,9 @@ struct SolverRow {
     // The accumulated force, kept by the constraint so it can be read after
     // the solve.
     float* force;
+    // The force the solve starts from: what the row's point ended the last
+    // step with, when it continues one (0 for every other row).
+    float start;
 };
 
 // No bound on a row's force.

@@ -146,4 +146,6 @@ void DiscreteCollider::Sweep(Node* node, const Vector& velocity, float step) {
     node->world.matrix.m[13] += velocity.y * along;
     node->world.matrix.m[14] += velocity.z * along;
     node->world.inverse.m[15] = 0.0f;
+    // A container that files its kids by place must find it where it is.
+    container->KidChanged(node);
 }

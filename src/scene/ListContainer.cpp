@@ -142,18 +142,21 @@ void ListContainer::Collide(Node*, DiscreteCollider& collider, Node* from, const
     }
     const Vector centre = moving->WorldPosition();
     for (int32_t i = kids.Count() - 1; i >= 0; --i) {
-        if (i >= kids.Count()) {
-            continue;
+        if (i < kids.Count()) {
+            CollideKid(kids[i], collider, from, centre);
         }
-        Node* kid = kids[i];
-        if (kid == from || kid == moving || !(kid->flags & collider.flagsMask)) {
-            continue;
-        }
-        collider.other = kid;
-        const float reach = kid->radius + collider.radius;
-        if (reach * reach > (kid->WorldPosition() - centre).LengthSquared()) {
-            kid->Collide(moving, collider, kid->GetParent(), nullptr, 0);
-        }
+    }
+}
+
+void ListContainer::CollideKid(Node* kid, DiscreteCollider& collider, const Node* from, const Vector& centre) {
+    Node* moving = collider.moving;
+    if (kid == from || kid == moving || !(kid->flags & collider.flagsMask)) {
+        return;
+    }
+    collider.other = kid;
+    const float reach = kid->radius + collider.radius;
+    if (reach * reach > (kid->WorldPosition() - centre).LengthSquared()) {
+        kid->Collide(moving, collider, kid->GetParent(), nullptr, 0);
     }
 }
 

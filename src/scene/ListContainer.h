@@ -102,6 +102,10 @@ protected:
     void List(Node* kid);
     // A kid moved without the bounds being recomputed.
     void NoteKidMoved(const Node* kid) { bounds.Moved(kid); }
+    // One kid of the collision pass: skipped when it is the excluded node or
+    // the moving one or offers none of the collider's flags, else made the
+    // collider's other node and collided when the two spheres overlap.
+    static void CollideKid(Node* kid, DiscreteCollider& collider, const Node* from, const Vector& centre);
 
     NodeList kids;
     LiveList<Component> updates;

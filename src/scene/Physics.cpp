@@ -190,10 +190,12 @@ bool Physics::Attach(Compound* compound) {
         KeepAlive held(this);
         owner->RemoveComponent(this);
     }
-    owner = node;
-    node->SetPhysics(this, node->physics, node);
+    // Read before binding: a bound node answers with its body's orientation,
+    // which is not the node's until it is taken from it here.
     orientation = node->WorldRotation();
     orientation.ToMatrix3(rotation);
+    owner = node;
+    node->SetPhysics(this, node->physics, node);
     MoveUpdate(owner, this, owner->GetParent(), nullptr);
     Wake();
     if (BodyWorld* world = BodyWorld::Current()) {

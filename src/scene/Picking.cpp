@@ -84,6 +84,11 @@ Node* Picker::PickNext(PickView& view, int32_t x, int32_t y) {
     return CastAndClimb(view, false);
 }
 
+void PickView::WorldToScreen(int32_t pixel[2], const Vector&) const {
+    pixel[0] = 0;
+    pixel[1] = 0;
+}
+
 Vector Picker::DragInPlane(PickView& view, int32_t x, int32_t y, const Vector& normal) {
     const Vector h = HitPoint();
     RayQuery ray;

@@ -19,6 +19,9 @@ public:
     virtual void ScreenToRay(int32_t x, int32_t y, RayQuery& query) = 0;
     // True when anything was hit; the nearest hit is left in the query.
     virtual bool RayCast(RayQuery& query) = 0;
+    // The pixel where the world point is seen; (0, 0) for a view that
+    // cannot tell.
+    virtual void WorldToScreen(int32_t pixel[2], const Vector& point) const;
 };
 
 // What the user touched, and how the touched point follows the finger. The

@@ -40,7 +40,7 @@ public:
     bool RayCast(RayQuery& query) override;
     // The pixel (relative to the rectangle) where the point is seen; a point
     // behind the eye comes out mirrored. (0, 0) without a camera or a size.
-    void WorldToScreen(int32_t pixel[2], const Vector& point) const;
+    void WorldToScreen(int32_t pixel[2], const Vector& point) const override;
 
     const Matrix& OrientationMatrix() const { return orientationMatrix; }
     const Matrix& PixelMatrix() const { return pixelMatrix; }

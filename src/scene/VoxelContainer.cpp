@@ -5,7 +5,9 @@
 #include "core/Console.h"
 #include "core/RayQuery.h"
 #include "object/ClassOrder.h"
+#include "scene/DiscreteCollider.h"
 #include "scene/Message.h"
+#include "scene/Visitor.h"
 
 namespace {
 
@@ -24,6 +26,27 @@ public:
         return hit;
     }
 };
+
+// The squared distance from the point to the box; 0 inside.
+float DistanceSquared(const BoundingBox& box, const Vector& p) {
+    const float lo[3] = {box.min.x - p.x, box.min.y - p.y, box.min.z - p.z};
+    const float hi[3] = {p.x - box.max.x, p.y - box.max.y, p.z - box.max.z};
+    float sum = 0.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float d = lo[axis] > 0.0f ? lo[axis] : (hi[axis] > 0.0f ? hi[axis] : 0.0f);
+        sum += d * d;
+    }
+    return sum;
+}
+
+// The cells along one axis that a span from low to high (offsets from the
+// grid's corner) can touch.
+void CellSpan(float low, float high, float inverse, int32_t count, int32_t& first, int32_t& last) {
+    first = VoxelGrid::IndexOf(low, inverse);
+    last = VoxelGrid::IndexOf(high, inverse);
+    first = first < 0 ? 0 : first;
+    last = last >= count ? count - 1 : last;
+}
 
 }  // namespace
 
@@ -68,6 +91,59 @@ bool VoxelContainer::RayCast(const RayQuery& ray, RayQuery& query) {
     }
     vRayWalker walker(ray, query);
     return walker.Walk(grid);
+}
+
+void VoxelContainer::Collide(Node* other, DiscreteCollider& collider, Node* from, const Ref<Component>* otherParts,
+                             int32_t count) {
+    Node* moving = collider.moving;
+    if (!built || kids.Count() < kGridCollisionKids || !moving) {
+        ListContainer::Collide(other, collider, from, otherParts, count);
+        return;
+    }
+    const Vector centre = moving->WorldPosition();
+    for (int32_t i = grid.overflow.Count() - 1; i >= 0; --i) {
+        CollideKid(grid.overflow[i], collider, from, centre);
+    }
+    // A filed kid's sphere lies inside its cell's box, so only the cells
+    // whose boxes meet the box around the moving sphere can hold a kid it
+    // overlaps. A hair wider, so that rounding never loses one.
+    const float reach = collider.radius + grid.margin + 1e-3f;
+    const Vector low = centre - grid.min - Vector{reach, reach, reach};
+    const Vector high = centre - grid.min + Vector{reach, reach, reach};
+    const int32_t counts[3] = {grid.xCount, grid.yCount, grid.zCount};
+    const float lows[3] = {low.x, low.y, low.z};
+    const float highs[3] = {high.x, high.y, high.z};
+    const float inverses[3] = {grid.inverseSize.x, grid.inverseSize.y, grid.inverseSize.z};
+    int32_t first[3];
+    int32_t last[3];
+    for (int32_t axis = 0; axis < 3; ++axis) {
+        if (!(lows[axis] <= highs[axis])) {
+            ListContainer::Collide(other, collider, from, otherParts, count);
+            return;
+        }
+        const float below = lows[axis] * inverses[axis];
+        const float above = highs[axis] * inverses[axis];
+        // A reach beyond the grid stops at its ends.
+        first[axis] = below > 0.0f ? (below < static_cast<float>(counts[axis]) ? static_cast<int32_t>(below)
+                                                                                : counts[axis])
+                                   : 0;
+        last[axis] = above >= 0.0f ? (above < static_cast<float>(counts[axis]) ? static_cast<int32_t>(above)
+                                                                                 : counts[axis] - 1)
+                                   : -1;
+    }
+    for (int32_t z = first[2]; z <= last[2]; ++z) {
+        for (int32_t y = first[1]; y <= last[1]; ++y) {
+            for (int32_t x = first[0]; x <= last[0]; ++x) {
+                const VoxelCell& cell = grid.CellAt(x, y, z);
+                for (int32_t i = cell.count - 1; i >= 0; --i) {
+                    CollideKid(cell.slots[i], collider, from, centre);
+                }
+                for (int32_t i = cell.more.Count() - 1; i >= 0; --i) {
+                    CollideKid(cell.more[i], collider, from, centre);
+                }
+            }
+        }
+    }
 }
 
 bool VoxelContainer::IsSmall(const Node* kid) const {
@@ -118,9 +194,53 @@ void VoxelContainer::KidChanged(Node* kid) {
     grid.Insert(kid, position, kid->radius);
 }
 
+void VoxelContainer::KidResized(Node* kid) {
+    KidChanged(kid);
+}
+
 void VoxelContainer::RemoveAllKids() {
     Container::RemoveAllKids();
     ClearGrid();
+}
+
+void VoxelContainer::AcceptInSphere(Visitor& visitor, const Vector& centre, float radius) {
+    if (!built) {
+        Accept(visitor);
+        return;
+    }
+    if (!visitor.VisitContainer(this)) {
+        return;
+    }
+    KeepAlive self(this);
+    for (int32_t i = 0; i < grid.overflow.Count(); ++i) {
+        grid.overflow[i]->Accept(visitor);
+    }
+    // A kid's sphere lies inside its cell's box, so only a box within the
+    // radius of the centre can hold a kid whose sphere reaches the sphere.
+    const float reach = radius + grid.margin;
+    const Vector low = centre - grid.min - Vector{reach, reach, reach};
+    const Vector high = centre - grid.min + Vector{reach, reach, reach};
+    int32_t x0, x1, y0, y1, z0, z1;
+    CellSpan(low.x, high.x, grid.inverseSize.x, grid.xCount, x0, x1);
+    CellSpan(low.y, high.y, grid.inverseSize.y, grid.yCount, y0, y1);
+    CellSpan(low.z, high.z, grid.inverseSize.z, grid.zCount, z0, z1);
+    const float limit = radius * radius;
+    for (int32_t z = z0; z <= z1; ++z) {
+        for (int32_t y = y0; y <= y1; ++y) {
+            for (int32_t x = x0; x <= x1; ++x) {
+                const VoxelCell& cell = grid.CellAt(x, y, z);
+                if (cell.count == 0 || DistanceSquared(cell.box, centre) > limit) {
+                    continue;
+                }
+                for (int32_t k = 0; k < cell.count; ++k) {
+                    cell.slots[k]->Accept(visitor);
+                }
+                for (int32_t k = 0; k < cell.more.Count(); ++k) {
+                    cell.more[k]->Accept(visitor);
+                }
+            }
+        }
+    }
 }
 
 void VoxelContainer::GridBounds(Vector& centre, Vector& size, float& margin, int32_t& x, int32_t& y, int32_t& z) {

@@ -26,12 +26,27 @@ public:
     int32_t Receive(Message* message) override;
     // The grid's walk; nothing without a grid.
     bool RayCast(const RayQuery& localRay, RayQuery& query) override;
+    // The list container's pass over the kids in the overflow list and in
+    // the cells whose boxes the moving node's sphere reaches: the same kids
+    // meet it, in another order. Without a grid, or with few kids, the list
+    // container's own pass.
+    void Collide(Node* other, DiscreteCollider& collider, Node* from, const Ref<Component>* otherParts,
+                 int32_t count) override;
     bool AddKid(Node* kid, int32_t mode, const Matrix* transfer, bool put) override;
     void RemoveKid(Node* kid) override;
     // Files the kid again when its sphere left its cell's box; the bounds
     // are left as they are.
     void KidChanged(Node* kid) override;
+    // A kid that grew may no longer fit its cell's box: it is filed again.
+    void KidResized(Node* kid) override;
     void RemoveAllKids() override;
+
+    // Offers the visitor the kids whose bounding spheres may reach the
+    // sphere (in world space): those of the overflow list and of the cells
+    // whose box the sphere meets, each kid's own Accept deciding the rest.
+    // Without a grid it is the whole Accept. The visitor must leave the
+    // kids where they are while it walks.
+    void AcceptInSphere(Visitor& visitor, const Vector& centre, float radius);
 
     // The grid to build: centre, cell size, margin and cell counts. By
     // default cells of 2 x 4 x 2 with a margin of 1 over the box of the
@@ -43,6 +58,9 @@ public:
     void BuildGrid();
     // Discards the grid.
     void ClearGrid();
+
+    // Fewer kids than this are collided by the list container's own pass.
+    static constexpr int32_t kGridCollisionKids = 32;
 
     bool IsBuilt() const { return built != 0; }
     const VoxelGrid& Grid() const { return grid; }

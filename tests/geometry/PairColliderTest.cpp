@@ -108,6 +108,59 @@ TEST_F(PairColliders, BoxesCrossingEdgeToEdgeGiveOnePoint) {
     EXPECT_NEAR(result.points[0].z, 0.0f, 1e-5f);
 }
 
+// The rotation by angle radians about the unit axis, as a node's world
+// matrix at the point.
+void PlaceTurned(Node* node, const Vector& at, const Vector& axis, float angle) {
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    const float k = 1.0f - c;
+    const Vector& a = axis;
+    Matrix& m = node->world.matrix;
+    m = IdentityMatrix;
+    m.SetRow(0, {c + a.x * a.x * k, a.x * a.y * k + a.z * s, a.x * a.z * k - a.y * s});
+    m.SetRow(1, {a.y * a.x * k - a.z * s, c + a.y * a.y * k, a.y * a.z * k + a.x * s});
+    m.SetRow(2, {a.z * a.x * k + a.y * s, a.z * a.y * k - a.x * s, c + a.z * a.z * k});
+    m.SetRow(3, at);
+    node->world.inverse.m[15] = 0.0f;
+}
+
+TEST_F(PairColliders, ACrateSunkIntoASlabTurnedTheSameWayMeetsItFaceToFace) {
+    // Parallel axes make every edge axis degenerate: none may win over the
+    // slab's face, whatever the turn.
+    Box* crate = Solid(new Box(1.0f, 1.0f, 1.0f, false));
+    Box* slab = Solid(new Box(6.0f, 1.0f, 6.0f, false));
+    Ref<Node> upper = PlacedNode(crate, ZeroVector);
+    Ref<Node> lower = PlacedNode(slab, ZeroVector);
+    const float third = 1.0f / std::sqrt(3.0f);
+    const Vector axes[2] = {{0.0f, 0.0f, 1.0f}, {third, third, third}};
+    const Vector slabAt = {0.3f, -1.7f, 2.1f};
+    int32_t failed = 0;
+    for (const Vector& axis : axes) {
+        for (int32_t turn = 0; turn < 50; ++turn) {
+            const float angle = 0.1257f * static_cast<float>(turn) + 0.01f;
+            PlaceTurned(lower, slabAt, axis, angle);
+            const Vector up = lower->world.matrix.Row(1);
+            const Vector across = lower->world.matrix.Row(0);
+            const Vector at = slabAt + up * 0.99f + across * 0.4f;
+            PlaceTurned(upper, at, axis, angle);
+            collider.contacts.clear();
+            collider.Pair(upper, crate, lower, slab);
+            bool sound = collider.contacts.size() == 4u;
+            for (const auto& c : collider.contacts) {
+                const float length = std::sqrt(c.normal.LengthSquared());
+                sound = sound && std::isfinite(length) && std::fabs(length - 1.0f) < 1e-4f &&
+                        c.normal.Dot(up) > 0.9999f && std::fabs(c.depth - 0.01f) < 1e-4f;
+            }
+            if (!sound) {
+                ++failed;
+                ADD_FAILURE() << "turn " << angle << " about (" << axis.x << ", " << axis.y << ", " << axis.z
+                              << "): " << collider.contacts.size() << " contacts";
+            }
+        }
+    }
+    EXPECT_EQ(failed, 0);
+}
+
 Polygon* Square(float x, float y, bool clockwise) {
     Polygon* p = Solid(new Polygon());
     const Vector2 corners[4] = {{x - 1, y - 1}, {x - 1, y + 1}, {x + 1, y + 1}, {x + 1, y - 1}};

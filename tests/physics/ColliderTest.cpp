@@ -60,6 +60,8 @@ TEST_F(ColliderTest, NearlyTheSamePointIsKeptOnceWithTheLargerDepth) {
     Report(a, b, {0.0f, -0.5f, 0.0f}, kUp, 0.1f);
     Report(a, b, {0.02f, -0.5f, 0.0f}, tilted, 0.2f);
     Report(a, b, {0.01f, -0.51f, 0.0f}, kUp, 0.15f);
+    // The far corner of the same face: the same point in the plane.
+    Report(a, b, {0.0f, -0.5f, 1.0f}, kUp, 0.1f);
     L2dContact* contact = ContactOf(a);
     ASSERT_EQ(contact->PointCount(), 1);
     EXPECT_FLOAT_EQ(contact->GetPoint(0)->depth, 0.2f);
@@ -67,6 +69,28 @@ TEST_F(ColliderTest, NearlyTheSamePointIsKeptOnceWithTheLargerDepth) {
     Report(a, b, {0.04f, -0.5f, 0.0f}, kUp);
     Report(a, b, {0.0f, -0.5f, 0.0f}, {0.5f, 0.866f, 0.0f});
     EXPECT_EQ(contact->PointCount(), 3);
+}
+
+TEST_F(ColliderTest, APointThatContinuesOneOfTheLastStepStartsFromItsForces) {
+    ReportingSolver* reporting = Reporting();
+    RecordingNode* body = RecordingBody();
+    RecordingNode* floor = Recorder({0.0f, -0.5f, 0.0f});
+    reporting->reports.push_back(
+        {body, floor, {0.0f, -0.5f, 0.0f}, kUp, 0.0f, Substance::Default(), Substance::Default()});
+    Tick(1.0f / 60.0f);
+    const float held = ContactOf(body)->GetPoint(0)->normalForce;
+    EXPECT_GT(held, 0.0f);
+    const int32_t firstSweeps = solver->sweeps;
+    // The same point next step: the solve starts at the force that held the
+    // body, so it needs fewer sweeps and ends near it.
+    Tick(1.0f / 60.0f);
+    const int32_t continuedSweeps = solver->sweeps;
+    EXPECT_LT(continuedSweeps, firstSweeps);
+    EXPECT_NEAR(ContactOf(body)->GetPoint(0)->normalForce, held, 0.05f * held);
+    // A point that continues none starts from nothing again.
+    reporting->reports[0].point = {0.3f, -0.5f, 0.0f};
+    Tick(1.0f / 60.0f);
+    EXPECT_GT(solver->sweeps, continuedSweeps);
 }
 
 TEST_F(ColliderTest, TheSeventeenthPointIsDropped) {
@@ -119,7 +143,7 @@ TEST_F(ColliderTest, FrictionAndBouncinessAreProductsAndUprightBodiesScaleFricti
     EXPECT_FLOAT_EQ(point->friction, 0.25f);
     EXPECT_FLOAT_EQ(point->bounce, 0.25f);
     EXPECT_EQ(point->options, 0x1a80);
-    EXPECT_FLOAT_EQ(point->frictionSoftness, 0.02f);
+    EXPECT_FLOAT_EQ(point->frictionSoftness, 1e-4f);
 
     BodyOf(a)->physicsFlags |= PhysicsFlag::kLockI | PhysicsFlag::kLockK;
     solver->clock += 16;

@@ -1,5 +1,5 @@
-// A pyramid of boxes on the ground, collided, solved and put to sleep by
-// the solver as it stands.
+// Boxes on the ground and on one another, collided, solved and put to sleep
+// by the solver as it stands.
 #include <cmath>
 #include <string>
 
@@ -50,6 +50,11 @@ protected:
             nodes.Append(node);
         }
         return node;
+    }
+
+    // The node turned by angle radians about z, its body with it.
+    static void Turn(Node* node, float angle) {
+        node->SetLocalTransform({0.0f, 0.0f, std::sin(0.5f * angle), std::cos(0.5f * angle)}, 0);
     }
 
     Ref<ListContainer> world;
@@ -106,6 +111,38 @@ TEST_F(PyramidTest, APyramidOfTwentyRowsComesToRest) {
     EXPECT_LE(sideways, 0.1f);
     EXPECT_LE(topDrop, 0.25f);
     EXPECT_LE(calm, 0.02f);
+}
+
+TEST_F(PyramidTest, ACrateRestsOnASlabTurnedTheSameWay) {
+    // Every axis of the crate is parallel to one of the slab's: the pair
+    // must meet face to face, never along a degenerate edge axis.
+    const float turns[] = {0.0f, 0.3f, -0.4f, 1.9f, 2.9f, -1.7f};
+    for (const float turn : turns) {
+        SCOPED_TRACE(turn);
+        Node* slab = AddBox({0.0f, 0.0f, 0.0f}, {6.0f, 6.0f, 1.0f}, false);
+        Turn(slab, turn);
+        // The slab's face most nearly up carries the crate.
+        const Matrix& frame = slab->WorldMatrix();
+        Vector up = frame.Row(0);
+        for (const Vector axis : {frame.Row(0) * -1.0f, frame.Row(1), frame.Row(1) * -1.0f}) {
+            up = axis.y > up.y ? axis : up;
+        }
+        Node* crate = AddBox(up * 3.49f, {1.0f, 1.0f, 1.0f}, true);
+        Turn(crate, turn);
+        const Vector placed = crate->WorldPosition();
+        for (int step = 0; step < 300; ++step) {
+            Tick(kStep);
+        }
+        // It is pushed out of the slab, and stays where it was put.
+        const Vector now = crate->WorldPosition();
+        ASSERT_TRUE(std::isfinite(now.x) && std::isfinite(now.y) && std::isfinite(now.z));
+        EXPECT_LT(Distance(now, placed), 0.012f);
+        EXPECT_FALSE(crate->physics->HasPhysicsFlags(PhysicsFlag::kAwake));
+        EXPECT_NEAR(crate->WorldMatrix().Row(0).Dot(frame.Row(0)), 1.0f, 1e-4f);
+        world->RemoveKid(crate);
+        world->RemoveKid(slab);
+        nodes.SetCount(0);
+    }
 }
 
 }  // namespace

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "LogCapture.h"
 #include "SceneTesting.h"
 #include "core/RayQuery.h"
 #include "object/Property.h"
+#include "scene/DiscreteCollider.h"
 #include "scene/VoxelContainer.h"
 
 namespace {
@@ -240,3 +244,73 @@ TEST(VoxelContainer, RayCastsEqualThePlainListWalk) {
     // The rays hit often enough for the comparison to mean something.
     EXPECT_GT(hits, 50);
 }
+
+namespace {
+
+// A kid that notes each node the collision pass brings to it.
+class MeetingNode : public Node {
+public:
+    void Collide(Node* other, DiscreteCollider&, Node*, const Ref<Component>*, int32_t) override {
+        met->insert({other, this});
+    }
+    std::set<std::pair<Node*, Node*>>* met = nullptr;
+};
+
+class SilentCollider : public DiscreteCollider {
+public:
+    void AddContact(Node*, Node*, const Vector&, const Vector&, float, const Substance*, const Substance*) override {}
+    void AddIntersection(Node*, Shape*, Node*, Shape*) override {}
+};
+
+TEST(VoxelCollision, TheGridMeetsTheSamePairsAsTheList) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> along(-15.0f, 15.0f);
+    std::uniform_real_distribution<float> up(0.0f, 20.0f);
+    std::uniform_real_distribution<float> deep(-2.0f, 2.0f);
+    std::uniform_real_distribution<float> size(0.3f, 1.2f);
+    for (const int kids : {50, 120, 300, 500}) {
+        SCOPED_TRACE(kids);
+        Ref<VoxelContainer> container = new VoxelContainer();
+        std::set<std::pair<Node*, Node*>> met;
+        std::vector<MeetingNode*> nodes;
+        for (int i = 0; i < kids; ++i) {
+            MeetingNode* node = new MeetingNode();
+            node->met = &met;
+            node->local.SetRow(3, {along(random), up(random), deep(random)});
+            node->RecomputeWorld();
+            // Now and then one too large for any cell.
+            node->AddComponent(new TestShape(0, i % 23 == 0 ? 6.0f : size(random)), true);
+            node->flags |= ComponentFlag::kSolid;
+            container->AddKid(node, ParentMode::kKeepLocal, nullptr, true);
+            nodes.push_back(node);
+        }
+        {
+            LogCapture quiet;
+            Start(container);
+        }
+        ASSERT_TRUE(container->IsBuilt());
+        // Some move after the grid was built, some far out of it.
+        for (int i = 0; i < kids; i += 3) {
+            const Vector to = {along(random) * (i % 9 == 0 ? 3.0f : 1.0f), up(random), deep(random)};
+            Property::ForObject(nodes[i]).Find(String::Wrap("Position")).SetVector(to);
+        }
+        std::set<std::pair<Node*, Node*>> listed;
+        SilentCollider collider;
+        collider.flagsMask = ComponentFlag::kSolid;
+        for (MeetingNode* moving : nodes) {
+            collider.moving = moving;
+            collider.radius = moving->radius;
+            met.clear();
+            container->Collide(moving, collider, moving, nullptr, 0);
+            const std::set<std::pair<Node*, Node*>> byGrid = met;
+            met.clear();
+            container->ListContainer::Collide(moving, collider, moving, nullptr, 0);
+            EXPECT_EQ(byGrid, met);
+            listed.insert(met.begin(), met.end());
+        }
+        // Enough overlaps that the comparison says something.
+        EXPECT_GT(listed.size(), static_cast<size_t>(kids / 2));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,2 @@
+// The object-file round trips the geometry tests use serve here too.
+#include "../geometry/ShapeTesting.cpp"
