@@ -1,4 +1,5 @@
 // The game core's classes, in the order they register (see ClassOrder.h).
+#include "game/Hole.h"
 #include "game/HoleInfo.h"
 #include "game/StuntCam.h"
 #include "game/Tumblequince.h"
@@ -12,6 +13,7 @@ const ClassGetter kClasses[] = {
     &WobbleData::StaticClass,
     &HoleInfo::StaticClass,
     &WobbleCourse::StaticClass,
+    &Hole::StaticClass,
     &Tumblequince::StaticClass,
     &StuntCam::StaticClass,
 };

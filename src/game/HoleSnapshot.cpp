@@ -1,5 +1,146 @@
 #include "game/HoleSnapshot.h"
 
+#include <ostream>
+
+#include "core/Console.h"
+#include "game/objects/Bubble.h"
+#include "scene/Container.h"
+#include "scene/Node.h"
+#include "scene/Physics.h"
+
+namespace {
+
+constexpr uint32_t kGearLocks = PhysicsFlag::kLockX | PhysicsFlag::kLockY | PhysicsFlag::kLockZ;
+
+bool IsBodyMovable(const Node* kid) {
+    const Physics* body = kid->physics;
+    // A body shared from above (the world the hole sits in) is not the kid's.
+    if (!body || body->owner != kid) {
+        return false;
+    }
+    const uint32_t locks = body->physicsFlags & PhysicsFlag::kLocks;
+    if (locks == PhysicsFlag::kLocks || body->mass.mass == MassProperties::kImmovable) {
+        return false;
+    }
+    return !(kid->GetName().StartsWith(String::Wrap("Gear")) && (locks & kGearLocks) == kGearLocks);
+}
+
+}  // namespace
+
 HoleSnapshot::HoleSnapshot(Tumblequince* owner) : game(owner) {}
 
 HoleSnapshot::~HoleSnapshot() = default;
+
+bool HoleSnapshot::IsMovable(const Node* kid) {
+    return kid && (IsBodyMovable(kid) || kid->IsA(Bubble::StaticClass()));
+}
+
+void HoleSnapshot::Collect(Container* hole) {
+    if (!hole) {
+        return;
+    }
+    const Array<Ref<Node>> kids = hole->GetKids();
+    for (const Ref<Node>& kid : kids) {
+        if (IsMovable(kid) && objects.Find(Ref<Object>(kid.Get())) < 0) {
+            objects.Append(Ref<Object>(kid.Get()));
+        }
+    }
+}
+
+void HoleSnapshot::DropTable() {
+    objectTable = nullptr;
+    homes.Clear();
+}
+
+void HoleSnapshot::Clear(bool release) {
+    if (ByteBuffer* data = bytes.Data()) {
+        data->SetLength(0);
+    }
+    if (release) {
+        for (int32_t i = objects.Count() - 1; i >= 0; --i) {
+            objects[i] = nullptr;
+        }
+        objects.SetCount(0);
+        for (int32_t i = excluded.Count() - 1; i >= 0; --i) {
+            excluded[i] = nullptr;
+        }
+        excluded.SetCount(0);
+    }
+    DropTable();
+}
+
+void HoleSnapshot::Capture() {
+    Clear(false);
+    if (objects.IsEmpty()) {
+        return;
+    }
+    const Ref<BinaryObjectStream> stream = new BinaryObjectStream();
+    std::ostream output(&bytes);
+    stream->SetOutput(&output, kCaptureMode);
+    if (!excluded.IsEmpty()) {
+        Log() << "**ERR** " << "EXCLUDE SUPPORT NEEDS TO BE UPDATED!" << EndLine;
+    }
+    for (int32_t i = objects.Count() - 1; i >= 0; --i) {
+        stream->WriteObject(objects[i]);
+    }
+    stream->Close();
+    stream->SetOutput(nullptr, kDoneMode);
+    stream->GetObjectTable(objectTable);
+    homes.SetCount(objects.Count());
+    for (int32_t i = 0; i < objects.Count(); ++i) {
+        Node* node = ObjectCast<Node>(objects[i].Get());
+        homes[i] = node ? node->GetParent() : nullptr;
+    }
+}
+
+void HoleSnapshot::ReturnHome(int32_t i) {
+    Node* home = i < homes.Count() ? homes[i].Get() : nullptr;
+    Node* node = ObjectCast<Node>(objects[i].Get());
+    if (home && node && node->GetParent() != home) {
+        node->SetParent(home, ParentMode::kKeepLocal, nullptr);
+    }
+}
+
+void HoleSnapshot::Restore() {
+    if (!HasCapture()) {
+        return;
+    }
+    const Ref<BinaryObjectStream> stream = new BinaryObjectStream();
+    if (!stream->OpenBuffer(bytes.Data(), kRestoreMode)) {
+        return;
+    }
+    for (int32_t i = 0; i < objects.Count(); ++i) {
+        ReturnHome(i);
+    }
+    stream->SetObjectTable(objectTable);
+    while (stream->ReadObject(Property::Empty())) {
+    }
+    stream->SetOutput(nullptr, kDoneMode);
+}
+
+HoleSnapshotReader::HoleSnapshotReader(HoleSnapshot* source) : snapshot(source), stream(new BinaryObjectStream()) {
+    if (snapshot && snapshot->HasCapture()) {
+        opened = stream->OpenBuffer(snapshot->bytes.Data(), HoleSnapshot::kRestoreMode);
+        if (opened) {
+            stream->SetObjectTable(snapshot->objectTable);
+        }
+    }
+}
+
+HoleSnapshotReader::~HoleSnapshotReader() {
+    stream->SetOutput(nullptr, HoleSnapshot::kDoneMode);
+}
+
+void HoleSnapshotReader::RestoreObject(int32_t index) {
+    if (!opened || !snapshot->objectTable || index < 0 || index >= snapshot->objects.Count()) {
+        return;
+    }
+    const int32_t id = snapshot->objectTable->Find(snapshot->objects[index]);
+    const int64_t position = id >= 0 ? snapshot->objectTable->GetOffset(id) : -1;
+    if (position < 0) {
+        return;
+    }
+    snapshot->ReturnHome(index);
+    stream->Seek(position);
+    stream->ReadObject(Property::Empty());
+}

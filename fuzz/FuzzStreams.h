@@ -1,0 +1,47 @@
+#pragma once
+
+// What the object-file fuzz targets share: which form the bytes are in and a
+// reading stream on them.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "core/ByteBuffer.h"
+#include "core/Ref.h"
+#include "object/ObjectStream.h"
+#include "persist/BinaryObjectStream.h"
+#include "persist/XMLObjectStream.h"
+
+// Text when the first character that is not white space is '<'.
+inline bool IsText(const uint8_t* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+        const uint8_t c = data[i];
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+            return c == '<';
+        }
+    }
+    return true;
+}
+
+// A stream on the bytes; none when the form refuses them.
+inline Ref<StreamTranslator> OpenStream(const uint8_t* data, size_t size, bool text) {
+    Ref<StreamTranslator> stream;
+    Ref<ByteBuffer> bytes;
+    if (text) {
+        const int32_t length = static_cast<int32_t>(size);
+        bytes = ByteBuffer::Allocate(length + 1, false);
+        if (length > 0) {
+            std::memcpy(bytes->Data(), data, size);
+        }
+        bytes->SetLength(length);
+        stream = new XMLObjectStream();
+    } else {
+        // The fuzzer's own bytes: a read past them is a read past the buffer.
+        bytes = ByteBuffer::Wrap(data, static_cast<int32_t>(size));
+        stream = new BinaryObjectStream();
+    }
+    if (!stream->OpenBuffer(bytes, ObjectStream::kRead)) {
+        return Ref<StreamTranslator>();
+    }
+    return stream;
+}
