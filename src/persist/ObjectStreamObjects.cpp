@@ -147,7 +147,7 @@ int32_t StreamTranslator::FindOrAddObject(Object* object) {
 void StreamTranslator::SetWritten(int32_t id) {
     // A failed output answers -1: the object still counts as written.
     const int64_t position = Tell();
-    objects->SetOffset(id, position < 0 ? 0 : position);
+    objects->SetOffset(id, position < 0 ? 0 : position + heldBase);
 }
 
 bool StreamTranslator::IsWritten(int32_t id) const {

@@ -128,11 +128,14 @@ void StreamTranslator::WriteWithinLimit(Object* root, const char* operation) {
     std::ostringstream held;
     const bool holding = output && !(file && output == &file->Stream());
     if (holding) {
+        const int64_t start = Tell();
+        heldBase = start < 0 ? 0 : start;
         output = &held;
     }
     WriteRoot(root);
     output = target;
     writingRoot = false;
+    heldBase = 0;
     if (tooDeep) {
         tooDeep = false;
         Log() << "**ERR** " << operation << " Objects nested deeper than " << kMaxDepth

@@ -271,4 +271,7 @@ private:
     bool tooDeep = false;
     // A root's write is under way.
     bool writingRoot = false;
+    // Where a held root's output will start in the lent stream: the object
+    // table records positions in the whole output.
+    int64_t heldBase = 0;
 };

@@ -341,6 +341,15 @@ TEST(JugObjects, SnapshotsRestoreLiveObjectsThroughASharedTable) {
     EXPECT_EQ(b->count, 7);
     EXPECT_EQ(a->count, 4);
 
+    // A later root's block is found where it lies in the whole output, not
+    // where it began in the root's own write.
+    holder->value = 0;
+    Ref<BinaryObjectStream> later = JugReader(bytes, ObjectStream::kRead | ObjectStream::kSnapshot);
+    later->SetObjectTable(table);
+    later->Seek(table->GetOffset(table->Find(holder)));
+    EXPECT_EQ(later->ReadObject(Property::Empty()).Get(), holder.Get());
+    EXPECT_EQ(holder->value, 3);
+
     // An id the table does not bind is no object to restore.
     JugBuilder f;
     f.Begin(B::kSnapshotObject, {40, static_cast<uint32_t>(-1)}).Leaf(B::kInteger, {f.S("Count"), 1}).End();
