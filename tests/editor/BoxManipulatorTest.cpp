@@ -79,7 +79,7 @@ std::vector<float> Edges(const Box& box) {
 // The 4 x 2 box around the origin lies at pixels 480..520 by 290..310: its
 // corners and edge middles are 20 pixels apart along the top.
 TEST(BoxManipulator, TouchTakesTheStrictlyClosestHandleWithinItsSize) {
-    TopView view;
+    PlanView view;
     struct Case {
         int32_t x;
         int32_t y;
@@ -109,7 +109,7 @@ TEST(BoxManipulator, TouchTakesTheStrictlyClosestHandleWithinItsSize) {
 }
 
 TEST(BoxManipulator, TakesNoTouchWithoutABoxForAnotherFingerOrWhileDisabled) {
-    TopView view;
+    PlanView view;
     TestManip manip;
     TouchPoint onCorner = Touch(480, 290, 480, 290);
     EXPECT_FALSE(manip.TouchDown(&onCorner, 1, nullptr));
@@ -124,7 +124,7 @@ TEST(BoxManipulator, TakesNoTouchWithoutABoxForAnotherFingerOrWhileDisabled) {
 // A handle left from a drag whose release never came is not taken again by
 // a touch that is near no handle.
 TEST(BoxManipulator, ATouchNearNothingForgetsAnEarlierHandle) {
-    TopView view;
+    PlanView view;
     TestManip manip;
     TouchPoint onCorner = Touch(480, 290, 480, 290);
     ASSERT_TRUE(manip.TouchDown(&onCorner, 0, nullptr));
@@ -137,7 +137,7 @@ TEST(BoxManipulator, ATouchNearNothingForgetsAnEarlierHandle) {
 }
 
 TEST(BoxManipulator, DraggingTheTopMiddleUpTwoUnitsKeepsTheBottomEdge) {
-    TopView view;
+    PlanView view;
     TestManip manip;
     TouchPoint touch = Touch(500, 290, 500, 290);
     ASSERT_TRUE(manip.TouchDown(&touch, 0, nullptr));
@@ -156,7 +156,7 @@ TEST(BoxManipulator, DraggingTheTopMiddleUpTwoUnitsKeepsTheBottomEdge) {
 
 // Every handle dragged one unit right and one up (10 pixels each way).
 TEST(BoxManipulator, EachHandleMovesItsOwnEdges) {
-    TopView view;
+    PlanView view;
     struct Case {
         int32_t x;
         int32_t y;
@@ -180,7 +180,7 @@ TEST(BoxManipulator, EachHandleMovesItsOwnEdges) {
 }
 
 TEST(BoxManipulator, OnlyTheFirstFingersReleaseEndsTheEdit) {
-    TopView view;
+    PlanView view;
     TestManip manip;
     ASSERT_TRUE(Drag(manip, 480, 290, 470, 290));
     TouchPoint second = Touch(700, 500, 700, 500);
@@ -198,7 +198,7 @@ TEST(BoxManipulator, OnlyTheFirstFingersReleaseEndsTheEdit) {
 // Half extents are not limited: the top dragged below the bottom turns the
 // box inside out.
 TEST(BoxManipulator, ADragPastTheOppositeEdgeMakesTheHalfExtentNegative) {
-    TopView view;
+    PlanView view;
     TestManip manip;
     ASSERT_TRUE(Drag(manip, 500, 290, 500, 330));
     EXPECT_FLOAT_EQ(manip.live->half.y, -1.0f);
@@ -208,7 +208,7 @@ TEST(BoxManipulator, ADragPastTheOppositeEdgeMakesTheHalfExtentNegative) {
 // Looking along the plane z = 0 no point of it lies under the finger: the
 // step is taken and changes nothing.
 TEST(BoxManipulator, AStepAlongThePlaneChangesNothing) {
-    TopView view;
+    PlanView view;
     TestManip manip;
     TouchPoint touch = Touch(500, 290, 500, 290);
     ASSERT_TRUE(manip.TouchDown(&touch, 0, nullptr));
@@ -224,7 +224,7 @@ TEST(BoxManipulator, AStepAlongThePlaneChangesNothing) {
 
 TEST(BoxManipulator, DrawsTwentyFourWorldPointsAndTheDraggedHandleAgain) {
     RecordingPainter painter;
-    TopView view;
+    PlanView view;
     TestManip manip;
     manip.live->centre.z = 0.5f;
     manip.Draw(nullptr);
@@ -283,7 +283,7 @@ TEST(BoxManipulator, DrawsTwentyFourWorldPointsAndTheDraggedHandleAgain) {
 
 TEST(BoxManipulator, ADisabledManipulatorDrawsButTakesNoTouch) {
     RecordingPainter painter;
-    TopView view;
+    PlanView view;
     TestManip manip;
     manip.SetEnabled(false, false);
     manip.Draw(nullptr);

@@ -132,10 +132,10 @@ public:
 
 // The screen looking straight down at the plane z = 0: ten pixels a world
 // unit, the world's origin at pixel (500, 300), y up.
-class TopView : public PickView {
+class PlanView : public PickView {
 public:
-    TopView() : former(ScreenView()) { ScreenView() = this; }
-    ~TopView() override { ScreenView() = former; }
+    PlanView() : former(ScreenView()) { ScreenView() = this; }
+    ~PlanView() override { ScreenView() = former; }
 
     void ScreenToRay(int32_t x, int32_t y, RayQuery& query) override {
         query.origin = {(float(x) - 500.0f) / 10.0f, (300.0f - float(y)) / 10.0f, 10.0f};
