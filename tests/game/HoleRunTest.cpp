@@ -1,3 +1,4 @@
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,6 +84,20 @@ TEST_F(HoleRunTest, OnlyWholeHalfTurnsBetweenReversalsCount) {
     run().Update(character(), 10);
     EXPECT_EQ(run().negativeHalfTurns, 2);
     EXPECT_EQ(run().positiveHalfTurns, 3);
+}
+
+TEST_F(HoleRunTest, ASpinFlungToInfinityHoldsTheCountAtItsEnd) {
+    Spin(std::numeric_limits<float>::infinity());
+    run().Update(character(), 16);
+    Spin(-1.0f);
+    run().Update(character(), 16);
+    EXPECT_EQ(run().positiveHalfTurns, std::numeric_limits<int32_t>::max());
+    // A spin gone to NaN counts nothing.
+    Spin(std::numeric_limits<float>::quiet_NaN());
+    run().Update(character(), 16);
+    run().Finish(true);
+    EXPECT_EQ(run().negativeHalfTurns, 0);
+    EXPECT_EQ(run().positiveHalfTurns, std::numeric_limits<int32_t>::max());
 }
 
 TEST_F(HoleRunTest, AnUnreversedSpinCountsOnlyWhenACompletedPlayFinishes) {
