@@ -90,7 +90,7 @@ void HoleRun::RecordBodies() {
         return;
     }
     constexpr uint32_t kTranslationLocks = PhysicsFlag::kLockX | PhysicsFlag::kLockY | PhysicsFlag::kLockZ;
-    static const String gear = String::Wrap("Gear");
+    const String gear = String::Wrap("Gear");
     const Array<Ref<Node>> kids = hole->GetKids();
     for (const Ref<Node>& kid : kids) {
         const Physics* body = kid->physics;
