@@ -4,6 +4,7 @@
 
 #include "core/Console.h"
 #include "game/GameKinds.h"
+#include "game/HoleInfo.h"
 #include "game/objects/Token.h"
 #include "geometry/Curve.h"
 #include "object/Class.h"
@@ -252,5 +253,32 @@ void Hole::LoadTemplate() {
     for (int32_t i = moved.Count() - 1; i >= 0; --i) {
         moved[i]->flags |= kTemplateNode;
         moved[i]->SetParent(this, ParentMode::kKeepLocal, nullptr);
+    }
+}
+
+int32_t Hole::RecordTokens(HoleInfo& record) const {
+    int32_t i = 0;
+    for (const Ref<Token>& token : tokens) {
+        i = token->SaveFound(record.tokens, i);
+    }
+    record.starsFound = record.tokens.Count();
+    return record.starsFound;
+}
+
+void Hole::RestoreTokens(HoleInfo& record) {
+    const int32_t n = tokens.Count();
+    if (record.tokens.Size() != n) {
+        Log() << "**ERR** " << "Invalid Token data for " << GetName() << ": save data has "
+              << record.tokens.Size() << ", but actual hole has " << n << EndLine;
+        record.tokens.SetSize(n);
+        record.tokens.ClearAll();
+    }
+    if (n == 0) {
+        return;
+    }
+    const bool shown = record.incomplete == 0 && record.starsTotal != 0;
+    int32_t i = 0;
+    for (const Ref<Token>& token : tokens) {
+        i = token->RestoreFound(record.tokens, shown, i);
     }
 }

@@ -9,6 +9,7 @@
 #include "scene/VoxelContainer.h"
 
 class Curve;
+class HoleInfo;
 class Shape;
 class Token;
 
@@ -73,6 +74,14 @@ public:
     void SetTemplate(const String& newName);
 
     const Array<Ref<Token>>& Tokens() const { return tokens; }
+    // Sets the record's bit of every token no longer to collect and recounts
+    // its StarsFound; that count.
+    int32_t RecordTokens(HoleInfo& record) const;
+    // Each token's state from the record's bits. A record whose bit count is
+    // not the hole's token count is logged and starts with every star
+    // unfound. Tokens are shown (those not yet found) only on a completed
+    // course with stars; otherwise every one is hidden.
+    void RestoreTokens(HoleInfo& record);
 
     // Held by value and counted once for good; drawn only.
     Facade facade;

@@ -2,6 +2,7 @@
 
 #include "core/Console.h"
 #include "game/GameKinds.h"
+#include "game/HoleRun.h"
 #include "game/ProgressHost.h"
 #include "game/WobbleCourse.h"
 #include "object/Class.h"
@@ -177,6 +178,10 @@ void HoleInfo::AddResult(int32_t shots, int32_t time, float result, bool complet
         score.y = result;
     }
     score.z = score.z + (result - score.z) * (1.0f / static_cast<float>(n));
+}
+
+void HoleInfo::AddResult(const HoleRun& run, bool completed) {
+    AddResult(run.shot, run.holeTimer, run.score, completed);
 }
 
 void HoleInfo::TakeSaved(const HoleInfo& saved, const Array<const PropertyInfo*>& members) {

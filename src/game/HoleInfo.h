@@ -8,6 +8,8 @@
 #include "core/Vector.h"
 #include "game/WobbleData.h"
 
+class HoleRun;
+
 // How a hole is played and scored; the values "Type" stores.
 enum class HoleType : int32_t {
     kDefault = 0,
@@ -59,6 +61,8 @@ public:
     // Score.x keep the lowest score, Score.y the highest, Score.z the mean
     // over completed plays; a score of exactly 0 counts as unset.
     void AddResult(int32_t shots, int32_t time, float score, bool completed);
+    // The run's Shot, HoleTimer and Score as one play.
+    void AddResult(const HoleRun& run, bool completed);
 
     // Takes the values a saved element held, as if this record had read them
     // itself: each member of the list from the other record.

@@ -10,6 +10,7 @@
 class Contact;
 class HoleInfo;
 class Node;
+class ObjectStream;
 class WobbleTot;
 struct ContactPoint;
 class Tumblequince;
@@ -17,7 +18,8 @@ class Tumblequince;
 // The record of the current play of a hole: its attempts, its time and its
 // score, and the character's turns in the air during the current shot. Each
 // shot (the tee taking the character) starts its own counts over; a new play
-// starts everything over.
+// starts everything over. Turns are counted in half turns between two
+// reversals of the spin; nothing in the game reads the counts yet.
 class HoleRun {
 public:
     // Half a turn in milliradians.
@@ -43,6 +45,27 @@ public:
     // The character's impacts are heard here; none counts for anything yet.
     void OnImpact(WobbleTot* character, Contact* contact, float strength, const ContactPoint* point);
 
+    // One frame of a play: the flight time and the spin grow while the tee
+    // is empty (the spin only while the character is in the current hole),
+    // HoleTimer always.
+    void Update(WobbleTot* character, int32_t ms);
+    // Remembers where every movable body of the current hole stands, for a
+    // demolition hole's score.
+    void RecordBodies();
+    // The end of a play. Only a completed play folds the spin into the half
+    // turns, adds HoleTimer to Time and is scored by the hole's Type.
+    void Finish(bool completed);
+    // The children of a saved "SaveGame" element after its first three:
+    // "Score", "Time", "Shot" and "HoleTimer" in any letter case, all
+    // integers; any other element is passed.
+    void Read(ObjectStream* stream);
+    // "Score" (left out while 0), "Shot" and "HoleTimer".
+    void Write(ObjectStream* stream) const;
+    // "Zero", else "Front" (negative) or "Back" with " Half", " Full",
+    // " Double", " Triple", " Quad", or the whole turns in words and
+    // " and a Half" for an odd count.
+    static String StuntName(int32_t halfTurns);
+
     // Not counted: the run lives inside the game.
     Tumblequince* game = nullptr;
     // Not counted: the course's list holds it.
@@ -61,4 +84,9 @@ public:
     // Milliseconds; HoleTimer is added when the play completes.
     int32_t time = 0;
     String stuntText;
+
+private:
+    // Whole half turns of the spin go to the count of their direction; what
+    // is left over is dropped by the caller.
+    void FoldSpin();
 };

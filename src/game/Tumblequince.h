@@ -93,6 +93,19 @@ public:
     // Nodes from libraries lose their x offset only.
     void CentreLoadedNode(Matrix& local) override;
 
+    // Recomputes, while progress is dirty, every course's and hole's totals,
+    // stars and locks and the game's own totals, in list order; the lines
+    // the recomputation has to tell go to the sheet when one is given.
+    void UpdateProgress(ResultSheet* sheet);
+    // Ends the current play, completed or not: unless nothing was launched
+    // yet, it is recorded in the hole record with the stars it found, the
+    // progress is recomputed and the result sheet filled.
+    void FinishHole(int32_t completed);
+    // An empty sheet with the current course's statistics.
+    void ResetResults();
+    // Forgets every found star; play counts and times stay.
+    void ClearStars();
+
     // The course being played; the interface's refreshes after commits.
     WobbleCourse* CurrentCourse() override { return course.Get(); }
     void CourseCommitted() override;

@@ -4,6 +4,8 @@
 
 #include "scene/Node.h"
 
+class BitField;
+
 // A star the character collects in a hole.
 class Token : public Node {
 public:
@@ -19,6 +21,15 @@ public:
 
     static Class* StaticClass();
     Class* GetClass() const override { return StaticClass(); }
+
+    // Bit i of a hole record's found stars belongs to this token: a token
+    // that is no longer to collect sets it (bits are never cleared here; a
+    // bit past the field is not written). Answers i + 1.
+    int32_t SaveFound(BitField& bits, int32_t i) const;
+    // Found before when bit i is set, else to collect; shown (visible and
+    // solid) only when shown is asked and the bit is clear, otherwise
+    // hidden. Answers i + 1.
+    int32_t RestoreFound(const BitField& bits, bool shown, int32_t i);
 
     int32_t state = kToCollect;
 };
