@@ -508,14 +508,11 @@ bool StuntCam::Direct(Camera* on, bool skip) {
     currentTarget = currentTarget + d * std::min(framing.pointRate, framing.maxPointRate);
     game->volumeZone.ClampView(*on, currentDistance, currentTarget);
 
-    if (!framedBefore) {
-        framedBefore = true;
-        lastFramedPoint = currentTarget;
-        lastFramedDistance = currentDistance;
-    }
-    if (h < 1.0f) {
+    // The very first frame has nothing before it to blend from.
+    if (framedBefore && h < 1.0f) {
         BlendFromLast(screen, h);
     }
+    framedBefore = true;
     lastFramedPoint = currentTarget;
     lastFramedDistance = currentDistance;
 
