@@ -240,7 +240,8 @@ bool StuntCam::AnyGoalHolds() const {
 
 StuntCam::Box StuntCam::LaunchSquare() {
     const float dt = EngineClock()->stepSeconds;
-    if (game->GetTee()->State() == Tee::kLoaded) {
+    // Held also while the arm drives a launched character out.
+    if (game->GetTee()->Character()) {
         launchHalfSize = game->fullExtension;
     } else {
         launchHalfSize = std::max(0.0f, launchHalfSize - dt * kLaunchShrink);

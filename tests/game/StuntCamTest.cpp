@@ -535,6 +535,14 @@ TEST_F(StuntCamTest, KindOneFramesTheLaunchSquareReachingForTheAimZoneAndGoals) 
     EXPECT_NEAR(framed.point.y, (bottom + top) / 2.0f, 1e-3f);
     EXPECT_NEAR(framed.distance, std::max(4.0f, 1.2f * Need(0.5f + mx / 2.0f, 0.5f + (top - bottom) / 2.0f)),
                 1e-2f);
+    game->goals.SetCount(0);
+
+    // Edges inside the PlayZone reach for its edges, within that box too.
+    game->aimZone = Zone(0.0f, 1.0f, 0.0f, 1.0f);
+    game->playZone = Zone(-3.0f, 30.0f, -1.0f, 4.6f);
+    framed = FrameFromAfar(0.25f, rate);
+    EXPECT_NEAR(framed.point.x, (-3.0f + (-3.0f + mx)) / 2.0f, 1e-3f);
+    EXPECT_NEAR(framed.point.y, (-1.0f + 4.6f) / 2.0f, 1e-3f);
 }
 
 TEST_F(StuntCamTest, KindTwoCapsAtTheSmallerOfFrameZoomAndTheVolumeLimitOnlyBelowTheNeed) {
