@@ -47,7 +47,7 @@ constexpr float kLeastBoxPointRate = 0.333f;
 
 // The view's measures this frame.
 struct StuntCam::Screen {
-    float f;
+    // The camera's current field of view plus 1.
     float k;
     float w;
     float h;
@@ -182,7 +182,7 @@ void StuntCam::FrameZone(const ZoneBounds& zone) {
     const Camera* on = GetCamera();
     if (on && ScreenSize.width > 0 && ScreenSize.height > 0) {
         const float f = on->current.fieldOfView;
-        const Screen screen = {f, f + 1.0f, static_cast<float>(ScreenSize.width),
+        const Screen screen = {f + 1.0f, static_cast<float>(ScreenSize.width),
                                static_cast<float>(ScreenSize.height)};
         desiredDistance = 1.125f * screen.Need(1.5f + (zone.right - zone.left) * 0.5f,
                                                1.5f + (zone.top - zone.bottom) * 0.5f);
@@ -446,7 +446,7 @@ bool StuntCam::Direct(Camera* on, bool skip) {
     Integrate();
     const float dt = EngineClock()->stepSeconds;
     const float f = on->current.fieldOfView;
-    const Screen screen = {f, f + 1.0f, static_cast<float>(ScreenSize.width), static_cast<float>(ScreenSize.height)};
+    const Screen screen = {f + 1.0f, static_cast<float>(ScreenSize.width), static_cast<float>(ScreenSize.height)};
 
     Framing framing;
     framing.point = desiredTarget;
