@@ -5,6 +5,8 @@
 #include "core/Random.h"
 #include "game/GameCategory.h"
 #include "game/GameKinds.h"
+#include "game/Hole.h"
+#include "game/HoleInfo.h"
 #include "game/ParticlePresets.h"
 #include "game/SoundEffects.h"
 #include "game/WobbleCourse.h"
@@ -37,6 +39,15 @@ constexpr float kLightMass = 0.5f;
 bool HeavyEnough(const Node* node) {
     return !node || !node->physics || node->physics->mass.mass > kLightMass;
 }
+
+// The play camera's framing kinds by control scheme: before and in flight
+// for variant 0, then for variant 1.
+constexpr int32_t kSchemeKinds[4][4] = {
+    {1, 2, 3, 2},  // Zoomy
+    {2, 2, 2, 2},  // Bulletproof
+    {0, 0, 3, 0},  // Pro
+    {0, 2, 0, 2},  // Angry
+};
 
 }  // namespace
 
@@ -242,4 +253,41 @@ int32_t Tumblequince::ShowDialogOnce(const String& dialogName, int32_t action, i
     Interface().OpenDialog(dialogName, action, dialogMode);
     SoundEffects::PlayPitched(SoundEffects::Get().MenuOpen(), 0.8f, 0.2f);
     return 1;
+}
+
+void Tumblequince::SetControls(int32_t scheme) {
+    if (scheme == controlScheme) {
+        return;
+    }
+    controlScheme = scheme;
+    if (scheme == kPro || scheme == kAngry) {
+        controls.scheme = scheme;
+        controls.secondFingerSteers = 1;
+    } else {
+        controls.scheme = kPro;
+        controls.secondFingerSteers = 0;
+    }
+    SetUpCamera(false);
+}
+
+void Tumblequince::SetUpCamera(bool snap) {
+    const Hole* scene = ObjectCast<Hole>(hole.Get());
+    if (holeRecord && holeRecord->zoom != 0.0f) {
+        playCamera.holeZoom = holeRecord->zoom;
+    } else if (scene && scene->Zoom != 0.0f) {
+        playCamera.holeZoom = scene->Zoom;
+    } else if (defaultZoom != 0.0f) {
+        playCamera.holeZoom = defaultZoom;
+    }
+    playCamera.SetDistance(playCamera.holeZoom, false);
+    playCamera.ResetFraming();
+    // A scheme the game does not know (a saved game's) frames as "Zoomy".
+    const int32_t* kinds = kSchemeKinds[controlScheme >= kZoomy && controlScheme <= kAngry ? controlScheme : kZoomy];
+    const bool demolition = holeRecord && holeRecord->type == HoleType::kDemolition;
+    const int32_t moving = StuntCam::kEverythingMoving;
+    playCamera.SetFramingKinds(kinds[0], demolition ? moving : kinds[1], kinds[2],
+                               demolition ? moving : kinds[3], true);
+    if (snap) {
+        playCamera.Snap();
+    }
 }

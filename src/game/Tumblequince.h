@@ -118,6 +118,15 @@ public:
     void SetScreenshotMode(int32_t newMode);
     // On a change the main menu is emptied to be built again.
     void SetBuild(int32_t on);
+    // On a change of scheme the controls follow it ("Pro" and "Angry" steer
+    // the camera with a second finger, "Angry" aims only from the
+    // character) and the camera is set up again.
+    void SetControls(int32_t scheme);
+    // The play camera for the current hole: the hole record's zoom, else the
+    // hole's, else the default one (else the camera's hole zoom stays), the
+    // framing kinds of the control scheme, automatic framing; with snap the
+    // view jumps there at once.
+    void SetUpCamera(bool snap);
     // The dialog of the name the first time only: 1 when it opened (to the
     // sound of "MenuOpen"), 0 when it had been shown.
     int32_t ShowDialogOnce(const String& dialogName, int32_t action, int32_t dialogMode);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/Ref.h"
+#include "core/Vector.h"
 #include "scene/Node.h"
 
 class Tumblequince;
@@ -38,6 +39,8 @@ public:
 
     // Not counted: the game owns the tee.
     Tumblequince* game = nullptr;
+    // The launch point, in the tee's own frame.
+    Vector pivotRest = {0.0f, 0.0f, 0.0f};
 
 protected:
     int32_t state = kEmpty;
