@@ -310,7 +310,7 @@ bool Blackberry::Draw(bool fireRender) {
     if (framesPresented == 0) {
         firstPresent = now;
     } else if (const uint32_t wait = FrameWait(lastPresent, now, framePeriod)) {
-        const timespec rest{0, static_cast<long>(wait) * 1000};
+        const timespec rest{static_cast<time_t>(wait / 1000000u), static_cast<long>(wait % 1000000u) * 1000};
         nanosleep(&rest, nullptr);
         now = Microseconds();
     }
