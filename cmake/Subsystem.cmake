@@ -40,9 +40,16 @@ endfunction()
 # (and its sub-folders, except those that are layers of their own), so adding
 # a file needs no build edit.
 #
-# tq_subsystem(<name> [DEPENDS <libs>...] [LINK <external libs>...])
+# UNITY compiles the layer's sources in batches, several to a translation
+# unit, which parses their common headers once. Their file-local names
+# (anonymous namespaces, static functions) then share one scope: a source
+# whose names clash with another's is named after NOT_IN_UNITY (file names
+# relative to the layer's folder) and compiles on its own.
+#
+# tq_subsystem(<name> [DEPENDS <libs>...] [LINK <external libs>...]
+#              [UNITY [NOT_IN_UNITY <files>...]])
 function(tq_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY" "" "DEPENDS;LINK;NOT_IN_UNITY" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   tq_nested_layers(${CMAKE_CURRENT_SOURCE_DIR} nested)
   foreach(inner ${nested})
@@ -54,6 +61,12 @@ function(tq_subsystem name)
   endif()
   add_library(tq_${name} STATIC ${sources})
   target_include_directories(tq_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  if(ARG_UNITY)
+    set_target_properties(tq_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    foreach(alone ${ARG_NOT_IN_UNITY})
+      set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
+  endif()
   foreach(dep ${ARG_DEPENDS})
     if(NOT TARGET tq_${dep})
       # Layers are declared lowest first: a layer may only name one declared before it.

@@ -1,6 +1,11 @@
 #include "backend/platform/BBSound.h"
 
 #include <AL/alc.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "core/Console.h"
 #include "object/ClassOrder.h"
@@ -14,6 +19,55 @@ ALCcontext* AsContext(void* context) {
 ALCdevice* AsDevice(void* device) {
     return static_cast<ALCdevice*>(device);
 }
+
+// While a device opens, OpenAL Soft and the sound libraries under it (ALSA
+// above all) write their complaints straight to the terminal: on a machine
+// without a sound card some ten lines for the one fact the log states once.
+// Unless the user asked for OpenAL Soft's messages (ALSOFT_LOGLEVEL set),
+// its logging is off for the process (it reads the level once, at its first
+// call) and the standard error stream goes nowhere while the device opens.
+class QuietOpening {
+public:
+    QuietOpening() : quiet(!Asked()) {
+        if (!quiet) {
+            return;
+        }
+        setenv("ALSOFT_LOGLEVEL", "0", 1);
+        std::fflush(stderr);
+        saved = dup(STDERR_FILENO);
+        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved >= 0 && nowhere >= 0) {
+            dup2(nowhere, STDERR_FILENO);
+        }
+        if (nowhere >= 0) {
+            close(nowhere);
+        }
+    }
+
+    ~QuietOpening() {
+        if (!quiet) {
+            return;
+        }
+        std::fflush(stderr);
+        if (saved >= 0) {
+            dup2(saved, STDERR_FILENO);
+            close(saved);
+        }
+        unsetenv("ALSOFT_LOGLEVEL");
+    }
+
+    QuietOpening(const QuietOpening&) = delete;
+    QuietOpening& operator=(const QuietOpening&) = delete;
+
+private:
+    static bool Asked() {
+        const char* level = std::getenv("ALSOFT_LOGLEVEL");
+        return level && *level;
+    }
+
+    const bool quiet;
+    int saved = -1;
+};
 
 }  // namespace
 
@@ -65,13 +119,16 @@ bool BBSound::Open() {
     if (context) {
         return true;
     }
-    if (!device) {
-        device = alcOpenDevice(nullptr);
-    }
-    if (device) {
-        context = alcCreateContext(AsDevice(device), nullptr);
-        if (context) {
-            alcMakeContextCurrent(AsContext(context));
+    {
+        QuietOpening quiet;
+        if (!device) {
+            device = alcOpenDevice(nullptr);
+        }
+        if (device) {
+            context = alcCreateContext(AsDevice(device), nullptr);
+            if (context) {
+                alcMakeContextCurrent(AsContext(context));
+            }
         }
     }
     if (!context && !reportedSilence) {

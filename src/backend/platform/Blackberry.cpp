@@ -191,16 +191,59 @@ void Blackberry::TakeDrawableSize() {
     RenderTarget::ResizeAll();
 }
 
-bool Blackberry::OpenWindow() {
-    Log() << "--DBG-- " << Log().IndentText() << "Entering Blackberry::Init()" << EndLine;
+bool Blackberry::StartVideo() {
+    if (videoStarted) {
+        return true;
+    }
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!asked || !*asked) {
+        // Left to itself SDL falls back to its offscreen driver without a
+        // word, and the program would draw unseen as fast as it can. Wayland
+        // is tried only where a compositor is named: looking for one outside
+        // a desktop session complains on the terminal.
+        const bool wayland = std::getenv("WAYLAND_DISPLAY") || std::getenv("WAYLAND_SOCKET");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        Log() << "**ERR** " << "Unable to get EGL Display" << EndLine;
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) {
+            display = std::getenv("WAYLAND_DISPLAY");
+        }
+        char reason[512];
+        if (display && *display) {
+            std::snprintf(reason, sizeof reason, "the display \"%s\" does not open", display);
+        } else {
+            std::snprintf(reason, sizeof reason, "no display is set (DISPLAY and WAYLAND_DISPLAY are empty)");
+        }
+        char text[1024];
+        std::snprintf(text, sizeof text,
+                      "Unable to get EGL Display: %s (%s); to run without a screen, start it under a virtual X "
+                      "server: xvfb-run scripts/play",
+                      reason, SDL_GetError());
+        Log() << "**ERR** " << text << EndLine;
+        std::fprintf(stderr, "**ERR** %s\n", text);
         return false;
     }
     videoStarted = true;
+    Log() << "++LOG++ " << "Video driver: " << SDL_GetCurrentVideoDriver() << EndLine;
+    return true;
+}
+
+int32_t Blackberry::Main(const ProgramArguments& arguments) {
+    if (!StartVideo()) {
+        return kNoDisplay;
+    }
+    return OpenGLES::Main(arguments);
+}
+
+bool Blackberry::OpenWindow() {
+    Log() << "--DBG-- " << Log().IndentText() << "Entering Blackberry::Init()" << EndLine;
+    if (!StartVideo()) {
+        return false;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
@@ -259,12 +302,35 @@ bool Blackberry::Draw(bool fireRender) {
     if (window) {
         SDL_GL_SwapWindow(AsWindow(window));
     }
+    // The swap interval of 1 ties frames to the display's refresh only
+    // where the display honours it; a virtual X server or a compositor with
+    // vsync off returns at once, and the loop would take a core drawing
+    // frames nobody sees.
+    uint32_t now = Microseconds();
+    if (framesPresented == 0) {
+        firstPresent = now;
+    } else if (const uint32_t wait = FrameWait(lastPresent, now, framePeriod)) {
+        const timespec rest{static_cast<time_t>(wait / 1000000u), static_cast<long>(wait % 1000000u) * 1000};
+        nanosleep(&rest, nullptr);
+        now = Microseconds();
+    }
+    lastPresent = now;
+    ++framesPresented;
     CheckError("after Blackberry::Draw");
     return true;
 }
 
+uint32_t Blackberry::FrameWait(uint32_t last, uint32_t now, uint32_t period) {
+    const uint32_t elapsed = now - last;
+    return elapsed < period ? period - elapsed : 0;
+}
+
 void Blackberry::Exit() {
     Log() << "++LOG++ " << "Blackberry::Exit()" << EndLine;
+    if (framesPresented > 1) {
+        Log() << "++LOG++ " << "Presented " << framesPresented << " frames in "
+              << (lastPresent - firstPresent) / 1000u << " ms" << EndLine;
+    }
     touch.RemoveAllHandlers();
     System::Exit();
     // The surface goes first, then the context.

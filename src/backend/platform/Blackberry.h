@@ -40,6 +40,11 @@ public:
     // The window's size until the platform says otherwise.
     static constexpr int32_t kWindowWidth = 1024;
     static constexpr int32_t kWindowHeight = 768;
+    // The shortest a frame may be, in microseconds: 1/60 s, the tablet
+    // display's refresh.
+    static constexpr uint32_t kFramePeriod = 16667;
+    // Main's answer when there is no display to open.
+    static constexpr int32_t kNoDisplay = 1;
 
     Blackberry(const String& runtimeDirectory, const String& logDirectory);
     ~Blackberry() override;
@@ -63,8 +68,17 @@ public:
     // applies the new policy to the current angle at once.
     void SetProperty(const Property& handle, const void* value) override;
 
+    // Without a display to draw on the program ends at once with kNoDisplay
+    // (the reason in the log and on the standard error stream) rather than
+    // run unseen; otherwise as the System's.
+    int32_t Main(const ProgramArguments& arguments) override;
     // Opens the window and its context, then the engine's start-up.
     void Init(const ProgramArguments& arguments) override;
+    // SDL's video on a display: the driver the environment or a hint names,
+    // or else the first real one that opens (never the offscreen or dummy
+    // drivers, which only a test asks for). Logs the driver; false, with the
+    // reason and a hint logged and printed, when none opens.
+    bool StartVideo();
     // The window, its GL ES 1.1 context and surface, the GL defaults; false
     // when no context could be had (each failure is logged).
     bool OpenWindow();
@@ -72,7 +86,8 @@ public:
     // exit.
     void MainLoop() override;
     void RequestExit() override;
-    // Fires "Render" when asked, then presents the frame.
+    // Fires "Render" when asked, then presents the frame, no sooner than the
+    // frame period after the one before.
     bool Draw(bool fireRender) override;
     void Exit() override;
     void OpenWebpage(const String& address) override;
@@ -86,6 +101,16 @@ public:
     // have passed since it last did; answers them, or 0.
     int32_t Update(uint32_t now);
     void SetLastUpdate(uint32_t now) { lastUpdate = now; }
+    // The microseconds still to wait after a frame presented at now, when
+    // the one before presented at last, so that frames are at least the
+    // period apart (the clock may wrap); 0 when they are.
+    static uint32_t FrameWait(uint32_t last, uint32_t now, uint32_t period);
+    // The shortest frame in microseconds; 0 presents each frame as soon as
+    // it is drawn (for a run on a fixed clock of its own, which must not
+    // wait on the wall clock).
+    void SetFramePeriod(uint32_t microseconds) { framePeriod = microseconds; }
+    // The frames presented since the window opened.
+    uint32_t FramesPresented() const { return framesPresented; }
 
     void SetModuleFolders(Module* module) override;
     void ResetModule(Module* module) override;
@@ -137,6 +162,11 @@ private:
     bool videoStarted = false;
     bool exitRequested = false;
     uint32_t lastUpdate = 0;
+    uint32_t framePeriod = kFramePeriod;
+    // When the last frame and the first were presented.
+    uint32_t lastPresent = 0;
+    uint32_t firstPresent = 0;
+    uint32_t framesPresented = 0;
     // SDL's finger ids by the touch id they were given (index + 1).
     static constexpr int32_t kFingers = 10;
     int64_t fingers[kFingers] = {};

@@ -3,12 +3,15 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "LogCapture.h"
 #include "ModuleTree.h"
+#include "ScopedVariable.h"
 #include "SoundFiles.h"
 #include "audio/OpenALSound.h"
 #include "backend/platform/BBSound.h"
@@ -45,8 +48,15 @@ protected:
 };
 
 // Runs in a process of its own whose OpenAL finds no device: exits 0 when
-// the device is silent, logged once, and made no buffer or source.
+// the device is silent, logged once, made no buffer or source, and wrote to
+// the standard error stream only when OpenAL Soft's messages were asked for.
 [[noreturn]] void RunWithoutADevice() {
+    const bool asked = std::getenv("ALSOFT_LOGLEVEL") != nullptr;
+    std::FILE* terminal = std::tmpfile();
+    const int kept = dup(STDERR_FILENO);
+    if (!terminal || kept < 0 || dup2(fileno(terminal), STDERR_FILENO) < 0) {
+        std::exit(2);
+    }
     bool silent = false;
     {
         LogCapture log;
@@ -60,6 +70,14 @@ protected:
         silent = !device.HasDevice() && !reopened && voice == 0 && !sound->Buffer() && !sound->SingleSource() &&
                  !sound->IsPlaying(-1) && SoundSystem::Current() == &device && log.Count(kNoDevice) == 1 &&
                  log.Lines().size() == 1;
+    }
+    std::fflush(stderr);
+    dup2(kept, STDERR_FILENO);
+    std::fseek(terminal, 0, SEEK_END);
+    const bool wrote = std::ftell(terminal) > 0;
+    if (wrote != asked) {
+        std::fputs(wrote ? "the terminal got OpenAL's messages\n" : "the terminal got no messages\n", stderr);
+        std::exit(1);
     }
     std::fputs(silent ? "silent run\n" : "not silent\n", stderr);
     std::exit(silent ? 0 : 1);
@@ -132,19 +150,17 @@ TEST_F(BBSoundTest, CloseClosesOnceAndOpenMakesAFreshContext) {
     EXPECT_EQ(State(sound->SingleSource()), AL_PLAYING);
 }
 
-TEST(BBSoundSilence, WithoutADeviceSoundIsOffAndSaidOnce) {
+TEST(BBSoundSilence, WithoutADeviceSoundIsOffAndSaidOnceWithNothingOnTheTerminalUnlessAsked) {
     // The child process starts afresh, so its OpenAL reads the environment
-    // given here: a back end that does not exist.
+    // given here: ALSA alone, with no configuration, which finds no device
+    // and says so on the terminal at length.
     const std::string style = GTEST_FLAG_GET(death_test_style);
-    const char* chosen = std::getenv("ALSOFT_DRIVERS");
-    const std::string previous = chosen ? chosen : "";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
-    EXPECT_EXIT(RunWithoutADevice(), ::testing::ExitedWithCode(0), "silent run");
-    if (chosen) {
-        setenv("ALSOFT_DRIVERS", previous.c_str(), 1);
-    } else {
-        unsetenv("ALSOFT_DRIVERS");
+    ScopedVariable drivers("ALSOFT_DRIVERS", "alsa");
+    ScopedVariable configuration("ALSA_CONFIG_PATH", "/nonexistent/asound.conf");
+    for (const char* level : {static_cast<const char*>(nullptr), "3"}) {
+        ScopedVariable asked("ALSOFT_LOGLEVEL", level);
+        EXPECT_EXIT(RunWithoutADevice(), ::testing::ExitedWithCode(0), "silent run") << (level ? level : "unset");
     }
     GTEST_FLAG_SET(death_test_style, style);
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
+#include "ScopedVariable.h"
 #include "backend/GLDriver.h"
 #include "backend/platform/BBSound.h"
 #include "backend/platform/Blackberry.h"
@@ -125,6 +126,58 @@ TEST_F(BlackberryTest, TheGameTicksWithTheWholeElapsedMillisecondsOnceMoreThanTe
     system->SetLastUpdate(0xFFFFF000u);
     EXPECT_EQ(system->Update(0x00002000u), 12);
     EXPECT_EQ(counting->ticks, (std::vector<int32_t>{11, 12}));
+}
+
+TEST(BlackberryPacing, AFrameIsHeldUntilThePeriodHasPassedSinceTheOneBefore) {
+    struct Case {
+        uint32_t last;
+        uint32_t now;
+        uint32_t wait;
+    };
+    const uint32_t period = Blackberry::kFramePeriod;
+    const Case cases[] = {
+        {1000, 1000, period},
+        {1000, 1000 + 4000, period - 4000},
+        {1000, 1000 + period - 1, 1},
+        {1000, 1000 + period, 0},
+        {1000, 1000 + 50000, 0},
+        // The clock wraps between the two frames.
+        {0xFFFFFF00u, 0x00000100u, period - 0x200},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Blackberry::FrameWait(c.last, c.now, period), c.wait) << c.last << " " << c.now;
+    }
+    // A run on a fixed clock of its own presents at once.
+    EXPECT_EQ(Blackberry::FrameWait(1000, 1000, 0), 0u);
+}
+
+// Runs in a process of its own with no display: exits 0 when Main answered
+// that there is none at once, with the reason in the log.
+[[noreturn]] void RunWithoutADisplay() {
+    bool said = false;
+    int32_t status = 0;
+    {
+        LogCapture log;
+        Ref<Blackberry> system = new Blackberry(String(), String::Wrap("logs/"));
+        status = system->Main(ProgramArguments());
+        said = log.Count("**ERR** Unable to get EGL Display: no display is set") == 1 &&
+               log.Count("xvfb-run") == 1 && !system->HasWindow() && !CurrentGame();
+        CurrentSystem() = nullptr;
+    }
+    std::exit(said && status == Blackberry::kNoDisplay ? 0 : 1);
+}
+
+TEST(BlackberryDisplay, WithoutADisplayMainEndsAtOnceSayingWhyAndWhatToDo) {
+    // The driver is named, as the user may: whatever this machine has, X
+    // without a display does not open.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ScopedVariable display("DISPLAY", nullptr);
+    ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
+    ScopedVariable driver("SDL_VIDEODRIVER", "x11");
+    EXPECT_EXIT(RunWithoutADisplay(), ::testing::ExitedWithCode(0),
+                "Unable to get EGL Display: no display is set .*xvfb-run scripts/play");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(BlackberryTest, TheWindowFollowsTheOrientationPolicy) {
