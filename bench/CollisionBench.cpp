@@ -96,11 +96,8 @@ Polygon* Octagon() {
     return polygon;
 }
 
-template <class MakeShape>
-void RunPairs(benchmark::State& state, const MakeShape& make, PairRoutine routine) {
-    std::vector<Ref<Node>> nodes;
-    std::vector<Shape*> shapes;
-    MakePairs(make, nodes, shapes);
+void CollidePairs(benchmark::State& state, const std::vector<Ref<Node>>& nodes, const std::vector<Shape*>& shapes,
+                  PairRoutine routine) {
     CountingCollider collider;
     int64_t pairs = 0;
     for (auto _ : state) {
@@ -115,10 +112,43 @@ void RunPairs(benchmark::State& state, const MakeShape& make, PairRoutine routin
     state.counters["points/pair"] = static_cast<double>(collider.points) / static_cast<double>(pairs);
 }
 
+template <class MakeShape>
+void RunPairs(benchmark::State& state, const MakeShape& make, PairRoutine routine) {
+    std::vector<Ref<Node>> nodes;
+    std::vector<Shape*> shapes;
+    MakePairs(make, nodes, shapes);
+    CollidePairs(state, nodes, shapes, routine);
+}
+
 void BM_CollideBoxBox(benchmark::State& state) {
     RunPairs(state, [] { return new Box(1.0f, 1.0f, 1.0f, false); }, &DiscreteCollider::CollideBoxBox);
 }
 BENCHMARK(BM_CollideBoxBox);
+
+// The same pairs turned about (1, 1, 1) in place of z: the general path, not
+// the one in the plane.
+void BM_CollideBoxBoxInSpace(benchmark::State& state) {
+    std::vector<Ref<Node>> nodes;
+    std::vector<Shape*> shapes;
+    MakePairs([] { return new Box(1.0f, 1.0f, 1.0f, false); }, nodes, shapes);
+    const std::vector<Placement> placements = Placements();
+    const float k = 1.0f / std::sqrt(3.0f);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const Placement& p = placements[i / 2];
+        const float angle = i % 2 ? p.angle : 0.2f;
+        const float c = std::cos(angle);
+        const float s = std::sin(angle) * k;
+        const float t = (1.0f - c) / 3.0f;
+        Matrix& m = nodes[i]->world.matrix;
+        m.SetRow(0, {c + t, t + s, t - s});
+        m.SetRow(1, {t - s, c + t, t + s});
+        m.SetRow(2, {t + s, t - s, c + t});
+        nodes[i]->world.inverse.m[15] = 0.0f;
+        nodes[i]->InverseWorld();
+    }
+    CollidePairs(state, nodes, shapes, &DiscreteCollider::CollideBoxBox);
+}
+BENCHMARK(BM_CollideBoxBoxInSpace);
 
 void BM_CollidePolygonPolygon(benchmark::State& state) {
     RunPairs(state, Octagon, &DiscreteCollider::CollidePolygonPolygon);

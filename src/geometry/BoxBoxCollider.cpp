@@ -59,6 +59,15 @@ inline int32_t ClipSide(Point2*& from, int32_t n, int axis, float sign, float li
     return m;
 }
 
+// The four corners of a face in its outline's order, clipped to the
+// rectangle |x| <= hx, |y| <= hy; clipped ends pointing at the result.
+int32_t ClipToRectangle(Point2*& clipped, Point2* spare, float hx, float hy) {
+    int32_t n = ClipSide(clipped, 4, 0, 1.0f, hx, spare);
+    n = ClipSide(clipped, n, 0, -1.0f, hx, spare);
+    n = ClipSide(clipped, n, 1, 1.0f, hy, spare);
+    return ClipSide(clipped, n, 1, -1.0f, hy, spare);
+}
+
 int32_t EdgeContact(const OrientedBox& b1, const OrientedBox& b2, BoxBoxResult& result) {
     const int i = (result.code - 7) / 3;
     const int j = (result.code - 7) % 3;
@@ -83,24 +92,47 @@ int32_t EdgeContact(const OrientedBox& b1, const OrientedBox& b2, BoxBoxResult& 
 // axis j, as the separating-axis test worked them out.
 using Cosines = float[3][3];
 
+// Which box holds the face the separating-axis test chose, and the normal
+// out of it.
+struct FaceRoles {
+    FaceRoles(const OrientedBox& b1, const OrientedBox& b2, const Cosines& cosines, float sign,
+              const BoxBoxResult& result)
+        : firstIsReference(result.code <= 3),
+          ref(firstIsReference ? b1 : b2),
+          inc(firstIsReference ? b2 : b1),
+          normal(firstIsReference ? result.normal : result.normal * -1.0f),
+          face(firstIsReference ? result.code - 1 : result.code - 4),
+          towards(firstIsReference ? sign : -sign),
+          cosines(cosines) {}
+
+    // Reference axis i against incident axis k.
+    float Cosine(int i, int k) const { return firstIsReference ? cosines[i][k] : cosines[k][i]; }
+
+    const bool firstIsReference;
+    const OrientedBox& ref;
+    const OrientedBox& inc;
+    const Vector normal;
+    const int face;
+    const float towards;
+    const Cosines& cosines;
+};
+
 // The normal is the reference face's axis times sign (from the first box
 // towards the second), so every cosine the face needs is one the
 // separating-axis test has already made.
 int32_t FaceContacts(const OrientedBox& b1, const OrientedBox& b2, const Cosines& cosines, float sign,
                      BoxBoxResult& result) {
-    const bool firstIsReference = result.code <= 3;
-    const OrientedBox& ref = firstIsReference ? b1 : b2;
-    const OrientedBox& inc = firstIsReference ? b2 : b1;
-    const Vector m = firstIsReference ? result.normal : result.normal * -1.0f;
-    const int f = firstIsReference ? result.code - 1 : result.code - 4;
+    const FaceRoles roles(b1, b2, cosines, sign, result);
+    const OrientedBox& ref = roles.ref;
+    const OrientedBox& inc = roles.inc;
+    const Vector& m = roles.normal;
+    const int f = roles.face;
     const int a1 = f == 0 ? 1 : 0;
     const int a2 = f == 2 ? 1 : 2;
-    // Reference axis i against incident axis k.
-    const auto cosine = [&](int i, int k) { return firstIsReference ? cosines[i][k] : cosines[k][i]; };
-    const float towards = firstIsReference ? sign : -sign;
+    const auto cosine = [&roles](int i, int k) { return roles.Cosine(i, k); };
     float r[3];
     for (int k = 0; k < 3; ++k) {
-        r[k] = towards * cosine(f, k);
+        r[k] = roles.towards * cosine(f, k);
     }
     int k = 2;
     if (std::fabs(r[1]) > std::fabs(r[0]) && std::fabs(r[1]) > std::fabs(r[2])) {
@@ -124,11 +156,7 @@ int32_t FaceContacts(const OrientedBox& b1, const OrientedBox& b2, const Cosines
     }
     Point2 other[8];
     Point2* clipped = quad;
-    Point2* spare = other;
-    int32_t n = ClipSide(clipped, 4, 0, 1.0f, ref.half[a1], spare);
-    n = ClipSide(clipped, n, 0, -1.0f, ref.half[a1], spare);
-    n = ClipSide(clipped, n, 1, 1.0f, ref.half[a2], spare);
-    n = ClipSide(clipped, n, 1, -1.0f, ref.half[a2], spare);
+    const int32_t n = ClipToRectangle(clipped, other, ref.half[a1], ref.half[a2]);
     // Back onto the incident face: solve for its two in-plane coordinates.
     const float m00 = cosine(a1, k1);
     const float m01 = cosine(a1, k2);
@@ -153,6 +181,75 @@ int32_t FaceContacts(const OrientedBox& b1, const OrientedBox& b2, const Cosines
             continue;
         }
         result.points[count] = p + ref.centre;
+        result.depths[count] = depth;
+        ++count;
+    }
+    return result.count = count;
+}
+
+// FaceContacts for two boxes whose third axes both lie along world z and
+// whose reference face is a side (an axis in the plane): every cosine with
+// the third axis is 0 or +-1, so the terms the general form would add are
+// exact zeros and are left out. The incident face is a side too, its outline
+// clipped in the reference side's (in-plane, z) coordinates.
+int32_t SideContactsFlat(const OrientedBox& b1, const OrientedBox& b2, const Cosines& cosines, float sign,
+                         BoxBoxResult& result) {
+    const FaceRoles roles(b1, b2, cosines, sign, result);
+    const OrientedBox& ref = roles.ref;
+    const OrientedBox& inc = roles.inc;
+    const Vector& m = roles.normal;
+    const int f = roles.face;
+    const int a1 = 1 - f;
+    const auto cosine = [&roles](int i, int k) { return roles.Cosine(i, k); };
+    const float r0 = roles.towards * cosine(f, 0);
+    const float r1 = roles.towards * cosine(f, 1);
+    const int k = std::fabs(r1) > std::fabs(r0) ? 1 : 0;
+    const float rk = k ? r1 : r0;
+    const int k1 = 1 - k;
+    const Vector& incAxis = inc.axes[k];
+    const float hk = rk < 0.0f ? inc.half[k] : -inc.half[k];
+    const float cx = (inc.centre.x - ref.centre.x) + incAxis.x * hk;
+    const float cy = (inc.centre.y - ref.centre.y) + incAxis.y * hk;
+    const float cz = inc.centre.z - ref.centre.z;
+    const Vector& side = inc.axes[k1];
+    const float e1x = side.x * inc.half[k1];
+    const float e1y = side.y * inc.half[k1];
+    const float e2z = inc.axes[2].z * inc.half[2];
+    const Vector& x = ref.axes[a1];
+    const float yz = ref.axes[2].z;
+    Point2 quad[8];
+    const float signs[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+    for (int c = 0; c < 4; ++c) {
+        const float px = cx + e1x * signs[c][0];
+        const float py = cy + e1y * signs[c][0];
+        const float pz = cz + e2z * signs[c][1];
+        quad[c] = {px * x.x + py * x.y, pz * yz};
+    }
+    Point2 other[8];
+    Point2* clipped = quad;
+    const int32_t n = ClipToRectangle(clipped, other, ref.half[a1], ref.half[2]);
+    // Back onto the incident side: along its in-plane edge and along z.
+    const float m00 = cosine(a1, k1);
+    const float m11 = cosine(2, 2);
+    const float det = m00 * m11;
+    if (det == 0.0f) {
+        return 0;
+    }
+    const float inverse = 1.0f / det;
+    const float qx0 = cx * x.x + cy * x.y;
+    const float qy0 = cz * yz;
+    const float incZ = inc.axes[2].z;
+    int32_t count = 0;
+    for (int32_t i = 0; i < n && count < BoxBoxResult::kMaxPoints; ++i) {
+        const float s = (m11 * (clipped[i].x - qx0)) * inverse;
+        const float t = (m00 * (clipped[i].y - qy0)) * inverse;
+        const float px = cx + side.x * s;
+        const float py = cy + side.y * s;
+        const float depth = ref.half[f] - (m.x * px + m.y * py);
+        if (depth < 0.0f) {
+            continue;
+        }
+        result.points[count] = {px + ref.centre.x, py + ref.centre.y, cz + incZ * t + ref.centre.z};
         result.depths[count] = depth;
         ++count;
     }
@@ -267,10 +364,86 @@ int32_t BoxBoxContacts(const OrientedBox& b1, const OrientedBox& b2, BoxBoxResul
     return code >= 7 ? EdgeContact(b1, b2, result) : FaceContacts(b1, b2, r, sign, result);
 }
 
+bool IsFlat(const OrientedBox& box) {
+    return box.axes[0].z == 0.0f && box.axes[1].z == 0.0f && box.axes[2].x == 0.0f && box.axes[2].y == 0.0f;
+}
+
+int32_t BoxBoxContactsFlat(const OrientedBox& b1, const OrientedBox& b2, BoxBoxResult& result) {
+    result.count = 0;
+    const float dx = b2.centre.x - b1.centre.x;
+    const float dy = b2.centre.y - b1.centre.y;
+    const float dz = b2.centre.z - b1.centre.z;
+    // As the general test, less the cosines between the plane and z (0) and
+    // between the two z axes (+-1).
+    Cosines r;
+    float a[2][2];
+    float t[3];
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            r[i][j] = b1.axes[i].x * b2.axes[j].x + b1.axes[i].y * b2.axes[j].y;
+            a[i][j] = std::fabs(r[i][j]);
+        }
+        r[i][2] = 0.0f;
+        r[2][i] = 0.0f;
+        t[i] = b1.axes[i].x * dx + b1.axes[i].y * dy;
+    }
+    r[2][2] = b1.axes[2].z * b2.axes[2].z;
+    t[2] = b1.axes[2].z * dz;
+    const float* h1 = b1.half;
+    const float* h2 = b2.half;
+    float best = -std::numeric_limits<float>::infinity();
+    int32_t code = 0;
+    float sign = 1.0f;
+    for (int i = 0; i < 2; ++i) {
+        const float separation = std::fabs(t[i]) - h1[i] - (h2[0] * a[i][0] + h2[1] * a[i][1]);
+        if (separation > 0.0f) {
+            return 0;
+        }
+        const bool better = separation > best;
+        best = better ? separation : best;
+        code = better ? 1 + i : code;
+        sign = better ? (t[i] < 0.0f ? -1.0f : 1.0f) : sign;
+    }
+    {
+        const float separation = std::fabs(t[2]) - h1[2] - h2[2] * std::fabs(r[2][2]);
+        if (separation > 0.0f) {
+            return 0;
+        }
+        const bool better = separation > best;
+        best = better ? separation : best;
+        code = better ? 3 : code;
+        sign = better ? (t[2] < 0.0f ? -1.0f : 1.0f) : sign;
+    }
+    for (int j = 0; j < 2; ++j) {
+        const float along = b2.axes[j].x * dx + b2.axes[j].y * dy;
+        const float separation = std::fabs(along) - (h1[0] * a[0][j] + h1[1] * a[1][j]) - h2[j];
+        if (separation > 0.0f) {
+            return 0;
+        }
+        const bool better = separation > best;
+        best = better ? separation : best;
+        code = better ? 4 + j : code;
+        sign = better ? (along < 0.0f ? -1.0f : 1.0f) : sign;
+    }
+    // The second box's z face gives the first's z separation again, and the
+    // edge axes are z itself or a side's axis again: in the plane each
+    // measures what a face axis does, which the edge margin lets win.
+    if (code == 3) {
+        // Lying one on the other: the faces are clipped as any two are.
+        return BoxBoxContacts(b1, b2, result);
+    }
+    result.code = code;
+    result.normal = code <= 3 ? b1.axes[code - 1] * sign : b2.axes[code - 4] * sign;
+    result.penetration = -best;
+    return SideContactsFlat(b1, b2, r, sign, result);
+}
+
 void DiscreteCollider::CollideBoxBox(Node* firstNode, Shape* firstShape, Node* secondNode, Shape* secondShape) {
     BoxBoxResult result;
-    if (!BoxBoxContacts(Oriented(firstNode, *static_cast<const Box*>(firstShape)),
-                        Oriented(secondNode, *static_cast<const Box*>(secondShape)), result)) {
+    const OrientedBox first = Oriented(firstNode, *static_cast<const Box*>(firstShape));
+    const OrientedBox second = Oriented(secondNode, *static_cast<const Box*>(secondShape));
+    if (!(IsFlat(first) && IsFlat(second) ? BoxBoxContactsFlat(first, second, result)
+                                          : BoxBoxContacts(first, second, result))) {
         return;
     }
     const Vector normal = Normalised(result.normal * -1.0f);

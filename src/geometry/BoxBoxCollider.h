@@ -28,3 +28,11 @@ struct BoxBoxResult {
 // The contacts of two oriented boxes by separating axes; the count is 0
 // when they are apart.
 int32_t BoxBoxContacts(const OrientedBox& first, const OrientedBox& second, BoxBoxResult& result);
+
+// True when the box's third axis lies along world z and the other two in the
+// plane: a box turned only about z.
+bool IsFlat(const OrientedBox& box);
+
+// BoxBoxContacts for two flat boxes, worked in the plane; the same contacts
+// within rounding.
+int32_t BoxBoxContactsFlat(const OrientedBox& first, const OrientedBox& second, BoxBoxResult& result);

@@ -58,8 +58,18 @@ public:
     // Approach speeds at or below this make no impact.
     static constexpr float kImpactSpeed = 0.05f;
 
-    ContactPoint points[kMostPoints];
+    // The counts and flags come before the point arrays: each step reads
+    // them for every contact, next to the fields the base class holds, and
+    // in a large pile the arrays' far lines are seldom in the cache.
     int32_t pointCount = 0;
+
+private:
+    int32_t formerCount = 0;
+    bool pooled = false;
+    bool expiring = false;
+
+public:
+    ContactPoint points[kMostPoints];
 
 private:
     // What a point of the last step leaves to the point that continues it.
@@ -71,9 +81,6 @@ private:
     };
 
     Former former[kMostPoints];
-    int32_t formerCount = 0;
-    bool pooled = false;
-    bool expiring = false;
 };
 
 // Two Block bodies resting on each other: A the upper, B the lower. Its two

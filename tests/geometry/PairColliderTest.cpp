@@ -161,6 +161,58 @@ TEST_F(PairColliders, ACrateSunkIntoASlabTurnedTheSameWayMeetsItFaceToFace) {
     EXPECT_EQ(failed, 0);
 }
 
+// A box turned by angle about z; upside down (turned half about x first)
+// when flipped.
+OrientedBox FlatBox(const Vector& at, float angle, bool flipped, const Vector& half) {
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    const float f = flipped ? -1.0f : 1.0f;
+    return {at, {{c, s, 0.0f}, {-s * f, c * f, 0.0f}, {0.0f, 0.0f, f}}, {half.x, half.y, half.z}};
+}
+
+TEST_F(PairColliders, BoxesTurnedAboutZMeetInThePlaneAsInSpace) {
+    const Vector halves[2] = {{0.5f, 0.5f, 0.5f}, {1.5f, 0.25f, 0.4f}};
+    const Vector offsets[] = {{0.9f, 0.1f, 0.0f},  {0.2f, -0.95f, 0.0f}, {-0.7f, 0.6f, 0.0f}, {0.0f, 0.0f, 0.0f},
+                              {1.2f, 0.3f, 0.05f}, {0.3f, 0.2f, 0.85f},  {0.1f, 0.0f, -0.9f}, {3.0f, 0.0f, 0.0f}};
+    int32_t compared = 0;
+    int32_t flatFaces = 0;
+    for (const Vector& offset : offsets) {
+        for (int32_t turn = 0; turn < 24; ++turn) {
+            const float angle = 0.2618f * static_cast<float>(turn) + 0.003f;
+            for (int32_t variant = 0; variant < 4; ++variant) {
+                const OrientedBox first = FlatBox({0.4f, -0.2f, 0.1f}, 0.3f, false, halves[variant & 1]);
+                const OrientedBox second =
+                    FlatBox(first.centre + offset, angle, (variant & 2) != 0, halves[(variant + 1) & 1]);
+                ASSERT_TRUE(IsFlat(first) && IsFlat(second));
+                BoxBoxResult flat;
+                BoxBoxResult space;
+                const int32_t count = BoxBoxContacts(first, second, space);
+                ASSERT_EQ(BoxBoxContactsFlat(first, second, flat), count)
+                    << "offset " << offset.x << ", " << offset.y << ", " << offset.z << " turn " << angle;
+                if (!count) {
+                    continue;
+                }
+                ++compared;
+                flatFaces += space.code != 3 && space.code != 6;
+                EXPECT_EQ(flat.code, space.code);
+                EXPECT_NEAR(flat.penetration, space.penetration, 1e-5f);
+                EXPECT_LT((flat.normal - space.normal).LengthSquared(), 1e-10f);
+                for (int32_t i = 0; i < count; ++i) {
+                    EXPECT_LT((flat.points[i] - space.points[i]).LengthSquared(), 1e-10f) << i;
+                    EXPECT_NEAR(flat.depths[i], space.depths[i], 1e-5f) << i;
+                }
+            }
+        }
+    }
+    // Sides and lying faces both met, most pairs touching.
+    EXPECT_GT(flatFaces, 300);
+    EXPECT_GT(compared - flatFaces, 20);
+    // A box tilted out of the plane is not flat.
+    OrientedBox tilted = FlatBox(ZeroVector, 0.5f, false, halves[0]);
+    tilted.axes[2] = {0.0f, 0.01f, 0.99995f};
+    EXPECT_FALSE(IsFlat(tilted));
+}
+
 Polygon* Square(float x, float y, bool clockwise) {
     Polygon* p = Solid(new Polygon());
     const Vector2 corners[4] = {{x - 1, y - 1}, {x - 1, y + 1}, {x + 1, y + 1}, {x + 1, y - 1}};
