@@ -112,10 +112,34 @@ void HoleSnapshot::Restore() {
     for (int32_t i = 0; i < objects.Count(); ++i) {
         ReturnHome(i);
     }
+    // Each object read is first put where its library item places it, then
+    // where it was: its home's bounds are brought up to date once, after the
+    // last. The held homes are kept here, as a read may clear the snapshot.
+    constexpr int32_t kHeldHomes = 8;
+    Ref<Container> held[kHeldHomes];
+    int32_t heldCount = 0;
+    for (int32_t i = 0; i < homes.Count() && heldCount < kHeldHomes; ++i) {
+        Node* home = homes[i];
+        if (!home || !home->HasFlags(ComponentFlag::kContainer)) {
+            continue;
+        }
+        Container* container = static_cast<Container*>(home);
+        bool listed = false;
+        for (int32_t k = 0; k < heldCount && !listed; ++k) {
+            listed = held[k] == container;
+        }
+        if (!listed) {
+            container->HoldBounds();
+            held[heldCount++] = container;
+        }
+    }
     stream->SetObjectTable(objectTable);
     while (stream->ReadObject(Property::Empty())) {
     }
     stream->SetOutput(nullptr, kDoneMode);
+    for (int32_t k = heldCount - 1; k >= 0; --k) {
+        held[k]->ReleaseBounds();
+    }
 }
 
 HoleSnapshotReader::HoleSnapshotReader(HoleSnapshot* source) : snapshot(source), stream(new BinaryObjectStream()) {

@@ -67,6 +67,12 @@ public:
     // A kid's radius changed without a change being announced (a "Resize",
     // an icon's size): nothing by default.
     virtual void KidResized(Node* kid);
+    // Between a hold and its release the container may leave its bounds
+    // stale while kids move (each move would otherwise walk every kid); the
+    // last release brings them up to date and announces a change as a move
+    // would have. Holds nest. Nothing by default.
+    virtual void HoldBounds() {}
+    virtual void ReleaseBounds() {}
 
     // The nodes below the container whose names match the wildcard pattern
     // (letters compared ignoring case; an empty pattern matches every node).

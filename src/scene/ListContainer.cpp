@@ -203,6 +203,7 @@ void ListContainer::KidBounds(Vector& min, Vector& max) const {
 }
 
 void ListContainer::ComputeVolume() {
+    boundsStale = false;
     bounds.Rebuild(kids, WorldPosition());
     boundsCentre = bounds.Centre();
     radius = bounds.Reach() * world.scale;
@@ -210,11 +211,34 @@ void ListContainer::ComputeVolume() {
 
 void ListContainer::UpdateVolume(Component*) {
     if (!bounds.IsValid()) {
-        ComputeVolume();
+        if (boundsHeld > 0) {
+            boundsStale = true;
+        } else {
+            ComputeVolume();
+        }
         return;
     }
     boundsCentre = bounds.Centre();
     radius = bounds.Reach() * world.scale;
+}
+
+void ListContainer::ReleaseBounds() {
+    if (boundsHeld <= 0 || --boundsHeld > 0 || !boundsStale) {
+        return;
+    }
+    const float before = radius;
+    ComputeVolume();
+    // What a change of a kid tells the parent once the volume is computed
+    // (see Node::ComponentChanged).
+    Node* above = GetParent();
+    if (!above) {
+        return;
+    }
+    if (std::fabs(radius - before) > 5e-8f) {
+        above->ComponentChanged(this, ChangeReason::kKidMoved);
+    } else if (radius != before && above->HasFlags(ComponentFlag::kContainer)) {
+        static_cast<Container*>(above)->KidResized(this);
+    }
 }
 
 bool ListContainer::ComponentChanged(Component* component, int32_t reason) {

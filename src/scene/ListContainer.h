@@ -55,12 +55,15 @@ public:
     void ComputeVolume() override;
     // The bounds record's answer, which is ComputeVolume's, when it has one:
     // the kids are walked only when a change may have moved the box or the
-    // farthest kid came in.
+    // farthest kid came in, and while the bounds are held not before the
+    // release.
     void UpdateVolume(Component* component) override;
     // A kid's change reaches the bounds record before the bounds are
     // recomputed; then as for any node.
     bool ComponentChanged(Component* component, int32_t reason) override;
     void KidResized(Node* kid) override;
+    void HoldBounds() override { ++boundsHeld; }
+    void ReleaseBounds() override;
     // The kids, last to first, through a live cursor; not the parts.
     void Accept(Visitor& visitor) override;
     // Appends the kid (once: a kid already held adds nothing) and puts it
@@ -117,6 +120,10 @@ private:
     // A member, held once for good so that no counted handle destroys it.
     LightSet lights;
     BoundsRecord bounds;
+    // Holds not yet released, and whether a change under them left the
+    // centre and radius behind the kids.
+    int32_t boundsHeld = 0;
+    bool boundsStale = false;
     // The world that adopted the container, counted by hand (see the
     // constructor); null when none was current.
     Physics* adopter = nullptr;

@@ -156,9 +156,16 @@ TEST_F(SnapshotHole, RetriesPutTheHoleBackAsItWasEachTime) {
 
     // The bytes and the table survive a restore.
     Shoot(bodies, -1.25f);
+    hole->ComponentChanged(hole, ChangeReason::kBodyMoved);
     snapshot.Restore();
     EXPECT_TRUE(StateOf(bodies) == start);
     EXPECT_EQ(Xyz(bodies[2]->WorldPosition()), Xyz({3.0f, 5.0f, 0.0f}));
+    // The hole's sphere is the one its kids give where they are put back.
+    const float radius = hole->radius;
+    const Vector centre = hole->boundsCentre;
+    hole->ComputeVolume();
+    EXPECT_EQ(hole->radius, radius);
+    EXPECT_EQ(Xyz(hole->boundsCentre), Xyz(centre));
 }
 
 TEST_F(SnapshotHole, ABodyThatLeftTheHoleComesBackUnderIt) {

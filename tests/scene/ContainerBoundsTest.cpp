@@ -222,6 +222,54 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ContainerBounds,
                                            Kind{"Octree", &Make<OctreeContainer>}),
                          [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
 
+// Held bounds: no walk while kids move, come, go and grow; on release one
+// walk, the sphere a full recomputation gives, and the node above told of a
+// new radius as a move would have told it. Released after every change, the
+// bounds are exact after every change.
+TEST_P(ContainerBounds, HeldBoundsWalkOnceOnRelease) {
+    Scene each = GetParam().make(false);
+    Scene once = GetParam().make(false);
+    Scene full = GetParam().make(true);
+    once.container->HoldBounds();
+    once.container->HoldBounds();
+    const int walksHeld = once.walks();
+    for (const Step& step : Steps()) {
+        SCOPED_TRACE(step.what);
+        each.container->HoldBounds();
+        step.act(each);
+        step.act(once);
+        step.act(full);
+        each.container->ReleaseBounds();
+        each.container->ComponentChanged(each.container, ChangeReason::kBodyMoved);
+        full.container->ComponentChanged(full.container, ChangeReason::kBodyMoved);
+        EXPECT_EQ(each.container->radius, full.container->radius);
+        EXPECT_EQ(each.container->boundsCentre.x, full.container->boundsCentre.x);
+        EXPECT_EQ(each.container->boundsCentre.y, full.container->boundsCentre.y);
+        EXPECT_EQ(each.container->boundsCentre.z, full.container->boundsCentre.z);
+        EXPECT_EQ(once.walks(), walksHeld);
+    }
+    // Inner hold released: still held.
+    const float held = once.container->radius;
+    std::vector<int32_t> heard = once.top->heard;
+    once.container->ReleaseBounds();
+    EXPECT_EQ(once.walks(), walksHeld);
+    EXPECT_EQ(once.container->radius, held);
+    once.container->ReleaseBounds();
+    EXPECT_EQ(once.walks(), walksHeld + 1);
+    EXPECT_EQ(once.container->radius, full.container->radius);
+    EXPECT_EQ(once.container->boundsCentre.x, full.container->boundsCentre.x);
+    EXPECT_EQ(once.container->boundsCentre.y, full.container->boundsCentre.y);
+    EXPECT_EQ(once.container->boundsCentre.z, full.container->boundsCentre.z);
+    ASSERT_NE(once.container->radius, held);
+    heard.push_back(ChangeReason::kKidMoved);
+    EXPECT_EQ(once.top->heard, heard);
+    // A release without a hold, or with nothing changed, walks no more.
+    once.container->ReleaseBounds();
+    once.container->HoldBounds();
+    once.container->ReleaseBounds();
+    EXPECT_EQ(once.walks(), walksHeld + 1);
+}
+
 // A crowd of kids resting on one face: any of them may be the one that holds
 // the face, so a move among them walks, and the bounds stay exact.
 TEST(ContainerBounds, ACrowdedFaceStaysExact) {
