@@ -16,28 +16,15 @@
 #include "AllocationCount.h"
 #include "editor/UndoQueue.h"
 
-namespace {
-
-
-using Clock = std::chrono::steady_clock;
-
-double Nanoseconds(Clock::time_point from, Clock::time_point to) {
-    return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(to - from).count());
-}
-
-class Swap : public Undoable {
-public:
-    Swap(float* target_, float value_) : target(target_), value(value_) {}
-    void Do() override { std::swap(*target, value); }
-    void Undo() override { std::swap(*target, value); }
-
-private:
-    float* target;
-    float value;
-};
-
 // The peer: commands in a vector, an index past the last applied one, and
-// each command marking whether it ends its step.
+// each command marking whether it ends its step. A command stack is library
+// code that cannot know its commands' types, as the queue's own (separately
+// compiled) walk cannot know its records': the stack's operations are out of
+// line and call each command through its vtable, never a guessed inline copy.
+namespace undo_bench_peer {
+
+#define TQ_PEER_STACK_CALL __attribute__((noinline, optimize("no-devirtualize", "no-devirtualize-speculatively")))
+
 class Command {
 public:
     Command(float* target_, float value_, bool endsStep_) : endsStep(endsStep_), target(target_), value(value_) {}
@@ -54,12 +41,12 @@ private:
 
 class CommandStack {
 public:
-    void Add(std::unique_ptr<Command> command) {
+    TQ_PEER_STACK_CALL void Add(std::unique_ptr<Command> command) {
         commands.resize(index);
         commands.push_back(std::move(command));
         ++index;
     }
-    bool Undo() {
+    TQ_PEER_STACK_CALL bool Undo() {
         if (index == 0) {
             return false;
         }
@@ -68,7 +55,7 @@ public:
         } while (index > 0 && !commands[index - 1]->endsStep);
         return true;
     }
-    bool Redo() {
+    TQ_PEER_STACK_CALL bool Redo() {
         if (index == commands.size()) {
             return false;
         }
@@ -81,6 +68,30 @@ public:
 private:
     std::vector<std::unique_ptr<Command>> commands;
     size_t index = 0;
+};
+
+}  // namespace undo_bench_peer
+
+namespace {
+
+using undo_bench_peer::Command;
+using undo_bench_peer::CommandStack;
+
+using Clock = std::chrono::steady_clock;
+
+double Nanoseconds(Clock::time_point from, Clock::time_point to) {
+    return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(to - from).count());
+}
+
+class Swap : public Undoable {
+public:
+    Swap(float* target_, float value_) : target(target_), value(value_) {}
+    void Do() override { std::swap(*target, value); }
+    void Undo() override { std::swap(*target, value); }
+
+private:
+    float* target;
+    float value;
 };
 
 // What one cycle cost, summed over the iterations.

@@ -37,33 +37,57 @@ void UndoQueue::Add(Undoable* record) {
 }
 
 // The record moves to the other list before its Undo or Do runs; whether the
-// step goes on is read from the new head after the call.
+// step goes on is read from the new head after the call. A call that leaves
+// the head alone (every record's does) lets the walk go on from the link it
+// read before the call, so in a long step each record's link is one read
+// after the last, not after a reload of the head as well. The empty asm keeps
+// the compiler from merging the two equal pointers back into the reload.
 bool UndoQueue::Undo() {
-    if (!undoHead) {
+    Undoable* record = undoHead;
+    if (!record) {
         return false;
     }
-    do {
-        Undoable* record = undoHead;
-        undoHead = record->next;
+    for (;;) {
+        Undoable* const older = record->next;
+        undoHead = older;
         record->next = redoHead;
         redoHead = record;
         record->Undo();
-    } while (undoHead && !undoHead->Has(Undoable::kLastInGroup));
-    return true;
+        Undoable* const head = undoHead;
+        if (__builtin_expect(head != older, 0)) {
+            record = head;
+        } else {
+            record = older;
+            asm("" : "+r"(record));
+        }
+        if (!record || record->Has(Undoable::kLastInGroup)) {
+            return true;
+        }
+    }
 }
 
 bool UndoQueue::Redo() {
-    if (!redoHead) {
+    Undoable* record = redoHead;
+    if (!record) {
         return false;
     }
-    do {
-        Undoable* record = redoHead;
-        redoHead = record->next;
+    for (;;) {
+        Undoable* const newer = record->next;
+        redoHead = newer;
         record->next = undoHead;
         undoHead = record;
         record->Do();
-    } while (redoHead && !redoHead->Has(Undoable::kFirstInGroup));
-    return true;
+        Undoable* const head = redoHead;
+        if (__builtin_expect(head != newer, 0)) {
+            record = head;
+        } else {
+            record = newer;
+            asm("" : "+r"(record));
+        }
+        if (!record || record->Has(Undoable::kFirstInGroup)) {
+            return true;
+        }
+    }
 }
 
 void UndoQueue::ClearList(List list) {
