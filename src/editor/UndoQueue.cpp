@@ -37,57 +37,33 @@ void UndoQueue::Add(Undoable* record) {
 }
 
 // The record moves to the other list before its Undo or Do runs; whether the
-// step goes on is read from the new head after the call. A call that leaves
-// the head alone (every record's does) lets the walk go on from the link it
-// read before the call, so in a long step each record's link is one read
-// after the last, not after a reload of the head as well. The empty asm keeps
-// the compiler from merging the two equal pointers back into the reload.
+// step goes on is read from the new head after the call.
 bool UndoQueue::Undo() {
-    Undoable* record = undoHead;
-    if (!record) {
+    if (!undoHead) {
         return false;
     }
-    for (;;) {
-        Undoable* const older = record->next;
-        undoHead = older;
+    do {
+        Undoable* record = undoHead;
+        undoHead = record->next;
         record->next = redoHead;
         redoHead = record;
         record->Undo();
-        Undoable* const head = undoHead;
-        if (__builtin_expect(head != older, 0)) {
-            record = head;
-        } else {
-            record = older;
-            asm("" : "+r"(record));
-        }
-        if (!record || record->Has(Undoable::kLastInGroup)) {
-            return true;
-        }
-    }
+    } while (undoHead && !undoHead->Has(Undoable::kLastInGroup));
+    return true;
 }
 
 bool UndoQueue::Redo() {
-    Undoable* record = redoHead;
-    if (!record) {
+    if (!redoHead) {
         return false;
     }
-    for (;;) {
-        Undoable* const newer = record->next;
-        redoHead = newer;
+    do {
+        Undoable* record = redoHead;
+        redoHead = record->next;
         record->next = undoHead;
         undoHead = record;
         record->Do();
-        Undoable* const head = redoHead;
-        if (__builtin_expect(head != newer, 0)) {
-            record = head;
-        } else {
-            record = newer;
-            asm("" : "+r"(record));
-        }
-        if (!record || record->Has(Undoable::kFirstInGroup)) {
-            return true;
-        }
-    }
+    } while (redoHead && !redoHead->Has(Undoable::kFirstInGroup));
+    return true;
 }
 
 void UndoQueue::ClearList(List list) {
