@@ -16,14 +16,37 @@
 #include "AllocationCount.h"
 #include "editor/UndoQueue.h"
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Nanoseconds(Clock::time_point from, Clock::time_point to) {
+    return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(to - from).count());
+}
+
+class Swap : public Undoable {
+public:
+    Swap(float* target_, float value_) : target(target_), value(value_) {}
+    void Do() override { std::swap(*target, value); }
+    void Undo() override { std::swap(*target, value); }
+
+private:
+    float* target;
+    float value;
+};
+
 // The peer: commands in a vector, an index past the last applied one, and
 // each command marking whether it ends its step. A command stack is library
-// code that cannot know its commands' types, as the queue's own (separately
-// compiled) walk cannot know its records': the stack's operations are out of
-// line and call each command through its vtable, never a guessed inline copy.
-namespace undo_bench_peer {
-
-#define TQ_PEER_STACK_CALL __attribute__((noinline, optimize("no-devirtualize", "no-devirtualize-speculatively")))
+// code that cannot know its commands' types, as the queue's own separately
+// compiled walk cannot know its records': the stack's operations stay out of
+// line, as the queue's do, and its walks call each command through its
+// vtable, never through an inlined copy that gcc would otherwise guess from
+// the one command class in sight.
+#if defined(__clang__)
+#define TQ_PEER_WALK __attribute__((noinline))
+#else
+#define TQ_PEER_WALK __attribute__((noinline, optimize("no-devirtualize", "no-devirtualize-speculatively")))
+#endif
 
 class Command {
 public:
@@ -41,12 +64,12 @@ private:
 
 class CommandStack {
 public:
-    TQ_PEER_STACK_CALL void Add(std::unique_ptr<Command> command) {
+    __attribute__((noinline)) void Add(std::unique_ptr<Command> command) {
         commands.resize(index);
         commands.push_back(std::move(command));
         ++index;
     }
-    TQ_PEER_STACK_CALL bool Undo() {
+    TQ_PEER_WALK bool Undo() {
         if (index == 0) {
             return false;
         }
@@ -55,7 +78,7 @@ public:
         } while (index > 0 && !commands[index - 1]->endsStep);
         return true;
     }
-    TQ_PEER_STACK_CALL bool Redo() {
+    TQ_PEER_WALK bool Redo() {
         if (index == commands.size()) {
             return false;
         }
@@ -68,30 +91,6 @@ public:
 private:
     std::vector<std::unique_ptr<Command>> commands;
     size_t index = 0;
-};
-
-}  // namespace undo_bench_peer
-
-namespace {
-
-using undo_bench_peer::Command;
-using undo_bench_peer::CommandStack;
-
-using Clock = std::chrono::steady_clock;
-
-double Nanoseconds(Clock::time_point from, Clock::time_point to) {
-    return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(to - from).count());
-}
-
-class Swap : public Undoable {
-public:
-    Swap(float* target_, float value_) : target(target_), value(value_) {}
-    void Do() override { std::swap(*target, value); }
-    void Undo() override { std::swap(*target, value); }
-
-private:
-    float* target;
-    float value;
 };
 
 // What one cycle cost, summed over the iterations.
