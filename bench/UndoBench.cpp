@@ -18,7 +18,6 @@
 
 namespace {
 
-
 using Clock = std::chrono::steady_clock;
 
 double Nanoseconds(Clock::time_point from, Clock::time_point to) {
@@ -37,7 +36,18 @@ private:
 };
 
 // The peer: commands in a vector, an index past the last applied one, and
-// each command marking whether it ends its step.
+// each command marking whether it ends its step. A command stack is library
+// code that cannot know its commands' types, as the queue's own separately
+// compiled walk cannot know its records': the stack's operations stay out of
+// line, as the queue's do, and its walks call each command through its
+// vtable, never through an inlined copy that gcc would otherwise guess from
+// the one command class in sight.
+#if defined(__clang__)
+#define TQ_PEER_WALK __attribute__((noinline))
+#else
+#define TQ_PEER_WALK __attribute__((noinline, optimize("no-devirtualize", "no-devirtualize-speculatively")))
+#endif
+
 class Command {
 public:
     Command(float* target_, float value_, bool endsStep_) : endsStep(endsStep_), target(target_), value(value_) {}
@@ -54,12 +64,12 @@ private:
 
 class CommandStack {
 public:
-    void Add(std::unique_ptr<Command> command) {
+    __attribute__((noinline)) void Add(std::unique_ptr<Command> command) {
         commands.resize(index);
         commands.push_back(std::move(command));
         ++index;
     }
-    bool Undo() {
+    TQ_PEER_WALK bool Undo() {
         if (index == 0) {
             return false;
         }
@@ -68,7 +78,7 @@ public:
         } while (index > 0 && !commands[index - 1]->endsStep);
         return true;
     }
-    bool Redo() {
+    TQ_PEER_WALK bool Redo() {
         if (index == commands.size()) {
             return false;
         }
