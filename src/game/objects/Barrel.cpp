@@ -16,6 +16,10 @@ Class* Barrel::StaticClass() {
     return &record;
 }
 
+int32_t Barrel::Receive(Message*) {
+    return 0;
+}
+
 void Barrel::Rewind() {
     captured = nullptr;
 }

@@ -14,11 +14,13 @@ public:
     static constexpr int32_t kFoundBefore = 2;
 
     Token() = default;
-    // A copy is still to collect.
+    // A copy is still to collect, with the source's reach.
     Token(const Token& other);
 
     static Class* StaticClass();
     Class* GetClass() const override { return StaticClass(); }
 
     int32_t state = kToCollect;
+    // How near the character must pass to collect it.
+    float pickupRadius = 0.3f;
 };
