@@ -9,13 +9,14 @@ Cannon::Cannon(const Cannon& other) : Barrel(other), power(other.power), cannonF
 
 Class* Cannon::StaticClass() {
     ClassOrder::Ensure();
-    // The category comes from the barrel.
     static Class record("Cannon", sizeof(Cannon), Barrel::StaticClass(), &CreateInstanceOf<Cannon>,
                         &CopyInstanceOf<Cannon>);
     if (record.BeginRegistration()) {
         namespace T = PropertyType;
         new PropertyInfo("Power", T::kReal, 0, MemberOffset(&Cannon::power), &record);
         new PropertyInfo("AutoFire", T::kBit + 0, 0, MemberOffset(&Cannon::cannonFlags), &record);
+        // The registry's records do not take their parent's category.
+        record.SetCategory(record.GetParent()->Category());
     }
     return &record;
 }
@@ -30,6 +31,7 @@ Class* ProjectileCannon::StaticClass() {
     if (record.BeginRegistration()) {
         new PropertyInfo("FirePattern", PropertyType::kArray + PropertyType::kInteger, 0,
                          MemberOffset(&ProjectileCannon::firePattern), &record);
+        record.SetCategory(record.GetParent()->Category());
     }
     return &record;
 }
