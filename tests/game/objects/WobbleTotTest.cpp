@@ -14,6 +14,8 @@
 #include "object/Clock.h"
 #include "object/Property.h"
 #include "physics/Contact.h"
+#include "scene/DiscreteCollider.h"
+#include "scene/ListContainer.h"
 #include "scene/Physics.h"
 #include "skeleton/Skeleton.h"
 
@@ -36,6 +38,46 @@ class TestContact : public Contact {
 public:
     int32_t PointCount() const override { return 0; }
     const ContactPoint* GetPoint(int32_t) const override { return nullptr; }
+};
+
+class SilentCollider : public DiscreteCollider {
+public:
+    void AddContact(Node*, Node*, const Vector&, const Vector&, float, const Substance*, const Substance*) override {}
+    void AddIntersection(Node*, Shape*, Node*, Shape*) override {}
+};
+
+// Notes each time the character's collision reaches it.
+class MetNode : public Node {
+public:
+    void Collide(Node*, DiscreteCollider&, Node*, const Ref<Component>*, int32_t) override { ++met; }
+    void CollideShapes(Node*, DiscreteCollider&, Node*, const Ref<Component>*, int32_t) override { ++met; }
+    int met = 0;
+};
+
+// Counts the registrations of nodes for their own updates.
+class NodeUpdates : public ListContainer {
+public:
+    void RegisterForUpdate(Node* node, Component* component) override {
+        nodes.push_back(component ? nullptr : node);
+        ListContainer::RegisterForUpdate(node, component);
+    }
+    void UnregisterForUpdate(Node* node, Component* component) override {
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            if (!component && nodes[i] == node) {
+                nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+        }
+        ListContainer::UnregisterForUpdate(node, component);
+    }
+    int Registered(const Node* node) const {
+        int count = 0;
+        for (const Node* n : nodes) {
+            count += n == node ? 1 : 0;
+        }
+        return count;
+    }
+    std::vector<const Node*> nodes;
 };
 
 // A character's content: a skeleton of three bones at x -1, 0 and +1, the
@@ -217,6 +259,33 @@ TEST_F(WobbleTotTest, IdleInTheTeeItWavesSevenSecondsOnThenEverySevenToTwelve) {
     EXPECT_EQ(probe->heard, (std::vector<std::string>{"Stop Wave"}));
     EXPECT_EQ(tot->idleInTee, 0);
     tee->Unload();
+}
+
+TEST_F(WobbleTotTest, ItsUpdatesMoveWithItFromContainerToContainer) {
+    const Ref<NodeUpdates> first = new NodeUpdates();
+    const Ref<NodeUpdates> second = new NodeUpdates();
+    tot->SetParent(first.Get(), ParentMode::kKeepLocal, nullptr);
+    EXPECT_EQ(first->Registered(tot.Get()), 1);
+    tot->SetParent(second.Get(), ParentMode::kKeepLocal, nullptr);
+    EXPECT_EQ(first->Registered(tot.Get()), 0);
+    EXPECT_EQ(second->Registered(tot.Get()), 1);
+    EXPECT_EQ(first->UpdateCount(), 0);
+    tot->SetParent(nullptr, ParentMode::kKeepLocal, nullptr);
+    EXPECT_EQ(second->Registered(tot.Get()), 0);
+}
+
+TEST_F(WobbleTotTest, ItCollidesOnlyWhileTheTeeIsEmpty) {
+    const Ref<MetNode> rock = new MetNode();
+    SilentCollider collider;
+    Tee* tee = game->GetTee();
+    tee->Load(tot.Get());
+    tot->Collide(rock.Get(), collider, nullptr, nullptr, 0);
+    tot->CollideShapes(rock.Get(), collider, nullptr, nullptr, 0);
+    EXPECT_EQ(rock->met, 0);
+    tee->Unload();
+    tot->Collide(rock.Get(), collider, nullptr, nullptr, 0);
+    tot->CollideShapes(rock.Get(), collider, nullptr, nullptr, 0);
+    EXPECT_EQ(rock->met, 2);
 }
 
 TEST_F(WobbleTotTest, TheSweepCollectsStarsWithinReachOfTheMoveAndEndsThePlayOnce) {
