@@ -16,6 +16,7 @@
 #include "object/Property.h"
 #include "persist/ResourceManager.h"
 #include "scene/Constraint.h"
+#include "scene/Container.h"
 #include "scene/Physics.h"
 #include "scene/Visitor.h"
 #include "skeleton/Bone.h"
@@ -159,18 +160,22 @@ bool WobbleTot::Update() {
 }
 
 void WobbleTot::ParentChanged(Node* node, Node* newParent, Node* oldParent, int32_t mode, const Matrix* transfer) {
-    if (node == this) {
-        spinOverride = kNoSpin;
-        Stop(GameSignals::Celebrate());
-        SoundEffects::Get().UpdateSpin(0.0f);
-        // Each shot begins with a load into the tee, so the contacts listed
-        // belong to a placement that is over, perhaps to a world gone.
-        contacts.Clear();
-    }
+    spinOverride = kNoSpin;
+    Stop(GameSignals::Celebrate());
+    SoundEffects::Get().UpdateSpin(0.0f);
+    // Each shot begins with a load into the tee, so the contacts listed
+    // belong to a placement that is over, perhaps to a world gone.
+    contacts.Clear();
     Node::ParentChanged(node, newParent, oldParent, mode, transfer);
-    if (node == this) {
-        ChangeUpdateContainer(this, newParent, oldParent);
+    // When a node above moved, the container above the character changed
+    // only if no container lies between the two.
+    for (Node* between = node == this ? nullptr : parent; between;
+         between = between == node ? nullptr : between->GetParent()) {
+        if (between->IsA(Container::StaticClass())) {
+            return;
+        }
     }
+    ChangeUpdateContainer(this, newParent, oldParent);
 }
 
 void WobbleTot::Collide(Node* other, DiscreteCollider& collider, Node* from, const Ref<Component>* otherParts,

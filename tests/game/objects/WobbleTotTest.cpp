@@ -26,7 +26,8 @@ namespace {
 class RequesterProbe : public Component {
 public:
     bool Play(Signal key, float, Object* requester) override {
-        heard.push_back("Play " + std::string(key.Name().Text()) + (requester ? " for " + Text(requester->GetName()) : ""));
+        const std::string by = requester ? " for " + Text(requester->GetName()) : "";
+        heard.push_back("Play " + std::string(key.Name().Text()) + by);
         return true;
     }
     void Stop(Signal key) override { heard.push_back("Stop " + std::string(key.Name().Text())); }
@@ -272,6 +273,24 @@ TEST_F(WobbleTotTest, ItsUpdatesMoveWithItFromContainerToContainer) {
     EXPECT_EQ(first->UpdateCount(), 0);
     tot->SetParent(nullptr, ParentMode::kKeepLocal, nullptr);
     EXPECT_EQ(second->Registered(tot.Get()), 0);
+
+    // Held by a node that moves, it moves with it; a container between the
+    // two keeps it.
+    const Ref<Node> holder = new Node();
+    tot->SetParent(holder.Get(), ParentMode::kKeepLocal, nullptr);
+    holder->SetParent(first.Get(), ParentMode::kKeepLocal, nullptr);
+    EXPECT_EQ(first->Registered(tot.Get()), 1);
+    holder->SetParent(second.Get(), ParentMode::kKeepLocal, nullptr);
+    EXPECT_EQ(first->Registered(tot.Get()), 0);
+    EXPECT_EQ(second->Registered(tot.Get()), 1);
+    const Ref<NodeUpdates> inner = new NodeUpdates();
+    tot->SetParent(inner.Get(), ParentMode::kKeepLocal, nullptr);
+    EXPECT_EQ(second->Registered(tot.Get()), 0);
+    inner->SetParent(first.Get(), ParentMode::kKeepLocal, nullptr);
+    EXPECT_EQ(inner->Registered(tot.Get()), 1);
+    EXPECT_EQ(first->Registered(tot.Get()), 0);
+    inner->SetParent(nullptr, ParentMode::kKeepLocal, nullptr);
+    holder->SetParent(nullptr, ParentMode::kKeepLocal, nullptr);
 }
 
 TEST_F(WobbleTotTest, ItCollidesOnlyWhileTheTeeIsEmpty) {
