@@ -1,9 +1,8 @@
 // The game core's classes, in the order they register (see ClassOrder.h).
-#include "game/Hole.h"
+// The hole and the course register with the gameplay classes.
 #include "game/HoleInfo.h"
 #include "game/StuntCam.h"
 #include "game/Tumblequince.h"
-#include "game/WobbleCourse.h"
 #include "game/WobbleData.h"
 #include "object/ClassOrder.h"
 
@@ -12,8 +11,6 @@ namespace {
 const ClassGetter kClasses[] = {
     &WobbleData::StaticClass,
     &HoleInfo::StaticClass,
-    &WobbleCourse::StaticClass,
-    &Hole::StaticClass,
     &Tumblequince::StaticClass,
     &StuntCam::StaticClass,
 };

@@ -201,6 +201,10 @@ void Tumblequince::OnImpact(Contact* contact, float strength, const ContactPoint
     }
 }
 
+void Tumblequince::FinishHole(bool) {
+    shotState = kHoleFinished;
+}
+
 String Tumblequince::Webpage() {
     return String::Wrap("https://www.tumblequince.com/");
 }

@@ -131,6 +131,9 @@ public:
     // sound of "MenuOpen"), 0 when it had been shown.
     int32_t ShowDialogOnce(const String& dialogName, int32_t action, int32_t dialogMode);
 
+    // Ends the current play: the hole is finished, completed or not.
+    void FinishHole(bool completed);
+
     // Builds the characters from the loaded "Quince" resources (or one
     // default character), makes the first current and makes the tee.
     void FindCharacters();

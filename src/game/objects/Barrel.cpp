@@ -16,11 +16,20 @@ Class* Barrel::StaticClass() {
     return &record;
 }
 
+int32_t Barrel::Receive(Message*) {
+    return 0;
+}
+
 void Barrel::Rewind() {
     captured = nullptr;
 }
 
 Class* Goal::StaticClass() {
-    // The category comes from the barrel.
-    return ClassRecordOf<Goal>("Goal", Barrel::StaticClass(), &CreateInstanceOf<Goal>, &CopyInstanceOf<Goal>);
+    ClassOrder::Ensure();
+    static Class record("Goal", sizeof(Goal), Barrel::StaticClass(), &CreateInstanceOf<Goal>, &CopyInstanceOf<Goal>);
+    if (record.BeginRegistration()) {
+        // The registry's records do not take their parent's category.
+        record.SetCategory(record.GetParent()->Category());
+    }
+    return &record;
 }

@@ -14,6 +14,9 @@ public:
     static Class* StaticClass();
     Class* GetClass() const override { return StaticClass(); }
 
+    // Keeps every message from the node: a barrel ignores even Delete.
+    int32_t Receive(Message* message) override;
+
     // Back to its starting state: holding nothing.
     virtual void Rewind();
 

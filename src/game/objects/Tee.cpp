@@ -23,7 +23,7 @@ void Tee::Load(WobbleTot* loaded) {
         return;
     }
     character = loaded;
-    loaded->SetParent(this, ParentMode::kAtOrigin, nullptr);
+    loaded->SetParent(Anchor(), ParentMode::kAtOrigin, nullptr);
     state = kLoaded;
     if (game) {
         game->CurrentRun().BeginShot();
@@ -37,7 +37,7 @@ void Tee::Unload() {
     const Ref<WobbleTot> leaving = character;
     character = nullptr;
     state = kEmpty;
-    if (leaving->GetParent() == this) {
+    if (leaving->GetParent() == Anchor()) {
         leaving->SetParent(parent, ParentMode::kKeepWorld, nullptr);
     }
 }

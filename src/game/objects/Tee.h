@@ -35,12 +35,18 @@ public:
     virtual void Unload();
 
     int32_t State() const { return state; }
+    // The bone the character sits on; the tee itself while it has none.
+    Node* Anchor() const { return anchor ? anchor : const_cast<Tee*>(this); }
     WobbleTot* Character() const { return character.Get(); }
 
     // Not counted: the game owns the tee.
     Tumblequince* game = nullptr;
     // The launch point, in the tee's own frame.
     Vector pivotRest = {0.0f, 0.0f, 0.0f};
+    // Not counted: a bone of the tee's own content.
+    Node* anchor = nullptr;
+    // How far the player has drawn the tee back.
+    float stretch = 0.0f;
 
 protected:
     int32_t state = kEmpty;

@@ -5,7 +5,7 @@
 #include "object/Class.h"
 #include "object/ClassOrder.h"
 
-Token::Token(const Token& other) : Node(other) {}
+Token::Token(const Token& other) : Node(other), pickupRadius(other.pickupRadius) {}
 
 Class* Token::StaticClass() {
     ClassOrder::Ensure();

@@ -16,7 +16,7 @@ public:
     static constexpr int32_t kFoundBefore = 2;
 
     Token() = default;
-    // A copy is still to collect.
+    // A copy is still to collect, with the source's reach.
     Token(const Token& other);
 
     static Class* StaticClass();
@@ -32,4 +32,6 @@ public:
     int32_t RestoreFound(const BitField& bits, bool shown, int32_t i);
 
     int32_t state = kToCollect;
+    // How near the character must pass to collect it.
+    float pickupRadius = 0.3f;
 };

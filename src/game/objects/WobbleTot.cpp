@@ -2,24 +2,99 @@
 
 #include <limits>
 
+#include "core/Random.h"
 #include "game/GameCategory.h"
+#include "game/Hole.h"
+#include "game/SoundEffects.h"
+#include "game/Tumblequince.h"
 #include "game/objects/GameSignals.h"
+#include "game/objects/Tee.h"
+#include "game/objects/Token.h"
 #include "object/ClassOrder.h"
+#include "physics/Contact.h"
 #include "object/Clock.h"
+#include "object/Property.h"
+#include "persist/ResourceManager.h"
+#include "scene/Constraint.h"
+#include "scene/Container.h"
 #include "scene/Physics.h"
+#include "scene/Visitor.h"
+#include "skeleton/Bone.h"
+#include "skeleton/Skeleton.h"
+
+namespace {
+
+constexpr float kNoSpin = std::numeric_limits<float>::infinity();
+
+// The tee of the character's game; null without one.
+Tee* TeeOf(const Tumblequince* game) {
+    return game ? game->GetTee() : nullptr;
+}
+
+int32_t TeeState(const Tumblequince* game) {
+    const Tee* tee = TeeOf(game);
+    return tee ? tee->State() : Tee::kEmpty;
+}
+
+// The squared distance in x and y from p to the segment from a to b.
+float SegmentDistanceSquared(const Vector& a, const Vector& b, const Vector& p) {
+    const float abx = b.x - a.x;
+    const float aby = b.y - a.y;
+    const float apx = p.x - a.x;
+    const float apy = p.y - a.y;
+    const float u = abx * apx + aby * apy;
+    const float lengthSquared = abx * abx + aby * aby;
+    if (u <= 0.0f) {
+        return apx * apx + apy * apy;
+    }
+    if (u >= lengthSquared) {
+        const float bpx = p.x - b.x;
+        const float bpy = p.y - b.y;
+        return bpx * bpx + bpy * bpy;
+    }
+    const float t = u / lengthSquared;
+    const float dx = apx - abx * t;
+    const float dy = apy - aby * t;
+    return dx * dx + dy * dy;
+}
+
+Node* OwnerOf(Node* node) {
+    return node && node->owner ? node->owner : node;
+}
+
+// Throws every bone that carries a body of its own away from the middle.
+class RagdollVisitor : public Visitor {
+public:
+    bool VisitNode(Node* node) override {
+        Bone* bone = ObjectCast<Bone>(node);
+        if (!bone || !bone->physics || bone->physics->owner != bone) {
+            return true;
+        }
+        const float x = bone->LocalMatrix().m[12];
+        const float motion[6] = {x > 0.0f ? 10.0f : -10.0f, 15.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        bone->physics->SetVelocity(motion, false);
+        return true;
+    }
+};
+
+}  // namespace
 
 WobbleTot::WobbleTot(Tumblequince* owner_, Node* prototype)
-    : game(owner_), spinOverride(std::numeric_limits<float>::infinity()), contactStamp(EngineClock()->Time) {
+    : game(owner_), spinOverride(kNoSpin), contactStamp(EngineClock()->Time) {
     // Its bones and shapes report the character as their owner.
     owner = this;
-    if (prototype) {
-        Absorb(prototype);
+    if (!prototype || !Absorb(prototype)) {
+        ResourceManager::AttachNode(String::Wrap(kDefaultContent), this);
     }
     Setup(nullptr);
     if (Class* record = Class::Find(String::Wrap("RigidBody"), false)) {
         const Ref<Object> made = record->CreateInstance();
         if (Physics* body = ObjectCast<Physics>(made.Get())) {
             body->Setup(nullptr);
+            const Property inertia = Property::ForObject(body).Find(String::Wrap("Inertia"));
+            if (inertia.info) {
+                inertia.SetReal(kInertiaScale);
+            }
             AddComponent(body, true);
             ownBody = body;
         }
@@ -33,6 +108,15 @@ WobbleTot::WobbleTot(Tumblequince* owner_, Node* prototype)
         bodies.Append(body);
     }
     TransformChanged(this, 1);
+    if (ownBody && !bodies.IsEmpty()) {
+        MassProperties properties = ownBody->mass;
+        const float lastMass = bodies[bodies.Count() - 1]->mass.mass;
+        properties.SetMass(lastMass >= MassProperties::kImmovable ? 0.0f : lastMass);
+        ownBody->SetMassProperties(properties);
+    }
+    if (Skeleton* skeleton = ObjectCast<Skeleton>(FindComponent(Skeleton::StaticClass()))) {
+        skeleton->GetPose(restPose);
+    }
     Blink(1);
 }
 
@@ -45,6 +129,129 @@ Class* WobbleTot::StaticClass() {
         record.SetCategory(kGameCategory);
     }
     return &record;
+}
+
+int32_t WobbleTot::Receive(Message* message) {
+    return Node::Receive(message);
+}
+
+bool WobbleTot::Update() {
+    const bool result = Node::Update();
+    const Tee* tee = TeeOf(game);
+    const bool idle = tee && parent == tee->Anchor() && !(tee->State() == Tee::kLoaded && tee->stretch >= kIdleStretch);
+    if (!idle) {
+        if (idleInTee == 1) {
+            Stop(GameSignals::Wave());
+        }
+        idleInTee = 0;
+    } else {
+        waveTimer -= EngineClock()->TimeStep;
+        if (waveTimer <= 0) {
+            Play(GameSignals::Wave(), 1.0f, nullptr);
+            waveTimer = kWaveDelay + static_cast<int32_t>(RandomNext() % kWaveSpread);
+        }
+        idleInTee = 1;
+    }
+    // NaN fails the test too: it forces nothing.
+    if (spinOverride <= std::numeric_limits<float>::max() && physics) {
+        physics->spin.z = spinOverride;
+    }
+    return result;
+}
+
+void WobbleTot::ParentChanged(Node* node, Node* newParent, Node* oldParent, int32_t mode, const Matrix* transfer) {
+    spinOverride = kNoSpin;
+    Stop(GameSignals::Celebrate());
+    SoundEffects::Get().UpdateSpin(0.0f);
+    // Each shot begins with a load into the tee, so the contacts listed
+    // belong to a placement that is over, perhaps to a world gone.
+    contacts.Clear();
+    Node::ParentChanged(node, newParent, oldParent, mode, transfer);
+    // When a node above moved, the container above the character changed
+    // only if no container lies between the two.
+    for (Node* between = node == this ? nullptr : parent; between;
+         between = between == node ? nullptr : between->GetParent()) {
+        if (between->IsA(Container::StaticClass())) {
+            return;
+        }
+    }
+    ChangeUpdateContainer(this, newParent, oldParent);
+}
+
+void WobbleTot::Collide(Node* other, DiscreteCollider& collider, Node* from, const Ref<Component>* otherParts,
+                        int32_t count) {
+    if (TeeState(game) == Tee::kEmpty) {
+        Node::Collide(other, collider, from, otherParts, count);
+    }
+}
+
+void WobbleTot::CollideShapes(Node* other, DiscreteCollider& collider, Node* from, const Ref<Component>* otherParts,
+                              int32_t count) {
+    if (TeeState(game) == Tee::kEmpty) {
+        Node::CollideShapes(other, collider, from, otherParts, count);
+    }
+}
+
+bool WobbleTot::Move(const float motion[6], float dt, Physics* mover) {
+    const Vector before = WorldPosition();
+    if (!Node::Move(motion, dt, mover)) {
+        return false;
+    }
+    SweepTokens(before, WorldPosition());
+    return true;
+}
+
+void WobbleTot::SweepTokens(const Vector& from, const Vector& to) {
+    const bool free = TeeState(game) == Tee::kEmpty;
+    const float spinRate = free && physics ? physics->spin.z : 0.0f;
+    SoundEffects::Get().UpdateSpin(spinRate);
+    const Hole* hole = game ? ObjectCast<Hole>(game->hole.Get()) : nullptr;
+    if (!free || !hole) {
+        return;
+    }
+    bool collected = false;
+    const Array<Ref<Token>>& tokens = hole->Tokens();
+    for (int32_t i = tokens.Count() - 1; i >= 0; --i) {
+        Token* token = tokens[i].Get();
+        if (!token->HasFlags(ComponentFlag::kVisible) || token->state == Token::kCollected) {
+            continue;
+        }
+        const float reach = token->pickupRadius + kReachPerRadius * radius;
+        if (reach * reach > SegmentDistanceSquared(from, to, token->WorldPosition())) {
+            SoundEffects::Play(SoundEffects::Get().Starburst());
+            token->state = Token::kCollected;
+            token->flags &= ~ComponentFlag::kVisible;
+            collected = true;
+        }
+    }
+    if (collected) {
+        game->FinishHole(false);
+        game->Interface().SetMode(11);
+    }
+}
+
+void WobbleTot::UpdateContacts() {
+    // Rebuilt every frame: the storage stays.
+    contacts.Resize(0);
+    for (int32_t i = bodies.Count() - 1; i >= 0; --i) {
+        const Array<Constraint*>& list = bodies[i]->constraints;
+        for (int32_t k = list.Count() - 1; k >= 0; --k) {
+            Constraint* constraint = list[k];
+            if (constraint->type != ConstraintType::kContact) {
+                continue;
+            }
+            if (OwnerOf(constraint->a) == this && OwnerOf(constraint->b) == this) {
+                continue;
+            }
+            contacts.Append(static_cast<Contact*>(constraint));
+        }
+    }
+    contactStamp = EngineClock()->Time;
+}
+
+void WobbleTot::Jolt() {
+    RagdollVisitor visitor;
+    Accept(visitor);
 }
 
 void WobbleTot::Blink(int32_t on) {
