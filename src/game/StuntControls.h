@@ -37,6 +37,9 @@ public:
     StuntControls& operator=(const StuntControls&) = delete;
     ~StuntControls() override;
 
+    // The aim back to nothing; with aimTee the tee is told so too.
+    void ClearAim(bool aimTee);
+
     // Not counted: the controls live inside the game.
     Tumblequince* game = nullptr;
     // World units; z is always 0.
