@@ -188,6 +188,10 @@ TEST_F(HoleFlowTest, StartHolePlacesTheActorsRewindsGoalsAndCapturesTheHole) {
     game->tee->world.matrix.m[12] = 7.0f;
     game->sparkler->world.matrix.m[12] = 3.0f;
     game->playCamera.currentDistance = 150.0f;
+    // Ten frames of 100 ms: one more of none averages to 90.
+    for (int i = 0; i < 10; ++i) {
+        EngineClock()->Tick(100);
+    }
     game->SetPaused(true);
     const int32_t shot = game->CurrentRun().shot;
     events.clear();
@@ -218,7 +222,7 @@ TEST_F(HoleFlowTest, StartHolePlacesTheActorsRewindsGoalsAndCapturesTheHole) {
     EXPECT_EQ(game->CurrentRun().shot, shot + 1);
     // One frame of no time, unpaused.
     EXPECT_FALSE(game->IsPaused());
-    EXPECT_FLOAT_EQ(EngineClock()->stepSeconds, 0.0f);
+    EXPECT_FLOAT_EQ(EngineClock()->stepSeconds, 0.09f);
     EXPECT_TRUE(game->volumeZone.valid);
     EXPECT_FALSE(game->thumbnailZone.valid);
     EXPECT_LT(game->playCamera.volumeLimit, 150.0f);
