@@ -9,6 +9,7 @@
 #include "TumblequinceTesting.h"
 #include "game/HoleInfo.h"
 #include "game/ParticlePresets.h"
+#include "game/SoundEffects.h"
 #include "game/WobbleCourse.h"
 #include "game/objects/Barrel.h"
 #include "game/objects/Tee.h"
@@ -187,6 +188,16 @@ TEST_F(HoleFlowTest, StartHolePlacesTheActorsRewindsGoalsAndCapturesTheHole) {
     // Where the last hole left things.
     game->tee->world.matrix.m[12] = 7.0f;
     game->sparkler->world.matrix.m[12] = 3.0f;
+    // Particles left from the last hole.
+    for (ParticleSystem* preset : {static_cast<ParticleSystem*>(game->sparkler.Get()),
+                                   static_cast<ParticleSystem*>(game->juicer.Get())}) {
+        if (!preset->Type()) {
+            const Ref<Particle> type = new Particle();
+            type->SetChannels(ParticleChannel::kPosition);
+            preset->SetParticle(type);
+        }
+        ASSERT_NE(preset->Allocate(3), nullptr);
+    }
     game->playCamera.currentDistance = 150.0f;
     // Ten frames of 100 ms: one more of none averages to 90.
     for (int i = 0; i < 10; ++i) {
@@ -456,4 +467,21 @@ TEST_F(HoleFlowTest, TheEmptyHoleRecordIsOneAndKept) {
     game->LoadHole(empty);
     EXPECT_EQ(game->hole, nullptr);
     EXPECT_EQ(log.Count("**ERR** Tumblequince::LoadHole refusing the path"), 1);
+}
+
+TEST_F(TumblequinceTest, UnloadStopsTheBanksListedSounds) {
+    OpenDevice();
+    WriteBankSounds();
+    LoadRootAndUser();
+    SoundEffects& bank = SoundEffects::Get();
+    bank.Load();
+    bank.Spin()->Play();
+    bank.Launch()->Play();
+    bank.MenuOpen()->Play();
+    game->Unload();
+    EXPECT_EQ(PlayingVoices(bank.Spin()), 0);
+    EXPECT_EQ(PlayingVoices(bank.Launch()), 0);
+    // Not one of the bank's listed sounds.
+    EXPECT_EQ(PlayingVoices(bank.MenuOpen()), 1);
+    bank.MenuOpen()->Stop(-1);
 }
