@@ -74,7 +74,7 @@ protected:
     void SetUp() override {
         TumblequinceTest::SetUp();
         GameKinds::RegisterAll();
-        for (const char* path : {kRootHoles, kUserHoles, kUserArchive}) {
+        for (const char* path : {kRootHoles, kUserHoles, kUserArchive, kUserSnapshots}) {
             std::filesystem::create_directories(folder + path);
         }
         WriteCharacters({});
@@ -126,6 +126,7 @@ protected:
     static constexpr const char* kRootHoles = "app/native/Resources/Holes/";
     static constexpr const char* kUserHoles = "data/User/Holes/";
     static constexpr const char* kUserArchive = "data/User/Archive/Holes/";
+    static constexpr const char* kUserSnapshots = "data/User/Snapshots/";
 
     std::vector<Ref<HoleInfo>> records;
     ScreenDimensions savedScreen = {0, 0};
@@ -455,6 +456,31 @@ TEST_F(HoleFlowTest, ASaveThatCannotBeWrittenKeepsTheOlderFile) {
     StreamTranslator::SetOpener(nullptr);
     EXPECT_TRUE(Exists(std::string(kUserHoles) + "myhole.jug"));
     EXPECT_FALSE(Exists(std::string(kUserHoles) + "myhole.cog"));
+}
+
+TEST_F(HoleFlowTest, SaveObjectDeletesNothingOfAReadOnlyModule) {
+    Write(std::string(kRootHoles) + "myhole.jug", "<Hole id=\"0\"/>\n");
+    String path = String::Wrap("myhole");
+    const Ref<Hole> scene = new Hole();
+    EXPECT_TRUE(game->SaveObject(path, scene));
+    EXPECT_TRUE(Exists(std::string(kRootHoles) + "myhole.jug"));
+    EXPECT_TRUE(Exists(std::string(kUserHoles) + "myhole.cog"));
+}
+
+TEST_F(HoleFlowTest, ASnapshotLoadsAsTheHoleWithoutARecord) {
+    Write(std::string(kUserSnapshots) + "Snapshot.cog", HoleText());
+    game->holeRecord = Record("Drop");
+    game->LoadSnapshot(String::Wrap("Snapshot"));
+    ASSERT_TRUE(ObjectCast<Hole>(game->hole.Get()));
+    EXPECT_EQ(CurrentWorld().Get(), game->hole.Get());
+    EXPECT_EQ(game->holeRecord, nullptr);
+    // No node "Quince" in it: no character.
+    EXPECT_EQ(game->character, nullptr);
+    EXPECT_FALSE(game->IsPaused());
+
+    game->LoadSnapshot(String::Wrap("Missing"));
+    EXPECT_EQ(game->hole, nullptr);
+    EXPECT_EQ(CurrentWorld(), nullptr);
 }
 
 TEST_F(HoleFlowTest, TheEmptyHoleRecordIsOneAndKept) {
