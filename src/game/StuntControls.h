@@ -37,7 +37,8 @@ public:
     StuntControls& operator=(const StuntControls&) = delete;
     ~StuntControls() override;
 
-    // The aim back to nothing; with aimTee the tee is told so too.
+    // The aim back to nothing. With aimTee the tee is to be aimed with it
+    // too, once the tee takes an aim.
     void ClearAim(bool aimTee);
 
     // Not counted: the controls live inside the game.
