@@ -5,3 +5,7 @@
 StuntControls::StuntControls(Tumblequince* owner) : game(owner), lastActionTime(EngineClock()->realTime) {}
 
 StuntControls::~StuntControls() = default;
+
+void StuntControls::ClearAim(bool) {
+    aim = {0.0f, 0.0f, 0.0f};
+}

@@ -37,6 +37,10 @@ public:
     StuntControls& operator=(const StuntControls&) = delete;
     ~StuntControls() override;
 
+    // The aim back to nothing. With aimTee the tee is to be aimed with it
+    // too, once the tee takes an aim.
+    void ClearAim(bool aimTee);
+
     // Not counted: the controls live inside the game.
     Tumblequince* game = nullptr;
     // World units; z is always 0.

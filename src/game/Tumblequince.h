@@ -81,6 +81,10 @@ public:
     void SetPaused(bool paused) override;
     // Every widget, then the interface and the editor's toolbar.
     void OnResize(Viewport& viewport) override;
+    // Takes the current hole down: its snapshot, its play actors, the hole
+    // itself, a waiting tap action, the aim and the bank's sounds, then the
+    // engine's unload.
+    void Unload() override;
     // The saved game's write at shut-down; it saves nothing yet.
     void SaveState() override;
     // Saves, keeps the character, the tee and the hole for good, detaches the
@@ -141,6 +145,50 @@ public:
     // empty or matches no other), where the current one stands; its index.
     // -1, changing nothing, while there are no characters.
     int32_t SetCharacter(const String& characterName);
+
+    // The hole record of no hole (an empty Map), made on first use and kept
+    // until exit: what the game and the run point at when their record goes.
+    static HoleInfo* EmptyHoleRecord();
+    // Unloads the current hole and makes the record's the current hole and
+    // world. The Map names a "Holes" resource, or else the path of a hole
+    // file that lies in a loaded module's folders (an archived hole); any
+    // other path is refused. Without a readable hole file, or when its
+    // object is no hole, the game is left without hole and world.
+    void LoadHole(HoleInfo* record);
+    // Puts the loaded hole into its starting state: the tee at the first
+    // start point with the character in it, the particle presets emptied,
+    // the goals collected and rewound, the snapshot for retries taken, one
+    // frame of no time, the zones and the camera's limits set. With
+    // restoreTokens the stars the record holds stay found.
+    void StartHole(bool restoreTokens);
+    void StartHoleKeepingTokens() { StartHole(true); }
+    // Opens the started hole to the player: its tutorial or opening popup,
+    // the controls unblocked, the first-play mark (not in a play test) and
+    // the camera on the Thumbnail zone, or zoomed out. A new play starts the
+    // run afresh on the record.
+    void BeginHole(bool newPlay);
+    // Load, start keeping the tokens, begin.
+    void PlayHole(HoleInfo* record, bool newPlay);
+    // Records the abandoned play and plays the current course's hole at the
+    // hole index again as a new one; with resume straight into play.
+    void RestartHole(bool resume);
+    // Plays the hole the resume record names with the saved run: 1 when a
+    // record matched (the last such stays current), 0 when there is nothing
+    // to resume or it matches nothing.
+    int32_t ResumeSavedGame();
+    // Takes the play actors out of the hole: the tee emptied without a
+    // launch, then the tee, the character and the particle presets out of
+    // the scene.
+    void ClearHole();
+    // Writes the object as the "Holes" resource at the path, which takes the
+    // game's object extension (the path is changed to it). A file of the
+    // same name with another extension is deleted only once the new file is
+    // written, and only in a writable module. False when nothing was
+    // written.
+    bool SaveObject(String& path, Object* object);
+    // Loads a hole from the "Snapshots" resource of the name, as it was
+    // saved, with no record.
+    void LoadSnapshot(const String& snapshotName);
 
     // The interface and the editor the game talks to: its own, unless
     // replaced (a tool or a test puts one of its own in; null gives the

@@ -134,6 +134,11 @@ void ParticleSystem::Kill(int32_t i) {
     }
 }
 
+void ParticleSystem::KillAll() {
+    count = 0;
+    buffer = nullptr;
+}
+
 void ParticleSystem::SetParticle(Particle* particle) {
     type = particle;
     if (!particle) {

@@ -61,6 +61,8 @@ public:
     uint8_t* Allocate(int32_t n);
     // Removes record i in constant time: the last record takes its place.
     void Kill(int32_t i);
+    // Drops every record and lets the buffer go.
+    void KillAll();
     // Binds the type and makes the system's own copies of its shapes.
     void SetParticle(Particle* particle);
     // The system of an equivalent type found below the node (the last one
