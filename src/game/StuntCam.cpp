@@ -475,7 +475,11 @@ bool StuntCam::Direct(Camera* on, bool skip) {
                 if (game->thumbnailZone.valid) {
                     FrameZoneFlight(game->thumbnailZone, screen, framing);
                 } else {
-                    framing.distance = volumeLimit;
+                    // A hole without a Volume zone has no limit to show:
+                    // an endless distance would leave the camera nowhere.
+                    if (std::isfinite(volumeLimit)) {
+                        framing.distance = volumeLimit;
+                    }
                     framing.rate = 1.0f;
                     framing.maxPointRate = 0.1f;
                 }

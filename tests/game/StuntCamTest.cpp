@@ -614,6 +614,20 @@ TEST_F(StuntCamTest, KindThreeWithoutAThumbnailFramesTheVolumeLimitAtOnce) {
     EXPECT_FLOAT_EQ(Cam().currentTarget.x, 90.0f);
 }
 
+TEST_F(StuntCamTest, KindThreeWithoutAnyZoneKeepsItsDistance) {
+    Kinds(StuntCam::kThumbnail);
+    Cam().volumeLimit = std::numeric_limits<float>::infinity();
+    Load();
+    SetStep(0.016f);
+    const float before = Cam().desiredDistance;
+    for (int32_t i = 0; i < 3; ++i) {
+        Cam().Direct(camera, false);
+    }
+    EXPECT_TRUE(std::isfinite(Cam().currentDistance));
+    EXPECT_FLOAT_EQ(Cam().currentDistance, before);
+    EXPECT_TRUE(std::isfinite(Cam().currentTarget.x));
+}
+
 TEST_F(StuntCamTest, KindFourFramesWhatMovesAtAPerFrameRate) {
     Kinds(StuntCam::kEverythingMoving);
     const Ref<WobbleSolver> solver = new WobbleSolver();
