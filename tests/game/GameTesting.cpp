@@ -30,6 +30,7 @@ void GameTest::SetUp() {
     Clock* clock = EngineClock();
     savedTime = clock->Time;
     savedStep = clock->stepSeconds;
+    savedTimeStep = clock->TimeStep;
     savedSeed = RandomSeed;
     savedOpenSound = Menu::OpenSound();
     Menu::InstallOpenSound(nullptr);
@@ -46,6 +47,7 @@ void GameTest::TearDown() {
     Clock* clock = EngineClock();
     clock->Time = savedTime;
     clock->stepSeconds = savedStep;
+    clock->TimeStep = savedTimeStep;
     RandomSeed = savedSeed;
     ModuleTree::TearDown();
 }
@@ -93,6 +95,7 @@ void GameTest::SetTime(int32_t ms) {
 
 void GameTest::SetStep(float seconds) {
     EngineClock()->stepSeconds = seconds;
+    EngineClock()->TimeStep = static_cast<int32_t>(seconds * 1000.0f + 0.5f);
 }
 
 int PlayingVoices(const Sound* sound) {

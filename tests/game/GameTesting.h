@@ -47,6 +47,7 @@ protected:
     void WriteObjects(const std::string& fileName, const std::string& text);
 
     static void SetTime(int32_t ms);
+    // The frame step, in seconds and in whole milliseconds.
     static void SetStep(float seconds);
 
     std::unique_ptr<SoundTestDevice> device;
@@ -55,6 +56,7 @@ protected:
 private:
     int32_t savedTime = 0;
     float savedStep = 0.0f;
+    int32_t savedTimeStep = 0;
     uint32_t savedSeed = 0;
     Ref<Sound> savedOpenSound;
 };
