@@ -126,6 +126,9 @@ Node::~Node() {
     if (physics && physics->owner != this) {
         physics->Unbind(this);
     }
+    if (physics) {
+        physics->ForgetBound(this);
+    }
     // Kids that outlive this node (held elsewhere) must not keep a link to it.
     for (int32_t i = components.Count() - 1; i >= 0; --i) {
         Node* kid = AsNode(components[i]);
@@ -818,6 +821,9 @@ void Node::DisablePhysics() {
 void Node::ReleasePhysics() {
     if (physics) {
         physics->ParentChanged(this, nullptr, parent, ParentMode::kKeepLocal, nullptr);
+        if (physics) {
+            physics->ForgetBound(this);
+        }
         physics = nullptr;
     }
 }

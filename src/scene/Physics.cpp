@@ -108,7 +108,21 @@ Physics::~Physics() {
         // The nodes of the tree must not keep pointing at this body.
         LeaveOwner();
     }
+    for (int32_t i = 0; i < bound.Count(); ++i) {
+        if (bound[i]->physics == this) {
+            bound[i]->physics = nullptr;
+        }
+    }
     constraints.Clear();
+}
+
+void Physics::ForgetBound(Node* node) {
+    for (int32_t i = bound.Count() - 1; i >= 0; --i) {
+        if (bound[i] == node) {
+            bound[i] = bound[bound.Count() - 1];
+            bound.Resize((bound.Count() - 1) * static_cast<int32_t>(sizeof(Node*)));
+        }
+    }
 }
 
 Class* Physics::StaticClass() {
@@ -280,6 +294,7 @@ int32_t Physics::Bind(Node* node) {
         return 0;
     }
     node->physics = this;
+    bound.Append(node);
     return 1;
 }
 
@@ -300,6 +315,7 @@ int32_t Physics::Unbind(Node* node) {
         MarkConstraintListsChanged();
     }
     node->physics = nullptr;
+    ForgetBound(node);
     return 1;
 }
 

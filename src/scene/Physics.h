@@ -82,6 +82,10 @@ public:
     // Stops being the node's physics; false when it was not. A node other
     // than the owner takes its temporal constraints with it.
     virtual int32_t Unbind(Node* node);
+    // The node's link to this body is cleared by other means: the body no
+    // longer counts it among the nodes bound to it.
+    void ForgetBound(Node* node);
+
     virtual void Enable();
     // The nodes then move with the parent's body.
     virtual void Disable();
@@ -158,6 +162,11 @@ protected:
 
 private:
     void LeaveOwner();
+
+    // The nodes Bind linked to this body, so that a body that goes first
+    // leaves none of them pointing at it (a damaged file can part a body
+    // from its owner and leave it held elsewhere).
+    Array<Node*> bound;
 };
 
 // The world bodies live in. The simulation's world derives from it; the

@@ -1,3 +1,4 @@
+#include "scene/Physics.h"
 #include "scene/Portal.h"
 
 #include <cmath>
@@ -278,6 +279,9 @@ void Portal::Claim() {
     }
     Portal* other = OtherSide();
     if (other) {
+        if (other->physics) {
+            other->physics->ForgetBound(other);
+        }
         other->physics = nullptr;
     }
     const Matrix* carried = other ? &other->transfer.matrix : nullptr;
