@@ -15,11 +15,7 @@ using Names = std::vector<std::string>;
 class RotateToolTest : public ::testing::Test, public ToolFixture {
 protected:
     void SetUp() override {
-        a = MakeBlockNode("A", room, {1.0f, 0.0f, 0.0f});
-        b = MakeBlockNode("B", room, {2.0f, 0.0f, 0.0f});
-        c = MakeBlockNode("C", room, {3.0f, 0.0f, 0.0f});
-        view.pickable = {a, b, c};
-        editor->SetTool(&tool);
+        PlaceThreeBlocks(&tool);
     }
     // Selects the nodes and makes the last one current.
     void Select(std::initializer_list<Node*> nodes) {
@@ -47,9 +43,6 @@ protected:
 
     RotateTool tool{editor.Get()};
     TestTouches finger;
-    Node* a = nullptr;
-    Node* b = nullptr;
-    Node* c = nullptr;
 };
 
 }  // namespace

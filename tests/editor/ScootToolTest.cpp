@@ -11,11 +11,7 @@ using Names = std::vector<std::string>;
 class ScootToolTest : public ::testing::Test, public ToolFixture {
 protected:
     void SetUp() override {
-        a = MakeBlockNode("A", room, {1.0f, 0.0f, 0.0f});
-        b = MakeBlockNode("B", room, {2.0f, 0.0f, 0.0f});
-        c = MakeBlockNode("C", room, {3.0f, 0.0f, 0.0f});
-        view.pickable = {a, b, c};
-        editor->SetTool(&tool);
+        PlaceThreeBlocks(&tool);
     }
     void SelectAll() {
         for (Node* node : {a, b, c}) {
@@ -45,9 +41,6 @@ protected:
 
     ScootTool tool{editor.Get()};
     TestTouches finger;
-    Node* a = nullptr;
-    Node* b = nullptr;
-    Node* c = nullptr;
 };
 
 }  // namespace

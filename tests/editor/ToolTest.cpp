@@ -12,11 +12,7 @@ using Names = std::vector<std::string>;
 class ToolTest : public ::testing::Test, public ToolFixture {
 protected:
     void SetUp() override {
-        a = MakeBlockNode("A", room, {1.0f, 0.0f, 0.0f});
-        b = MakeBlockNode("B", room, {2.0f, 0.0f, 0.0f});
-        c = MakeBlockNode("C", room, {3.0f, 0.0f, 0.0f});
-        view.pickable = {a, b, c};
-        editor->SetTool(&tool);
+        PlaceThreeBlocks(&tool);
     }
     // A press of the primary button at the pixel; value is the time since
     // the previous button event.
@@ -41,9 +37,6 @@ protected:
 
     Tool tool{editor.Get()};
     TestTouches touches;
-    Node* a = nullptr;
-    Node* b = nullptr;
-    Node* c = nullptr;
 };
 
 }  // namespace

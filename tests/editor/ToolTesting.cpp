@@ -159,3 +159,11 @@ std::vector<int32_t> ToolFixture::UndoFlags() const {
     }
     return flags;
 }
+
+void ToolFixture::PlaceThreeBlocks(Tool* tool) {
+    a = MakeBlockNode("A", room, {1.0f, 0.0f, 0.0f});
+    b = MakeBlockNode("B", room, {2.0f, 0.0f, 0.0f});
+    c = MakeBlockNode("C", room, {3.0f, 0.0f, 0.0f});
+    view.pickable = {a, b, c};
+    editor->SetTool(tool);
+}

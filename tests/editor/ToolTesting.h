@@ -114,12 +114,18 @@ public:
     void HoldModifier(bool held) { keyboard->SetHeld(224, held); }
     // How many records the undo list holds, and their flags, newest first.
     std::vector<int32_t> UndoFlags() const;
+    // Blocks A, B and C at x = 1, 2 and 3, pickable, with the tool the
+    // editor's.
+    void PlaceThreeBlocks(Tool* tool);
 
     TopView view;
     Ref<Mouse> pointer;
     Ref<Keyboard> keyboard;
     Ref<TestEditor> editor;
     Ref<ListContainer> room;
+    Node* a = nullptr;
+    Node* b = nullptr;
+    Node* c = nullptr;
 
 private:
     int32_t screen[2];
