@@ -145,15 +145,7 @@ bool Bomb::Update() {
 
 void Bomb::ParentChanged(Node* node, Node* newParent, Node* oldParent, int32_t mode, const Matrix* transfer) {
     Node::ParentChanged(node, newParent, oldParent, mode, transfer);
-    // When a node above moved, the container above the bomb changed only if
-    // no container lies between the two.
-    for (Node* between = node == this ? nullptr : parent; between;
-         between = between == node ? nullptr : between->GetParent()) {
-        if (between->IsA(Container::StaticClass())) {
-            return;
-        }
-    }
-    ChangeUpdateContainer(this, newParent, oldParent);
+    FollowUpdateContainer(node, newParent, oldParent);
 }
 
 void Bomb::Detonate(intptr_t) {
