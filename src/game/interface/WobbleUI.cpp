@@ -77,12 +77,7 @@ WobbleUI::WobbleUI(Tumblequince* owner)
     current = this;
 
     System* system = CurrentSystem().Get();
-    const float dpi = system && system->Screen() ? system->Screen()->DPI : 0.0f;
-    if (dpi >= 250.0f) {
-        UIScale = 2.0f;
-    } else if (dpi >= 190.0f) {
-        UIScale = 1.5f;
-    }
+    UIScale = ScaleForDpi(system && system->Screen() ? system->Screen()->DPI : 0.0f);
     // The splash shows the logo before Init scales the rest.
     IconAtlas::Recut(IconAtlas::kLogo);
     if (UIScale > 1.0f) {
@@ -100,6 +95,13 @@ WobbleUI::~WobbleUI() {
 
 WobbleUI* WobbleUI::Current() {
     return current;
+}
+
+float WobbleUI::ScaleForDpi(float dpi) {
+    if (dpi >= 250.0f) {
+        return 2.0f;
+    }
+    return dpi >= 190.0f ? 1.5f : 1.0f;
 }
 
 void WobbleUI::ShowSplash() {

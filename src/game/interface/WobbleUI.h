@@ -75,6 +75,9 @@ public:
 
     // The interface made last and still alive; null when none is.
     static WobbleUI* Current();
+    // The interface's scale for a screen of the DPI: 2 from 250, 1.5 from
+    // 190, else 1.
+    static float ScaleForDpi(float dpi);
 
     using WidgetContainer::Draw;
     // One frame: what lies outside the hole's Volume blacked out, then what
