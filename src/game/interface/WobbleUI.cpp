@@ -244,6 +244,8 @@ void WobbleUI::ShowWidget(Widget* widget, bool clearFirst, bool silent) {
 }
 
 void WobbleUI::ShowMenu(Menu& menu) {
+    // One menu or pop-up at a time.
+    RemoveAll();
     AddWidget(&menu);
     menu.Open(false);
     InputBlockedUntil = NowRaw() + kInputBlock;

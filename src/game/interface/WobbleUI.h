@@ -183,7 +183,7 @@ protected:
 
     // Draws the root's widgets, when it has any, through the one renderer.
     void DrawWidgets();
-    // Puts the menu on screen, opened, and blocks input for a moment.
+    // Puts the menu alone on screen, opened, and blocks input for a moment.
     void ShowMenu(Menu& menu);
 
     int32_t mode = kNotStarted;

@@ -125,6 +125,10 @@ TEST_F(PopupTest, ASingleLineStaysOpaqueAndInPlace) {
     }
     EXPECT_EQ(overlay->LineIndex, 0);
     EXPECT_EQ(overlay->LineTimer, 4000);
+    // A place beyond a sheet that shrank starts the lines over.
+    overlay->LineIndex = 3;
+    Cycle();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Only@255"}));
 }
 
 TEST_F(PopupTest, LinesTakeTurnsFadingInAndOutEvenWhilePaused) {
