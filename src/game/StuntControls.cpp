@@ -1,5 +1,6 @@
 #include "game/StuntControls.h"
 
+#include "game/Tumblequince.h"
 #include "object/Clock.h"
 
 StuntControls::StuntControls(Tumblequince* owner) : game(owner), lastActionTime(EngineClock()->realTime) {}
@@ -8,4 +9,12 @@ StuntControls::~StuntControls() = default;
 
 void StuntControls::ClearAim(bool) {
     aim = {0.0f, 0.0f, 0.0f};
+}
+
+void StuntControls::ResetAim() {
+    if (!game || game->Interface().Mode() != WobbleUI::kPlaying) {
+        return;
+    }
+    state = kIdle;
+    ClearAim(true);
 }

@@ -40,6 +40,9 @@ public:
     // The aim back to nothing. With aimTee the tee is to be aimed with it
     // too, once the tee takes an aim.
     void ClearAim(bool aimTee);
+    // While the interface is in play, drops the drag and aims the tee with
+    // nothing; otherwise nothing.
+    void ResetAim();
 
     // Not counted: the controls live inside the game.
     Tumblequince* game = nullptr;

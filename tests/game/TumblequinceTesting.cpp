@@ -5,9 +5,9 @@
 #include "scene/Camera.h"
 #include "scene/Container.h"
 
-void RecordingUI::SetMode(int32_t newMode) {
+int32_t RecordingUI::SetMode(int32_t newMode) {
     events.push_back("UI:SetMode " + std::to_string(newMode));
-    WobbleUI::SetMode(newMode);
+    return WobbleUI::SetMode(newMode);
 }
 
 void RecordingUI::LayoutScreen(Viewport* viewport) {

@@ -18,7 +18,7 @@ class RecordingUI : public WobbleUI {
 public:
     RecordingUI(Tumblequince* owner, std::vector<std::string>& events_) : WobbleUI(owner), events(events_) {}
 
-    void SetMode(int32_t newMode) override;
+    int32_t SetMode(int32_t newMode) override;
     void LayoutScreen(Viewport* viewport) override;
     void OpenDialog(const String& dialogName, int32_t action, int32_t dialogMode) override;
     void RefreshCourseList() override;

@@ -254,4 +254,14 @@ void WobbleTot::Blink(int32_t on) {
     }
 }
 
+void WobbleTot::SetHelmet(bool on, bool immediate) {
+    if (!immediate && (helmetOn != 0) == on) {
+        return;
+    }
+    // A speed of 10000 reaches the end of the behaviour at once.
+    const float speed = immediate ? 10000.0f : 1.0f;
+    Play(GameSignals::HelmetOff(), on ? -speed : speed, this);
+    helmetOn = on ? 1 : 0;
+}
+
 void WobbleTot::ShotEnded() {}
