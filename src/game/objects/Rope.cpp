@@ -282,7 +282,7 @@ int32_t Rope::Grab(Node* character, Node* touched) {
     }
     if (PendingAction* pending = Pending()) {
         pending->target = this;
-        pending->operation = static_cast<PendingAction::Operation>(&Rope::Release);
+        pending->operation = static_cast<PendingAction::Operation>(&Rope::ReleaseRider);
         pending->words[0] = 0;
         pending->words[1] = -1;
         pending->words[2] = 0;
@@ -306,7 +306,7 @@ void Rope::LetGo() {
     }
 }
 
-void Rope::Release(intptr_t) {
+void Rope::ReleaseRider(intptr_t) {
     LetGo();
     grabAllowedAt = Now() + kGrabDelay;
 }

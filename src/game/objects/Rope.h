@@ -60,8 +60,10 @@ public:
     // The character touched a node of the rope: it hangs on unless the grab
     // delay runs. Non-zero when the rope carries a rider afterwards.
     int32_t Grab(Node* character, Node* touched);
-    // The tap action while a rider hangs on; the argument is not used.
-    void Release(intptr_t argument = 0);
+    // The tap action while a rider hangs on; the argument is not used. Not
+    // named Release, which would hide the count's own Release from every
+    // holder of a Ref<Rope>.
+    void ReleaseRider(intptr_t argument);
 
     Skeleton& Segments() { return segments; }
     const Sphere& SpareSphere() const { return spare; }
