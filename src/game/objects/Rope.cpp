@@ -160,7 +160,14 @@ void Rope::Build() {
         }
         const float wanted = length / (1.5f * width) + 0.99f;
         if (!std::isfinite(length) || !std::isfinite(width) || !(wanted < kMostSegments + 1.0f)) {
-            Log() << "**ERR** " << "Rope::Build refusing " << wanted << " segments" << EndLine;
+            Console& line = Log() << "**ERR** " << "Rope::Build refusing ";
+            // A count past an int's range (or none at all) is told as it came.
+            if (wanted < 2e9f) {
+                line << static_cast<int32_t>(wanted);
+            } else {
+                line << wanted;
+            }
+            line << " segments" << EndLine;
             return;
         }
         const int32_t n = static_cast<int32_t>(wanted);

@@ -119,10 +119,11 @@ TEST_F(RopeTest, OnlyAWideEnoughAndLongEnoughRopeBuildsAndAHugeOneIsRefused) {
                           {1.0f, 2.0f, 2, nullptr},
                           {0.0f, 5.0f, 0, nullptr},
                           {-1.0f, 5.0f, 0, nullptr},
-                          {0.01f, 15.0f, 1000, nullptr},
-                          {0.01f, 20.0f, 0, "**ERR** Rope::Build refusing 1334"},
-                          {0.3f, inf, 0, "**ERR** Rope::Build refusing inf"},
-                          {0.3f, nan, 0, "**ERR** Rope::Build refusing nan"},
+                          {0.01f, 15.375f, 0, "**ERR** Rope::Build refusing 1025 segments"},
+                          {0.01f, 20.0f, 0, "**ERR** Rope::Build refusing 1334 segments"},
+                          {0.3f, inf, 0, "**ERR** Rope::Build refusing inf segments"},
+                          {0.3f, nan, 0, "**ERR** Rope::Build refusing nan segments"},
+                          {1e-30f, 1.0f, 0, "**ERR** Rope::Build refusing "},
                           {nan, 5.0f, 0, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.length);
@@ -134,7 +135,7 @@ TEST_F(RopeTest, OnlyAWideEnoughAndLongEnoughRopeBuildsAndAHugeOneIsRefused) {
         EXPECT_EQ(rope->Segments().BoneCount(), c.bones);
         EXPECT_EQ(rope->Segments().GetParent() == rope, c.bones > 0);
         if (c.logged) {
-            EXPECT_EQ(log.Count(c.logged), 1);
+            EXPECT_EQ(log.Count(c.logged), 1) << (log.Lines().empty() ? "" : log.Lines()[0]);
         } else {
             EXPECT_TRUE(log.Lines().empty());
         }
