@@ -22,10 +22,6 @@ Node* CharacterOf(Node* node) {
     return node->GetClass() == WobbleTot::StaticClass() ? node : nullptr;
 }
 
-Rope* ExactRope(Node* node) {
-    return node->GetClass() == Rope::StaticClass() ? static_cast<Rope*>(node) : nullptr;
-}
-
 // True when the node's body belongs to the character node itself.
 bool HasCharactersOwnBody(const Node* node, const Node* character) {
     return node->physics && node->physics->owner == character;
@@ -97,8 +93,8 @@ void WobbleCollider::AddContact(Node* a, Node* b, const Vector& point, const Vec
 
     // A rope that takes the character holds it instead of touching it; two
     // ropes pass through each other for a while after a retry.
-    Rope* ropeA = ExactRope(ownerA);
-    Rope* ropeB = ExactRope(ownerB);
+    Rope* ropeA = Rope::FromNode(a);
+    Rope* ropeB = Rope::FromNode(b);
     if (charA && ropeB) {
         if (ropeB->Grab(charA, b)) {
             return;
@@ -107,11 +103,8 @@ void WobbleCollider::AddContact(Node* a, Node* b, const Vector& point, const Vec
         if (ropeA->Grab(charB, a)) {
             return;
         }
-    } else {
-        Rope* first = Rope::FromNode(a);
-        if (first && Rope::FromNode(b) && EngineClock()->Time < first->ropeContactsBlockedUntil) {
-            return;
-        }
+    } else if (ropeA && ropeB && EngineClock()->Time < ropeA->ropeContactsBlockedUntil) {
+        return;
     }
 
     Vector n = normal;
