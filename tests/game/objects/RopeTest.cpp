@@ -200,11 +200,6 @@ TEST_F(RopeTest, ATouchAfterTheGrabDelayGluesTheCharacterOn) {
     EXPECT_EQ(rope->Grab(AddBall(ZeroVector, 0.25f, 1.0f), touched), 1);
     EXPECT_EQ(rope->rider, character);
 
-    // A touch of the rope in the solver is no contact while it holds on.
-    Node* next = AddBall(ZeroVector, 0.25f, 1.0f);
-    Report(next, touched, ZeroVector, {0.0f, 1.0f, 0.0f});
-    EXPECT_NE(ContactOf(next), nullptr);
-
     // Letting go expires the glue and the anti-gravity.
     character->physics->physicsFlags |= PhysicsFlag::kAntiGrav;
     const Glue* glue = rope->riderGlue.Get();
@@ -215,6 +210,31 @@ TEST_F(RopeTest, ATouchAfterTheGrabDelayGluesTheCharacterOn) {
     EXPECT_EQ(character->physics->physicsFlags & PhysicsFlag::kAntiGrav, 0u);
     EXPECT_EQ(Pending().target, nullptr);
     EXPECT_EQ(rope->grabAllowedAt, EngineClock()->Time + 2000);
+}
+
+TEST_F(RopeTest, TheCharactersTouchIsAContactOnlyWhileTheGrabDelayRuns) {
+    Rope* rope = AddRope();
+    WobbleTot* character = AddCharacter({1.0f, -1.0f, 0.0f});
+    Bone* touched = rope->Segments().GetBone(3);
+    rope->ReleaseRider(0);
+    EngineClock()->Time += 1999;
+    Report(touched, character, ZeroVector, {1.0f, 0.0f, 0.0f});
+    ASSERT_NE(ContactOf(touched), nullptr);
+    EXPECT_EQ(rope->rider, nullptr);
+    ContactOf(touched)->Expire(true);
+
+    EngineClock()->Time += 1;
+    Report(character, touched, ZeroVector, {-1.0f, 0.0f, 0.0f});
+    EXPECT_EQ(ContactOf(touched), nullptr);
+    EXPECT_EQ(rope->rider, character);
+    // Carrying, it takes every touch of the character without a contact;
+    // anything else meets it as any body.
+    Report(touched, character, ZeroVector, {1.0f, 0.0f, 0.0f});
+    EXPECT_EQ(ContactOf(touched), nullptr);
+    Node* ball = AddBall(ZeroVector, 0.25f, 1.0f);
+    Report(ball, touched, ZeroVector, {0.0f, 1.0f, 0.0f});
+    EXPECT_NE(ContactOf(ball), nullptr);
+    rope->ReleaseRider(0);
 }
 
 TEST_F(RopeTest, NearTheFreeEndTheCharacterHangsHalfAUnitFromIt) {
