@@ -150,3 +150,18 @@ TEST_F(WobbleSolverTest, ABallOnABouncyFloorDoesNotReboundAndNoStackForms) {
     EXPECT_LT(fastestUp, 1.0f);
     EXPECT_NEAR(ball->WorldPosition().y, 0.5f, 0.05f);
 }
+
+TEST_F(WobbleSolverTest, TheClassCopiesEverySettingAndSharesTheHoleList) {
+    const Class* record = WobbleSolver::StaticClass();
+    EXPECT_EQ(record->GetParent(), L2dSolver::StaticClass());
+    ASSERT_NE(record->GetCopy(), nullptr);
+    AddLocked(0);
+    solver->CollectPhysics();
+    solver->clock = 1234;
+    solver->iterationLimit = 7;
+    const Ref<WobbleSolver> copy = static_cast<WobbleSolver*>(record->GetCopy()(solver.Get()));
+    EXPECT_EQ(copy->clock, 1234);
+    EXPECT_EQ(copy->iterationLimit, 7);
+    EXPECT_EQ(copy->HoleBodies().GetBuffer(), solver->HoleBodies().GetBuffer());
+    EXPECT_EQ(copy->HoleBodies().Count(), 1);
+}
