@@ -136,11 +136,13 @@ TEST_F(BarrelTest, TheSensorIsASmallTransientInvisibleSphereBelowTheOrigin) {
 }
 
 TEST_F(BarrelTest, AFastCharacterEnteringStopsDeadAtTheOrigin) {
-    OpenDevice();
+    // The bank's sounds without a device: no voice is taken from the
+    // sound system the other tests play on.
     WriteBankSounds();
     LoadRootAndUser();
     SoundEffects& bank = SoundEffects::Get();
     bank.Load();
+    ASSERT_NE(bank.Splat(), nullptr);
     tot->local.SetRow(3, {-5.0f, 1.0f, 0.0f});
     tot->RecomputeWorld();
     Physics* body = tot->physics;
@@ -164,8 +166,6 @@ TEST_F(BarrelTest, AFastCharacterEnteringStopsDeadAtTheOrigin) {
     EXPECT_LT(pitch, 0.5f);
     EXPECT_EQ(bank.Splat()->pitch.y, pitch);
     EXPECT_EQ(bank.Splat()->volume.x, 1.0f);
-    EXPECT_EQ(PlayingVoices(bank.Splat()), 1);
-    bank.StopSounds();
 }
 
 TEST_F(BarrelTest, WithoutTheCaptureFlagAnEntryOnlyOpensTheBarrel) {

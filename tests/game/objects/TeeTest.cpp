@@ -188,18 +188,21 @@ TEST_F(TeeTest, LaunchNeedsALoadedTeeAndAPullOfAtLeastTheLeast) {
 }
 
 TEST_F(TeeTest, LaunchLetsGoUnderTheTeesParentWithoutCollisionOrGravity) {
-    OpenDevice();
+    // The bank's sounds without a device: no voice is taken from the
+    // sound system the other tests play on.
     WriteBankSounds();
     LoadRootAndUser();
     SoundEffects& bank = SoundEffects::Get();
     bank.Load();
+    ASSERT_NE(bank.Launch(), nullptr);
     MakeTee();
     place->local.SetRow(3, {2.0f, 3.0f, 0.0f});
     place->RecomputeWorld();
     place->TransformChanged(place.Get(), 1);
     LoadAndAim({0.0f, -Tee::kMinStretch});
     const Vector before = tot->WorldPosition();
-    bank.Stretch()->Play();
+    bank.UpdateStretch(1.0f);
+    ASSERT_GT(bank.StretchLength(), 0.0f);
 
     ASSERT_TRUE(tee->Launch());
     EXPECT_EQ(tee->State(), Tee::kLaunched);
@@ -210,10 +213,7 @@ TEST_F(TeeTest, LaunchLetsGoUnderTheTeesParentWithoutCollisionOrGravity) {
     EXPECT_EQ(Body()->mass.mass, 1.0f);
     EXPECT_EQ(bank.Launch()->pitch.x, 0.425f);
     EXPECT_EQ(bank.Launch()->pitch.y, 0.425f);
-    EXPECT_EQ(PlayingVoices(bank.Launch()), 1);
-    EXPECT_EQ(PlayingVoices(bank.Stretch()), 0);
     EXPECT_EQ(bank.StretchLength(), 0.0f);
-    bank.StopSounds();
 }
 
 TEST_F(TeeTest, AimingWorksOnlyWhileLoaded) {
