@@ -54,6 +54,15 @@ public:
     std::vector<std::string> heard;
 };
 
+// A part that notes the behaviours played on its holder with their speeds
+// (whole numbers), as "Activate -1".
+class PlaySpeedProbe : public Component {
+public:
+    bool Play(Signal key, float speed, Object*) override;
+
+    std::vector<std::string> heard;
+};
+
 // The game made for each test with a recording interface and editor, over a
 // headless System serving the test's module tree. Put back afterwards: the
 // current game, camera and System, and the interface and editor the game

@@ -315,9 +315,11 @@ void Tee::DriveLaunched() {
     ik.TurnPivot(ik.armAngle);
     if (ik.ikAnchor) {
         ik.ikAnchor->position.y = -std::sqrt(d.LengthSquared());
+        if (body) {
+            body->TransformChanged(ik.ikAnchor, 1);
+        }
     }
     if (body) {
-        body->TransformChanged(ik.ikAnchor, 1);
         body->physicsFlags &= ~PhysicsFlag::kMotionPending;
     }
 }

@@ -24,17 +24,12 @@ namespace {
 
 // Notes the behaviours played on its holder with their speeds, and each
 // modifier pass.
-class BarrelProbe : public Component {
+class BarrelProbe : public PlaySpeedProbe {
 public:
-    bool Play(Signal key, float speed, Object*) override {
-        heard.push_back(std::string(key.Name().Text()) + " " + std::to_string(static_cast<int>(speed)));
-        return true;
-    }
     bool ModifyNode(Node*) override {
         ++modified;
         return true;
     }
-    std::vector<std::string> heard;
     int modified = 0;
 };
 

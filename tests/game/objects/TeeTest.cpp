@@ -26,16 +26,6 @@
 
 namespace {
 
-// Notes the behaviours played on its holder with their speeds.
-class SpeedProbe : public Component {
-public:
-    bool Play(Signal key, float speed, Object*) override {
-        heard.push_back(std::string(key.Name().Text()) + " " + std::to_string(static_cast<int>(speed)));
-        return true;
-    }
-    std::vector<std::string> heard;
-};
-
 // A director that follows whatever it is given.
 class TargetProbe : public Cinematographer {
 public:
@@ -92,7 +82,7 @@ void AddTeeResource(float pivotTurn) {
 
 // A character's content: a bone at x +1 carrying a body of its own, and a
 // probe of the behaviours played.
-Ref<Node> CharacterContent(SpeedProbe* probe) {
+Ref<Node> CharacterContent(PlaySpeedProbe* probe) {
     const Ref<Node> content = new Node();
     content->SetName(String::Wrap("Tot"));
     const Ref<Skeleton> skeleton = new Skeleton();
@@ -123,7 +113,7 @@ protected:
         director = new TargetProbe();
         camera->AddComponent(director, true);
         CurrentCamera() = camera;
-        probe = new SpeedProbe();
+        probe = new PlaySpeedProbe();
         const Ref<Node> content = CharacterContent(probe.Get());
         tot = new WobbleTot(game.Get(), content.Get());
         place = new Node();
@@ -160,7 +150,7 @@ protected:
 
     Ref<Camera> camera;
     Ref<TargetProbe> director;
-    Ref<SpeedProbe> probe;
+    Ref<PlaySpeedProbe> probe;
     Ref<WobbleTot> tot;
     Ref<Node> place;
     Ref<Tee> tee;
@@ -264,6 +254,15 @@ TEST_F(TeeTest, StretchedTheArmTurnsAtMostSixThousandUnitsAnUpdate) {
     EXPECT_EQ(m.m[5], m.m[0]);
     // The turn leaves the rest of the matrix alone: the pivot stays put.
     EXPECT_EQ(m.m[13], 1.0f);
+}
+
+TEST_F(TeeTest, AimAndLaunchTurnsTheArmAtOnce) {
+    MakeTee();
+    tee->Load(tot.Get());
+    ASSERT_TRUE(tee->AimAndLaunch({1.0f, 0.0f}));
+    EXPECT_EQ(tee->State(), Tee::kLaunched);
+    EXPECT_EQ(tee->Arm().armAngle, static_cast<Angle>(tee->aimAngle + 32767));
+    EXPECT_NEAR(tee->Arm().pivot->local.m[1], 1.0f, 1e-3f);
 }
 
 TEST_F(TeeTest, TheBandStretchesWithThePullUpToFullPower) {
