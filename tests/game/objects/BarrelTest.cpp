@@ -79,10 +79,6 @@ Ref<Object> ReadCog(const std::string& text) {
     return stream->ReadObject(Property::Empty());
 }
 
-float Mode(const Physics* body) {
-    return static_cast<float>(body->physicsFlags & PhysicsFlag::kModeBits);
-}
-
 }  // namespace
 
 class BarrelTest : public TumblequinceTest {
@@ -153,7 +149,7 @@ TEST_F(BarrelTest, AFastCharacterEnteringStopsDeadAtTheOrigin) {
     EXPECT_EQ(body->velocity.LengthSquared(), 0.0f);
     EXPECT_EQ(body->spin.LengthSquared(), 0.0f);
     EXPECT_EQ(body->mass.mass, MassProperties::kImmovable);
-    EXPECT_EQ(Mode(body), 0x40);
+    EXPECT_EQ(BodyMode(body), 0x40);
     EXPECT_EQ(probe->heard, std::vector<std::string>{"Activate 1"});
     EXPECT_EQ(barrel->entered, 1);
     const float pitch = bank.Splat()->pitch.x;
@@ -186,7 +182,7 @@ TEST_F(BarrelTest, ASecondCapturePushesTheFirstOutWhereItStands) {
     EXPECT_EQ(first->WorldPosition().y, 4.0f);
     EXPECT_EQ(first->WorldPosition().z, 0.0f);
     EXPECT_EQ(first->physics->mass.mass, 1.0f);
-    EXPECT_EQ(Mode(first->physics), 0.0f);
+    EXPECT_EQ(BodyMode(first->physics), 0.0f);
     second->SetParent(nullptr, ParentMode::kKeepWorld, nullptr);
     first->SetParent(nullptr, ParentMode::kKeepWorld, nullptr);
 }
@@ -304,7 +300,7 @@ TEST_F(BarrelTest, TakingTheHeldNodeAwayLeavesAndReleasesItWhereItStands) {
     EXPECT_EQ(tot->WorldPosition().y, at.y);
     EXPECT_EQ(tot->WorldPosition().z, at.z);
     EXPECT_EQ(tot->physics->mass.mass, 1.0f);
-    EXPECT_EQ(Mode(tot->physics), 0.0f);
+    EXPECT_EQ(BodyMode(tot->physics), 0.0f);
 }
 
 TEST_F(BarrelTest, AHeldNodeThatDiesIsForgotten) {

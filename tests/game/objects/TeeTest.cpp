@@ -99,10 +99,6 @@ Ref<Node> CharacterContent(PlaySpeedProbe* probe) {
     return content;
 }
 
-float Mode(const Physics* body) {
-    return static_cast<float>(body->physicsFlags & PhysicsFlag::kModeBits);
-}
-
 }  // namespace
 
 class TeeTest : public TumblequinceTest {
@@ -174,7 +170,7 @@ TEST_F(TeeTest, LaunchNeedsALoadedTeeAndAPullOfAtLeastTheLeast) {
     EXPECT_FALSE(tee->Launch());
     EXPECT_EQ(tee->State(), Tee::kLoaded);
     EXPECT_EQ(tot->GetParent(), tee->anchor);
-    EXPECT_EQ(Mode(Body()), 0x40);
+    EXPECT_EQ(BodyMode(Body()), 0x40);
 }
 
 TEST_F(TeeTest, LaunchLetsGoUnderTheTeesParentWithoutCollisionOrGravity) {
@@ -199,7 +195,7 @@ TEST_F(TeeTest, LaunchLetsGoUnderTheTeesParentWithoutCollisionOrGravity) {
     EXPECT_EQ(tot->GetParent(), place.Get());
     EXPECT_EQ(tot->WorldPosition().x, before.x);
     EXPECT_EQ(tot->WorldPosition().y, before.y);
-    EXPECT_EQ(Mode(Body()), 0x140);
+    EXPECT_EQ(BodyMode(Body()), 0x140);
     EXPECT_EQ(Body()->mass.mass, 1.0f);
     EXPECT_EQ(bank.Launch()->pitch.x, 0.425f);
     EXPECT_EQ(bank.Launch()->pitch.y, 0.425f);
@@ -334,7 +330,7 @@ TEST_F(TeeTest, ReleaseFlattensTheBodiesRestoresTheModeAndSpinsByTheAim) {
         for (Physics* body : tot->bodies) {
             EXPECT_EQ(body->owner->WorldPosition().z, 0.0f);
         }
-        EXPECT_EQ(Mode(Body()), 0.0f);
+        EXPECT_EQ(BodyMode(Body()), 0.0f);
         EXPECT_FLOAT_EQ(Body()->spin.z, c.spin);
         EXPECT_EQ(game->shotState, Tumblequince::kLaunched);
         EXPECT_EQ(game->groundContact, 0);
@@ -396,7 +392,7 @@ TEST_F(TeeTest, LoadSeatsTheCharacterOnTheAnchorAndStartsAShot) {
     EXPECT_EQ(run.score, 0.0f);
     EXPECT_EQ(run.positiveHalfTurns, 0);
     EXPECT_EQ(director->target, tee.Get());
-    EXPECT_EQ(Mode(Body()), 0x40);
+    EXPECT_EQ(BodyMode(Body()), 0x40);
     EXPECT_EQ(Body()->mass.mass, MassProperties::kImmovable);
 }
 
@@ -448,7 +444,7 @@ TEST_F(TeeTest, UnloadLetsTheCharacterGoWhereItStands) {
     EXPECT_EQ(tot->WorldPosition().y, at.y);
     EXPECT_EQ(tot->WorldPosition().z, 0.0f);
     EXPECT_EQ(Body()->mass.mass, 1.0f);
-    EXPECT_EQ(Mode(Body()), 0.0f);
+    EXPECT_EQ(BodyMode(Body()), 0.0f);
     EXPECT_EQ(director->target, tot.Get());
 
     // Launched: only the weight and collisions come back.
@@ -456,7 +452,7 @@ TEST_F(TeeTest, UnloadLetsTheCharacterGoWhereItStands) {
     ASSERT_TRUE(tee->Launch());
     tee->Unload();
     EXPECT_EQ(tee->State(), Tee::kEmpty);
-    EXPECT_EQ(Mode(Body()), 0.0f);
+    EXPECT_EQ(BodyMode(Body()), 0.0f);
     EXPECT_EQ(Body()->mass.mass, 1.0f);
 }
 
@@ -572,7 +568,7 @@ TEST_F(TeeTest, WithoutAPivotTheTeeLogsOnceAndLaunchesAtOnce) {
         ASSERT_TRUE(tee->Launch());
         EXPECT_EQ(tee->State(), Tee::kEmpty);
         EXPECT_EQ(tot->GetParent(), place.Get());
-        EXPECT_EQ(Mode(Body()), 0.0f);
+        EXPECT_EQ(BodyMode(Body()), 0.0f);
         EXPECT_EQ(Body()->spin.z, 5.0f);
         EXPECT_EQ(game->shotState, Tumblequince::kLaunched);
         tee->TransformChanged(tee.Get(), 1);
