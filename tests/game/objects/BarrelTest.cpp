@@ -1,11 +1,9 @@
-#include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../CourseTesting.h"
 #include "../TumblequinceTesting.h"
 #include "audio/Sound.h"
-#include "core/ByteBuffer.h"
 #include "game/SoundEffects.h"
 #include "game/StuntControls.h"
 #include "game/objects/Barrel.h"
@@ -14,8 +12,6 @@
 #include "game/objects/Projectile.h"
 #include "game/objects/WobbleTot.h"
 #include "object/Clock.h"
-#include "object/Property.h"
-#include "persist/XMLObjectStream.h"
 #include "scene/MassProperties.h"
 #include "scene/Message.h"
 #include "scene/Physics.h"
@@ -58,25 +54,6 @@ int32_t SensorCount(Node* node) {
         count += c->HasFlags(ComponentFlag::kSensor) ? 1 : 0;
     }
     return count;
-}
-
-std::string CogText(Object* object) {
-    std::ostringstream out;
-    const Ref<XMLObjectStream> stream = new XMLObjectStream();
-    stream->SetOutput(&out, ObjectStream::kWrite);
-    stream->WriteObject(object);
-    stream->Close();
-    stream->SetOutput(nullptr, 0);
-    return out.str();
-}
-
-Ref<Object> ReadCog(const std::string& text) {
-    const Ref<ByteBuffer> buffer = ByteBuffer::Allocate(static_cast<int32_t>(text.size()) + 1, true);
-    std::memcpy(buffer->Data(), text.data(), text.size());
-    buffer->SetLength(static_cast<int32_t>(text.size()));
-    const Ref<XMLObjectStream> stream = new XMLObjectStream();
-    stream->OpenBuffer(buffer, ObjectStream::kRead);
-    return stream->ReadObject(Property::Empty());
 }
 
 }  // namespace
@@ -268,11 +245,11 @@ TEST_F(BarrelTest, RewindStartsItselfSnapsShutAndShowsThePoseOnce) {
 TEST_F(BarrelTest, WrittenAndReadBackABarrelHasOneSensor) {
     const Ref<Goal> goal = new Goal();
     goal->canCapture = 0;
-    const std::string text = CogText(goal);
+    const std::string text = WrittenText(goal);
     EXPECT_EQ(text.find("Sphere"), std::string::npos);
     EXPECT_EQ(SensorCount(goal), 1);
-    const Ref<Object> read = ReadCog(text);
-    Goal* back = ObjectCast<Goal>(read.Get());
+    const Ref<Goal> read = ReadText<Goal>(text);
+    Goal* back = read.Get();
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(SensorCount(back), 1);
     EXPECT_GE(back->IndexOf(&back->Sensor()), 0);
