@@ -1,0 +1,59 @@
+#include "ContentTesting.h"
+
+#include <filesystem>
+
+#include "object/ClassOrder.h"
+#include "script/ScriptLibrary.h"
+
+namespace {
+
+const ClassGetter kClasses[] = {
+    &CountingScreen::StaticClass,
+};
+
+const ClassList kList(ClassGroup::kTests, kClasses);
+
+}  // namespace
+
+Class* CountingScreen::StaticClass() {
+    ClassOrder::Ensure();
+    static Class record("RenderTarget", sizeof(CountingScreen), RenderTarget::StaticClass(),
+                        &CreateInstanceOf<CountingScreen>, nullptr);
+    record.BeginRegistration();
+    return &record;
+}
+
+void CountingScreen::Clear(const Colour&, int32_t clearFlags) {
+    ++clears;
+    lastFlags = clearFlags;
+}
+
+void ContentTest::SetUp() {
+    TumblequinceTest::SetUp();
+    RegisterScriptLibrary();
+    VirtualMachine::InstallModuleRunner();
+    std::filesystem::create_directories(folder + "app/native/Resources");
+    std::filesystem::copy(TQ_CONTENT_MODULE, folder + "app/native/Resources", std::filesystem::copy_options::recursive);
+    log = std::make_unique<LogCapture>();
+    LoadRootAndUser();
+}
+
+void ContentTest::TearDown() {
+    log.reset();
+    TumblequinceTest::TearDown();
+}
+
+std::vector<std::string> ContentTest::Errors() const {
+    std::vector<std::string> errors;
+    for (const std::string& line : log->Lines()) {
+        // The user's module has no script of its own: not the content's.
+        if (line.find("**ERR** ") != std::string::npos && line.find("User.init") == std::string::npos) {
+            errors.push_back(line);
+        }
+    }
+    return errors;
+}
+
+Ref<Object> ContentTest::Shared(const char* name) {
+    return ResourceManager::CreateNode(String::Wrap(name), ResourceManager::kShared, true, false);
+}
