@@ -9,6 +9,8 @@ namespace {
 
 const ClassGetter kClasses[] = {
     &CountingScreen::StaticClass,
+    &PlainSprite::StaticClass,
+    &PlainShader::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kTests, kClasses);
@@ -21,6 +23,16 @@ Class* CountingScreen::StaticClass() {
                         &CreateInstanceOf<CountingScreen>, nullptr);
     record.BeginRegistration();
     return &record;
+}
+
+Class* PlainSprite::StaticClass() {
+    return ClassRecordOf<PlainSprite>("Sprite", Sprite::StaticClass(), &CreateInstanceOf<PlainSprite>,
+                                      &CopyInstanceOf<PlainSprite>);
+}
+
+Class* PlainShader::StaticClass() {
+    return ClassRecordOf<PlainShader>("UberShader", UberShader::StaticClass(), &CreateInstanceOf<PlainShader>,
+                                      &CopyInstanceOf<PlainShader>);
 }
 
 void CountingScreen::Clear(const Colour&, int32_t clearFlags) {

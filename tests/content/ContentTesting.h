@@ -7,6 +7,8 @@
 #include "LogCapture.h"
 #include "TumblequinceTesting.h"
 #include "persist/ResourceManager.h"
+#include "geometry/Sprite.h"
+#include "render/Materials.h"
 #include "render/RenderTarget.h"
 #include "script/VirtualMachine.h"
 
@@ -18,6 +20,21 @@ public:
     void Clear(const Colour& colour, int32_t clearFlags) override;
     int32_t clears = 0;
     int32_t lastFlags = 0;
+};
+
+// The sprite the platform draws, as the headless System has none.
+class PlainSprite : public Sprite {
+public:
+    static Class* StaticClass();
+    Class* GetClass() const override { return StaticClass(); }
+};
+
+// The general material the platform draws with, as the headless System
+// has none.
+class PlainShader : public UberShader {
+public:
+    static Class* StaticClass();
+    Class* GetClass() const override { return StaticClass(); }
 };
 
 // The game over the content module as the build made it: the module's
