@@ -11,6 +11,7 @@ const ClassGetter kClasses[] = {
     &CountingScreen::StaticClass,
     &PlainSprite::StaticClass,
     &PlainShader::StaticClass,
+    &PlainTexture::StaticClass,
 };
 
 const ClassList kList(ClassGroup::kTests, kClasses);
@@ -33,6 +34,11 @@ Class* PlainSprite::StaticClass() {
 Class* PlainShader::StaticClass() {
     return ClassRecordOf<PlainShader>("UberShader", UberShader::StaticClass(), &CreateInstanceOf<PlainShader>,
                                       &CopyInstanceOf<PlainShader>);
+}
+
+Class* PlainTexture::StaticClass() {
+    return ClassRecordOf<PlainTexture>("FileTexture", FileTexture::StaticClass(), &CreateInstanceOf<PlainTexture>,
+                                       &CopyInstanceOf<PlainTexture>);
 }
 
 void CountingScreen::Clear(const Colour&, int32_t clearFlags) {

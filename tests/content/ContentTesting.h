@@ -10,6 +10,7 @@
 #include "geometry/Sprite.h"
 #include "render/Materials.h"
 #include "render/RenderTarget.h"
+#include "render/Texture.h"
 #include "script/VirtualMachine.h"
 
 // The screen of the headless System: counts its clears.
@@ -32,6 +33,14 @@ public:
 // The general material the platform draws with, as the headless System
 // has none.
 class PlainShader : public UberShader {
+public:
+    static Class* StaticClass();
+    Class* GetClass() const override { return StaticClass(); }
+};
+
+// A texture read from a file, as the headless System has none (the tests
+// look for the files themselves).
+class PlainTexture : public FileTexture {
 public:
     static Class* StaticClass();
     Class* GetClass() const override { return StaticClass(); }
