@@ -3,7 +3,7 @@
 #include <set>
 
 #include "animation/Animation.h"
-#include "game/objects/WobbleTot.h"
+#include "persist/Resource.h"
 #include "scene/Physics.h"
 #include "skeleton/Bone.h"
 #include "skeleton/Skeleton.h"
@@ -30,11 +30,25 @@ std::set<std::string> AnimationIds(SkeletonAnimator* animator) {
 }
 
 TEST_F(CharacterContent, TheTwoQuincesAndTheDefaultTotAreSkeletonsWithBodiesAndEveryAnimation) {
-    game->FindCharacters();
-    ASSERT_EQ(game->Characters().Count(), 2);
-    const Ref<Node> green = ObjectCast<Node>(ResourceManager::CreateNodeNamed(String::Wrap("WobbleTot#GreenTot"), true).Get());
+    // The characters as the game collects them: the loaded nodes of the
+    // "Quince" library. (The game's characters are made from these; making
+    // them here is left to the character's own tests.)
+    Resource library(&ResourceKind::Objects, Resource::kRead, String::Wrap("Quince"));
+    ResourceManager::Load(library, false);
+    Array<Ref<Object>> loaded;
+    ResourceManager::FindLoaded(loaded, Node::StaticClass());
+    std::vector<Node*> all;
+    for (const Ref<Object>& object : loaded) {
+        const History* history = object->GetHistory();
+        if (history && history->document.EqualsText("Quince")) {
+            all.push_back(static_cast<Node*>(object.Get()));
+            EXPECT_NE(std::string(object->GetName().Text()).find("Quince"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(all.size(), 2u);
+    const Ref<Node> green = ObjectCast<Node>(Shared("WobbleTot#GreenTot").Get());
     ASSERT_TRUE(green);
-    std::vector<Node*> all = {game->Characters()[0].Get(), game->Characters()[1].Get(), green.Get()};
+    all.push_back(green.Get());
     for (Node* character : all) {
         SCOPED_TRACE(character->GetName().Text());
         Skeleton* skeleton = ObjectCast<Skeleton>(character->FindComponent(Skeleton::StaticClass()));
@@ -49,11 +63,6 @@ TEST_F(CharacterContent, TheTwoQuincesAndTheDefaultTotAreSkeletonsWithBodiesAndE
         Array<Component*> bodies;
         character->FindComponents(Physics::StaticClass(), bodies);
         EXPECT_GE(bodies.Count(), 1);
-    }
-    for (const Ref<WobbleTot>& character : game->Characters()) {
-        EXPECT_NE(std::string(character->GetName().Text()).find("Quince"), std::string::npos);
-        // The game's own body comes on top of the content's.
-        EXPECT_GE(character->bodies.Count(), 2);
     }
     EXPECT_EQ(Errors(), std::vector<std::string>());
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "game/GameKinds.h"
 #include "object/ClassOrder.h"
 #include "script/ScriptLibrary.h"
 
@@ -52,6 +53,8 @@ void ContentTest::SetUp() {
     VirtualMachine::InstallModuleRunner();
     std::filesystem::create_directories(folder + "app/native/Resources");
     std::filesystem::copy(TQ_CONTENT_MODULE, folder + "app/native/Resources", std::filesystem::copy_options::recursive);
+    // The game's own kinds, as it registers them when it starts.
+    GameKinds::RegisterAll();
     log = std::make_unique<LogCapture>();
     LoadRootAndUser();
 }

@@ -3,6 +3,7 @@
 #include "geometry/Sprite.h"
 #include "particles/Particle.h"
 #include "particles/ParticleShapes.h"
+#include "game/GameKinds.h"
 #include "persist/Resource.h"
 
 namespace {
@@ -21,6 +22,11 @@ std::vector<Name> LoadedNames() {
         {&ResourceKind::Fonts, "Gilligan32"},   {&ResourceKind::Fonts, "Score"},
         {&ResourceKind::Textures, "UI"},        {&ResourceKind::Objects, "Effects#Sparkle"},
         {&ResourceKind::Objects, "Effects#Bubbles"}, {&ResourceKind::Objects, "Effects#Juice"},
+        {&ResourceKind::Objects, "Dialogs#HowToSkip"}, {&ResourceKind::Objects, "Dialogs#FirstShot"},
+        {&ResourceKind::Objects, "Dialogs#Cannons"},   {&ResourceKind::Objects, "Dialogs#Bubbles"},
+        {&ResourceKind::Objects, "World#Cannonball"},  {&ResourceKind::Objects, "WobbleTot#GreenTot"},
+        {&ResourceKind::Objects, "Tee"},               {&ResourceKind::Objects, "Quince#GoldenQuince"},
+        {&ResourceKind::Objects, "Quince#RosyQuince"}, {&GameKinds::Templates(), "Clouds"},
     };
     for (const char* sound : kBankSoundNames) {
         names.push_back({&ResourceKind::Sounds, sound});
