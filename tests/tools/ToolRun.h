@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,7 +41,7 @@ inline std::vector<std::string> FilesIn(const std::string& folder) {
     return names;
 }
 
-// True when two folders hold the same files with the same bytes.
+// Expects two folders to hold the same files with the same bytes.
 inline void ExpectSameFolders(const std::string& a, const std::string& b) {
     const std::vector<std::string> names = FilesIn(a);
     ASSERT_EQ(names, FilesIn(b));
