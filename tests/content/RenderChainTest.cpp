@@ -1,11 +1,23 @@
 #include "ContentTesting.h"
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
 #include "object/Connection.h"
+#include "core/ByteBuffer.h"
+#include "persist/XMLObjectStream.h"
+#include "scene/Container.h"
 #include "render/ClearPasses.h"
 #include "render/RenderScene.h"
 #include "render/RenderUI.h"
 
 namespace {
+
+std::string ReadAll(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 using RenderChain = ContentTest;
 
@@ -50,6 +62,24 @@ TEST_F(RenderChain, TheInitScriptWiresTheSystemsRenderToAClearOfTheScreenThenThe
     platform->Frame(16);
     EXPECT_EQ(screen->clears, 1);
     EXPECT_NE(screen->lastFlags, 0);
+}
+
+TEST_F(RenderChain, TheFirstModulesDemoSceneStillReadsAndDrawsThroughTheChain) {
+    // The first module's scene: three shapes and a start, kept with the
+    // tests.
+    const std::string text = ReadAll(TQ_DEMO_SCENE);
+    const Ref<ByteBuffer> bytes = ByteBuffer::Allocate(static_cast<int32_t>(text.size()) + 1, false);
+    std::memcpy(bytes->Data(), text.data(), text.size());
+    bytes->SetLength(static_cast<int32_t>(text.size()));
+    const Ref<XMLObjectStream> stream = new XMLObjectStream();
+    ASSERT_TRUE(stream->OpenBuffer(bytes, ObjectStream::kRead));
+    const Ref<Object> read = stream->ReadObject(Property::Empty());
+    Container* scene = ObjectCast<Container>(read.Get());
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(scene->GetKids().Count(), 4);
+    platform->Frame(16);
+    EXPECT_EQ(static_cast<CountingScreen*>(platform->Screen())->clears, 1);
+    EXPECT_EQ(Errors(), std::vector<std::string>());
 }
 
 }  // namespace
