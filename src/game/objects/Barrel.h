@@ -48,7 +48,7 @@ protected:
 class Goal : public Barrel {
 public:
     Goal() = default;
-    Goal(const Goal& other) : Barrel(other) {}
+    Goal(const Goal& other) = default;
 
     static Class* StaticClass();
     Class* GetClass() const override { return StaticClass(); }

@@ -77,7 +77,8 @@ TEST_F(ProjectileTest, AProjectileCannonFiresOnItsFirstUpdateThenEvery500MsFromI
     SetTime(1000);
     ProjectileCannon* cannon = MakeShooter({2.0f, 3.0f, 0.0f});
     ASSERT_NE(cannon->prototype.Get(), nullptr);
-    EXPECT_TRUE(cannon->Update());
+    // Placed in the room, the cannon is among the room's updates.
+    room->Update();
     std::vector<Projectile*> shots = Shots(room.Get());
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_EQ(Xyz(shots[0]->WorldPosition()), (std::vector<float>{2.0f, 3.0f, 0.0f}));
