@@ -5,6 +5,7 @@
 
 #include "../HoleTesting.h"
 #include "../TumblequinceTesting.h"
+#include "CollisionProbes.h"
 #include "animation/Animation.h"
 #include "animation/Animator.h"
 #include "core/Random.h"
@@ -12,7 +13,6 @@
 #include "game/objects/GameSignals.h"
 #include "particles/Emitter.h"
 #include "scene/DelayedMessage.h"
-#include "scene/DiscreteCollider.h"
 #include "scene/ListContainer.h"
 #include "scene/Message.h"
 #include "scene/Physics.h"
@@ -59,20 +59,6 @@ public:
     std::set<std::string> has;
     Ref<Animation> aim;
     std::vector<std::string> heard;
-};
-
-class SilentCollider : public DiscreteCollider {
-public:
-    void AddContact(Node*, Node*, const Vector&, const Vector&, float, const Substance*, const Substance*) override {}
-    void AddIntersection(Node*, Shape*, Node*, Shape*) override {}
-};
-
-// Counts each time a cannon's collision reaches it.
-class MetNode : public Node {
-public:
-    void Collide(Node*, DiscreteCollider&, Node*, const Ref<Component>*, int32_t) override { ++met; }
-    void CollideShapes(Node*, DiscreteCollider&, Node*, const Ref<Component>*, int32_t) override { ++met; }
-    int met = 0;
 };
 
 using Heard = std::vector<std::string>;
