@@ -28,8 +28,6 @@ public:
     static constexpr int32_t kWaveSpread = 5001;
     // The tee's stretch from which the character no longer counts as idle.
     static constexpr float kIdleStretch = 0.075f;
-    // A star's reach grows by this share of the character's bounding radius.
-    static constexpr float kReachPerRadius = 0.325f;
     static constexpr float kInertiaScale = 1.75f;
 
     // Takes over the prototype's name and content; without one, or when that

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "../TumblequinceTesting.h"
+#include "CollisionProbes.h"
 #include "core/Random.h"
 #include "game/Hole.h"
 #include "game/SoundEffects.h"
@@ -15,7 +16,6 @@
 #include "object/Clock.h"
 #include "object/Property.h"
 #include "physics/Contact.h"
-#include "scene/DiscreteCollider.h"
 #include "scene/ListContainer.h"
 #include "scene/Physics.h"
 #include "skeleton/Skeleton.h"
@@ -40,20 +40,6 @@ class TestContact : public Contact {
 public:
     int32_t PointCount() const override { return 0; }
     const ContactPoint* GetPoint(int32_t) const override { return nullptr; }
-};
-
-class SilentCollider : public DiscreteCollider {
-public:
-    void AddContact(Node*, Node*, const Vector&, const Vector&, float, const Substance*, const Substance*) override {}
-    void AddIntersection(Node*, Shape*, Node*, Shape*) override {}
-};
-
-// Notes each time the character's collision reaches it.
-class MetNode : public Node {
-public:
-    void Collide(Node*, DiscreteCollider&, Node*, const Ref<Component>*, int32_t) override { ++met; }
-    void CollideShapes(Node*, DiscreteCollider&, Node*, const Ref<Component>*, int32_t) override { ++met; }
-    int met = 0;
 };
 
 // Counts the registrations of nodes for their own updates.
