@@ -513,3 +513,18 @@ TEST_F(BubbleTest, ACarriedCharacterCollectsTheStarsTheBubblePasses) {
     EXPECT_NE(hole->Tokens()[1]->state, Token::kCollected);
     EXPECT_EQ(game->shotState, Tumblequince::kHoleFinished);
 }
+
+TEST_F(BubbleTest, ACarryingBubblesUpdatesFollowItToAnotherContainer) {
+    Bubble* bubble = BubbleAt(0.0f, 0.0f);
+    Send(bubble, MessageIds::kSensorEnter, MakeCharacter(0.0f, 0.0f));
+    const Ref<ListContainer> other = new ListContainer();
+    bubble->SetParent(other.Get(), ParentMode::kKeepWorld, nullptr);
+    EXPECT_FALSE(Steered(bubble));
+    other->Update();
+    EXPECT_GT(bubble->physics->velocity.y, 0.0f);
+
+    Send(bubble, 2, nullptr);
+    bubble->physics->velocity = ZeroVector;
+    other->Update();
+    EXPECT_EQ(bubble->physics->velocity.y, 0.0f);
+}
