@@ -1,4 +1,4 @@
-#include <cmath>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -58,7 +58,8 @@ struct Meeting {
 };
 
 // The bubble's collision reaches these through the node's own operation.
-class NodeMeets : public Node {
+template <class Base>
+class Meets : public Base {
 public:
     void Collide(Node* other, DiscreteCollider&, Node*, const Ref<Component>*, int32_t) override { seen.Note(other); }
     void CollideShapes(Node* other, DiscreteCollider&, Node*, const Ref<Component>*, int32_t) override {
@@ -66,15 +67,8 @@ public:
     }
     Meeting seen;
 };
-
-class BarrelMeets : public Barrel {
-public:
-    void Collide(Node* other, DiscreteCollider&, Node*, const Ref<Component>*, int32_t) override { seen.Note(other); }
-    void CollideShapes(Node* other, DiscreteCollider&, Node*, const Ref<Component>*, int32_t) override {
-        seen.Note(other);
-    }
-    Meeting seen;
-};
+using NodeMeets = Meets<Node>;
+using BarrelMeets = Meets<Barrel>;
 
 // Bubbles in the play field with the game's character. Each bubble has a
 // body of its own and a "Collision" sphere of radius 0.4, solid and sensor.
@@ -500,7 +494,6 @@ TEST_F(BubbleTest, ACarriedCharacterCollectsTheStarsTheBubblePasses) {
         token->SetParent(hole.Get(), ParentMode::kKeepLocal, nullptr);
     }
     game->hole = hole.Get();
-    game->shotState = Tumblequince::kLaunched;
     Bubble* bubble = BubbleAt(0.0f, 0.0f);
     WobbleTot* tot = MakeCharacter(0.0f, 0.0f);
     Send(bubble, MessageIds::kSensorEnter, tot);
@@ -511,7 +504,7 @@ TEST_F(BubbleTest, ACarriedCharacterCollectsTheStarsTheBubblePasses) {
     EXPECT_FLOAT_EQ(tot->WorldPosition().y, 10.0f);
     EXPECT_EQ(hole->Tokens()[0]->state, Token::kCollected);
     EXPECT_NE(hole->Tokens()[1]->state, Token::kCollected);
-    EXPECT_EQ(game->shotState, Tumblequince::kHoleFinished);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "UI:SetMode 11"), 1);
 }
 
 TEST_F(BubbleTest, ACarryingBubblesUpdatesFollowItToAnotherContainer) {
