@@ -521,3 +521,15 @@ TEST_F(BubbleTest, ACarryingBubblesUpdatesFollowItToAnotherContainer) {
     other->Update();
     EXPECT_EQ(bubble->physics->velocity.y, 0.0f);
 }
+
+TEST_F(BubbleTest, ABarrelSwallowingABubblePopsIt) {
+    Bubble* bubble = BubbleAt(0.0f, 0.0f);
+    WobbleTot* tot = CharacterAt(2.0f, 3.0f);
+    Send(bubble, MessageIds::kSensorEnter, tot);
+    const Ref<Barrel> barrel = new Barrel();
+    Message entered(MessageIds::kSensorEnter, bubble, barrel.Get());
+    barrel->Receive(&entered);
+    EXPECT_EQ(bubble->Captive(), nullptr);
+    EXPECT_EQ(tot->GetParent(), world.Get());
+    EXPECT_EQ(bubble->WorldPosition().y, -1000.0f);
+}
