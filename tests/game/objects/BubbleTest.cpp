@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "CollisionProbes.h"
 #include "PlayfieldTesting.h"
 #include "audio/Sound.h"
 #include "game/Hole.h"
@@ -35,12 +36,6 @@ public:
         return 0;
     }
     std::vector<int32_t> heard;
-};
-
-class SilentCollider : public DiscreteCollider {
-public:
-    void AddContact(Node*, Node*, const Vector&, const Vector&, float, const Substance*, const Substance*) override {}
-    void AddIntersection(Node*, Shape*, Node*, Shape*) override {}
 };
 
 // What a node met by the bubble saw of the bubble's sphere.
