@@ -43,6 +43,8 @@ void WobbleUI::StartFlyThrough() {}
 
 void WobbleUI::ShowHoleStart(HoleInfo*) {}
 
+void WobbleUI::StepHole(int32_t, bool) {}
+
 void WobbleUI::HandleAction(const WidgetAction* action) {
     if (action && action->id == kResume) {
         SetMode(kPlaying);

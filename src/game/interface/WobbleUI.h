@@ -57,6 +57,9 @@ public:
     virtual void StartFlyThrough();
     // The hole's tutorial once, or its opening pop-up.
     virtual void ShowHoleStart(HoleInfo* record);
+    // Moves play by the step through the course's holes; with wrap into the
+    // neighbouring course at either end.
+    virtual void StepHole(int32_t step, bool wrap);
     // The interface's commands: kResume plays on.
     void HandleAction(const WidgetAction* action) override;
 

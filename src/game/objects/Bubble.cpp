@@ -26,8 +26,7 @@ void Bubble::Pop(intptr_t) {
 }
 
 void Bubble::StopWaiting() {
-    Tumblequince* game = Tumblequince::Active();
-    if (game && game->Controls().pending.target == this) {
-        game->Controls().pending.target = nullptr;
+    if (Tumblequince* game = Tumblequince::Active()) {
+        game->Controls().pending.Release(this);
     }
 }

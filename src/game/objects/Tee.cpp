@@ -1,5 +1,7 @@
 #include "game/objects/Tee.h"
 
+#include <cmath>
+
 #include "game/GameCategory.h"
 #include "game/Tumblequince.h"
 #include "game/objects/WobbleTot.h"
@@ -40,4 +42,21 @@ void Tee::Unload() {
     if (leaving->GetParent() == Anchor()) {
         leaving->SetParent(parent, ParentMode::kKeepWorld, nullptr);
     }
+}
+
+void Tee::Aim(const Vector& pull) {
+    if (state != kLoaded) {
+        return;
+    }
+    aimVector = pull;
+    stretch = std::sqrt(pull.LengthSquared());
+}
+
+bool Tee::Launch() {
+    if (state != kLoaded || stretch < kLaunchStretch || !character) {
+        return false;
+    }
+    character->SetParent(parent, ParentMode::kKeepWorld, nullptr);
+    state = kLaunched;
+    return true;
 }

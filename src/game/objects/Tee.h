@@ -17,6 +17,8 @@ public:
     static constexpr int32_t kLoaded = 0;
     static constexpr int32_t kLaunched = 1;
     static constexpr int32_t kEmpty = 2;
+    // The least stretch that launches.
+    static constexpr float kLaunchStretch = 0.075f;
 
     // Empty.
     explicit Tee(Tumblequince* owner);
@@ -33,6 +35,12 @@ public:
     // A loaded character leaves without a launch, where it stands, and the
     // tee is empty.
     virtual void Unload();
+    // While loaded: the pull the player draws the tee back with; the
+    // stretch is its length.
+    void Aim(const Vector& pull);
+    // A loaded tee drawn back at least kLaunchStretch lets the character go
+    // where it stands; false otherwise.
+    bool Launch();
 
     int32_t State() const { return state; }
     // The bone the character sits on; the tee itself while it has none.
@@ -47,6 +55,8 @@ public:
     Node* anchor = nullptr;
     // How far the player has drawn the tee back.
     float stretch = 0.0f;
+    // The pull last aimed with.
+    Vector aimVector = {0.0f, 0.0f, 0.0f};
 
 protected:
     int32_t state = kEmpty;
