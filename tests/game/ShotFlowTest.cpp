@@ -6,6 +6,7 @@
 
 #include "HoleTesting.h"
 #include "TumblequinceTesting.h"
+#include "core/Random.h"
 #include "game/HoleInfo.h"
 #include "game/SoundEffects.h"
 #include "game/objects/Barrel.h"
@@ -60,15 +61,12 @@ public:
 // The game's character free in a hole of the given record, its body slow
 // or fast as a test sets it, touching a rock through contacts that the test
 // fills; the hole's solver current, the tee empty as after a launch, the
-// interface playing.
+// interface playing. With sound the bank is loaded without a device: its
+// sounds draw their pitch when played but make no sound.
 class ShotFlowTest : public TumblequinceTest {
 protected:
     void SetUp() override {
         TumblequinceTest::SetUp();
-        if (withSound) {
-            OpenDevice();
-            WriteBankSounds();
-        }
         WriteCharacters({});
         if (withSound) {
             SoundEffects::Get().Load();
@@ -372,15 +370,19 @@ protected:
 
 }  // namespace
 
-TEST_F(RetryFlowTest, FromTheTeeNothingCountsAndNothingSounds) {
+TEST_F(RetryFlowTest, OnlyALaunchedAttemptCountsAndSounds) {
     SoundEffects& bank = SoundEffects::Get();
     ASSERT_NE(bank.Reload(), nullptr);
     const Ref<Node> crate = CapturedCrate(*game, hole.Get());
     game->tee->Load(tot);
     const int32_t shot = game->run.shot;
+    bank.Reload()->pitch = {0.0f, 0.0f};
+    const uint32_t seed = RandomSeed;
     game->Retry();
     EXPECT_EQ(game->run.shot, shot);
-    EXPECT_EQ(PlayingVoices(bank.Reload()), 0);
+    // Not set up to play: no pitch drawn.
+    EXPECT_EQ(bank.Reload()->pitch.x, 0.0f);
+    EXPECT_EQ(RandomSeed, seed);
     EXPECT_EQ(game->tee->State(), Tee::kLoaded);
     EXPECT_EQ(Xyz(crate->WorldPosition()), Xyz({1.0f, 2.0f, 0.0f}));
 
@@ -395,27 +397,27 @@ TEST_F(RetryFlowTest, FromTheTeeNothingCountsAndNothingSounds) {
     EXPECT_EQ(game->groundContact, 0);
     EXPECT_EQ(game->shotState, Tumblequince::kBeforeLaunch);
     EXPECT_EQ(hole->heard, (std::vector<int32_t>{20, 20}));
-}
 
-TEST_F(RetryFlowTest, AfterALaunchTheReloadSoundsAndTheAttemptCounts) {
-    SoundEffects& bank = SoundEffects::Get();
+    // After a launch the attempt counts and the reload sounds, in any mode.
     for (const int32_t mode : {WobbleUI::kPlaying, WobbleUI::kOutOfBounds, WobbleUI::kTapToContinue,
                                WobbleUI::kResults}) {
         SCOPED_TRACE(mode);
         game->tee->Unload();
         ui->SetMode(mode);
-        const int32_t shot = game->run.shot;
+        const int32_t before = game->run.shot;
+        bank.Reload()->pitch = {0.0f, 0.0f};
         game->Retry();
-        EXPECT_EQ(game->run.shot, shot + 1);
-        EXPECT_EQ(PlayingVoices(bank.Reload()), 1);
+        EXPECT_EQ(game->run.shot, before + 1);
+        // Played at one pitch drawn from the range.
         EXPECT_GE(bank.Reload()->pitch.x, 0.9f);
         EXPECT_LT(bank.Reload()->pitch.x, 1.3f);
+        EXPECT_EQ(bank.Reload()->pitch.x, bank.Reload()->pitch.y);
         EXPECT_EQ(ui->Mode(), mode == WobbleUI::kResults ? WobbleUI::kResults : WobbleUI::kPlaying);
         bank.Reload()->Stop(-1);
     }
 }
 
-TEST_F(RetryFlowTest, TheFifthAttemptOffersHowToSkipOnce) {
+TEST_F(ShotFlowTest, TheFifthAttemptOffersHowToSkipOnce) {
     game->run.shot = 3;
     std::vector<std::string> dialogs;
     for (int attempt = 4; attempt <= 6; ++attempt) {
@@ -437,5 +439,4 @@ TEST_F(RetryFlowTest, TheFifthAttemptOffersHowToSkipOnce) {
     game->Retry();
     EXPECT_EQ(game->run.shot, 5);
     EXPECT_EQ(std::count(events.begin(), events.end(), "UI:OpenDialog HowToSkip 17 0"), 0);
-    SoundEffects::Get().MenuOpen()->Stop(-1);
 }
