@@ -9,10 +9,8 @@
 // ten, and the ticks measured.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <vector>
-
 #include "AllocationCount.h"
+#include "SolidBoxes.h"
 #include "core/CosineTable.h"
 #include "core/Random.h"
 #include "core/Ref.h"
@@ -21,7 +19,6 @@
 #include "game/objects/Tee.h"
 #include "game/objects/WobbleSolver.h"
 #include "game/objects/WobbleTot.h"
-#include "geometry/Box.h"
 #include "object/Clock.h"
 #include "object/Property.h"
 #include "physics/L2dRigidBody.h"
@@ -38,19 +35,6 @@ constexpr int kRows = 10;
 constexpr int32_t kFrame = 16;
 constexpr int kSettleTicks = 300;
 constexpr int kWarmTicks = 10;
-
-Node* AddBox(Container* hole, Substance* material, float x, float y, float halfWidth, float halfHeight) {
-    Ref<Node> node = new Node();
-    node->local.SetRow(3, {x, y, 0.0f});
-    hole->AddKid(node, ParentMode::kKeepLocal, nullptr, true);
-    Box* box = new Box(2.0f * halfWidth, 2.0f * halfHeight, 1.0f, false);
-    box->flags |= ComponentFlag::kSolid;
-    box->SetMaterial(material, 0);
-    node->radius = std::sqrt(halfWidth * halfWidth + halfHeight * halfHeight + 0.25f);
-    node->AddComponent(box, true);
-    node->flags |= ComponentFlag::kSolid;
-    return node.Get();
-}
 
 // The game with a hole of boxes, settled, the character flying above it.
 struct FlyingShot {
@@ -69,11 +53,11 @@ struct FlyingShot {
         CurrentWorld() = hole.Get();
         game->hole = hole.Get();
         game->world = hole.Get();
-        AddBox(hole, material, 0.0f, -0.5f, 30.0f, 0.5f);
+        AddSolidBox(hole, material, 0.0f, -0.5f, 0.0f, 30.0f, 0.5f);
         for (int column = 0; column < kColumns; ++column) {
             for (int row = 0; row < kRows; ++row) {
-                Node* node = AddBox(hole, material, -19.0f + 2.0f * static_cast<float>(column),
-                                    0.5f + static_cast<float>(row), 0.5f, 0.5f);
+                Node* node = AddSolidBox(hole, material, -19.0f + 2.0f * static_cast<float>(column),
+                                         0.5f + static_cast<float>(row), 0.0f, 0.5f, 0.5f);
                 L2dRigidBody* body = new L2dRigidBody();
                 Property::ForObject(body).Find(String::Wrap("Mass")).SetReal(1.0f);
                 node->AddComponent(body, true);
