@@ -67,7 +67,7 @@ void PendingAction::Arm(Object* newTarget, Operation newOperation) {
     words[2] = 0;
 }
 
-void PendingAction::Release(const Object* object) {
+void PendingAction::Withdraw(const Object* object) {
     if (object && target.Get() == object) {
         target.Set(nullptr);
     }

@@ -26,7 +26,7 @@ public:
     // Nothing waits any more.
     void Clear() { target.Set(nullptr); }
     // Clears the action only when it is the object's own.
-    void Release(const Object* object);
+    void Withdraw(const Object* object);
     // Null when nothing waits, or the target has gone.
     Object* Target() const { return target.Get(); }
     Operation GetOperation() const { return operation; }

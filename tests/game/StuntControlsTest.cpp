@@ -403,9 +403,9 @@ TEST_F(StuntControlsTest, APendingTargetIsWatchedAndHeldThroughItsCall) {
     Ref<Trap> kept = new Trap();
     const Ref<Trap> other = new Trap();
     controls().pending.Arm(kept.Get(), Trap::Operation());
-    controls().pending.Release(other.Get());
+    controls().pending.Withdraw(other.Get());
     EXPECT_EQ(controls().pending.Target(), kept.Get());
-    controls().pending.Release(kept.Get());
+    controls().pending.Withdraw(kept.Get());
     EXPECT_EQ(controls().pending.Target(), nullptr);
 }
 

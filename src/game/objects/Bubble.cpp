@@ -27,6 +27,6 @@ void Bubble::Pop(intptr_t) {
 
 void Bubble::StopWaiting() {
     if (Tumblequince* game = Tumblequince::Active()) {
-        game->Controls().pending.Release(this);
+        game->Controls().pending.Withdraw(this);
     }
 }
