@@ -98,6 +98,27 @@ void SoundEffects::Load() {
     Menu::InstallOpenSound(menuOpen);
 }
 
+void SoundEffects::Unload() {
+    if (menuOpen && Menu::OpenSound() == menuOpen.Get()) {
+        Menu::InstallOpenSound(nullptr);
+    }
+    ClearSounds();
+    impacts.Clear();
+    celebrations.Clear();
+    menuOpen = nullptr;
+    tap = nullptr;
+    splat = nullptr;
+    doof = nullptr;
+    reload = nullptr;
+    bubble = nullptr;
+    pop = nullptr;
+    cannonLoad = nullptr;
+    stretch = nullptr;
+    launch = nullptr;
+    spin = nullptr;
+    starburst = nullptr;
+}
+
 void SoundEffects::UpdateSpin(float rate) {
     const float level = std::fabs(rate) * 0.03f;
     if (level > 0.1f) {

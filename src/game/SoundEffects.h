@@ -39,6 +39,11 @@ public:
     // installs "MenuOpen" as the sound every menu opens with.
     void Load();
 
+    // Lets every sound go (and "MenuOpen" as the menus' sound), so that none
+    // outlives the sound device its voices were made on: a voice released
+    // later would free whatever the next device gave the same name.
+    void Unload();
+
     // The spin loop from the character's spin rate (its sign ignored): on
     // above a level of 0.1, louder and higher with the rate; off below it
     // once it has ever started.

@@ -26,6 +26,12 @@ int32_t RealNow() {
     return EngineClock()->realTime;
 }
 
+void AimTee(Tee* tee, const Vector& aim) {
+    if (tee) {
+        tee->Aim({aim.x, aim.y});
+    }
+}
+
 int32_t TeeStateOf(const Tee* tee) {
     return tee ? tee->State() : Tee::kEmpty;
 }
@@ -168,7 +174,7 @@ int32_t StuntControls::TouchMove(TouchPoint* touch, int32_t x, int32_t y, int32_
     const bool loaded = TeeStateOf(tee) == Tee::kLoaded;
     if (state == kCameraGesture && loaded) {
         aim = {0.0f, 0.0f, 0.0f};
-        tee->Aim(aim);
+        AimTee(tee, aim);
         if (mode == WobbleUI::kPlaying) {
             TakeCamera();
             game->PlayCamera().TouchMove(touch, x, y, index, device);
@@ -250,15 +256,15 @@ void StuntControls::ResetAim() {
     if (game->Interface().Mode() != WobbleUI::kPlaying) {
         return;
     }
+    state = kIdle;
     ClearAim(true);
     blocked = 1;
 }
 
 void StuntControls::ClearAim(bool aimTee) {
     aim = {0.0f, 0.0f, 0.0f};
-    Tee* tee = game ? game->GetTee() : nullptr;
-    if (aimTee && tee) {
-        tee->Aim(aim);
+    if (aimTee && game) {
+        AimTee(game->GetTee(), aim);
     }
 }
 
@@ -315,9 +321,7 @@ void StuntControls::UpdateAim(const int32_t current[2], const int32_t start[2]) 
             aim = aim * sensitivity;
         }
     }
-    if (Tee* tee = game->GetTee()) {
-        tee->Aim(aim);
-    }
+    AimTee(game->GetTee(), aim);
 }
 
 void StuntControls::Spin(const int32_t newPoint[2], const TouchPoint& old) {

@@ -85,8 +85,8 @@ public:
     int32_t TouchMove(TouchPoint* touch, int32_t x, int32_t y, int32_t index, InputDevice* device) override;
     int32_t TouchUp(TouchPoint* touch, int32_t index, InputDevice* device) override;
 
-    // While playing: the aim back to nothing, the tee aimed with it, and the
-    // drags blocked until the next primary release.
+    // While playing: the drag dropped, the aim back to nothing, the tee aimed
+    // with it, and the drags blocked until the next primary release.
     void ResetAim();
     // The aim back to nothing; with aimTee the tee is aimed with it.
     void ClearAim(bool aimTee);

@@ -361,6 +361,14 @@ void Curve::ReadPoints(ObjectStream& stream) {
         ++i;
     }
     stream.LeaveElement();
+    // The writer leaves "Point" out only for a curve whose channels carry no
+    // values; for any other the count is worth no more than the points
+    // given, or a few bytes could claim a curve of millions of points.
+    const int32_t written = (channels & 3) * 3 + (channels & 4);
+    if (i < n && written > 0) {
+        Log() << "**ERR** " << "Curve::Read " << i << " \"Point\" elements for the count " << n << EndLine;
+        Resize(i, keys.ValueBytes());
+    }
     if (tooMany) {
         Log() << "**ERR** " << "Curve::Read more \"Point\" elements than the count " << n << EndLine;
     }

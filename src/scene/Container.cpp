@@ -313,6 +313,16 @@ void Node::ChangeUpdateContainer(Node* node, Node* newParent, Node* formerParent
     }
 }
 
+void Node::FollowUpdateContainer(Node* moved, Node* newParent, Node* formerParent) {
+    for (Node* between = moved == this ? nullptr : parent; between;
+         between = between == moved ? nullptr : between->GetParent()) {
+        if (between->IsA(Container::StaticClass())) {
+            return;
+        }
+    }
+    ChangeUpdateContainer(this, newParent, formerParent);
+}
+
 Ref<Container>& CurrentWorld() {
     static Ref<Container> world;
     return world;

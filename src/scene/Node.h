@@ -122,6 +122,10 @@ public:
     // nearest above the former parent to the one nearest above the new
     // parent (each parent included), when the two differ.
     static void ChangeUpdateContainer(Node* node, Node* newParent, Node* formerParent);
+    // The same for a node that updates itself, from its ParentChanged: the
+    // moved node is this one or a node above it, whose parents changed. A
+    // move above a container between the two leaves the registration alone.
+    void FollowUpdateContainer(Node* moved, Node* newParent, Node* formerParent);
 
     static Object* Create();
     static Object* CreateCopy(const Object* source);

@@ -9,6 +9,7 @@
 #include "audio/OpenALSound.h"
 #include "core/CosineTable.h"
 #include "core/Random.h"
+#include "game/SoundEffects.h"
 #include "object/Clock.h"
 #include "persist/ResourceManager.h"
 #include "ui/Menu.h"
@@ -41,6 +42,8 @@ void GameTest::SetUp() {
 void GameTest::TearDown() {
     Menu::InstallOpenSound(savedOpenSound.Get());
     savedOpenSound = nullptr;
+    // The bank is the process's own; its voices belong to this test's device.
+    SoundEffects::Get().Unload();
     system.reset();
     device.reset();
     ResourceManager::Clear();

@@ -48,10 +48,10 @@ public:
     std::vector<std::string>& events;
 };
 
-// A goal holding something until it is rewound.
+// A goal reached until it is rewound.
 class FullGoal : public Goal {
 public:
-    void Fill(Node* node) { captured = node; }
+    void Fill() { entered = 1; }
 };
 
 // A zone's box, centred at the point.
@@ -176,8 +176,7 @@ TEST_F(HoleFlowTest, StartHolePlacesTheActorsRewindsGoalsAndCapturesTheHole) {
     scene->Character = heard->GetName();
     scene->AddKid(BodyNode("Crate", {1.0f, 2.0f, 0.0f}), ParentMode::kKeepLocal, nullptr, true);
     const Ref<FullGoal> goal = new FullGoal();
-    const Ref<Node> held = NamedNode("Held");
-    goal->Fill(held);
+    goal->Fill();
     scene->AddKid(goal, ParentMode::kKeepLocal, nullptr, true);
     scene->Volume = ZoneBox({0.0f, 0.0f, 0.0f}, 8.0f, 6.0f);
     ASSERT_TRUE(scene->Volume);
@@ -226,7 +225,7 @@ TEST_F(HoleFlowTest, StartHolePlacesTheActorsRewindsGoalsAndCapturesTheHole) {
     }
     ASSERT_EQ(game->goals.Count(), 1);
     EXPECT_EQ(game->goals[0], goal.Get());
-    EXPECT_EQ(goal->Captured(), nullptr);
+    EXPECT_EQ(goal->entered, 0);
     EXPECT_TRUE(game->snapshot.HasCapture());
     // The character hears 23 through the hole: the tee holds it by then.
     EXPECT_EQ(events, (std::vector<std::string>{"Hole 1", "Character 1", "Hole 23", "Character 23"}));

@@ -53,11 +53,6 @@ public:
     std::vector<int32_t> heard;
 };
 
-class HoldingGoal : public Goal {
-public:
-    void Hold(Node* node) { captured = node; }
-};
-
 // The game's character free in a hole of the given record, its body slow
 // or fast as a test sets it, touching a rock through contacts that the test
 // fills; the hole's solver current, the tee empty as after a launch, the
@@ -177,10 +172,11 @@ TEST_F(ShotFlowTest, RestOnADefaultHoleWithoutAGoalRetries) {
 }
 
 TEST_F(ShotFlowTest, AGoalHoldingTheCharacterFinishesTheHole) {
-    const Ref<HoldingGoal> goal = new HoldingGoal();
+    const Ref<Goal> goal = new Goal();
     goal->SetParent(hole.Get(), ParentMode::kKeepLocal, nullptr);
     game->goals.Append(goal.Get());
-    goal->Hold(tot);
+    goal->Capture(tot);
+    ASSERT_EQ(goal->Captured(), tot);
     tot->SetParent(goal.Get(), ParentMode::kKeepLocal, nullptr);
     // However fast, and touching nothing.
     Move({3.0f, 0.0f, 0.0f});

@@ -156,6 +156,11 @@ protected:
     float savedPerSecond = 0.0f;
 };
 
+// The tee's aim, in the plane z = 0.
+Vector Spatial(const Vector2& v) {
+    return {v.x, v.y, 0.0f};
+}
+
 void ExpectAim(const Vector& aim, const Vector& expected) {
     EXPECT_NEAR(aim.x, expected.x, 1e-5f);
     EXPECT_NEAR(aim.y, expected.y, 1e-5f);
@@ -212,7 +217,7 @@ TEST_F(StuntControlsTest, DragsAim) {
         EXPECT_EQ(controls().state, c.state);
         MoveTo(touch, c.current[0], c.current[1]);
         ExpectAim(controls().aim, c.aim);
-        ExpectAim(tee().aimVector, c.aim);
+        ExpectAim(Spatial(tee().aimVector), c.aim);
         controls().ResetAim();
         Release(touch);
     }
@@ -234,7 +239,7 @@ TEST_F(StuntControlsTest, AnAimThatCannotBeFollowedIsKept) {
         const int32_t current[2] = {130, 80};
         controls().UpdateAim(current, start);
         EXPECT_EQ(Xyz(controls().aim), Xyz({0.5f, 0.25f, 0.0f}));
-        EXPECT_EQ(Xyz(tee().aimVector), Xyz({0.5f, 0.25f, 0.0f}));
+        EXPECT_EQ(Xyz(Spatial(tee().aimVector)), Xyz({0.5f, 0.25f, 0.0f}));
         view.depthFar = far;
         game->fullExtension = 2.7f;
     }
@@ -256,14 +261,15 @@ TEST_F(StuntControlsTest, OnlyADragLaunches) {
         game->playCamera.framingState = StuntCam::kManual;
         game->dampingPoint = {1.0f, 1.0f, 1.0f};
         Drag(110, 100, 110 + c.dx, 100 + c.dy, c.held);
-        EXPECT_EQ(tee().State(), c.launches ? Tee::kLaunched : Tee::kLoaded);
+        // A launch drives the character out, perhaps gone already.
+        EXPECT_EQ(tee().State() != Tee::kLoaded, c.launches);
         EXPECT_EQ(Xyz(controls().aim), Xyz({0.0f, 0.0f, 0.0f}));
         EXPECT_EQ(controls().state, StuntControls::kIdle);
         if (c.launches) {
             EXPECT_EQ(Xyz(game->dampingPoint), Xyz({kInfinity, kInfinity, kInfinity}));
             EXPECT_EQ(game->playCamera.framingState, StuntCam::kAutomatic);
         } else {
-            EXPECT_EQ(Xyz(tee().aimVector), Xyz({0.0f, 0.0f, 0.0f}));
+            EXPECT_EQ(Xyz(Spatial(tee().aimVector)), Xyz({0.0f, 0.0f, 0.0f}));
             EXPECT_EQ(game->dampingPoint.x, 1.0f);
         }
     }
@@ -310,7 +316,8 @@ TEST_F(StuntControlsTest, ResetAimBlocksTheDragUntilTheRelease) {
     ASSERT_GT(tee().stretch, 0.0f);
     controls().ResetAim();
     EXPECT_EQ(controls().blocked, 1);
-    EXPECT_EQ(Xyz(tee().aimVector), Xyz({0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(controls().state, StuntControls::kIdle);
+    EXPECT_EQ(Xyz(Spatial(tee().aimVector)), Xyz({0.0f, 0.0f, 0.0f}));
     MoveTo(touch, 150, 100);
     EXPECT_EQ(Xyz(controls().aim), Xyz({0.0f, 0.0f, 0.0f}));
     Later(500);

@@ -5,9 +5,9 @@
 #include "scene/Camera.h"
 #include "scene/Container.h"
 
-void RecordingUI::SetMode(int32_t newMode) {
+int32_t RecordingUI::SetMode(int32_t newMode) {
     events.push_back("UI:SetMode " + std::to_string(newMode));
-    WobbleUI::SetMode(newMode);
+    return WobbleUI::SetMode(newMode);
 }
 
 void RecordingUI::LayoutScreen(Viewport* viewport) {
@@ -43,6 +43,11 @@ bool BehaviourProbe::Play(Signal key, float, Object*) {
 
 void BehaviourProbe::Stop(Signal key) {
     heard.push_back("Stop " + std::string(key.Name().Text()));
+}
+
+bool PlaySpeedProbe::Play(Signal key, float speed, Object*) {
+    heard.push_back(std::string(key.Name().Text()) + " " + std::to_string(static_cast<int>(speed)));
+    return true;
 }
 
 void TumblequinceTest::SetUp() {

@@ -10,6 +10,7 @@
 #include "game/interface/WobbleUI.h"
 #include "runtime/HeadlessSystem.h"
 #include "scene/Component.h"
+#include "scene/Physics.h"
 #include "ui/Widget.h"
 
 // The interface a test watches: notes the calls the game makes, in order,
@@ -18,7 +19,7 @@ class RecordingUI : public WobbleUI {
 public:
     RecordingUI(Tumblequince* owner, std::vector<std::string>& events_) : WobbleUI(owner), events(events_) {}
 
-    void SetMode(int32_t newMode) override;
+    int32_t SetMode(int32_t newMode) override;
     void LayoutScreen(Viewport* viewport) override;
     void OpenDialog(const String& dialogName, int32_t action, int32_t dialogMode) override;
     void RefreshCourseList() override;
@@ -53,6 +54,20 @@ public:
 
     std::vector<std::string> heard;
 };
+
+// A part that notes the behaviours played on its holder with their speeds
+// (whole numbers), as "Activate -1".
+class PlaySpeedProbe : public Component {
+public:
+    bool Play(Signal key, float speed, Object*) override;
+
+    std::vector<std::string> heard;
+};
+
+// A body's mode bits (no gravity, weightless, no collision), as a number.
+inline float BodyMode(const Physics* body) {
+    return static_cast<float>(body->physicsFlags & PhysicsFlag::kModeBits);
+}
 
 // The game made for each test with a recording interface and editor, over a
 // headless System serving the test's module tree. Put back afterwards: the

@@ -85,6 +85,9 @@ TEST(CurveFiles, DamagedPointsReadWhatFitsAndLogOnce) {
         {"<Points length=\"1\"><Point length=\"3\">1,2,3</Point><Point length=\"3\">4,5,6</Point>"
          "<Point length=\"3\">7,8,9</Point></Points>\n",
          "more \"Point\" elements", 1, 1.0f},
+        // A count beyond the points given: only those are kept.
+        {"<Points length=\"690976\"><Point length=\"3\">1,2,3</Point><Point length=\"3\">4,5,6</Point></Points>\n",
+         "2 \"Point\" elements for the count 690976", 2, 4.0f},
         // A count no buffer holds.
         {"<Points length=\"2000000000\"><Point length=\"3\">1,2,3</Point></Points>\n", "cannot hold", 0, 0.0f},
         {"<Points length=\"-4\"><Point length=\"3\">1,2,3</Point></Points>\n", "cannot hold", 0, 0.0f},

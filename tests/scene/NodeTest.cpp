@@ -391,6 +391,33 @@ TEST(NodeDeathTest, AMoveTurnsByTheCosinesBeforeAnythingStartsUp) {
     EXPECT_EXIT(TurnAQuarterAndExit(), ::testing::ExitedWithCode(0), "");
 }
 
+// A damaged file can part a body from its owner: whichever of body and node
+// goes first, the other is left with no link to it (the sanitizers read the
+// freed one otherwise).
+TEST(Node, ABodyAndTheNodesBoundToItMayGoInEitherOrder) {
+    Ref<Node> node = new Node();
+    Ref<Node> released = new Node();
+    {
+        Ref<Body> body = new Body();
+        ASSERT_EQ(body->Bind(node), 1);
+        ASSERT_EQ(body->Bind(released), 1);
+        released->ReleasePhysics();
+        EXPECT_EQ(released->physics, nullptr);
+        ASSERT_EQ(node->physics, body.Get());
+    }
+    EXPECT_EQ(node->physics, nullptr);
+    EXPECT_EQ(released->physics, nullptr);
+
+    Ref<Body> body = new Body();
+    {
+        Ref<Node> gone = new Node();
+        ASSERT_EQ(body->Bind(gone), 1);
+    }
+    ASSERT_EQ(body->Bind(node), 1);
+    body = nullptr;
+    EXPECT_EQ(node->physics, nullptr);
+}
+
 TEST(Node, ABodyRootIsMovedByItsBody) {
     Ref<Node> parent = new Node();
     Node* root = MakeNode("root", parent);

@@ -2,50 +2,100 @@
 
 #include <cstdint>
 
+#include "core/Array.h"
+#include "core/Ref.h"
 #include "core/String.h"
+#include "game/interface/JogControl.h"
+#include "game/interface/UIShape.h"
+#include "render/Font.h"
 #include "render/Overlay.h"
+#include "render/Texture.h"
 #include "ui/OrbitalMenu.h"
+#include "ui/RowMenu.h"
 #include "ui/WidgetContainer.h"
 
 class HoleInfo;
+class Icon;
 class Tumblequince;
 class Viewport;
 
+// The cosine of an angle given in turns, from the engine's table.
+float TurnCosine(float turns);
+
 // The game's interface: an overlay drawn over the scene, the root of every
 // menu and pop-up on screen, and the receiver of their commands. Its mode
-// decides what is shown and whether the game plays. It lives inside the game
-// object, which holds one extra reference to its widget part for good.
+// decides what is drawn each frame, which widgets are on screen, whether the
+// game is paused and how the play camera frames the hole. It lives inside
+// the game object, which holds one extra reference to its widget part for
+// good.
+//
+// Two clocks drive it: the clock's raw running total (input blocking, the
+// widgets' own animations) and the frame step (fades, the drop-in, the
+// result-line cycle). Both go on while the game is paused: the frame step
+// keeps the value of the last frame before the pause.
 class WobbleUI : public Overlay, public WidgetContainer, public Receiver {
 public:
-    // The modes the game sets and reads.
+    // The modes; 3 and 8 are not used.
+    static constexpr int32_t kNotStarted = 0;
     static constexpr int32_t kResumeOffer = 1;
     static constexpr int32_t kTitle = 2;
+    static constexpr int32_t kDialog = 4;
     static constexpr int32_t kPlaying = 5;
     static constexpr int32_t kPauseMenu = 6;
     static constexpr int32_t kOutOfBounds = 7;
     static constexpr int32_t kTapToContinue = 8;
     static constexpr int32_t kHoleOpening = 9;
     static constexpr int32_t kResults = 10;
+    static constexpr int32_t kTargetResults = 11;
+    static constexpr int32_t kPlayDialog = 12;
 
-    // The command that resumes play.
+    // The commands this part obeys: kResume plays on, kPause opens the
+    // pause menu.
     static constexpr int32_t kResume = 17;
+    static constexpr int32_t kPause = 18;
 
-    // No mode yet; empty menus.
+    // The play camera's framing state on the title screen.
+    static constexpr int32_t kTitleFraming = 3;
+    // Milliseconds of raw time after a menu or pop-up opens in which only
+    // kResume is obeyed.
+    static constexpr int32_t kInputBlock = 500;
+    // Milliseconds each result line is shown, and of its fade in and out.
+    static constexpr int32_t kLineTime = 4000;
+    static constexpr int32_t kLineFade = 500;
+    // Milliseconds between two demo holes on the title screen.
+    static constexpr int32_t kDemoTime = 10000;
+
+    // No mode yet, empty menus, scale 1 unless the screen's DPI asks for 1.5
+    // (at least 190) or 2 (at least 250); the logo is scaled at once, since
+    // the splash shows it before Init. This becomes the current interface.
     explicit WobbleUI(Tumblequince* owner);
     WobbleUI(const WobbleUI&) = delete;
     WobbleUI& operator=(const WobbleUI&) = delete;
     ~WobbleUI() override;
 
+    // The interface made last and still alive; null when none is.
+    static WobbleUI* Current();
+    // The interface's scale for a screen of the DPI: 2 from 250, 1.5 from
+    // 190, else 1.
+    static float ScaleForDpi(float dpi);
+
     using WidgetContainer::Draw;
+    // One frame: what lies outside the hole's Volume blacked out, then what
+    // the mode shows, with its fades.
     void Draw(Renderer& renderer) override;
 
-    // Enters the mode; the resume offer makes the game save at shut-down.
-    virtual void SetMode(int32_t newMode);
-    // Draws the loading screen.
+    // Enters the mode, after unpausing the game, emptying the screen and
+    // centring the play camera's view. Answers non-zero only when mode 1
+    // resumed a saved play (the mode is then what the resumed hole's
+    // opening set); 0 otherwise.
+    virtual int32_t SetMode(int32_t newMode);
+    // The loading screen: two frames presented, the second with the logo;
+    // the "UI" texture loaded once and made the default UI texture.
     virtual void ShowSplash();
-    // Prepares the interface for play.
+    // Fonts and UI scheme once, the atlas images scaled for the screen, the
+    // play control's buttons bound; ends on the main menu.
     virtual void Init();
-    // Lays the interface out for the screen.
+    // Places the menus and the paused-screen icon for the screen.
     virtual void LayoutScreen(Viewport* viewport);
     // Opens the dialog resource of the name as a modal pop-up.
     virtual void OpenDialog(const String& name, int32_t action, int32_t dialogMode);
@@ -53,25 +103,106 @@ public:
     virtual void RefreshCourseList();
     // The hole menu is rebuilt and the progress marked for recomputing.
     virtual void RefreshHoleList();
-    // Flies the camera along the hole's path.
+    // Starts the title camera's flight along the hole's fly-through curve.
     virtual void StartFlyThrough();
     // The hole's tutorial once, or its opening pop-up.
     virtual void ShowHoleStart(HoleInfo* record);
     // Moves play by the step through the course's holes; with wrap into the
     // neighbouring course at either end.
     virtual void StepHole(int32_t step, bool wrap);
-    // The interface's commands: kResume plays on.
+    // kResume plays on at any time; kPause pauses unless input is blocked.
     void HandleAction(const WidgetAction* action) override;
+    // Empties the screen and puts the root back at (0, 0), where the drop-in
+    // moved it.
+    void RemoveAll() override;
+
+    // The title camera's flight, one frame.
+    void StepFlyThrough();
+    // The logo placed at the point and drawn with the UI texture.
+    void DrawLogo(int32_t x, int32_t y);
+    // Puts the widget on screen, the screen emptied first when asked, and
+    // opens it. Nothing calls it; the screens take the same steps.
+    void ShowWidget(Widget* widget, bool clearFirst, bool silent);
+
+    // The main menu, in the title mode.
+    virtual void ShowMainMenu();
+    // The pause menu.
+    virtual void ShowInGameMenu();
+    // The heads-up display of play.
+    virtual void DrawHUD();
+
+    // The pop-ups of a hole (their texts are prepared by the modes' entry
+    // steps).
+    void DrawHoleStartPopup();
+    void DrawResultsPopup(Icon& banner);
+    // One step of the result-line cycle and the drawing of the current line.
+    void DrawResultLine(int32_t x, int32_t y, bool leftAligned);
+    // One result line: the value in the caption font after the label in the
+    // small font, centred on x unless left-aligned; the colour 0xRRGGBBAA.
+    void DrawLabelValue(const RefPair<String, String>& line, int32_t x, int32_t y, bool leftAligned, uint32_t rgba);
 
     int32_t Mode() const { return mode; }
     Menu& MainMenu() { return mainMenu; }
     Menu& OptionsMenu() { return optionsMenu; }
+    OrbitalMenu& InGameMenu() { return inGameMenu; }
+    OrbitalMenu& ResultsMenu() { return resultsMenu; }
+    RowMenu& CourseMenu() { return courseMenu; }
+    RowMenu& HoleMenu() { return holeMenu; }
+    JogControl& PlayControl() { return playControl; }
+    UIShape& Shape() { return shape; }
 
     // Not counted: the interface lives inside the game.
     Tumblequince* game = nullptr;
+    float UIScale = 1.0f;
+    Ref<Texture> uiTexture;
+    // "Arial20", "Gilligan24", "Gilligan32" and "Score".
+    Ref<Font> smallFont;
+    Ref<Font> captionFont;
+    Ref<Font> largeFont;
+    Ref<Font> scoreFont;
+    int32_t LogoShown = 0;
+    int32_t InputBlockedUntil = 0;
+    String shotText;
+    String holeLabel;
+    String distanceText;
+    String holeName;
+    int32_t LineIndex = 0;
+    int32_t LineTimer = kLineTime;
+    float Fade = 0.0f;
+    float FlyPosition = 0.0f;
+    float FlySpeed = 0.0f;
+    int32_t FlyForward = 1;
+    int32_t DemoTimer = kDemoTime;
 
 protected:
-    int32_t mode = 0;
+    // The entry steps of the hole-opening and results pop-ups.
+    virtual void EnterHoleOpening();
+    virtual void EnterResults();
+    virtual void EnterTargetResults();
+    // The game's next attempt on the hole, when the out-of-bounds notice
+    // ends, and the title's demo hole.
+    virtual void RetryHole();
+    virtual void PlayDemoHole();
+
+    // Draws the root's widgets, when it has any, through the one renderer.
+    void DrawWidgets();
+    // Puts the menu alone on screen, opened, and blocks input for a moment.
+    void ShowMenu(Menu& menu);
+
+    int32_t mode = kNotStarted;
     OrbitalMenu mainMenu;
+    RowMenu courseMenu;
+    RowMenu holeMenu;
+    OrbitalMenu resultsMenu;
+    OrbitalMenu inGameMenu;
     OrbitalMenu optionsMenu;
+    JogControl playControl;
+    UIShape shape;
+
+private:
+    // The play camera stops where it is, under manual framing.
+    void HoldPlayCamera();
+    // Both results modes: the line cycle from the start, the menu shown.
+    void BeginResults();
+    void DrawTitle(float dt, int32_t ms);
 };

@@ -1,9 +1,21 @@
 #include "game/objects/Magnet.h"
 
+#include <cmath>
+
 #include "game/GameCategory.h"
+#include "game/Tumblequince.h"
+#include "game/objects/WobbleTot.h"
 #include "object/Class.h"
 #include "object/ClassOrder.h"
 #include "object/PropertyInfo.h"
+#include "scene/Physics.h"
+
+namespace {
+
+// A body locked along all three axes cannot be moved by a pull.
+constexpr uint32_t kLockedInPlace = PhysicsFlag::kLockX | PhysicsFlag::kLockY | PhysicsFlag::kLockZ;
+
+}  // namespace
 
 Magnet::Magnet(const Magnet& other) : Field(other), force(other.force), radius(other.radius) {}
 
@@ -25,4 +37,43 @@ void Magnet::Setup(Object*) {
     radius = 15.0f;
 }
 
-void Magnet::Apply(const Array<Physics*>&, float) {}
+void Magnet::Apply(const Array<Physics*>& bodies, float) {
+    const Tumblequince* game = Tumblequince::Active();
+    const WobbleTot* character = game ? game->Character() : nullptr;
+    // Before the characters are made there is nothing to face or to follow.
+    if (!character) {
+        return;
+    }
+    const Vector at = WorldPosition();
+    const Vector d = character->WorldPosition() - at;
+    const float length = std::sqrt(d.LengthSquared());
+    if (length > kLeastTurnDistance) {
+        Face(d, length);
+    }
+    if (character->GetParent() != parent) {
+        return;
+    }
+    const float reachSquared = radius * radius;
+    for (Physics* body : bodies) {
+        if (!body || !body->owner || (body->physicsFlags & kLockedInPlace) == kLockedInPlace) {
+            continue;
+        }
+        const Vector r = at - body->owner->WorldPosition();
+        const float distanceSquared = r.LengthSquared();
+        // A body at the magnet's own position has no direction to be pulled in.
+        if (!(reachSquared > distanceSquared) || !(distanceSquared > 0.0f)) {
+            continue;
+        }
+        body->AddForce(r * (force / std::sqrt(distanceSquared)));
+    }
+}
+
+void Magnet::Face(const Vector& d, float length) {
+    float* m = world.matrix.m;
+    m[0] = d.y / length;
+    m[1] = -d.x / length;
+    m[4] = d.x / length;
+    m[5] = d.y / length;
+    MarkLocalStale();
+    MarkInverseStale();
+}

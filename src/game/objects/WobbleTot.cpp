@@ -167,15 +167,7 @@ void WobbleTot::ParentChanged(Node* node, Node* newParent, Node* oldParent, int3
     // belong to a placement that is over, perhaps to a world gone.
     contacts.Clear();
     Node::ParentChanged(node, newParent, oldParent, mode, transfer);
-    // When a node above moved, the container above the character changed
-    // only if no container lies between the two.
-    for (Node* between = node == this ? nullptr : parent; between;
-         between = between == node ? nullptr : between->GetParent()) {
-        if (between->IsA(Container::StaticClass())) {
-            return;
-        }
-    }
-    ChangeUpdateContainer(this, newParent, oldParent);
+    FollowUpdateContainer(node, newParent, oldParent);
 }
 
 void WobbleTot::Collide(Node* other, DiscreteCollider& collider, Node* from, const Ref<Component>* otherParts,
@@ -260,6 +252,16 @@ void WobbleTot::Blink(int32_t on) {
     } else {
         Stop(GameSignals::Blink());
     }
+}
+
+void WobbleTot::SetHelmet(bool on, bool immediate) {
+    if (!immediate && (helmetOn != 0) == on) {
+        return;
+    }
+    // A speed of 10000 reaches the end of the behaviour at once.
+    const float speed = immediate ? 10000.0f : 1.0f;
+    Play(GameSignals::HelmetOff(), on ? -speed : speed, this);
+    helmetOn = on ? 1 : 0;
 }
 
 void WobbleTot::ShotEnded() {}

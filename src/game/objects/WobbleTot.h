@@ -70,6 +70,10 @@ public:
 
     // Starts (on) or stops the "Blink" behaviour.
     void Blink(int32_t on);
+    // Puts the helmet on or takes it off by playing "HelmetOff" backwards or
+    // forwards, at once when immediate. Animated, a helmet already in that
+    // state is left alone.
+    void SetHelmet(bool on, bool immediate);
     // The end of a shot; nothing.
     virtual void ShotEnded();
 

@@ -6,6 +6,7 @@
 #include "../TumblequinceTesting.h"
 #include "core/Random.h"
 #include "game/Hole.h"
+#include "game/SoundEffects.h"
 #include "game/objects/GameSignals.h"
 #include "game/objects/Tee.h"
 #include "game/objects/Token.h"
@@ -342,6 +343,40 @@ TEST_F(WobbleTotTest, TheSweepCollectsStarsWithinReachOfTheMoveAndEndsThePlayOnc
         EXPECT_EQ(game->results.lines.Count(), c.collected > 0 ? 0 : 1);
         game->results.Clear();
     }
+}
+
+// The bank is the process's own: each test stops what it set playing.
+TEST_F(WobbleTotTest, ACollectedStarSoundsTheStarburst) {
+    OpenDevice();
+    WriteBankSounds();
+    LoadRootAndUser();
+    SoundEffects& bank = SoundEffects::Get();
+    bank.Load();
+    ASSERT_NE(bank.Starburst(), nullptr);
+    tot->radius = 1.0f;
+    game->shotState = Tumblequince::kLaunched;
+    HoleWithTokens({{20.0f, 0.0f, 0.0f}});
+    tot->SweepTokens({0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f});
+    EXPECT_EQ(PlayingVoices(bank.Starburst()), 0);
+    HoleWithTokens({{5.0f, 0.0f, 0.0f}});
+    tot->SweepTokens({0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f});
+    EXPECT_EQ(PlayingVoices(bank.Starburst()), 1);
+    bank.StopSounds();
+}
+
+TEST_F(WobbleTotTest, AChangeOfParentSilencesTheSpin) {
+    OpenDevice();
+    WriteBankSounds();
+    LoadRootAndUser();
+    SoundEffects& bank = SoundEffects::Get();
+    bank.Load();
+    ASSERT_NE(bank.Spin(), nullptr);
+    bank.UpdateSpin(4.0f);
+    ASSERT_EQ(PlayingVoices(bank.Spin()), 1);
+    const Ref<Node> elsewhere = new Node();
+    tot->SetParent(elsewhere.Get(), ParentMode::kKeepLocal, nullptr);
+    EXPECT_EQ(PlayingVoices(bank.Spin()), 0);
+    bank.StopSounds();
 }
 
 TEST_F(WobbleTotTest, TheSweepSkipsHiddenAndCollectedStarsAndEverythingWhileInTheTee) {
