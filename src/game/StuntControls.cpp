@@ -96,15 +96,6 @@ int32_t StuntControls::KeyDown(int32_t key, int32_t value) {
     return 1;
 }
 
-void StuntControls::TakeCamera() {
-    StuntCam& cam = game->PlayCamera();
-    cam.framingState = StuntCam::kManual;
-    cam.desiredYaw = cam.currentYaw;
-    cam.desiredPitch = cam.currentPitch;
-    cam.desiredDistance = cam.currentDistance;
-    cam.desiredTarget = cam.currentTarget;
-}
-
 int32_t StuntControls::TouchDown(TouchPoint* touch, int32_t index, InputDevice* device) {
     WobbleUI& ui = game->Interface();
     if (static_cast<WidgetContainer&>(ui).TouchDown(touch, index, device)) {
@@ -126,7 +117,7 @@ int32_t StuntControls::TouchDown(TouchPoint* touch, int32_t index, InputDevice* 
         PrimaryDown(touch, device);
     } else if (index == 1 && secondFingerSteers) {
         state = kCameraGesture;
-        TakeCamera();
+        game->PlayCamera().Hold();
         game->PlayCamera().TouchDown(touch, 1, device);
     }
     return 1;
@@ -176,7 +167,7 @@ int32_t StuntControls::TouchMove(TouchPoint* touch, int32_t x, int32_t y, int32_
         aim = {0.0f, 0.0f, 0.0f};
         AimTee(tee, aim);
         if (mode == WobbleUI::kPlaying) {
-            TakeCamera();
+            game->PlayCamera().Hold();
             game->PlayCamera().TouchMove(touch, x, y, index, device);
         }
     } else if (index == 0 && !blocked) {

@@ -124,8 +124,6 @@ private:
     // A double tap while playing, or any release over the out-of-bounds and
     // tap-to-continue pop-ups, retries.
     void RetryTest(const TouchPoint& touch, const InputDevice* device);
-    // The play camera stops framing on its own and stays where it looks.
-    void TakeCamera();
     // Milliseconds of raw time since the last action, unsigned.
     uint32_t SinceLastAction() const;
 };
