@@ -26,6 +26,7 @@
 #include <memory>
 #include <vector>
 
+#include "SolidBoxes.h"
 #include "core/CosineTable.h"
 #include "core/Random.h"
 #include "geometry/Box.h"
@@ -116,23 +117,6 @@ void Report(benchmark::State& state, const Outcome& outcome, double seconds, int
         outcome.awakeBoxSteps && runs ? 1e6 * seconds / static_cast<double>(runs * outcome.awakeBoxSteps) : 0.0;
 }
 
-Node* AddBox(Container* container, Substance* material, float x, float y, float angle, float halfWidth,
-             float halfHeight) {
-    Ref<Node> node = new Node();
-    node->local.SetRow(3, {x, y, 0.0f});
-    container->AddKid(node, ParentMode::kKeepLocal, nullptr, true);
-    if (angle != 0.0f) {
-        node->SetLocalTransform({0.0f, 0.0f, std::sin(0.5f * angle), std::cos(0.5f * angle)}, 0);
-    }
-    Box* box = new Box(2.0f * halfWidth, 2.0f * halfHeight, 1.0f, false);
-    box->flags |= ComponentFlag::kSolid;
-    box->SetMaterial(material, 0);
-    node->radius = std::sqrt(halfWidth * halfWidth + halfHeight * halfHeight + 0.25f);
-    node->AddComponent(box, true);
-    node->flags |= ComponentFlag::kSolid;
-    return node;
-}
-
 double ThreadSeconds() {
     timespec now = {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -163,11 +147,11 @@ void RunEngine(benchmark::State& state) {
         material->friction = std::sqrt(kFriction);
         Ref<ListContainer> world = voxels ? new VoxelContainer() : new ListContainer();
         for (const Wall& wall : Bin(boxes)) {
-            AddBox(world, material, wall.x, wall.y, 0.0f, wall.halfWidth, wall.halfHeight);
+            AddSolidBox(world, material, wall.x, wall.y, 0.0f, wall.halfWidth, wall.halfHeight);
         }
         std::vector<L2dRigidBody*> bodies;
         for (const Placed& p : Pile(boxes, turned)) {
-            Node* node = AddBox(world, material, p.x, p.y, p.angle, 0.5f, 0.5f);
+            Node* node = AddSolidBox(world, material, p.x, p.y, p.angle, 0.5f, 0.5f);
             L2dRigidBody* body = new L2dRigidBody();
             Property::ForObject(body).Find(String::Wrap("Mass")).SetReal(1.0f);
             node->AddComponent(body, true);

@@ -140,7 +140,7 @@ void Tumblequince::Unload() {
     snapshot.Clear(true);
     ClearHole();
     hole = nullptr;
-    controls.pending.target = nullptr;
+    controls.pending.Clear();
     controls.ClearAim(true);
     SoundEffects::Get().StopSounds();
     Game::Unload();

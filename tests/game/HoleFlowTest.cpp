@@ -394,7 +394,7 @@ TEST_F(HoleFlowTest, UnloadClearsTheHoleBeforeDroppingIt) {
     scene->AddKid(BodyNode("Crate", {1.0f, 2.0f, 0.0f}), ParentMode::kKeepLocal, nullptr, true);
     game->StartHole(false);
     ASSERT_TRUE(game->snapshot.HasCapture());
-    game->controls.pending.target = scene.Get();
+    game->controls.pending.Arm(scene.Get(), nullptr);
     game->controls.aim = {1.0f, 2.0f, 0.0f};
     events.clear();
     game->Unload();
@@ -404,7 +404,7 @@ TEST_F(HoleFlowTest, UnloadClearsTheHoleBeforeDroppingIt) {
     EXPECT_EQ(game->hole, nullptr);
     EXPECT_EQ(game->world, nullptr);
     EXPECT_EQ(CurrentWorld(), nullptr);
-    EXPECT_EQ(game->controls.pending.target, nullptr);
+    EXPECT_EQ(game->controls.pending.Target(), nullptr);
     EXPECT_EQ(Xyz(game->controls.aim), Xyz({0.0f, 0.0f, 0.0f}));
     EXPECT_EQ(scene->GetRefCount(), 1);
 }

@@ -211,6 +211,8 @@ void WobbleUI::RefreshHoleList() {
 
 void WobbleUI::ShowHoleStart(HoleInfo*) {}
 
+void WobbleUI::StepHole(int32_t, bool) {}
+
 void WobbleUI::HandleAction(const WidgetAction* action) {
     if (!action) {
         return;
@@ -296,12 +298,7 @@ void WobbleUI::HoldPlayCamera() {
     if (!game) {
         return;
     }
-    StuntCam& camera = game->PlayCamera();
-    camera.framingState = StuntCam::kManual;
-    camera.desiredYaw = camera.currentYaw;
-    camera.desiredPitch = camera.currentPitch;
-    camera.desiredDistance = camera.currentDistance;
-    camera.desiredTarget = camera.currentTarget;
+    game->PlayCamera().Hold();
 }
 
 int32_t WobbleUI::SetMode(int32_t newMode) {

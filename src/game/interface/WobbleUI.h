@@ -107,6 +107,9 @@ public:
     virtual void StartFlyThrough();
     // The hole's tutorial once, or its opening pop-up.
     virtual void ShowHoleStart(HoleInfo* record);
+    // Moves play by the step through the course's holes; with wrap into the
+    // neighbouring course at either end.
+    virtual void StepHole(int32_t step, bool wrap);
     // kResume plays on at any time; kPause pauses unless input is blocked.
     void HandleAction(const WidgetAction* action) override;
     // Empties the screen and puts the root back at (0, 0), where the drop-in

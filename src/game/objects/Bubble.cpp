@@ -179,12 +179,7 @@ void Bubble::TakeCaptive(Physics* body, const Vector& velocity, const Vector& sp
     body->physicsFlags |= PhysicsFlag::kHeld;
     ChangeUpdateContainer(this, parent, nullptr);
     if (StuntControls* controls = Controls()) {
-        PendingAction& pending = controls->pending;
-        pending.target = this;
-        pending.operation = static_cast<PendingAction::Operation>(&Bubble::Pop);
-        pending.words[0] = 0;
-        pending.words[1] = -1;
-        pending.words[2] = 0;
+        controls->pending.Arm(this, static_cast<PendingAction::Operation>(&Bubble::Pop));
     }
 }
 
@@ -254,9 +249,8 @@ void Bubble::LetGo() {
 }
 
 void Bubble::StopWaiting() {
-    StuntControls* controls = Controls();
-    if (controls && controls->pending.target == this) {
-        controls->pending.target = nullptr;
+    if (Tumblequince* game = Tumblequince::Active()) {
+        game->Controls().pending.Withdraw(this);
     }
 }
 

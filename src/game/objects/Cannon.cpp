@@ -127,8 +127,8 @@ Node* Cannon::ShotEmitter() {
 
 void Cannon::LetGoOfTap() {
     StuntControls* controls = PlayControls();
-    if (controls && controls->pending.target == this) {
-        controls->pending.target = nullptr;
+    if (controls) {
+        controls->pending.Withdraw(this);
     }
 }
 
@@ -144,11 +144,7 @@ void Cannon::Fire() {
             PlayStep(GameSignals::Ready(), 1.0f);
             if (!(cannonFlags & kAutoFire)) {
                 if (StuntControls* controls = PlayControls()) {
-                    controls->pending.target = this;
-                    controls->pending.operation = static_cast<PendingAction::Operation>(&Cannon::Trigger);
-                    controls->pending.words[0] = 0;
-                    controls->pending.words[1] = -1;
-                    controls->pending.words[2] = 0;
+                    controls->pending.Arm(this, static_cast<PendingAction::Operation>(&Cannon::Trigger));
                 }
             }
             break;

@@ -91,9 +91,8 @@ Rope::Rope(const Rope& other)
 
 Rope::~Rope() {
     // A destroyed rope is nobody's tap action, and its glue holds nothing.
-    PendingAction* pending = Pending();
-    if (pending && pending->target == this) {
-        pending->target = nullptr;
+    if (PendingAction* pending = Pending()) {
+        pending->Withdraw(this);
     }
     if (riderGlue) {
         riderGlue->Expire(true);
@@ -288,11 +287,7 @@ int32_t Rope::Grab(Node* character, Node* touched) {
         }
     }
     if (PendingAction* pending = Pending()) {
-        pending->target = this;
-        pending->operation = static_cast<PendingAction::Operation>(&Rope::ReleaseRider);
-        pending->words[0] = 0;
-        pending->words[1] = -1;
-        pending->words[2] = 0;
+        pending->Arm(this, static_cast<PendingAction::Operation>(&Rope::ReleaseRider));
     }
     return 1;
 }
@@ -307,9 +302,8 @@ void Rope::LetGo() {
         }
         rider = nullptr;
     }
-    PendingAction* pending = Pending();
-    if (pending && pending->target == this) {
-        pending->target = nullptr;
+    if (PendingAction* pending = Pending()) {
+        pending->Withdraw(this);
     }
 }
 

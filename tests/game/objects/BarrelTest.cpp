@@ -167,9 +167,9 @@ TEST_F(BarrelTest, ASecondCapturePushesTheFirstOutWhereItStands) {
 TEST_F(BarrelTest, ABubblePopsAndOtherBodiesAreIgnored) {
     const Ref<Bubble> bubble = new Bubble();
     game->Activate(String());
-    game->Controls().pending.target = bubble.Get();
+    game->Controls().pending.Arm(bubble.Get(), static_cast<PendingAction::Operation>(&Bubble::Pop));
     Send(MessageIds::kSensorEnter, bubble.Get());
-    EXPECT_EQ(game->Controls().pending.target, nullptr);
+    EXPECT_EQ(game->Controls().pending.Target(), nullptr);
     EXPECT_EQ(barrel->Captured(), nullptr);
 
     const Ref<Projectile> projectile = new Projectile();

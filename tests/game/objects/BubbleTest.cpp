@@ -134,7 +134,7 @@ protected:
         EXPECT_EQ(bubble->SavedBody(), nullptr);
         EXPECT_GE(bubble->IndexOf(bubbleBody), 0);
         EXPECT_EQ(bubble->riseFactor, 1.0f);
-        EXPECT_EQ(Pending().target, nullptr);
+        EXPECT_EQ(Pending().Target(), nullptr);
         EXPECT_FALSE(Steered(bubble));
     }
 };
@@ -218,11 +218,11 @@ TEST_F(BubbleTest, TheCurrentCharacterEnteringIsCaughtWithItsMotion) {
     EXPECT_EQ(bubble->WorldPosition().y, 3.0f);
     EXPECT_EQ(bubble->WorldPosition().z, 0.5f);
     EXPECT_EQ(tot->WorldPosition().z, 0.0f);
-    EXPECT_EQ(Pending().target, bubble);
-    EXPECT_EQ(Pending().operation, static_cast<PendingAction::Operation>(&Bubble::Pop));
-    EXPECT_EQ(Pending().words[0], 0);
-    EXPECT_EQ(Pending().words[1], -1);
-    EXPECT_EQ(Pending().words[2], 0);
+    EXPECT_EQ(Pending().Target(), bubble);
+    EXPECT_EQ(Pending().GetOperation(), static_cast<PendingAction::Operation>(&Bubble::Pop));
+    EXPECT_EQ(Pending().Words()[0], 0);
+    EXPECT_EQ(Pending().Words()[1], -1);
+    EXPECT_EQ(Pending().Words()[2], 0);
     const float pitch = SoundEffects::Get().Bubble()->pitch.x;
     EXPECT_GE(pitch, 0.75f);
     EXPECT_LT(pitch, 1.0f);
@@ -476,7 +476,7 @@ TEST_F(BubbleTest, ANewCaptureLetsTheOldCaptiveGoFirst) {
     EXPECT_EQ(tot->GetParent(), world.Get());
     EXPECT_EQ(tot->physics, tot->OwnBody());
     EXPECT_EQ(tot->OwnBody()->owner, tot);
-    EXPECT_EQ(Pending().target, bubble);
+    EXPECT_EQ(Pending().Target(), bubble);
 }
 
 TEST_F(BubbleTest, ACarriedCharacterCollectsTheStarsTheBubblePasses) {

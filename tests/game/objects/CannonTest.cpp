@@ -119,7 +119,7 @@ protected:
     }
 
     Heard Steps() { return animator ? animator->Take() : Heard(); }
-    bool Pending(const Cannon* cannon) const { return game->Controls().pending.target == cannon; }
+    bool Pending(const Cannon* cannon) const { return game->Controls().pending.Target() == cannon; }
     Vector Velocity() const { return ball->physics->velocity; }
     uint32_t EmitterBits() const { return emitter->flags & (Emitter::kEnable | Emitter::kRegistered); }
 
@@ -180,9 +180,9 @@ TEST_F(CannonTest, AManualCannonWaitsForTheTapThroughThePendingAction) {
     EXPECT_EQ(cannon->FireState(), Cannon::kReadying);
     const PendingAction& pending = game->Controls().pending;
     ASSERT_TRUE(Pending(cannon));
-    EXPECT_EQ(pending.words[0], 0);
-    EXPECT_EQ(pending.words[1], -1);
-    EXPECT_EQ(pending.words[2], 0);
+    EXPECT_EQ(pending.Words()[0], 0);
+    EXPECT_EQ(pending.Words()[1], -1);
+    EXPECT_EQ(pending.Words()[2], 0);
 
     AnimationEnds(cannon);
     EXPECT_EQ(Steps(), (Heard{"Play Aim 1"}));
@@ -190,7 +190,7 @@ TEST_F(CannonTest, AManualCannonWaitsForTheTapThroughThePendingAction) {
     EXPECT_EQ(ball->GetParent(), cannon);
 
     // The tap, as the play controls run it.
-    (pending.target->*pending.operation)(0);
+    (pending.Target()->*pending.GetOperation())(0);
     EXPECT_EQ(Steps(), (Heard{"Stop Aim", "Play Fire 1 notice"}));
     EXPECT_EQ(cannon->FireState(), Cannon::kFired);
     EXPECT_EQ(ball->GetParent(), room.Get());

@@ -193,9 +193,9 @@ TEST_F(RopeTest, ATouchAfterTheGrabDelayGluesTheCharacterOn) {
     ASSERT_NE(rope->riderGlue, nullptr);
     EXPECT_EQ(rope->riderGlue->a, character);
     EXPECT_EQ(rope->riderGlue->b, touched);
-    EXPECT_EQ(Pending().target, rope);
-    EXPECT_TRUE(Pending().operation == static_cast<PendingAction::Operation>(&Rope::ReleaseRider));
-    EXPECT_EQ(Pending().words[1], -1);
+    EXPECT_EQ(Pending().Target(), rope);
+    EXPECT_TRUE(Pending().GetOperation() == static_cast<PendingAction::Operation>(&Rope::ReleaseRider));
+    EXPECT_EQ(Pending().Words()[1], -1);
     // Carrying, it takes every touch.
     EXPECT_EQ(rope->Grab(AddBall(ZeroVector, 0.25f, 1.0f), touched), 1);
     EXPECT_EQ(rope->rider, character);
@@ -208,7 +208,7 @@ TEST_F(RopeTest, ATouchAfterTheGrabDelayGluesTheCharacterOn) {
     EXPECT_EQ(glue->a, nullptr);
     EXPECT_EQ(glue->b, nullptr);
     EXPECT_EQ(character->physics->physicsFlags & PhysicsFlag::kAntiGrav, 0u);
-    EXPECT_EQ(Pending().target, nullptr);
+    EXPECT_EQ(Pending().Target(), nullptr);
     EXPECT_EQ(rope->grabAllowedAt, EngineClock()->Time + 2000);
 }
 
@@ -379,7 +379,7 @@ TEST_F(RopeTest, ClearingOrRetryingTheHoleLetsTheRiderGo) {
         Send(rope, kind);
         EXPECT_EQ(rope->rider, nullptr);
         EXPECT_EQ(rope->riderGlue->a, nullptr);
-        EXPECT_EQ(Pending().target, nullptr);
+        EXPECT_EQ(Pending().Target(), nullptr);
         EXPECT_EQ(rope->grabAllowedAt, EngineClock()->Time);
         EXPECT_EQ(rope->ropeContactsBlockedUntil, kind == 20 ? EngineClock()->Time + 1500 : blocked);
     }

@@ -314,7 +314,8 @@ TEST_F(WobbleTotTest, TheSweepCollectsStarsWithinReachOfTheMoveAndEndsThePlayOnc
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         events.clear();
-        game->shotState = Tumblequince::kLaunched;
+        // Ending the play empties the result sheet first.
+        game->results.Add(String::Wrap("Before"), String::Wrap("the sweep"));
         Hole* hole = HoleWithTokens(c.tokens);
         tot->SweepTokens(c.from, c.to);
         int collected = 0;
@@ -325,7 +326,8 @@ TEST_F(WobbleTotTest, TheSweepCollectsStarsWithinReachOfTheMoveAndEndsThePlayOnc
         }
         EXPECT_EQ(collected, c.collected);
         EXPECT_EQ(Modes11(), c.collected > 0 ? 1 : 0);
-        EXPECT_EQ(game->shotState, c.collected > 0 ? Tumblequince::kHoleFinished : Tumblequince::kLaunched);
+        EXPECT_EQ(game->results.lines.Count(), c.collected > 0 ? 0 : 1);
+        game->results.Clear();
     }
 }
 
