@@ -83,7 +83,7 @@ public:
     void OnResize(Viewport& viewport) override;
     // Takes the current hole down: its snapshot, its play actors, the hole
     // itself, a waiting tap action, the aim and the bank's sounds, then the
-    // engine's unload.
+    // engine's unload; the current physics world is let go last.
     void Unload() override;
     // The saved game's write at shut-down; it saves nothing yet.
     void SaveState() override;

@@ -234,8 +234,11 @@ TEST_F(CourseContent, EveryHoleLoadsStartsAndRunsTenSecondsUntouched) {
             game->PlayHole(record, true);
             Hole* hole = ObjectCast<Hole>(game->hole.Get());
             ASSERT_TRUE(hole);
-            // The hole's own solver steps its bodies.
-            EXPECT_TRUE(ObjectCast<WobbleSolver>(CurrentPhysicsWorld()));
+            // The solver the hole's file makes is the hole's physics, so the
+            // hole steps it, however many holes were played before.
+            WobbleSolver* solver = ObjectCast<WobbleSolver>(CurrentPhysicsWorld());
+            ASSERT_TRUE(solver);
+            EXPECT_EQ(hole->physics, solver);
             EXPECT_FALSE(Text(hole->Template).empty());
             EXPECT_GE(hole->GetKids().Count(), 6);
             EXPECT_EQ(hole->Tokens().Count(), 1);
@@ -264,9 +267,11 @@ TEST_F(CourseContent, EveryHoleLoadsStartsAndRunsTenSecondsUntouched) {
             }
             EXPECT_EQ(game->snapshot.HasCapture(), moves);
             EXPECT_EQ(game->goals.Count(), 1);
+            const int32_t stepsBefore = solver->steps;
             for (int frame = 0; frame < 600; ++frame) {
                 platform->Frame(16);
             }
+            EXPECT_GE(solver->steps - stepsBefore, 590);
             // Nobody touched it: the character still waits in the tee.
             EXPECT_EQ(game->tee->State(), Tee::kLoaded);
         }
