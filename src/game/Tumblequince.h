@@ -278,6 +278,10 @@ public:
     int32_t currentCourse = 0;
 
 private:
+    // Retires every character (their own requests would keep them alive)
+    // and empties the list.
+    void RetireCharacters();
+
     // Not counted; the game's own members unless replaced.
     WobbleUI* shownInterface;
     WobbleEd* shownEditor;

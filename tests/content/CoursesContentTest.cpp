@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "game/GameKinds.h"
@@ -221,6 +222,9 @@ TEST_F(CourseContent, TheTrailStaysLockedUntilThreeStarsOfTheFirstCourseAreFound
 TEST_F(CourseContent, EveryHoleLoadsStartsAndRunsTenSecondsUntouched) {
     game->FindCharacters();
     ASSERT_TRUE(game->tee);
+    // The classes of the first course's nodes: together they use every game
+    // object.
+    std::set<std::string> firstCourseClasses;
     game->sparkler = new Sparkler();
     game->juicer = new Juicer();
     // Each particle system notes on being made that its bounds are
@@ -239,7 +243,15 @@ TEST_F(CourseContent, EveryHoleLoadsStartsAndRunsTenSecondsUntouched) {
             WobbleSolver* solver = ObjectCast<WobbleSolver>(CurrentPhysicsWorld());
             ASSERT_TRUE(solver);
             EXPECT_EQ(hole->physics, solver);
-            EXPECT_FALSE(Text(hole->Template).empty());
+            // The template's backdrop came in with the hole.
+            int32_t backdrop = 0;
+            for (const Ref<Node>& kid : hole->GetKids()) {
+                backdrop += (kid->flags & Hole::kTemplateNode) ? 1 : 0;
+                if (course.Get() == game->courses[0].Get()) {
+                    firstCourseClasses.insert(kid->GetClass()->name.Text());
+                }
+            }
+            EXPECT_GE(backdrop, 2);
             EXPECT_GE(hole->GetKids().Count(), 6);
             EXPECT_EQ(hole->Tokens().Count(), 1);
             EXPECT_TRUE(hole->FlyThrough);
@@ -275,6 +287,10 @@ TEST_F(CourseContent, EveryHoleLoadsStartsAndRunsTenSecondsUntouched) {
             // Nobody touched it: the character still waits in the tee.
             EXPECT_EQ(game->tee->State(), Tee::kLoaded);
         }
+    }
+    for (const char* gameClass : {"Barrel", "Goal", "Cannon", "ProjectileCannon", "Projectile", "Token", "Flipper",
+                                  "Bumper", "Destructablock", "Bomb", "Magnet", "Bubble", "Rope", "Start"}) {
+        EXPECT_TRUE(firstCourseClasses.count(gameClass)) << gameClass;
     }
     EXPECT_EQ(Errors(), presets);
 }
