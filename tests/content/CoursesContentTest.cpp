@@ -266,6 +266,10 @@ TEST_F(CourseContent, EveryHoleLoadsStartsAndRunsTenSecondsUntouched) {
             EXPECT_FLOAT_EQ(tee.y, start.y);
             EXPECT_EQ(game->tee->State(), Tee::kLoaded);
             ASSERT_TRUE(game->Character());
+            // The hole's own character when it names one.
+            if (!hole->Character.IsEmpty()) {
+                EXPECT_EQ(Text(game->Character()->GetName()), Text(hole->Character));
+            }
             EXPECT_EQ(game->tee->Character(), game->Character());
             EXPECT_TRUE(game->volumeZone.valid);
             EXPECT_EQ(game->thumbnailZone.valid != 0, hole->Thumbnail != nullptr);
