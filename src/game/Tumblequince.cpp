@@ -76,6 +76,7 @@ Tumblequince::Tumblequince()
 }
 
 Tumblequince::~Tumblequince() {
+    RetireCharacters();
     if (Camera* directed = playCamera.GetCamera()) {
         const Ref<Camera> held = directed;
         held->RemoveComponent(&playCamera);

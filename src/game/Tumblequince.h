@@ -83,7 +83,7 @@ public:
     void OnResize(Viewport& viewport) override;
     // Takes the current hole down: its snapshot, its play actors, the hole
     // itself, a waiting tap action, the aim and the bank's sounds, then the
-    // engine's unload.
+    // engine's unload; the current physics world is let go last.
     void Unload() override;
     // The saved game's write at shut-down; it saves nothing yet.
     void SaveState() override;
@@ -294,6 +294,10 @@ public:
     int32_t currentCourse = 0;
 
 private:
+    // Retires every character (their own requests would keep them alive)
+    // and empties the list.
+    void RetireCharacters();
+
     // Not counted; the game's own members unless replaced.
     WobbleUI* shownInterface;
     WobbleEd* shownEditor;

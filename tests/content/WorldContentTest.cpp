@@ -6,6 +6,7 @@
 #include "animation/Animation.h"
 #include "animation/NodeAnimator.h"
 #include "game/GameKinds.h"
+#include "game/Hole.h"
 #include "game/objects/Cannon.h"
 #include "game/objects/Projectile.h"
 #include "persist/Resource.h"
@@ -91,7 +92,8 @@ TEST_F(WorldContent, TheTemplatesAreHolesOfBackdropNodes) {
         Resource record(&GameKinds::Templates(), Resource::kRead, String::Wrap(name));
         ASSERT_TRUE(record.Exists());
         const Ref<Object> read = ResourceManager::CreateNodeFromResource(record, 0);
-        Container* hole = ObjectCast<Container>(read.Get());
+        // A hole, as a hole takes only a hole's kids as its template's.
+        Hole* hole = ObjectCast<Hole>(read.Get());
         ASSERT_TRUE(hole);
         const Array<Ref<Node>> kids = hole->GetKids();
         ASSERT_GE(kids.Count(), 3);

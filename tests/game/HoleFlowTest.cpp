@@ -167,6 +167,43 @@ TEST_F(HoleFlowTest, LoadHoleReadsHolesByNameAndArchivedPathsOnlyInsideModules) 
     }
 }
 
+TEST_F(HoleFlowTest, EachHoleFileSteppedByTheSolverItMakesWhateverHoleCameBefore) {
+    // A hole whose solver comes before its falling crate.
+    const std::string text =
+        "<Hole id=\"0\">\n\t<Components length=\"1\">\n\t\t<WobbleSolver id=\"1\">\n\t\t</WobbleSolver>\n"
+        "\t</Components>\n\t<Kids length=\"1\">\n\t\t<Node id=\"2\">\n\t\t\t<Name>Crate</Name>\n"
+        "\t\t\t<Position>0,5,0</Position>\n\t\t\t<Components length=\"1\">\n\t\t\t\t<RigidBody id=\"3\">\n"
+        "\t\t\t\t\t<Mass>1</Mass>\n\t\t\t\t</RigidBody>\n\t\t\t</Components>\n\t\t</Node>\n"
+        "\t</Kids>\n</Hole>\n";
+    Write(std::string(kRootHoles) + "Fall.cog", text);
+    Write(std::string(kRootHoles) + "Drop.cog", HoleText());
+    for (const char* map : {"Fall", "Fall", "Drop", "Fall"}) {
+        SCOPED_TRACE(map);
+        game->LoadHole(Record(map));
+        ASSERT_TRUE(game->hole);
+        if (std::string(map) == "Drop") {
+            // A hole without a solver of its own has no world.
+            EXPECT_EQ(CurrentPhysicsWorld(), nullptr);
+            continue;
+        }
+        PhysicsWorld* solver = CurrentPhysicsWorld();
+        ASSERT_TRUE(solver);
+        EXPECT_EQ(game->hole->physics, solver);
+        // The hole steps its solver, and the crate falls.
+        const Ref<Node> crate = game->hole->Find(String::Wrap("Crate"), nullptr);
+        ASSERT_TRUE(crate);
+        const int32_t steps = solver->steps;
+        for (int i = 0; i < 10; ++i) {
+            EngineClock()->Tick(16);
+            game->hole->Update();
+        }
+        EXPECT_EQ(solver->steps, steps + 10);
+        EXPECT_LT(crate->WorldPosition().y, 5.0f);
+    }
+    game->Unload();
+    EXPECT_EQ(CurrentPhysicsWorld(), nullptr);
+}
+
 TEST_F(HoleFlowTest, StartHolePlacesTheActorsRewindsGoalsAndCapturesTheHole) {
     HoleInfo* record = Record("Drop");
     HeardHole* scene = Loaded(record);

@@ -225,6 +225,11 @@ void WobbleTot::Blink(int32_t on) {
     }
 }
 
+void WobbleTot::Retire() {
+    Stop(GameSignals::Blink());
+    Stop(GameSignals::HelmetOff());
+}
+
 void WobbleTot::SetHelmet(bool on, bool immediate) {
     if (!immediate && (helmetOn != 0) == on) {
         return;

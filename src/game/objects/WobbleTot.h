@@ -68,6 +68,12 @@ public:
 
     // Starts (on) or stops the "Blink" behaviour.
     void Blink(int32_t on);
+    // Ends the behaviours the character asked for as their recipient
+    // ("Blink", "HelmetOff"). A playing request holds its recipient, and the
+    // character holds the animator that plays it, so a character that no
+    // frame advances any more (one not in the hole) would keep itself alive
+    // for good; whoever lets a character go retires it first.
+    void Retire();
     // Puts the helmet on or takes it off by playing "HelmetOff" backwards or
     // forwards, at once when immediate. Animated, a helmet already in that
     // state is left alone.

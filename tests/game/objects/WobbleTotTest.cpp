@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -34,6 +35,25 @@ public:
     void Stop(Signal key) override { heard.push_back("Stop " + std::string(key.Name().Text())); }
 
     std::vector<std::string> heard;
+};
+
+// A part that holds each requester while its request plays, as an animator
+// holds the recipient of a play until the play ends.
+class HoldingProbe : public Component {
+public:
+    bool Play(Signal key, float, Object* requester) override {
+        if (requester) {
+            held.push_back({key.Name().Text(), Ref<Object>(requester)});
+        }
+        return true;
+    }
+    void Stop(Signal key) override {
+        held.erase(std::remove_if(held.begin(), held.end(),
+                                  [&](const auto& entry) { return entry.first == key.Name().Text(); }),
+                   held.end());
+    }
+
+    std::vector<std::pair<std::string, Ref<Object>>> held;
 };
 
 class TestContact : public Contact {
@@ -157,6 +177,32 @@ TEST_F(WobbleTotTest, ConstructionAddsALockedBodyKeepsTheRestPoseAndBlinks) {
     EXPECT_EQ(tot->idleInTee, 1);
     EXPECT_EQ(tot->helmetOn, 1);
     EXPECT_EQ(tot->owner, tot.Get());
+}
+
+TEST_F(WobbleTotTest, ARetiredCharacterNoLongerHoldsItselfThroughItsOwnRequests) {
+    const Ref<HoldingProbe> holder = new HoldingProbe();
+    const Ref<Node> content = ThreeBoneCharacter(probe.Get());
+    content->AddComponent(holder, true);
+    Ref<WobbleTot> held = new WobbleTot(game.Get(), content.Get());
+    held->SetHelmet(false, true);
+    // The blink and the helmet play with the character as their requester.
+    ASSERT_EQ(holder->held.size(), 2u);
+    EXPECT_EQ(held->GetRefCount(), 3);
+    held->Retire();
+    EXPECT_TRUE(holder->held.empty());
+    EXPECT_EQ(held->GetRefCount(), 1);
+
+    // A game retires the characters it lets go.
+    const Ref<HoldingProbe> other = new HoldingProbe();
+    const Ref<Node> otherContent = ThreeBoneCharacter(probe.Get());
+    otherContent->AddComponent(other, true);
+    Ref<Tumblequince> owner = static_cast<Tumblequince*>(Tumblequince::Create());
+    owner->characters.Append(Ref<WobbleTot>(new WobbleTot(owner.Get(), otherContent.Get())));
+    const Ref<WobbleTot> kept = owner->characters[0];
+    ASSERT_EQ(other->held.size(), 1u);
+    owner = nullptr;
+    EXPECT_TRUE(other->held.empty());
+    EXPECT_EQ(kept->GetRefCount(), 1);
 }
 
 TEST_F(WobbleTotTest, TheAddedBodyTakesTheLastBodysMassAndNoneFromAnImmovableOne) {
