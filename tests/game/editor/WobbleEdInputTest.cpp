@@ -3,6 +3,8 @@
 #include "editor/Tool.h"
 #include "game/StuntCam.h"
 #include "game/Tumblequince.h"
+#include "game/objects/Tee.h"
+#include "object/Clock.h"
 #include "scene/Camera.h"
 #include "ui/InputHandler.h"
 
@@ -259,6 +261,8 @@ TEST_F(WobbleEdInputTest, OneFingerPansAndDriftsAfterReleaseWithoutTurning) {
     EditorCamera& camera = ed->EditCamera();
     camera.desiredYaw = camera.currentYaw = 0x1000;
     const Vector start = camera.desiredTarget;
+    const float savedRate = EngineClock()->stepsPerSecond;
+    EngineClock()->stepsPerSecond = 10.0f;
     Input().TouchMove(&touch, 120, 100, 0, nullptr);
     Input().TouchUp(&touch, 0, nullptr);
     camera.yawRate = 3000.0f;
@@ -270,14 +274,19 @@ TEST_F(WobbleEdInputTest, OneFingerPansAndDriftsAfterReleaseWithoutTurning) {
     EXPECT_EQ(camera.desiredTarget.y, start.y);
     EXPECT_EQ(camera.desiredYaw, 0x1000);
     EXPECT_EQ(camera.currentYaw, 0x1000);
+    EngineClock()->stepsPerSecond = savedRate;
 }
 
 TEST_F(WobbleEdInputTest, FrameAllTakesOverTheGamesOverview) {
     Camera* seen = game->camera.Get();
+    seen->current.fieldOfView = 0.25f;
+    game->tee = new Tee(game.Get());
     StuntCam& play = game->PlayCamera();
     seen->AddComponent(&play, true);
     play.MaxZoom = 20.0f;
     ed->EditCamera().desiredDistance = ed->EditCamera().currentDistance = 2.0f;
+    // A frame of its own: the camera directs once per frame.
+    EngineClock()->realTime = 1000;
     const LogCapture log;
     ed->FrameAll();
     EXPECT_EQ(log.Count("--DBG-- " + std::string(Log().IndentText()) + "Frame all"), 1);
