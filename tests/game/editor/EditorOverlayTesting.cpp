@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/CosineTable.h"
 #include "scene/Camera.h"
 #include "ui/Menu.h"
 #include "ui/ScreenView.h"
@@ -29,6 +30,11 @@ bool FlatView::RayCast(RayQuery& query) {
 
 void EditorOverlayTest::SetUp() {
     OverlayTest::SetUp();
+    // Cameras place their eyes by the table.
+    InitCosineTable();
+    // Made at the raw time 0: its first update comes with the first later
+    // time.
+    game->camera = new Camera();
     CurrentCamera() = game->camera;
     keyboard = new Keyboard();
     platform->AddDevice(keyboard.Get());

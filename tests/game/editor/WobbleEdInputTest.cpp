@@ -285,7 +285,7 @@ TEST_F(WobbleEdInputTest, FrameAllTakesOverTheGamesOverview) {
     seen->AddComponent(&play, true);
     play.MaxZoom = 20.0f;
     ed->EditCamera().desiredDistance = ed->EditCamera().currentDistance = 2.0f;
-    // A frame of its own: the camera directs once per frame.
+    // A later frame: the camera directs once per frame.
     EngineClock()->realTime = 1000;
     const LogCapture log;
     ed->FrameAll();
