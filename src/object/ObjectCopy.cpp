@@ -171,14 +171,17 @@ void Object::CopyProperties(Object* source) {
         return;
     }
     const Property from(source, description);
+    // A class's members lie at their offsets in both objects: their handles
+    // are made here rather than looked up member by member.
+    const bool direct = !description->IsArray();
     for (int32_t i = 0; i < n; ++i) {
-        const PropertyInfo* member = description->children[i];
+        PropertyInfo* member = description->children[i];
         if ((member->flags & PropertyFlag::kNoSnapshot) || PropertyType::IsObjectRef(member->type) ||
             member->type == PropertyType::kMethod) {
             continue;
         }
-        const Property mine = whole.Child(i);
-        const Property theirs = from.Child(i);
+        const Property mine = direct ? Property(this, member, whole.location + member->offset) : whole.Child(i);
+        const Property theirs = direct ? Property(source, member, from.location + member->offset) : from.Child(i);
         if (!CopyPlainValue(mine, theirs)) {
             mine.Assign(theirs);
         }
