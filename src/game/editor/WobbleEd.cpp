@@ -12,3 +12,13 @@ Class* WobbleEd::StaticClass() {
 }
 
 void WobbleEd::LayoutToolbar() {}
+
+void WobbleEd::EditHole(HoleInfo*, const WidgetAction&, bool) {}
+
+void WobbleEd::StartPlayTest() {}
+
+void WobbleEd::StopPlayTest() {}
+
+void WobbleEd::RestartPlayTest() {}
+
+void WobbleEd::ReloadHole() {}

@@ -45,6 +45,7 @@ public:
     Vector pivotRest = {0.0f, 0.0f, 0.0f};
     // Not counted: a bone of the tee's own content.
     Node* anchor = nullptr;
+    Vector2 aimVector = {0.0f, 0.0f};
     // How far the player has drawn the tee back.
     float stretch = 0.0f;
 

@@ -1,0 +1,348 @@
+// The interface's menus: the main menu, the pause menu, the options with
+// their switches, the course and hole lists and their editor forms.
+#include "game/HoleInfo.h"
+#include "game/Tumblequince.h"
+#include "game/WobbleCourse.h"
+#include "game/interface/IconAtlas.h"
+#include "game/interface/WobbleIcon.h"
+#include "game/interface/WobbleUI.h"
+#include "game/objects/WobbleTot.h"
+
+namespace {
+
+// White dimmed to 170 of 255: the colour of a button that cannot be used
+// yet.
+constexpr uint32_t kDimmedWhite = 0xAAFFFFFFu;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+// Completed holes before "Random" may be used.
+constexpr int32_t kHolesBeforeRandom = 2;
+// The sound switch shows "On" above this volume.
+constexpr float kAudible = 5e-8f;
+
+// The controls switch's items in order carry these schemes.
+constexpr int32_t kControlItems[4] = {Tumblequince::kZoomy, Tumblequince::kBulletproof, Tumblequince::kAngry,
+                                      Tumblequince::kPro};
+
+void RemoveIfHeld(Menu& menu, Widget* widget) {
+    if (widget && menu.IndexOf(widget) >= 0) {
+        menu.RemoveWidget(widget);
+    }
+}
+
+// A copy of the atlas icon carrying the action.
+Ref<Icon> IconWith(int32_t number, const WidgetAction& binding) {
+    Ref<Icon> icon = new Icon(IconAtlas::Get(number));
+    icon->SetAction(binding);
+    return icon;
+}
+
+// The menu's record icons, in item order.
+WobbleIcon* RecordIconAt(const Menu& menu, int32_t i) {
+    return i < menu.ItemCount() ? dynamic_cast<WobbleIcon*>(menu.At(i)) : nullptr;
+}
+
+}  // namespace
+
+WidgetAction WobbleUI::Bind(int32_t command, int32_t value) {
+    WidgetAction binding;
+    binding.target = this;
+    binding.id = command;
+    binding.value = value;
+    return binding;
+}
+
+TextWidget<Icon>* WobbleUI::MakeButton(const String& caption, const Icon& image, Font* font,
+                                       const WidgetAction& binding) {
+    return new TextWidget<Icon>(caption, image, font, binding);
+}
+
+void WobbleUI::ShowMainMenu() {
+    if (mainMenu.ItemCount() == 0) {
+        const Icon& small = IconAtlas::Get(IconAtlas::kSmallButton);
+        if (game && game->build) {
+            mainMenu.AddWidget(MakeButton(String::Wrap("Build"), small, largeFont.Get(), Bind(kCourseEditor, -1)));
+        }
+        mainMenu.AddWidget(MakeButton(String::Wrap("Play"), IconAtlas::Get(IconAtlas::kLargeButton), largeFont.Get(),
+                                      Bind(kPlay, Tumblequince::kNormalPlay)));
+        if (game && game->build) {
+            mainMenu.AddWidget(MakeButton(String::Wrap("Help"), small, largeFont.Get(), Bind(kHelp, kMainMenu)));
+        }
+        mainMenu.AddFixedItem(IconWith(IconAtlas::kOptions, Bind(kOptions, -1)), true);
+    }
+    mainMenu.title = String();
+    if (game && game->totals.playCount != WobbleData::kNeverPlayed) {
+        const WobbleData& totals = game->totals;
+        const int32_t found = WobbleData::SaturatedSum(totals.starsFound, totals.completedCount);
+        const int32_t all = WobbleData::SaturatedSum(totals.holeCount, totals.starsTotal);
+        // Nothing to count is nothing done.
+        const float percent = all > 0 ? static_cast<float>(found) * 100.0f / static_cast<float>(all) : 0.0f;
+        mainMenu.title = String::Wrap("  ") + String::FromReal(percent, 1) + "%";
+    }
+    mainMenu.font = captionFont.Get();
+    if (game && game->courseEditor) {
+        game->courseEditor = 0;
+        game->progressDirty = 1;
+        game->UpdateProgress(nullptr);
+    }
+    if (game) {
+        game->FinishHole(int32_t{0});
+    }
+    LogoShown = 1;
+    RemoveAll();
+    SetMode(kTitle);
+    ShowMenu(mainMenu);
+    if (game && game->Character()) {
+        game->Character()->SetHelmet(false, false);
+    }
+}
+
+void WobbleUI::ShowInGameMenu() {
+    if (inGameMenu.ItemCount() == 0) {
+        const Icon& small = IconAtlas::Get(IconAtlas::kSmallButton);
+        Font* font = largeFont.Get();
+        BuildSoundSwitch();
+        if (!skipButton) {
+            skipButton = MakeButton(String::Wrap("Skip Level"), IconAtlas::Get(IconAtlas::kLargeButton), font,
+                                    Bind(kSkip, -1));
+        }
+        inGameMenu.AddWidget(MakeButton(String::Wrap("Reset"), small, font, Bind(kReset, -1)));
+        inGameMenu.AddWidget(skipButton.Get());
+        inGameMenu.AddWidget(MakeButton(String::Wrap("Menu"), small, font, Bind(kMenu, -1)));
+        inGameMenu.AddWidget(soundSwitch.Get());
+        inGameMenu.AddWidget(MakeButton(String::Wrap("Help"), IconAtlas::Get(IconAtlas::kMediumButton), font,
+                                        Bind(kHelp, kPause)));
+        const bool screenshots = game && game->screenshotMode;
+        inGameMenu.AddFixedItem(screenshots ? IconWith(IconAtlas::kCamera, Bind(kScreenshot, -1))
+                                            : IconWith(IconAtlas::kBack, Bind(kMenu, -1)),
+                                true);
+    }
+    ShowMenu(inGameMenu);
+}
+
+void WobbleUI::ShowOptions(const WidgetAction& back) {
+    if (optionsMenu.ItemCount() == 0) {
+        BuildControlsSwitch();
+        BuildSoundSwitch();
+        const bool madeNow = !spinSwitch;
+        BuildSpinSwitch();
+        if (!madeNow) {
+            spinSwitch->SetCurrent(game && game->invertSpin ? 1 : 0, false);
+        }
+        optionsMenu.title = String::Wrap("Options");
+        optionsMenu.font = captionFont.Get();
+        optionsMenu.AddWidget(soundSwitch.Get());
+        optionsMenu.AddWidget(controlsSwitch.Get());
+        optionsMenu.AddWidget(spinSwitch.Get());
+        optionsMenu.AddWidget(MakeButton(String::Wrap("Secret Codes"), IconAtlas::Get(IconAtlas::kLargeButton),
+                                         largeFont.Get(), Bind(kSecretCodes, -1)));
+        optionsMenu.AddFixedItem(IconWith(IconAtlas::kBack, back), true);
+    } else if (optionsMenu.FixedCount() > 0) {
+        optionsMenu.At(optionsMenu.Count() - 1)->SetAction(back);
+    }
+    ShowMenu(optionsMenu);
+    LogoShown = 1;
+}
+
+SwitchWidget& WobbleUI::BuildSoundSwitch() {
+    if (!soundSwitch) {
+        soundSwitch = new SwitchWidget();
+        const Icon& large = IconAtlas::Get(IconAtlas::kLargeButton);
+        soundSwitch->AddWidget(MakeButton(String::Wrap("Sound: Off"), large, largeFont.Get(), Bind(kSound, 0)));
+        soundSwitch->AddWidget(MakeButton(String::Wrap("Sound: On"), large, largeFont.Get(), Bind(kSound, 75)));
+        soundSwitch->SetCurrent(game && game->volume > kAudible ? 1 : 0, false);
+    }
+    return *soundSwitch;
+}
+
+SwitchWidget& WobbleUI::BuildControlsSwitch() {
+    if (!controlsSwitch) {
+        controlsSwitch = new SwitchWidget();
+        const Icon& large = IconAtlas::Get(IconAtlas::kLargeButton);
+        const char* const captions[4] = {"Controls: Default", "Controls: Bulletproof", "Controls: Pan & Scan",
+                                         "Controls: Manual"};
+        int32_t shown = 0;
+        for (int32_t i = 0; i < 4; ++i) {
+            controlsSwitch->AddWidget(
+                MakeButton(String::Wrap(captions[i]), large, largeFont.Get(), Bind(kControls, kControlItems[i])));
+            // The item of the active scheme, so the two always agree.
+            if (game && game->controlScheme == kControlItems[i]) {
+                shown = i;
+            }
+        }
+        controlsSwitch->SetCurrent(shown, false);
+    }
+    return *controlsSwitch;
+}
+
+SwitchWidget& WobbleUI::BuildSpinSwitch() {
+    if (!spinSwitch) {
+        spinSwitch = new SwitchWidget();
+        const Icon& large = IconAtlas::Get(IconAtlas::kLargeButton);
+        spinSwitch->AddWidget(MakeButton(String::Wrap("Spin: Normal"), large, largeFont.Get(), Bind(kSpin, 0)));
+        spinSwitch->AddWidget(MakeButton(String::Wrap("Spin: Inverted"), large, largeFont.Get(), Bind(kSpin, 1)));
+        spinSwitch->SetCurrent(game && game->invertSpin ? 1 : 0, false);
+    }
+    return *spinSwitch;
+}
+
+void WobbleUI::ShowCourseMenu(const String& title, int32_t itemCommand, int32_t backCommand) {
+    if (game) {
+        game->UpdateProgress(nullptr);
+    }
+    RemoveIfHeld(courseMenu, randomButton.Get());
+    for (const Ref<TextWidget<Icon>>& button : courseButtons) {
+        RemoveIfHeld(courseMenu, button.Get());
+    }
+    courseMenu.title = title;
+    courseMenu.font = captionFont.Get();
+    if (!courseBack) {
+        courseBack = new Icon(IconAtlas::Get(IconAtlas::kBack));
+    }
+    courseBack->SetAction(Bind(backCommand, -1));
+    if (courseMenu.FixedCount() == 0) {
+        courseMenu.AddFixedItem(courseBack.Get(), false);
+    }
+    const int32_t courseCount = game ? game->courses.Count() : 0;
+    if (courseMenu.ItemCount() == 0) {
+        for (int32_t i = 0; i < courseCount; ++i) {
+            courseMenu.AddWidget(new WobbleIcon(game->courses[i].Get(), captionFont.Get(), Bind(itemCommand, i)));
+        }
+    } else {
+        for (int32_t i = courseMenu.ItemCount() - 1; i >= 0; --i) {
+            if (WobbleIcon* icon = RecordIconAt(courseMenu, i)) {
+                icon->Refresh(captionFont.Get(), Bind(itemCommand, i));
+            }
+        }
+    }
+    courseMenu.ScrollTo(game ? static_cast<float>(game->currentCourse) : 0.0f, 2, false);
+    ShowMenu(courseMenu);
+    Fade = 0.0f;
+    LogoShown = 1;
+}
+
+void WobbleUI::ShowHoleMenu(const String& title, int32_t itemCommand, int32_t backCommand) {
+    if (game) {
+        game->UpdateProgress(nullptr);
+    }
+    for (const Ref<TextWidget<Icon>>& button : stuntButtons) {
+        RemoveIfHeld(holeMenu, button.Get());
+    }
+    holeMenu.title = title;
+    holeMenu.font = captionFont.Get();
+    if (!holeBack) {
+        holeBack = new Icon(IconAtlas::Get(IconAtlas::kBack));
+    }
+    holeBack->SetAction(Bind(backCommand, -1));
+    if (holeMenu.FixedCount() == 0) {
+        holeMenu.AddFixedItem(holeBack.Get(), false);
+    }
+    holeMenu.RemoveAll();
+    WobbleCourse* course = game ? game->course.Get() : nullptr;
+    int32_t lastOpen = 0;
+    for (int32_t i = 0; course && i < course->holes.Count(); ++i) {
+        HoleInfo* hole = course->holes[i];
+        holeMenu.AddWidget(new WobbleIcon(hole, captionFont.Get(), Bind(itemCommand, i)));
+        if (!hole->locked) {
+            lastOpen = i;
+        }
+    }
+    if (game) {
+        game->currentCourse = IndexOfCourse(game->courses, course);
+    }
+    const int32_t centred = course && course->focus < lastOpen ? course->focus : lastOpen;
+    holeMenu.ScrollTo(static_cast<float>(centred), 2, false);
+    ShowMenu(holeMenu);
+    LogoShown = 1;
+    Fade = 0.0f;
+}
+
+void WobbleUI::ApplyEditorLooks(RowMenu& menu, int32_t command, bool courses) {
+    for (int32_t i = menu.ItemCount() - 1; i >= 0; --i) {
+        WobbleIcon* icon = RecordIconAt(menu, i);
+        const WobbleData* record = icon ? icon->Record() : nullptr;
+        if (!record) {
+            continue;
+        }
+        int32_t image = IconAtlas::kLargeButton;
+        if (record->readOnly) {
+            image = courses ? IconAtlas::kReadOnlyCourse : IconAtlas::kReadOnlyStunt;
+        }
+        String badge;
+        if (courses) {
+            // One hole is "1 Stunt" too.
+            badge = String::FromDecimal(static_cast<const WobbleCourse*>(record)->holes.Count()) + " Stunt";
+        }
+        icon->SetEditorLook(IconAtlas::Get(image), badge, smallFont.Get(), captionFont.Get(), Bind(command, i));
+    }
+}
+
+void WobbleUI::ShowCourseEditor() {
+    if (game && !game->courseEditor) {
+        game->courseEditor = 1;
+        game->progressDirty = 1;
+        game->UpdateProgress(nullptr);
+    }
+    ShowCourseMenu(String::Wrap("Course Editor"), kEditCourse, kMainMenu);
+    ApplyEditorLooks(courseMenu, kEditCourse, true);
+    const char* const captions[4] = {"New Course", "Copy Course", "Edit Info", "Delete Course"};
+    const int32_t commands[4] = {kNewCourse, kCopyCourse, kEditCourseInfo, kDeleteCourse};
+    for (int32_t i = 0; i < 4; ++i) {
+        if (!courseButtons[i]) {
+            courseButtons[i] = MakeButton(String::Wrap(captions[i]), IconAtlas::Get(IconAtlas::kEditorButton),
+                                          captionFont.Get(), Bind(commands[i], -1));
+        }
+    }
+    const bool hasCourses = game && !game->courses.IsEmpty();
+    const bool hasIcons = courseMenu.ItemCount() > 0;
+    courseMenu.AddWidget(courseButtons[0].Get());
+    if (hasCourses) {
+        courseMenu.AddWidget(courseButtons[1].Get());
+    }
+    if (hasIcons) {
+        courseMenu.AddWidget(courseButtons[2].Get());
+        courseMenu.AddWidget(courseButtons[3].Get());
+    }
+    ShowMenu(courseMenu);
+}
+
+void WobbleUI::ShowStuntEditor() {
+    ShowHoleMenu(String::Wrap("Stunt Editor"), kEditStunt, kEditCourse);
+    ApplyEditorLooks(holeMenu, kEditStunt, false);
+    const char* const captions[4] = {"New Stunt", "Copy Stunt", "Edit Info", "Delete Stunt"};
+    const int32_t commands[4] = {kNewStunt, kCopyStunt, kEditStuntInfo, kDeleteStunt};
+    for (int32_t i = 0; i < 4; ++i) {
+        if (!stuntButtons[i]) {
+            stuntButtons[i] = MakeButton(String::Wrap(captions[i]), IconAtlas::Get(IconAtlas::kEditorButton),
+                                         captionFont.Get(), Bind(commands[i], -1));
+        }
+    }
+    const bool hasHoles = game && game->course && !game->course->holes.IsEmpty();
+    const bool hasIcons = holeMenu.ItemCount() > 0;
+    holeMenu.AddWidget(stuntButtons[0].Get());
+    if (hasHoles) {
+        holeMenu.AddWidget(stuntButtons[1].Get());
+    }
+    if (hasIcons) {
+        holeMenu.AddWidget(stuntButtons[2].Get());
+        holeMenu.AddWidget(stuntButtons[3].Get());
+    }
+    ShowMenu(holeMenu);
+}
+
+// The course list of play: the course icons, then "Random", usable once two
+// holes are completed.
+void WobbleUI::ShowPlayCourses() {
+    SetMode(kTitle);
+    ShowCourseMenu(String::Wrap("Select Course"), kHoleList, kMainMenu);
+    if (!randomButton) {
+        randomButton = MakeButton(String::Wrap("Random"), IconAtlas::Get(IconAtlas::kLargeButton), captionFont.Get(),
+                                  WidgetAction());
+    }
+    const bool open = game && game->totals.completedCount >= kHolesBeforeRandom;
+    randomButton->SetAction(open ? Bind(kRandom, -1) : WidgetAction());
+    randomButton->SetColour(open ? kWhite : kDimmedWhite);
+    courseMenu.AddWidget(randomButton.Get());
+    if (game && game->Character()) {
+        game->Character()->SetHelmet(true, false);
+    }
+}
