@@ -330,6 +330,10 @@ private:
     bool PerformEditorCommand(int32_t command, int32_t value);
     // The course list of play, "Random" after the courses.
     void ShowPlayCourses();
+    // An editor list's four buttons (commands from the first on), then the
+    // list shown.
+    void AddListButtons(RowMenu& menu, Ref<TextWidget<Icon>> (&buttons)[4], const char* const captions[4],
+                        int32_t firstCommand, bool copyable);
     // The editor lists' look on every record icon of the menu.
     void ApplyEditorLooks(RowMenu& menu, int32_t command, bool courses);
     // The hole index moved by the step, with the course wrap; the index

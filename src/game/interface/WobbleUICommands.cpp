@@ -31,6 +31,17 @@ bool InUserModule(const Resource& record) {
     return name.EqualsNoCase(String::Wrap("User"));
 }
 
+// Resolves the file where the game reads it from; false, logged, when its
+// record is read-only or the file lies outside "User".
+bool MayDelete(Resource& file, const WobbleData& owner, const char* operation) {
+    file.Resolve();
+    if (owner.readOnly || (file.IsFound() && !InUserModule(file))) {
+        Log() << "**ERR** " << operation << " refusing read-only " << owner.GetName() << EndLine;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void WobbleUI::HandleAction(const WidgetAction* action) {
@@ -388,12 +399,7 @@ void WobbleUI::DeleteCourse(WobbleCourse& course) {
         return;
     }
     Resource file(&GameKinds::Courses(), Resource::kRead, course.fileName);
-    file.Resolve();
-    if (course.readOnly || (file.IsFound() && !InUserModule(file))) {
-        Log() << "**ERR** " << "WobbleUI::DeleteCourse refusing read-only " << course.GetName() << EndLine;
-        return;
-    }
-    if (!file.Delete()) {
+    if (!MayDelete(file, course, "WobbleUI::DeleteCourse") || !file.Delete()) {
         return;
     }
     const Ref<WobbleCourse> held(&course);
@@ -435,12 +441,7 @@ void WobbleUI::DeleteStunt(HoleInfo& hole) {
         return;
     }
     Resource map(&GameKinds::Holes(), Resource::kRead, hole.map);
-    map.Resolve();
-    if (hole.readOnly || (map.IsFound() && !InUserModule(map))) {
-        Log() << "**ERR** " << "WobbleUI::DeleteStunt refusing read-only " << hole.GetName() << EndLine;
-        return;
-    }
-    if (!map.IsFound()) {
+    if (!MayDelete(map, hole, "WobbleUI::DeleteStunt") || !map.IsFound()) {
         return;
     }
     // The course file is written without the record before its map goes: a

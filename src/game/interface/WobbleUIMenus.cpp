@@ -276,6 +276,30 @@ void WobbleUI::ApplyEditorLooks(RowMenu& menu, int32_t command, bool courses) {
     }
 }
 
+// The four buttons of an editor list after its icons, made on first use:
+// the first always, the second when there are records to copy, the last
+// two when the list shows an icon.
+void WobbleUI::AddListButtons(RowMenu& menu, Ref<TextWidget<Icon>> (&buttons)[4], const char* const captions[4],
+                              int32_t firstCommand, bool copyable) {
+    const int32_t commands[4] = {firstCommand, firstCommand + 1, firstCommand + 2, firstCommand + 3};
+    for (int32_t i = 0; i < 4; ++i) {
+        if (!buttons[i]) {
+            buttons[i] = MakeButton(String::Wrap(captions[i]), IconAtlas::Get(IconAtlas::kEditorButton),
+                                    captionFont.Get(), Bind(commands[i], -1));
+        }
+    }
+    const bool hasIcons = menu.ItemCount() > 0;
+    menu.AddWidget(buttons[0].Get());
+    if (copyable) {
+        menu.AddWidget(buttons[1].Get());
+    }
+    if (hasIcons) {
+        menu.AddWidget(buttons[2].Get());
+        menu.AddWidget(buttons[3].Get());
+    }
+    ShowMenu(menu);
+}
+
 void WobbleUI::ShowCourseEditor() {
     if (game && !game->courseEditor) {
         game->courseEditor = 1;
@@ -285,48 +309,14 @@ void WobbleUI::ShowCourseEditor() {
     ShowCourseMenu(String::Wrap("Course Editor"), kEditCourse, kMainMenu);
     ApplyEditorLooks(courseMenu, kEditCourse, true);
     const char* const captions[4] = {"New Course", "Copy Course", "Edit Info", "Delete Course"};
-    const int32_t commands[4] = {kNewCourse, kCopyCourse, kEditCourseInfo, kDeleteCourse};
-    for (int32_t i = 0; i < 4; ++i) {
-        if (!courseButtons[i]) {
-            courseButtons[i] = MakeButton(String::Wrap(captions[i]), IconAtlas::Get(IconAtlas::kEditorButton),
-                                          captionFont.Get(), Bind(commands[i], -1));
-        }
-    }
-    const bool hasCourses = game && !game->courses.IsEmpty();
-    const bool hasIcons = courseMenu.ItemCount() > 0;
-    courseMenu.AddWidget(courseButtons[0].Get());
-    if (hasCourses) {
-        courseMenu.AddWidget(courseButtons[1].Get());
-    }
-    if (hasIcons) {
-        courseMenu.AddWidget(courseButtons[2].Get());
-        courseMenu.AddWidget(courseButtons[3].Get());
-    }
-    ShowMenu(courseMenu);
+    AddListButtons(courseMenu, courseButtons, captions, kNewCourse, game && !game->courses.IsEmpty());
 }
 
 void WobbleUI::ShowStuntEditor() {
     ShowHoleMenu(String::Wrap("Stunt Editor"), kEditStunt, kEditCourse);
     ApplyEditorLooks(holeMenu, kEditStunt, false);
     const char* const captions[4] = {"New Stunt", "Copy Stunt", "Edit Info", "Delete Stunt"};
-    const int32_t commands[4] = {kNewStunt, kCopyStunt, kEditStuntInfo, kDeleteStunt};
-    for (int32_t i = 0; i < 4; ++i) {
-        if (!stuntButtons[i]) {
-            stuntButtons[i] = MakeButton(String::Wrap(captions[i]), IconAtlas::Get(IconAtlas::kEditorButton),
-                                         captionFont.Get(), Bind(commands[i], -1));
-        }
-    }
-    const bool hasHoles = game && game->course && !game->course->holes.IsEmpty();
-    const bool hasIcons = holeMenu.ItemCount() > 0;
-    holeMenu.AddWidget(stuntButtons[0].Get());
-    if (hasHoles) {
-        holeMenu.AddWidget(stuntButtons[1].Get());
-    }
-    if (hasIcons) {
-        holeMenu.AddWidget(stuntButtons[2].Get());
-        holeMenu.AddWidget(stuntButtons[3].Get());
-    }
-    ShowMenu(holeMenu);
+    AddListButtons(holeMenu, stuntButtons, captions, kNewStunt, game && game->course && !game->course->holes.IsEmpty());
 }
 
 // The course list of play: the course icons, then "Random", usable once two
