@@ -330,6 +330,10 @@ private:
     bool PerformEditorCommand(int32_t command, int32_t value);
     // The course list of play, "Random" after the courses.
     void ShowPlayCourses();
+    // A list's common first steps: the progress current, its editor buttons
+    // out, the title, the back icon with the command.
+    void PrepareList(RowMenu& menu, Ref<TextWidget<Icon>> (&buttons)[4], Ref<Icon>& back, const String& title,
+                     int32_t backCommand);
     // An editor list's four buttons (commands from the first on), then the
     // list shown.
     void AddListButtons(RowMenu& menu, Ref<TextWidget<Icon>> (&buttons)[4], const char* const captions[4],

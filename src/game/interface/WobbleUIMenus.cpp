@@ -185,23 +185,28 @@ SwitchWidget& WobbleUI::BuildSpinSwitch() {
     return *spinSwitch;
 }
 
-void WobbleUI::ShowCourseMenu(const String& title, int32_t itemCommand, int32_t backCommand) {
+void WobbleUI::PrepareList(RowMenu& menu, Ref<TextWidget<Icon>> (&buttons)[4], Ref<Icon>& back,
+                           const String& title, int32_t backCommand) {
     if (game) {
         game->UpdateProgress(nullptr);
     }
+    for (const Ref<TextWidget<Icon>>& button : buttons) {
+        RemoveIfHeld(menu, button.Get());
+    }
+    menu.title = title;
+    menu.font = captionFont.Get();
+    if (!back) {
+        back = new Icon(IconAtlas::Get(IconAtlas::kBack));
+    }
+    back->SetAction(Bind(backCommand, -1));
+    if (menu.FixedCount() == 0) {
+        menu.AddFixedItem(back.Get(), false);
+    }
+}
+
+void WobbleUI::ShowCourseMenu(const String& title, int32_t itemCommand, int32_t backCommand) {
     RemoveIfHeld(courseMenu, randomButton.Get());
-    for (const Ref<TextWidget<Icon>>& button : courseButtons) {
-        RemoveIfHeld(courseMenu, button.Get());
-    }
-    courseMenu.title = title;
-    courseMenu.font = captionFont.Get();
-    if (!courseBack) {
-        courseBack = new Icon(IconAtlas::Get(IconAtlas::kBack));
-    }
-    courseBack->SetAction(Bind(backCommand, -1));
-    if (courseMenu.FixedCount() == 0) {
-        courseMenu.AddFixedItem(courseBack.Get(), false);
-    }
+    PrepareList(courseMenu, courseButtons, courseBack, title, backCommand);
     const int32_t courseCount = game ? game->courses.Count() : 0;
     if (courseMenu.ItemCount() == 0) {
         for (int32_t i = 0; i < courseCount; ++i) {
@@ -221,21 +226,7 @@ void WobbleUI::ShowCourseMenu(const String& title, int32_t itemCommand, int32_t 
 }
 
 void WobbleUI::ShowHoleMenu(const String& title, int32_t itemCommand, int32_t backCommand) {
-    if (game) {
-        game->UpdateProgress(nullptr);
-    }
-    for (const Ref<TextWidget<Icon>>& button : stuntButtons) {
-        RemoveIfHeld(holeMenu, button.Get());
-    }
-    holeMenu.title = title;
-    holeMenu.font = captionFont.Get();
-    if (!holeBack) {
-        holeBack = new Icon(IconAtlas::Get(IconAtlas::kBack));
-    }
-    holeBack->SetAction(Bind(backCommand, -1));
-    if (holeMenu.FixedCount() == 0) {
-        holeMenu.AddFixedItem(holeBack.Get(), false);
-    }
+    PrepareList(holeMenu, stuntButtons, holeBack, title, backCommand);
     holeMenu.RemoveAll();
     WobbleCourse* course = game ? game->course.Get() : nullptr;
     int32_t lastOpen = 0;
