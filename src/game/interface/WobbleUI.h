@@ -330,6 +330,10 @@ private:
     bool PerformEditorCommand(int32_t command, int32_t value);
     // The course list of play, "Random" after the courses.
     void ShowPlayCourses();
+    // A switch of the captions, each firing the command with its value,
+    // showing the item of the value given (else the first).
+    Ref<SwitchWidget> MakeSwitch(const char* const captions[], const int32_t values[], int32_t count,
+                                 int32_t command, int32_t shownValue);
     // A list's common first steps: the progress current, its editor buttons
     // out, the title, the back icon with the command.
     void PrepareList(RowMenu& menu, Ref<TextWidget<Icon>> (&buttons)[4], Ref<Icon>& back, const String& title,

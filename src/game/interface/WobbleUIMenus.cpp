@@ -143,44 +143,45 @@ void WobbleUI::ShowOptions(const WidgetAction& back) {
     LogoShown = 1;
 }
 
+Ref<SwitchWidget> WobbleUI::MakeSwitch(const char* const captions[], const int32_t values[], int32_t count,
+                                       int32_t command, int32_t shownValue) {
+    Ref<SwitchWidget> made = new SwitchWidget();
+    const Icon& large = IconAtlas::Get(IconAtlas::kLargeButton);
+    int32_t shown = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        made->AddWidget(MakeButton(String::Wrap(captions[i]), large, largeFont.Get(), Bind(command, values[i])));
+        if (values[i] == shownValue) {
+            shown = i;
+        }
+    }
+    made->SetCurrent(shown, false);
+    return made;
+}
+
 SwitchWidget& WobbleUI::BuildSoundSwitch() {
     if (!soundSwitch) {
-        soundSwitch = new SwitchWidget();
-        const Icon& large = IconAtlas::Get(IconAtlas::kLargeButton);
-        soundSwitch->AddWidget(MakeButton(String::Wrap("Sound: Off"), large, largeFont.Get(), Bind(kSound, 0)));
-        soundSwitch->AddWidget(MakeButton(String::Wrap("Sound: On"), large, largeFont.Get(), Bind(kSound, 75)));
-        soundSwitch->SetCurrent(game && game->volume > kAudible ? 1 : 0, false);
+        const char* const captions[2] = {"Sound: Off", "Sound: On"};
+        const int32_t percent[2] = {0, 75};
+        soundSwitch = MakeSwitch(captions, percent, 2, kSound, game && game->volume > kAudible ? 75 : 0);
     }
     return *soundSwitch;
 }
 
 SwitchWidget& WobbleUI::BuildControlsSwitch() {
     if (!controlsSwitch) {
-        controlsSwitch = new SwitchWidget();
-        const Icon& large = IconAtlas::Get(IconAtlas::kLargeButton);
         const char* const captions[4] = {"Controls: Default", "Controls: Bulletproof", "Controls: Pan & Scan",
                                          "Controls: Manual"};
-        int32_t shown = 0;
-        for (int32_t i = 0; i < 4; ++i) {
-            controlsSwitch->AddWidget(
-                MakeButton(String::Wrap(captions[i]), large, largeFont.Get(), Bind(kControls, kControlItems[i])));
-            // The item of the active scheme, so the two always agree.
-            if (game && game->controlScheme == kControlItems[i]) {
-                shown = i;
-            }
-        }
-        controlsSwitch->SetCurrent(shown, false);
+        // The item of the active scheme, so the two always agree.
+        controlsSwitch = MakeSwitch(captions, kControlItems, 4, kControls, game ? game->controlScheme : 0);
     }
     return *controlsSwitch;
 }
 
 SwitchWidget& WobbleUI::BuildSpinSwitch() {
     if (!spinSwitch) {
-        spinSwitch = new SwitchWidget();
-        const Icon& large = IconAtlas::Get(IconAtlas::kLargeButton);
-        spinSwitch->AddWidget(MakeButton(String::Wrap("Spin: Normal"), large, largeFont.Get(), Bind(kSpin, 0)));
-        spinSwitch->AddWidget(MakeButton(String::Wrap("Spin: Inverted"), large, largeFont.Get(), Bind(kSpin, 1)));
-        spinSwitch->SetCurrent(game && game->invertSpin ? 1 : 0, false);
+        const char* const captions[2] = {"Spin: Normal", "Spin: Inverted"};
+        const int32_t inverted[2] = {0, 1};
+        spinSwitch = MakeSwitch(captions, inverted, 2, kSpin, game && game->invertSpin ? 1 : 0);
     }
     return *spinSwitch;
 }
