@@ -11,7 +11,11 @@
 // is shared, so wall time says less); asleep_step, the first step after which every box
 // sleeps (0 when some box is still awake at the end); top_speed, the
 // largest box speed after the last step (m/s); nonfinite, the boxes whose
-// position or velocity is not a number.
+// position or velocity is not a number; awake_box_steps, the boxes awake
+// after each step, summed over the steps; us_per_awake_box_step, the
+// processor time per awake box and step. A pile that falls asleep early
+// makes its steps cheap on average, so growth with the pile's size is
+// compared fairly only per awake box-step.
 #include <benchmark/benchmark.h>
 
 #include <box2d/box2d.h>
@@ -22,6 +26,7 @@
 #include <memory>
 #include <vector>
 
+#include "SolidBoxes.h"
 #include "core/CosineTable.h"
 #include "core/Random.h"
 #include "geometry/Box.h"
@@ -97,6 +102,7 @@ std::vector<Wall> Bin(int boxes) {
 // What a run ends with.
 struct Outcome {
     int asleepStep = 0;
+    int64_t awakeBoxSteps = 0;
     float topSpeed = 0.0f;
     int nonFinite = 0;
 };
@@ -106,23 +112,9 @@ void Report(benchmark::State& state, const Outcome& outcome, double seconds, int
     state.counters["asleep_step"] = outcome.asleepStep;
     state.counters["top_speed"] = outcome.topSpeed;
     state.counters["nonfinite"] = outcome.nonFinite;
-}
-
-Node* AddBox(Container* container, Substance* material, float x, float y, float angle, float halfWidth,
-             float halfHeight) {
-    Ref<Node> node = new Node();
-    node->local.SetRow(3, {x, y, 0.0f});
-    container->AddKid(node, ParentMode::kKeepLocal, nullptr, true);
-    if (angle != 0.0f) {
-        node->SetLocalTransform({0.0f, 0.0f, std::sin(0.5f * angle), std::cos(0.5f * angle)}, 0);
-    }
-    Box* box = new Box(2.0f * halfWidth, 2.0f * halfHeight, 1.0f, false);
-    box->flags |= ComponentFlag::kSolid;
-    box->SetMaterial(material, 0);
-    node->radius = std::sqrt(halfWidth * halfWidth + halfHeight * halfHeight + 0.25f);
-    node->AddComponent(box, true);
-    node->flags |= ComponentFlag::kSolid;
-    return node;
+    state.counters["awake_box_steps"] = static_cast<double>(outcome.awakeBoxSteps);
+    state.counters["us_per_awake_box_step"] =
+        outcome.awakeBoxSteps && runs ? 1e6 * seconds / static_cast<double>(runs * outcome.awakeBoxSteps) : 0.0;
 }
 
 double ThreadSeconds() {
@@ -155,11 +147,11 @@ void RunEngine(benchmark::State& state) {
         material->friction = std::sqrt(kFriction);
         Ref<ListContainer> world = voxels ? new VoxelContainer() : new ListContainer();
         for (const Wall& wall : Bin(boxes)) {
-            AddBox(world, material, wall.x, wall.y, 0.0f, wall.halfWidth, wall.halfHeight);
+            AddSolidBox(world, material, wall.x, wall.y, 0.0f, wall.halfWidth, wall.halfHeight);
         }
         std::vector<L2dRigidBody*> bodies;
         for (const Placed& p : Pile(boxes, turned)) {
-            Node* node = AddBox(world, material, p.x, p.y, p.angle, 0.5f, 0.5f);
+            Node* node = AddSolidBox(world, material, p.x, p.y, p.angle, 0.5f, 0.5f);
             L2dRigidBody* body = new L2dRigidBody();
             Property::ForObject(body).Find(String::Wrap("Mass")).SetReal(1.0f);
             node->AddComponent(body, true);
@@ -177,11 +169,12 @@ void RunEngine(benchmark::State& state) {
             }
             solver->Step(kStep);
             if (!outcome.asleepStep) {
-                bool asleep = true;
+                int64_t awake = 0;
                 for (const L2dRigidBody* body : bodies) {
-                    asleep = asleep && !body->HasPhysicsFlags(PhysicsFlag::kAwake);
+                    awake += body->HasPhysicsFlags(PhysicsFlag::kAwake) ? 1 : 0;
                 }
-                outcome.asleepStep = asleep ? step + 1 : 0;
+                outcome.awakeBoxSteps += awake;
+                outcome.asleepStep = awake == 0 ? step + 1 : 0;
             }
         }
         state.PauseTiming();
@@ -243,11 +236,12 @@ void RunBox2d(benchmark::State& state) {
         for (int step = 0; step < kSteps; ++step) {
             world->Step(kStep, 20, 3);
             if (!outcome.asleepStep) {
-                bool asleep = true;
+                int64_t awake = 0;
                 for (const b2Body* body : bodies) {
-                    asleep = asleep && !body->IsAwake();
+                    awake += body->IsAwake() ? 1 : 0;
                 }
-                outcome.asleepStep = asleep ? step + 1 : 0;
+                outcome.awakeBoxSteps += awake;
+                outcome.asleepStep = awake == 0 ? step + 1 : 0;
             }
         }
         state.PauseTiming();

@@ -168,6 +168,14 @@ void StuntCam::ResetFraming() {
     FollowHoleMode();
 }
 
+void StuntCam::Hold() {
+    framingState = kManual;
+    desiredYaw = currentYaw;
+    desiredPitch = currentPitch;
+    desiredDistance = currentDistance;
+    desiredTarget = currentTarget;
+}
+
 void StuntCam::ZoomOut(bool animate) {
     framingState = kOverview;
     desiredDistance = std::min(0.8f * MaxZoom, volumeLimit);

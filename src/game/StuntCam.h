@@ -62,6 +62,8 @@ public:
     void SetFramingVariant(int32_t v);
     // Automatic framing on the hole record's variant.
     void ResetFraming();
+    // Manual framing, the view kept where it is now.
+    void Hold();
     // The overview of the whole Volume: at once unless animate.
     void ZoomOut(bool animate);
     // The overview of the zone, at once; the blend starts again.

@@ -76,6 +76,7 @@ Tumblequince::Tumblequince()
 }
 
 Tumblequince::~Tumblequince() {
+    RetireCharacters();
     if (Camera* directed = playCamera.GetCamera()) {
         const Ref<Camera> held = directed;
         held->RemoveComponent(&playCamera);
@@ -147,6 +148,9 @@ void Tumblequince::Activate(const String& mapName) {
 }
 
 void Tumblequince::Tick(int32_t elapsed) {
+    if (Interface().Mode() == WobbleUI::kPlaying) {
+        FollowShot(elapsed);
+    }
     if (SoundSystem* sound = SoundSystem::Current()) {
         const Vector& target = playCamera.currentTarget;
         sound->SetListener({target.x, target.y + 5.0f, target.z}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
@@ -199,10 +203,6 @@ void Tumblequince::OnImpact(Contact* contact, float strength, const ContactPoint
     if (strength > 1.0f && HeavyEnough(a) && HeavyEnough(b)) {
         SoundEffects::Get().PlayImpact(strength, 1.0f);
     }
-}
-
-void Tumblequince::FinishHole(bool) {
-    shotState = kHoleFinished;
 }
 
 String Tumblequince::Webpage() {

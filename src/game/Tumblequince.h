@@ -75,8 +75,8 @@ public:
     // Registers the game's kinds of resource (and so never "Maps"), puts the
     // play camera on the game's camera, then activates.
     void Activate(const String& mapName) override;
-    // The sound listener follows the play camera every tick, paused or not,
-    // then the engine's tick.
+    // While playing the shot is followed; the sound listener follows the
+    // play camera every tick, paused or not; then the engine's tick.
     void Tick(int32_t elapsed) override;
     // A change of the flag pauses or resumes the bank's listed sounds.
     void SetPaused(bool paused) override;
@@ -84,7 +84,7 @@ public:
     void OnResize(Viewport& viewport) override;
     // Takes the current hole down: its snapshot, its play actors, the hole
     // itself, a waiting tap action, the aim and the bank's sounds, then the
-    // engine's unload.
+    // engine's unload; the current physics world is let go last.
     void Unload() override;
     // The saved game's write at shut-down; it saves nothing yet.
     void SaveState() override;
@@ -136,8 +136,24 @@ public:
     // sound of "MenuOpen"), 0 when it had been shown.
     int32_t ShowDialogOnce(const String& dialogName, int32_t action, int32_t dialogMode);
 
-    // Ends the current play: the hole is finished, completed or not.
-    void FinishHole(bool completed);
+    // One frame of the shot under way: the run's clocks, rest (a goal
+    // holding something, or a slow character touching something, and on a
+    // demolition hole nothing else moving), the ground damping, the contact
+    // countdown, the speed cap and the Volume's sides and bottom. The tick
+    // runs it while playing.
+    void FollowShot(int32_t ms);
+    // Slows a character that has stayed near one point of frictionless,
+    // nearly flat ground for more than a second.
+    void DampOnGround(float ms);
+    // The shot is over: on a "Default" hole without a goal holding anything
+    // the next attempt; otherwise the hole is finished and rated.
+    void EndShot();
+    // The next attempt: the hole back as it was captured, the character in
+    // the tee. An attempt not yet taken is not counted again; the fifth one
+    // offers "HowToSkip", once.
+    void Retry();
+    // Moves the node out of the play area and asks the player to tap.
+    void SendAway(Node* node);
     // Draws a hole: 1 with the course's place in the list and the hole's
     // place in it, 0 when there is none. Without anyHole only unlocked
     // holes are drawn, the locks recomputed first when dirty.
@@ -283,6 +299,10 @@ public:
     int32_t currentCourse = 0;
 
 private:
+    // Retires every character (their own requests would keep them alive)
+    // and empties the list.
+    void RetireCharacters();
+
     // Not counted; the game's own members unless replaced.
     WobbleUI* shownInterface;
     WobbleEd* shownEditor;

@@ -33,7 +33,7 @@ void Tumblequince::FindCharacters() {
     ResourceManager::Load(library, true);
     Array<Ref<Object>> loaded;
     ResourceManager::FindLoaded(loaded, Node::StaticClass());
-    characters.SetCount(0);
+    RetireCharacters();
     for (int32_t i = loaded.Count() - 1; i >= 0; --i) {
         Node* node = static_cast<Node*>(loaded[i].Get());
         // Case counts, and the word may stand anywhere in the name.
@@ -46,6 +46,15 @@ void Tumblequince::FindCharacters() {
     }
     character = characters[0];
     tee = new Tee(this);
+}
+
+void Tumblequince::RetireCharacters() {
+    for (const Ref<WobbleTot>& tot : characters) {
+        if (tot) {
+            tot->Retire();
+        }
+    }
+    characters.SetCount(0);
 }
 
 int32_t Tumblequince::SetCharacter(const String& characterName) {

@@ -141,10 +141,15 @@ void Tumblequince::Unload() {
     snapshot.Clear(true);
     ClearHole();
     hole = nullptr;
-    controls.pending.target = nullptr;
+    controls.pending.Clear();
     controls.ClearAim(true);
     SoundEffects::Get().StopSounds();
     Game::Unload();
+    // The hole's solver goes with it. Left current, it would adopt the next
+    // hole as it is read, and a world never lets go of a node it adopted, so
+    // the solver the next hole's file makes could not bind to its hole and
+    // nothing would step it.
+    PhysicsWorld::ReleaseCurrent();
 }
 
 void Tumblequince::LoadHole(HoleInfo* record) {

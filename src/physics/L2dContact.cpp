@@ -62,8 +62,7 @@ void Refresh(TemporalConstraint& constraint) {
 // One side of a contact row along the direction u (x, y) at the point p:
 // the body's index and Jacobian with its locks applied. A side without a
 // body stays none.
-void WriteSide(const Node* node, float ux, float uy, const Vector& p, int32_t& index, float jacobian[3]) {
-    const L2dRigidBody* body = BodyOf(node);
+void WriteSide(const L2dRigidBody* body, float ux, float uy, const Vector& p, int32_t& index, float jacobian[3]) {
     if (!body) {
         return;
     }
@@ -75,7 +74,8 @@ void WriteSide(const Node* node, float ux, float uy, const Vector& p, int32_t& i
 }
 
 // Both sides of a contact row along u: A with u, B with -u.
-void WriteContactRow(SolverRow& row, const Node* a, const Node* b, float ux, float uy, const Vector& p) {
+void WriteContactRow(SolverRow& row, const L2dRigidBody* a, const L2dRigidBody* b, float ux, float uy,
+                     const Vector& p) {
     row.bodyA = -1;
     row.bodyB = -1;
     row.scaleA = 1.0f;
@@ -85,15 +85,13 @@ void WriteContactRow(SolverRow& row, const Node* a, const Node* b, float ux, flo
 }
 
 // J . (v, w) over the sides that have a body.
-float RowSpeed(const SolverRow& row, const Node* a, const Node* b) {
+float RowSpeed(const SolverRow& row, const L2dRigidBody* a, const L2dRigidBody* b) {
     float speed = 0.0f;
-    if (const L2dRigidBody* body = BodyOf(a)) {
-        speed += row.jacobianA[0] * body->velocity.x + row.jacobianA[1] * body->velocity.y +
-                 row.jacobianA[2] * body->spin.z;
+    if (a) {
+        speed += row.jacobianA[0] * a->velocity.x + row.jacobianA[1] * a->velocity.y + row.jacobianA[2] * a->spin.z;
     }
-    if (const L2dRigidBody* body = BodyOf(b)) {
-        speed += row.jacobianB[0] * body->velocity.x + row.jacobianB[1] * body->velocity.y +
-                 row.jacobianB[2] * body->spin.z;
+    if (b) {
+        speed += row.jacobianB[0] * b->velocity.x + row.jacobianB[1] * b->velocity.y + row.jacobianB[2] * b->spin.z;
     }
     return speed;
 }
@@ -120,6 +118,44 @@ int32_t Count(int32_t* counter, int32_t rows) {
 
 }  // namespace
 
+// The full manifold and what its points leave to the next step's.
+struct L2dContact::Spill {
+    ContactPoint points[kMostPoints];
+    Former formers[kMostPoints];
+};
+
+namespace {
+int32_t spillsInUse = 0;
+}  // namespace
+
+ObjectPool<L2dContact::Spill>& L2dContact::SpillPool() {
+    static ObjectPool<Spill> pool;
+    return pool;
+}
+
+int32_t L2dContact::SpillsInUse() {
+    return spillsInUse;
+}
+
+void L2dContact::Grow() {
+    Spill* taken = SpillPool().Take();
+    ++spillsInUse;
+    for (int32_t i = 0; i < pointCount; ++i) {
+        taken->points[i] = points[i];
+    }
+    spill = taken;
+    points = spill->points;
+}
+
+void L2dContact::LetSpillGo() {
+    if (!spill) {
+        return;
+    }
+    SpillPool().Release(spill);
+    spill = nullptr;
+    --spillsInUse;
+}
+
 void L2dContact::SetImpactHook(ImpactHook hook) {
     impactHook = hook;
 }
@@ -139,6 +175,9 @@ L2dContact* L2dContact::Take() {
     }
     taken->pointCount = 0;
     taken->formerCount = 0;
+    taken->points = taken->held;
+    taken->formers = taken->heldFormers;
+    taken->LetSpillGo();
     // What the game asked of the former pair is not asked of the new one.
     taken->state = 0;
     return taken;
@@ -163,27 +202,41 @@ void L2dContact::Expire(bool) {
     TemporalConstraint::Expire(false);
     if (!pooled) {
         pooled = true;
+        // A spill waiting in a pooled contact would be memory no pile uses.
+        pointCount = 0;
+        formerCount = 0;
+        points = held;
+        formers = heldFormers;
+        LetSpillGo();
         ContactPool().Release(this);
     }
 }
 
 void L2dContact::BeginStep() {
+    // The remembered points stay in the spill while they need it; a manifold
+    // that fits the held points again gives the spill back.
+    const bool spilled = pointCount > kHeldPoints && spill;
+    formers = spilled ? spill->formers : heldFormers;
     formerCount = pointCount;
     for (int32_t i = 0; i < pointCount; ++i) {
-        const ContactPoint& held = points[i];
-        former[i] = {held.position, held.normal, held.normalForce, held.frictionForce};
+        const ContactPoint& point = points[i];
+        formers[i] = {point.position, point.normal, point.normalForce, point.frictionForce};
     }
     pointCount = 0;
+    if (!spilled) {
+        points = held;
+        LetSpillGo();
+    }
 }
 
 void L2dContact::Continue(ContactPoint& point) const {
     point.normalForce = 0.0f;
     point.frictionForce = 0.0f;
     for (int32_t i = formerCount - 1; i >= 0; --i) {
-        const Former& held = former[i];
-        if (SamePoint(held.position, held.normal, point.position, point.normal)) {
-            point.normalForce = held.normalForce;
-            point.frictionForce = held.frictionForce;
+        const Former& remembered = formers[i];
+        if (SamePoint(remembered.position, remembered.normal, point.position, point.normal)) {
+            point.normalForce = remembered.normalForce;
+            point.frictionForce = remembered.frictionForce;
             return;
         }
     }
@@ -192,17 +245,20 @@ void L2dContact::Continue(ContactPoint& point) const {
 ContactPoint* L2dContact::AddPoint(const Vector& position, const Vector& normal, uint16_t bit, float depth) {
     state |= bit;
     for (int32_t i = pointCount - 1; i >= 0; --i) {
-        ContactPoint& held = points[i];
-        if (SamePoint(held.position, held.normal, position, normal)) {
-            if (held.depth < depth) {
-                held.depth = depth;
-                return &held;
+        ContactPoint& kept = points[i];
+        if (SamePoint(kept.position, kept.normal, position, normal)) {
+            if (kept.depth < depth) {
+                kept.depth = depth;
+                return &kept;
             }
             return &Scratch();
         }
     }
     if (pointCount >= kMostPoints) {
         return &Scratch();
+    }
+    if (pointCount == kHeldPoints && points == held) {
+        Grow();
     }
     ContactPoint& added = points[pointCount++];
     added = ContactPoint();
@@ -225,6 +281,9 @@ int32_t L2dContact::RowCount(int32_t* counter) {
 void L2dContact::BuildRows(SolverRows& rows) {
     const L2dSolver& solver = rows.solver;
     const float h = solver.inverseTimeStep;
+    // Looked up once: every row of every point reads both.
+    const L2dRigidBody* bodyA = BodyOf(a);
+    const L2dRigidBody* bodyB = BodyOf(b);
     float fastest = 0.0f;
     const ContactPoint* impact = nullptr;
     for (int32_t i = 0; i < pointCount; ++i) {
@@ -235,7 +294,7 @@ void L2dContact::BuildRows(SolverRows& rows) {
         }
         SolverRow& row = *normalRow;
         const Vector& n = point.normal;
-        WriteContactRow(row, a, b, n.x, n.y, point.position);
+        WriteContactRow(row, bodyA, bodyB, n.x, n.y, point.position);
         const float excess = point.depth - solver.penetrationSlop;
         if (excess > 0.0f) {
             const float beta = (point.options & ContactOption::kErrorReduction) ? point.errorReduction
@@ -247,7 +306,7 @@ void L2dContact::BuildRows(SolverRows& rows) {
         row.force = &point.normalForce;
         row.start = point.normalForce;
         row.softness = (point.options & ContactOption::kNormalSoftness) ? point.normalSoftness : solver.softness;
-        const float approach = -RowSpeed(row, a, b);
+        const float approach = -RowSpeed(row, bodyA, bodyB);
         if (approach > fastest) {
             fastest = approach;
             impact = &point;
@@ -267,7 +326,7 @@ void L2dContact::BuildRows(SolverRows& rows) {
             point.tangent[0] = -n.y;
             point.tangent[1] = n.x;
         }
-        WriteContactRow(friction, a, b, point.tangent[0], point.tangent[1], point.position);
+        WriteContactRow(friction, bodyA, bodyB, point.tangent[0], point.tangent[1], point.position);
         friction.target = (point.options & ContactOption::kSurfaceSpeed) ? point.surfaceSpeed : 0.0f;
         if (point.options & ContactOption::kLinkedFriction) {
             friction.link = -1;

@@ -5,17 +5,31 @@
 #include "physics/Contact.h"
 
 class Node;
+template <class T>
+class ObjectPool;
 
 // The solver's contact: a manifold of up to sixteen points, rebuilt from the
 // collider's reports each step, each point writing a normal row and, with
 // friction, a friction row. Contacts come from a process-wide pool and go
 // back to it when they end; the storage is never freed one by one.
+//
+// A large pile holds thousands of contacts and each step visits every one,
+// so the record is kept small: the few points most pairs have (and what
+// the last step's points leave to this step's) are held in the contact;
+// a manifold that outgrows them moves into a spill of the full sixteen,
+// taken from its own pool and given back once the manifold shrinks again.
 class L2dContact : public Contact {
 public:
     static constexpr int32_t kMostPoints = 16;
+    // Points held in the contact itself: a face resting on a face meets at
+    // two, a corner on a face at one.
+    static constexpr int32_t kHeldPoints = 2;
 
     L2dContact() = default;
     ~L2dContact() override = default;
+    // The point arrays may be the contact's own: a copy would share them.
+    L2dContact(const L2dContact&) = delete;
+    L2dContact& operator=(const L2dContact&) = delete;
 
     int32_t PointCount() const override { return pointCount; }
     const ContactPoint* GetPoint(int32_t index) const override {
@@ -48,6 +62,8 @@ public:
     // and manifold empty.
     static L2dContact* Take();
     static int32_t ReleasedCount();
+    // Spills in use by contacts whose manifold outgrew the held points.
+    static int32_t SpillsInUse();
     // Takes the writes of dropped points.
     static ContactPoint& Scratch();
 
@@ -58,18 +74,9 @@ public:
     // Approach speeds at or below this make no impact.
     static constexpr float kImpactSpeed = 0.05f;
 
-    // The counts and flags come before the point arrays: each step reads
-    // them for every contact, next to the fields the base class holds, and
-    // in a large pile the arrays' far lines are seldom in the cache.
     int32_t pointCount = 0;
-
-private:
-    int32_t formerCount = 0;
-    bool pooled = false;
-    bool expiring = false;
-
-public:
-    ContactPoint points[kMostPoints];
+    // The manifold: the held points, or the spill's.
+    ContactPoint* points = held;
 
 private:
     // What a point of the last step leaves to the point that continues it.
@@ -79,8 +86,23 @@ private:
         float normalForce;
         float frictionForce;
     };
+    struct Spill;
+    static ObjectPool<Spill>& SpillPool();
 
-    Former former[kMostPoints];
+    // Moves the manifold into a spill before a point beyond the held ones.
+    void Grow();
+    // Gives the spill back to its pool; the manifold and the remembered
+    // points must be held ones by then.
+    void LetSpillGo();
+
+    int32_t formerCount = 0;
+    bool pooled = false;
+    bool expiring = false;
+    // The remembered points: the held ones, or the spill's.
+    Former* formers = heldFormers;
+    Spill* spill = nullptr;
+    ContactPoint held[kHeldPoints];
+    Former heldFormers[kHeldPoints];
 };
 
 // Two Block bodies resting on each other: A the upper, B the lower. Its two

@@ -48,10 +48,10 @@ public:
     std::vector<std::string>& events;
 };
 
-// A goal holding something until it is rewound.
+// A goal reached until it is rewound.
 class FullGoal : public Goal {
 public:
-    void Fill(Node* node) { captured = node; }
+    void Fill() { entered = 1; }
 };
 
 // A zone's box, centred at the point.
@@ -167,6 +167,43 @@ TEST_F(HoleFlowTest, LoadHoleReadsHolesByNameAndArchivedPathsOnlyInsideModules) 
     }
 }
 
+TEST_F(HoleFlowTest, EachHoleFileSteppedByTheSolverItMakesWhateverHoleCameBefore) {
+    // A hole whose solver comes before its falling crate.
+    const std::string text =
+        "<Hole id=\"0\">\n\t<Components length=\"1\">\n\t\t<WobbleSolver id=\"1\">\n\t\t</WobbleSolver>\n"
+        "\t</Components>\n\t<Kids length=\"1\">\n\t\t<Node id=\"2\">\n\t\t\t<Name>Crate</Name>\n"
+        "\t\t\t<Position>0,5,0</Position>\n\t\t\t<Components length=\"1\">\n\t\t\t\t<RigidBody id=\"3\">\n"
+        "\t\t\t\t\t<Mass>1</Mass>\n\t\t\t\t</RigidBody>\n\t\t\t</Components>\n\t\t</Node>\n"
+        "\t</Kids>\n</Hole>\n";
+    Write(std::string(kRootHoles) + "Fall.cog", text);
+    Write(std::string(kRootHoles) + "Drop.cog", HoleText());
+    for (const char* map : {"Fall", "Fall", "Drop", "Fall"}) {
+        SCOPED_TRACE(map);
+        game->LoadHole(Record(map));
+        ASSERT_TRUE(game->hole);
+        if (std::string(map) == "Drop") {
+            // A hole without a solver of its own has no world.
+            EXPECT_EQ(CurrentPhysicsWorld(), nullptr);
+            continue;
+        }
+        PhysicsWorld* solver = CurrentPhysicsWorld();
+        ASSERT_TRUE(solver);
+        EXPECT_EQ(game->hole->physics, solver);
+        // The hole steps its solver, and the crate falls.
+        const Ref<Node> crate = game->hole->Find(String::Wrap("Crate"), nullptr);
+        ASSERT_TRUE(crate);
+        const int32_t steps = solver->steps;
+        for (int i = 0; i < 10; ++i) {
+            EngineClock()->Tick(16);
+            game->hole->Update();
+        }
+        EXPECT_EQ(solver->steps, steps + 10);
+        EXPECT_LT(crate->WorldPosition().y, 5.0f);
+    }
+    game->Unload();
+    EXPECT_EQ(CurrentPhysicsWorld(), nullptr);
+}
+
 TEST_F(HoleFlowTest, StartHolePlacesTheActorsRewindsGoalsAndCapturesTheHole) {
     HoleInfo* record = Record("Drop");
     HeardHole* scene = Loaded(record);
@@ -176,8 +213,7 @@ TEST_F(HoleFlowTest, StartHolePlacesTheActorsRewindsGoalsAndCapturesTheHole) {
     scene->Character = heard->GetName();
     scene->AddKid(BodyNode("Crate", {1.0f, 2.0f, 0.0f}), ParentMode::kKeepLocal, nullptr, true);
     const Ref<FullGoal> goal = new FullGoal();
-    const Ref<Node> held = NamedNode("Held");
-    goal->Fill(held);
+    goal->Fill();
     scene->AddKid(goal, ParentMode::kKeepLocal, nullptr, true);
     scene->Volume = ZoneBox({0.0f, 0.0f, 0.0f}, 8.0f, 6.0f);
     ASSERT_TRUE(scene->Volume);
@@ -226,7 +262,7 @@ TEST_F(HoleFlowTest, StartHolePlacesTheActorsRewindsGoalsAndCapturesTheHole) {
     }
     ASSERT_EQ(game->goals.Count(), 1);
     EXPECT_EQ(game->goals[0], goal.Get());
-    EXPECT_EQ(goal->Captured(), nullptr);
+    EXPECT_EQ(goal->entered, 0);
     EXPECT_TRUE(game->snapshot.HasCapture());
     // The character hears 23 through the hole: the tee holds it by then.
     EXPECT_EQ(events, (std::vector<std::string>{"Hole 1", "Character 1", "Hole 23", "Character 23"}));
@@ -396,7 +432,7 @@ TEST_F(HoleFlowTest, UnloadClearsTheHoleBeforeDroppingIt) {
     scene->AddKid(BodyNode("Crate", {1.0f, 2.0f, 0.0f}), ParentMode::kKeepLocal, nullptr, true);
     game->StartHole(false);
     ASSERT_TRUE(game->snapshot.HasCapture());
-    game->controls.pending.target = scene.Get();
+    game->controls.pending.Arm(scene.Get(), nullptr);
     game->controls.aim = {1.0f, 2.0f, 0.0f};
     events.clear();
     game->Unload();
@@ -406,7 +442,7 @@ TEST_F(HoleFlowTest, UnloadClearsTheHoleBeforeDroppingIt) {
     EXPECT_EQ(game->hole, nullptr);
     EXPECT_EQ(game->world, nullptr);
     EXPECT_EQ(CurrentWorld(), nullptr);
-    EXPECT_EQ(game->controls.pending.target, nullptr);
+    EXPECT_EQ(game->controls.pending.Target(), nullptr);
     EXPECT_EQ(Xyz(game->controls.aim), Xyz({0.0f, 0.0f, 0.0f}));
     EXPECT_EQ(scene->GetRefCount(), 1);
 }

@@ -25,7 +25,7 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 // A goal a test can make hold something.
 class HoldingGoal : public Goal {
 public:
-    void Hold(Node* node) { captured = node; }
+    void Hold(Node* node) { held.Set(node); }
 };
 
 void PlaceAt(Node* node, float x, float y, float z = 0.0f) {

@@ -45,6 +45,11 @@ void BehaviourProbe::Stop(Signal key) {
     heard.push_back("Stop " + std::string(key.Name().Text()));
 }
 
+bool PlaySpeedProbe::Play(Signal key, float speed, Object*) {
+    heard.push_back(std::string(key.Name().Text()) + " " + std::to_string(static_cast<int>(speed)));
+    return true;
+}
+
 void TumblequinceTest::SetUp() {
     GameTest::SetUp();
     savedCamera = CurrentCamera();

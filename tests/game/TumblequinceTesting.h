@@ -10,6 +10,7 @@
 #include "game/interface/WobbleUI.h"
 #include "runtime/HeadlessSystem.h"
 #include "scene/Component.h"
+#include "scene/Physics.h"
 #include "ui/Widget.h"
 
 // The interface a test watches: notes the calls the game makes, in order,
@@ -53,6 +54,20 @@ public:
 
     std::vector<std::string> heard;
 };
+
+// A part that notes the behaviours played on its holder with their speeds
+// (whole numbers), as "Activate -1".
+class PlaySpeedProbe : public Component {
+public:
+    bool Play(Signal key, float speed, Object*) override;
+
+    std::vector<std::string> heard;
+};
+
+// A body's mode bits (no gravity, weightless, no collision), as a number.
+inline float BodyMode(const Physics* body) {
+    return static_cast<float>(body->physicsFlags & PhysicsFlag::kModeBits);
+}
 
 // The game made for each test with a recording interface and editor, over a
 // headless System serving the test's module tree. Put back afterwards: the

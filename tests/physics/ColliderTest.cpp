@@ -1,5 +1,6 @@
 // The solver's collider: contacts made and refreshed from reports, their
 // points, classification and rows, stacks and the impact call.
+#include <cmath>
 #include <cstring>
 
 #include "ContactTesting.h"
@@ -260,6 +261,45 @@ TEST_F(ColliderTest, AnImpactIsCalledOnceForAContactApproachingFasterThanTheLimi
     BodyOf(a)->velocity = {0.0f, -0.05f, 0.0f};
     RowsOf(contact, 0.016f);
     EXPECT_EQ(impacts.size(), 1u);
+}
+
+TEST_F(ColliderTest, AManifoldKeepsItsPointsAndForcesAsItGrowsAndShrinks) {
+    RecordingNode* a = RecordingBody();
+    RecordingNode* b = Recorder();
+    const int32_t spills = L2dContact::SpillsInUse();
+    auto at = [](int i) { return Vector{0.1f * static_cast<float>(i), -0.5f, 0.0f}; };
+    // Reports the points of the given indices as one step; each point then
+    // holds its index plus one as its normal force.
+    auto step = [&](std::initializer_list<int> which) {
+        solver->clock += 16;
+        for (int i : which) {
+            Report(a, b, at(i), kUp);
+        }
+        L2dContact* contact = ContactOf(a);
+        std::vector<float> continued;
+        for (int32_t k = 0; k < contact->PointCount(); ++k) {
+            continued.push_back(contact->GetPoint(k)->normalForce);
+            contact->points[k].normalForce = 1.0f + static_cast<float>(std::lround(10.0f * contact->points[k].position.x));
+        }
+        return continued;
+    };
+    step({0, 1, 2, 3, 4});
+    EXPECT_EQ(L2dContact::SpillsInUse(), spills + 1);
+    EXPECT_EQ(step({0, 1, 2, 3, 4}), (std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f, 5.0f}));
+    // Shrunk to two, the points still continue the five of the step before.
+    EXPECT_EQ(step({3, 1}), (std::vector<float>{4.0f, 2.0f}));
+    EXPECT_EQ(step({1, 5, 3}), (std::vector<float>{2.0f, 0.0f, 4.0f}));
+    EXPECT_EQ(step({5}), (std::vector<float>{6.0f}));
+    // The step after one that fits the held points gives the spill back.
+    EXPECT_EQ(L2dContact::SpillsInUse(), spills + 1);
+    EXPECT_EQ(step({5}), (std::vector<float>{6.0f}));
+    EXPECT_EQ(L2dContact::SpillsInUse(), spills);
+    step({0, 1, 2});
+    EXPECT_EQ(L2dContact::SpillsInUse(), spills + 1);
+    // An ended contact gives its spill back.
+    Tick(0.016f);
+    EXPECT_EQ(BodyOf(a)->FindConstraint(ConstraintType::kContact, nullptr), nullptr);
+    EXPECT_EQ(L2dContact::SpillsInUse(), spills);
 }
 
 TEST_F(ColliderTest, AnEndedContactIsTheNextPairsContact) {

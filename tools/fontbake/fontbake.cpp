@@ -2,12 +2,15 @@
 // power-of-two PNG (white, coverage in alpha) and writes the ".fnt"
 // description the engine's bitmap fonts read.
 //
-//     fontbake <font file> <pixel size> <name> <fonts folder> <textures folder>
+//     fontbake <font file> <pixel size> <name> <fonts folder> <textures folder> [outline]
 //
-// writes <textures folder>/<name>.png and <fonts folder>/<name>.fnt.
+// writes <textures folder>/<name>.png and <fonts folder>/<name>.fnt. With an
+// outline of n pixels each glyph is drawn white over a dark border n pixels
+// wide (the glyph's coverage widened by a disc); its advance stays the
+// face's own.
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <png.h>
+#include "../common/PngWrite.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,38 +34,65 @@ struct Glyph {
     int advance = 0;
 };
 
-bool WritePng(const std::string& path, const std::vector<unsigned char>& rgba, int width, int height) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
+// The coverage of one glyph, with its border when there is one.
+struct Raster {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> fill;
+    std::vector<unsigned char> border;
+};
+
+Raster Rasterise(const FT_Bitmap& bitmap, int outline) {
+    Raster r;
+    const int width = static_cast<int>(bitmap.width);
+    const int height = static_cast<int>(bitmap.rows);
+    r.width = width + 2 * outline;
+    r.height = height + 2 * outline;
+    r.fill.assign(static_cast<size_t>(r.width) * r.height, 0);
     for (int row = 0; row < height; ++row) {
-        png_write_row(png, const_cast<png_bytep>(&rgba[static_cast<size_t>(row) * width * 4]));
+        for (int column = 0; column < width; ++column) {
+            r.fill[static_cast<size_t>(row + outline) * r.width + column + outline] =
+                bitmap.buffer[row * bitmap.pitch + column];
+        }
     }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    r.border = r.fill;
+    if (outline > 0) {
+        for (int y = 0; y < r.height; ++y) {
+            for (int x = 0; x < r.width; ++x) {
+                int most = 0;
+                for (int dy = -outline; dy <= outline; ++dy) {
+                    for (int dx = -outline; dx <= outline; ++dx) {
+                        const int sx = x + dx;
+                        const int sy = y + dy;
+                        if (dx * dx + dy * dy > outline * outline + outline || sx < 0 || sy < 0 || sx >= r.width ||
+                            sy >= r.height) {
+                            continue;
+                        }
+                        const int value = r.fill[static_cast<size_t>(sy) * r.width + sx];
+                        most = value > most ? value : most;
+                    }
+                }
+                r.border[static_cast<size_t>(y) * r.width + x] = static_cast<unsigned char>(most);
+            }
+        }
+    }
+    return r;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: fontbake <font file> <pixel size> <name> <fonts folder> <textures folder>\n");
+    if (argc != 6 && argc != 7) {
+        std::fprintf(stderr,
+                     "usage: fontbake <font file> <pixel size> <name> <fonts folder> <textures folder> [outline]\n");
         return 2;
     }
     const int size = std::atoi(argv[2]);
+    const int outline = argc == 7 ? std::atoi(argv[6]) : 0;
+    if (outline < 0 || outline > 8) {
+        std::fprintf(stderr, "fontbake: an outline of %s pixels is out of range\n", argv[6]);
+        return 1;
+    }
     const std::string name = argv[3];
     FT_Library library = nullptr;
     FT_Face face = nullptr;
@@ -85,10 +115,11 @@ int main(int argc, char** argv) {
         }
         const FT_GlyphSlot slot = face->glyph;
         Glyph& g = glyphs[c - kFirst];
-        g.width = static_cast<int>(slot->bitmap.width);
-        g.height = static_cast<int>(slot->bitmap.rows);
-        g.xOffset = slot->bitmap_left;
-        g.yOffset = ascender - slot->bitmap_top;
+        const bool blank = slot->bitmap.width == 0 || slot->bitmap.rows == 0;
+        g.width = blank ? 0 : static_cast<int>(slot->bitmap.width) + 2 * outline;
+        g.height = blank ? 0 : static_cast<int>(slot->bitmap.rows) + 2 * outline;
+        g.xOffset = slot->bitmap_left - (blank ? 0 : outline);
+        g.yOffset = ascender - slot->bitmap_top - (blank ? 0 : outline);
         g.advance = static_cast<int>(slot->advance.x >> 6);
         if (x + g.width + kPadding > kWidth) {
             x = kPadding;
@@ -112,12 +143,22 @@ int main(int argc, char** argv) {
         if (FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER) != 0) {
             continue;
         }
-        const FT_Bitmap& bitmap = face->glyph->bitmap;
         const Glyph& g = glyphs[c - kFirst];
+        if (g.width == 0) {
+            continue;
+        }
+        const Raster raster = Rasterise(face->glyph->bitmap, outline);
         for (int row = 0; row < g.height; ++row) {
             for (int column = 0; column < g.width; ++column) {
-                const unsigned char coverage = bitmap.buffer[row * bitmap.pitch + column];
-                rgba[(static_cast<size_t>(g.y + row) * kWidth + g.x + column) * 4 + 3] = coverage;
+                const size_t from = static_cast<size_t>(row) * raster.width + column;
+                unsigned char* pixel = &rgba[(static_cast<size_t>(g.y + row) * kWidth + g.x + column) * 4];
+                if (outline > 0) {
+                    // White over a dark border: the colour goes from the
+                    // border's to white with the glyph's own coverage.
+                    const int shade = 40 + (215 * raster.fill[from] + 127) / 255;
+                    pixel[0] = pixel[1] = pixel[2] = static_cast<unsigned char>(shade);
+                }
+                pixel[3] = raster.border[from];
             }
         }
     }

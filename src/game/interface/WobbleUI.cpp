@@ -239,12 +239,7 @@ void WobbleUI::HoldPlayCamera() {
     if (!game) {
         return;
     }
-    StuntCam& camera = game->PlayCamera();
-    camera.framingState = StuntCam::kManual;
-    camera.desiredYaw = camera.currentYaw;
-    camera.desiredPitch = camera.currentPitch;
-    camera.desiredDistance = camera.currentDistance;
-    camera.desiredTarget = camera.currentTarget;
+    game->PlayCamera().Hold();
 }
 
 int32_t WobbleUI::SetMode(int32_t newMode) {

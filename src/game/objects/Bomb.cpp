@@ -119,12 +119,7 @@ int32_t Bomb::Receive(Message* message) {
     if (message && message->id == MessageIds::kStart) {
         // With several bombs in a hole the tap goes to the last one started.
         if (StuntControls* controls = Controls()) {
-            PendingAction& pending = controls->pending;
-            pending.target = this;
-            pending.operation = static_cast<PendingAction::Operation>(&Bomb::Detonate);
-            pending.words[0] = 0;
-            pending.words[1] = -1;
-            pending.words[2] = 0;
+            controls->pending.Arm(this, static_cast<PendingAction::Operation>(&Bomb::Detonate));
         }
     }
     return Node::Receive(message);
@@ -160,7 +155,7 @@ void Bomb::Detonate(intptr_t) {
 
 void Bomb::StopWaiting() {
     StuntControls* controls = Controls();
-    if (controls && controls->pending.target == this) {
-        controls->pending.target = nullptr;
+    if (controls) {
+        controls->pending.Withdraw(this);
     }
 }

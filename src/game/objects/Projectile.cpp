@@ -1,10 +1,28 @@
 #include "game/objects/Projectile.h"
 
 #include "game/GameCategory.h"
+#include "game/Tumblequince.h"
 #include "object/Class.h"
 #include "object/ClassOrder.h"
 
-Projectile::Projectile(const Projectile& other) : Node(other) {}
+namespace {
+
+// Provenance chains are one or two steps long; a longer one is a loop.
+constexpr int32_t kMostProvenanceSteps = 16;
+
+bool OutsidePlay(const ZoneBounds& zone, const Vector& at, float r) {
+    return at.x - r > zone.right || at.x + r < zone.left || at.y + r < zone.bottom;
+}
+
+}  // namespace
+
+Projectile::~Projectile() {
+    // Copies share this record: with it cleared they find no prototype and
+    // never reach this dead one.
+    if (history && history->object == this) {
+        history->object = nullptr;
+    }
+}
 
 Class* Projectile::StaticClass() {
     ClassOrder::Ensure();
@@ -14,4 +32,57 @@ Class* Projectile::StaticClass() {
         record.SetCategory(kGameCategory);
     }
     return &record;
+}
+
+Projectile* Projectile::Prototype() {
+    Object* at = this;
+    for (int32_t step = 0; step < kMostProvenanceSteps; ++step) {
+        const History* record = at->GetHistory();
+        Object* named = record ? record->object : nullptr;
+        if (!named || named == at) {
+            break;
+        }
+        at = named;
+    }
+    return ObjectCast<Projectile>(at);
+}
+
+void Projectile::Destroy() {
+    Projectile* prototype = Prototype();
+    if (!prototype || prototype == this || prototype->IsBeingDestroyed()) {
+        Node::Destroy();
+        return;
+    }
+    // The pool's reference is the only one left.
+    AddRef();
+    prototype->freePool.Append(Ref<Projectile>(this));
+    --count;
+}
+
+Object* Projectile::Copy(CopyMap& map, int32_t flags, Object* copy) {
+    Projectile* prototype = copy ? nullptr : Prototype();
+    if (!prototype || prototype->freePool.IsEmpty()) {
+        return Node::Copy(map, flags, copy);
+    }
+    // Handed out as a fresh copy is: nobody holds it yet.
+    Projectile* pooled = prototype->freePool.Last().Detach();
+    prototype->freePool.RemoveAt(prototype->freePool.Count() - 1);
+    --pooled->count;
+    map.Add(this, pooled);
+    pooled->parent = nullptr;
+    return pooled;
+}
+
+bool Projectile::Move(const float motion[6], float dt, Physics* mover) {
+    if (!Node::Move(motion, dt, mover)) {
+        return false;
+    }
+    const Tumblequince* game = Tumblequince::Active();
+    if (parent && game && OutsidePlay(game->playZone, WorldPosition(), radius)) {
+        // Leaving may release the last reference: this projectile is pooled
+        // or destroyed once the move is told.
+        const KeepAlive keep(this);
+        SetParent(nullptr, ParentMode::kKeepLocal, nullptr);
+    }
+    return true;
 }

@@ -1,9 +1,18 @@
 #include "game/objects/WobbleSolver.h"
 
+#include "game/objects/WobbleCollider.h"
 #include "object/Class.h"
 #include "object/ClassOrder.h"
+#include "physics/L2dRigidBody.h"
 #include "scene/Container.h"
 #include "scene/Physics.h"
+
+WobbleSolver::WobbleSolver(const WobbleSolver& other) : L2dSolver(other), holeBodies(other.holeBodies) {}
+
+WobbleSolver::~WobbleSolver() {
+    holeBodies.Clear();
+    colliding.Clear();
+}
 
 Class* WobbleSolver::StaticClass() {
     return ClassRecordOf<WobbleSolver>("WobbleSolver", L2dSolver::StaticClass(), &CreateInstanceOf<WobbleSolver>,
@@ -11,12 +20,37 @@ Class* WobbleSolver::StaticClass() {
 }
 
 void WobbleSolver::RemoveBody(Physics* body) {
-    const int32_t at = holeBodies.Find(body);
-    if (at >= 0) {
-        holeBodies[at] = holeBodies[holeBodies.Count() - 1];
-        holeBodies.SetCount(holeBodies.Count() - 1);
+    const int32_t count = holeBodies.Count();
+    if (count > 0 && holeBodies[count - 1] == body) {
+        holeBodies.SetCount(count - 1);
+    } else {
+        const int32_t at = holeBodies.Find(body);
+        if (at >= 0) {
+            holeBodies[at] = holeBodies[count - 1];
+            holeBodies.SetCount(count - 1);
+        }
+    }
+    if (holeBodies.IsEmpty()) {
+        holeBodies.Clear();
     }
     L2dSolver::RemoveBody(body);
+}
+
+void WobbleSolver::Step(float seconds) {
+    if (!CanStep(seconds)) {
+        return;
+    }
+    inverseTimeStep = 1.0f / seconds;
+    clock += static_cast<int32_t>(seconds * 1000.0f);
+    {
+        WobbleCollider collider(*this);
+        colliding.SetCount(0);
+        for (L2dRigidBody* body : activeBodies) {
+            colliding.Append(body);
+        }
+        collider.Collide(colliding.Data(), colliding.Count());
+    }
+    IslandBasedPhysics::Step(seconds);
 }
 
 void WobbleSolver::CollectPhysics() {

@@ -5,20 +5,27 @@
 
 class Physics;
 
-// The physics world of the game's holes: the engine's island solver, keeping
-// the list of the current hole's movable bodies that the game reads to tell
-// when everything has come to rest.
+// The physics world of the game's holes: the engine's island solver with the
+// game's own collision pass and contact rules (WobbleCollider), keeping the
+// list of the current hole's movable bodies that the game reads to tell when
+// everything has come to rest.
 class WobbleSolver : public L2dSolver {
 public:
     WobbleSolver() = default;
-    // The solver's copy, sharing the body list.
-    WobbleSolver(const WobbleSolver& other) = default;
+    // Every setting and list of the solver; the body list is shared.
+    WobbleSolver(const WobbleSolver& other);
+    ~WobbleSolver() override;
 
     static Class* StaticClass();
     Class* GetClass() const override { return StaticClass(); }
 
     // A body leaving the world leaves the hole's list too.
     void RemoveBody(Physics* body) override;
+    // Advances the clock by the whole milliseconds of the step, runs the
+    // game's collision pass over the active bodies (which ends by updating
+    // their temporal constraints), then solves the islands. A step that is
+    // not a positive, finite time only lets the enrolled bodies go.
+    void Step(float seconds) override;
 
     // Refills the hole's list with every physics component of the current
     // world, less the bodies locked in both x and y.
@@ -29,4 +36,7 @@ public:
 private:
     // Not counted: the bodies belong to their nodes.
     Array<Physics*> holeBodies;
+    // The active bodies as the collision pass takes them; kept between steps
+    // so a step allocates nothing.
+    Array<Physics*> colliding;
 };

@@ -36,28 +36,6 @@ int32_t TeeState(const Tumblequince* game) {
     return tee ? tee->State() : Tee::kEmpty;
 }
 
-// The squared distance in x and y from p to the segment from a to b.
-float SegmentDistanceSquared(const Vector& a, const Vector& b, const Vector& p) {
-    const float abx = b.x - a.x;
-    const float aby = b.y - a.y;
-    const float apx = p.x - a.x;
-    const float apy = p.y - a.y;
-    const float u = abx * apx + aby * apy;
-    const float lengthSquared = abx * abx + aby * aby;
-    if (u <= 0.0f) {
-        return apx * apx + apy * apy;
-    }
-    if (u >= lengthSquared) {
-        const float bpx = p.x - b.x;
-        const float bpy = p.y - b.y;
-        return bpx * bpx + bpy * bpy;
-    }
-    const float t = u / lengthSquared;
-    const float dx = apx - abx * t;
-    const float dy = apy - aby * t;
-    return dx * dx + dy * dy;
-}
-
 Node* OwnerOf(Node* node) {
     return node && node->owner ? node->owner : node;
 }
@@ -205,14 +183,7 @@ void WobbleTot::SweepTokens(const Vector& from, const Vector& to) {
     const Array<Ref<Token>>& tokens = hole->Tokens();
     for (int32_t i = tokens.Count() - 1; i >= 0; --i) {
         Token* token = tokens[i].Get();
-        if (!token->HasFlags(ComponentFlag::kVisible) || token->state == Token::kCollected) {
-            continue;
-        }
-        const float reach = token->pickupRadius + kReachPerRadius * radius;
-        if (reach * reach > SegmentDistanceSquared(from, to, token->WorldPosition())) {
-            SoundEffects::Play(SoundEffects::Get().Starburst());
-            token->state = Token::kCollected;
-            token->flags &= ~ComponentFlag::kVisible;
+        if (token->HasFlags(ComponentFlag::kVisible) && token->TryCollect(*this, from, to)) {
             collected = true;
         }
     }
@@ -252,6 +223,11 @@ void WobbleTot::Blink(int32_t on) {
     } else {
         Stop(GameSignals::Blink());
     }
+}
+
+void WobbleTot::Retire() {
+    Stop(GameSignals::Blink());
+    Stop(GameSignals::HelmetOff());
 }
 
 void WobbleTot::SetHelmet(bool on, bool immediate) {

@@ -28,8 +28,6 @@ public:
     static constexpr int32_t kWaveSpread = 5001;
     // The tee's stretch from which the character no longer counts as idle.
     static constexpr float kIdleStretch = 0.075f;
-    // A star's reach grows by this share of the character's bounding radius.
-    static constexpr float kReachPerRadius = 0.325f;
     static constexpr float kInertiaScale = 1.75f;
 
     // Takes over the prototype's name and content; without one, or when that
@@ -70,6 +68,12 @@ public:
 
     // Starts (on) or stops the "Blink" behaviour.
     void Blink(int32_t on);
+    // Ends the behaviours the character asked for as their recipient
+    // ("Blink", "HelmetOff"). A playing request holds its recipient, and the
+    // character holds the animator that plays it, so a character that no
+    // frame advances any more (one not in the hole) would keep itself alive
+    // for good; whoever lets a character go retires it first.
+    void Retire();
     // Puts the helmet on or takes it off by playing "HelmetOff" backwards or
     // forwards, at once when immediate. Animated, a helmet already in that
     // state is left alone.

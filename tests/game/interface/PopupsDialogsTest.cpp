@@ -49,7 +49,7 @@ Object* MakeProbeSound() {
 // A goal that holds what the test gives it.
 class HoldingGoal : public Goal {
 public:
-    void Hold(Node* node) { captured = node; }
+    void Hold(Node* node) { held.Set(node); }
 };
 
 std::string CaptionOf(Widget* widget) {
@@ -184,7 +184,8 @@ TEST_F(PopupsTest, CelebrationsPlayInTheBanksTurnTargetsWithStarburstAndAChosenH
     const Array<Ref<Sound>>& listed = SoundEffects::Get().Celebrations();
     ASSERT_GE(listed.Count(), 3);
     std::vector<std::string> expected;
-    int32_t turn = SoundEffects::Get().CelebrationIndex();
+    const int32_t firstTurn = SoundEffects::Get().CelebrationIndex();
+    int32_t turn = firstTurn;
     for (int32_t i = 0; i < 4; ++i) {
         turn = turn > 0 ? turn - 1 : listed.Count() - 1;
         expected.push_back(Text(listed[turn]->resource));
@@ -202,6 +203,10 @@ TEST_F(PopupsTest, CelebrationsPlayInTheBanksTurnTargetsWithStarburstAndAChosenH
     std::vector<std::string> names;
     for (const Played& played : PlayedSounds()) {
         names.push_back(played.resource);
+    }
+    // The process's bank gets its turn back.
+    while (SoundEffects::Get().CelebrationIndex() != firstTurn) {
+        SoundEffects::Get().NextCelebration();
     }
     SoundEffects::Get().Unload();
     ASSERT_EQ(names, expected);

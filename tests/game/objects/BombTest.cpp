@@ -36,17 +36,17 @@ TEST_F(BombTest, StartMakesTheLastBombStartedTheTapAction) {
     const PendingAction::Operation detonate = static_cast<PendingAction::Operation>(&Bomb::Detonate);
     for (Bomb* bomb : {first, second}) {
         Start(bomb);
-        EXPECT_EQ(Pending().target, bomb);
-        EXPECT_EQ(Pending().operation, detonate);
-        EXPECT_EQ(Pending().words[0], 0);
-        EXPECT_EQ(Pending().words[1], -1);
-        EXPECT_EQ(Pending().words[2], 0);
+        EXPECT_EQ(Pending().Target(), bomb);
+        EXPECT_EQ(Pending().GetOperation(), detonate);
+        EXPECT_EQ(Pending().Words()[0], 0);
+        EXPECT_EQ(Pending().Words()[1], -1);
+        EXPECT_EQ(Pending().Words()[2], 0);
     }
     // Going off, the first leaves the tap with the second.
     first->Detonate(0);
-    EXPECT_EQ(Pending().target, second);
+    EXPECT_EQ(Pending().Target(), second);
     second->Detonate(0);
-    EXPECT_EQ(Pending().target, nullptr);
+    EXPECT_EQ(Pending().Target(), nullptr);
 }
 
 TEST_F(BombTest, DetonatingLeavesTheSceneAndPushesTheBodiesOfTheWorld) {
@@ -178,7 +178,7 @@ TEST_F(BombTest, ABombWhoseLastReferenceGoesWithItsDetonationIsNotReadAfterwards
     Bomb* lit = BombAt(3.0f, 0.0f);
     ForceProbe* body = BodyAt(3.0f, 3.0f);
     tapped->Detonate(0);
-    EXPECT_EQ(Pending().target, nullptr);
+    EXPECT_EQ(Pending().Target(), nullptr);
     EXPECT_EQ(body->pushes, 1);
     Frame(200);
     EXPECT_EQ(body->pushes, 2);
@@ -198,12 +198,12 @@ TEST_F(BombTest, WithoutACurrentWorldABombLeavesWithoutAWalk) {
 TEST_F(BombTest, ABombGoingAwayStopsWaitingForTheTap) {
     const Ref<Bomb> bomb = new Bomb();
     Start(bomb.Get());
-    EXPECT_EQ(Pending().target, bomb.Get());
+    EXPECT_EQ(Pending().Target(), bomb.Get());
     Bomb* other = BombAt(9.0f, 0.0f);
     Start(other);
     // Only its own entry: the other's stays.
     bomb->Detonate(0);
-    EXPECT_EQ(Pending().target, other);
+    EXPECT_EQ(Pending().Target(), other);
     other->SetParent(nullptr, ParentMode::kKeepLocal, nullptr);
-    EXPECT_EQ(Pending().target, nullptr);
+    EXPECT_EQ(Pending().Target(), nullptr);
 }

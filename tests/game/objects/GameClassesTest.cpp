@@ -107,11 +107,10 @@ TEST(GameClassesTest, NewObjectsTakeTheTablesDefaultsAndCopiesTheSourcesValues) 
     EXPECT_EQ(autoFire.GetInt(), 0);
     autoFire.SetInt(1);
     Property::ForObject(cannon.Get()).Find(String::Wrap("Power")).SetReal(33.0f);
-    static_cast<Cannon*>(cannon.Get())->step = 3;
     const Ref<Object> cannonCopy = CopyOf(cannon.Get());
     EXPECT_EQ(RealOf(cannonCopy.Get(), "Power"), 33.0f);
     EXPECT_EQ(Property::ForObject(cannonCopy.Get()).Find(String::Wrap("AutoFire")).GetInt(), 1);
-    EXPECT_EQ(static_cast<Cannon*>(cannonCopy.Get())->step, Cannon::kIdle);
+    EXPECT_EQ(static_cast<Cannon*>(cannonCopy.Get())->FireState(), Cannon::kIdle);
 
     Bomb* lit = static_cast<Bomb*>(bomb.Get());
     lit->force = 80.0f;
@@ -123,7 +122,7 @@ TEST(GameClassesTest, NewObjectsTakeTheTablesDefaultsAndCopiesTheSourcesValues) 
     EXPECT_EQ(copied->fuseThreshold, 2.0f);
     EXPECT_EQ(copied->fuse, 150);
 
-    // A projectile cannon's copy shares the prototype but not the pattern.
+    // A projectile cannon's copy shares the prototype and keeps the pattern.
     const Ref<Object> shooter = Make("ProjectileCannon");
     ProjectileCannon* source = static_cast<ProjectileCannon*>(shooter.Get());
     EXPECT_TRUE(source->firePattern.IsEmpty());
@@ -133,7 +132,8 @@ TEST(GameClassesTest, NewObjectsTakeTheTablesDefaultsAndCopiesTheSourcesValues) 
     const Ref<Object> shooterCopy = CopyOf(source);
     const ProjectileCannon* shooterCopied = static_cast<const ProjectileCannon*>(shooterCopy.Get());
     EXPECT_EQ(shooterCopied->prototype.Get(), source->prototype.Get());
-    EXPECT_TRUE(shooterCopied->firePattern.IsEmpty());
+    ASSERT_EQ(shooterCopied->firePattern.Count(), 1);
+    EXPECT_EQ(shooterCopied->firePattern[0], 250);
 }
 
 TEST(GameClassesTest, SignalsAreInternedInTheirFixedOrder) {

@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "../TumblequinceTesting.h"
+#include "CollisionProbes.h"
 #include "core/Random.h"
 #include "game/Hole.h"
 #include "game/SoundEffects.h"
@@ -15,7 +17,6 @@
 #include "object/Clock.h"
 #include "object/Property.h"
 #include "physics/Contact.h"
-#include "scene/DiscreteCollider.h"
 #include "scene/ListContainer.h"
 #include "scene/Physics.h"
 #include "skeleton/Skeleton.h"
@@ -36,24 +37,29 @@ public:
     std::vector<std::string> heard;
 };
 
+// A part that holds each requester while its request plays, as an animator
+// holds the recipient of a play until the play ends.
+class HoldingProbe : public Component {
+public:
+    bool Play(Signal key, float, Object* requester) override {
+        if (requester) {
+            held.push_back({key.Name().Text(), Ref<Object>(requester)});
+        }
+        return true;
+    }
+    void Stop(Signal key) override {
+        held.erase(std::remove_if(held.begin(), held.end(),
+                                  [&](const auto& entry) { return entry.first == key.Name().Text(); }),
+                   held.end());
+    }
+
+    std::vector<std::pair<std::string, Ref<Object>>> held;
+};
+
 class TestContact : public Contact {
 public:
     int32_t PointCount() const override { return 0; }
     const ContactPoint* GetPoint(int32_t) const override { return nullptr; }
-};
-
-class SilentCollider : public DiscreteCollider {
-public:
-    void AddContact(Node*, Node*, const Vector&, const Vector&, float, const Substance*, const Substance*) override {}
-    void AddIntersection(Node*, Shape*, Node*, Shape*) override {}
-};
-
-// Notes each time the character's collision reaches it.
-class MetNode : public Node {
-public:
-    void Collide(Node*, DiscreteCollider&, Node*, const Ref<Component>*, int32_t) override { ++met; }
-    void CollideShapes(Node*, DiscreteCollider&, Node*, const Ref<Component>*, int32_t) override { ++met; }
-    int met = 0;
 };
 
 // Counts the registrations of nodes for their own updates.
@@ -171,6 +177,32 @@ TEST_F(WobbleTotTest, ConstructionAddsALockedBodyKeepsTheRestPoseAndBlinks) {
     EXPECT_EQ(tot->idleInTee, 1);
     EXPECT_EQ(tot->helmetOn, 1);
     EXPECT_EQ(tot->owner, tot.Get());
+}
+
+TEST_F(WobbleTotTest, ARetiredCharacterNoLongerHoldsItselfThroughItsOwnRequests) {
+    const Ref<HoldingProbe> holder = new HoldingProbe();
+    const Ref<Node> content = ThreeBoneCharacter(probe.Get());
+    content->AddComponent(holder, true);
+    Ref<WobbleTot> held = new WobbleTot(game.Get(), content.Get());
+    held->SetHelmet(false, true);
+    // The blink and the helmet play with the character as their requester.
+    ASSERT_EQ(holder->held.size(), 2u);
+    EXPECT_EQ(held->GetRefCount(), 3);
+    held->Retire();
+    EXPECT_TRUE(holder->held.empty());
+    EXPECT_EQ(held->GetRefCount(), 1);
+
+    // A game retires the characters it lets go.
+    const Ref<HoldingProbe> other = new HoldingProbe();
+    const Ref<Node> otherContent = ThreeBoneCharacter(probe.Get());
+    otherContent->AddComponent(other, true);
+    Ref<Tumblequince> owner = static_cast<Tumblequince*>(Tumblequince::Create());
+    owner->characters.Append(Ref<WobbleTot>(new WobbleTot(owner.Get(), otherContent.Get())));
+    const Ref<WobbleTot> kept = owner->characters[0];
+    ASSERT_EQ(other->held.size(), 1u);
+    owner = nullptr;
+    EXPECT_TRUE(other->held.empty());
+    EXPECT_EQ(kept->GetRefCount(), 1);
 }
 
 TEST_F(WobbleTotTest, TheAddedBodyTakesTheLastBodysMassAndNoneFromAnImmovableOne) {
@@ -328,7 +360,8 @@ TEST_F(WobbleTotTest, TheSweepCollectsStarsWithinReachOfTheMoveAndEndsThePlayOnc
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         events.clear();
-        game->shotState = Tumblequince::kLaunched;
+        // Ending the play empties the result sheet first.
+        game->results.Add(String::Wrap("Before"), String::Wrap("the sweep"));
         Hole* hole = HoleWithTokens(c.tokens);
         tot->SweepTokens(c.from, c.to);
         int collected = 0;
@@ -339,7 +372,8 @@ TEST_F(WobbleTotTest, TheSweepCollectsStarsWithinReachOfTheMoveAndEndsThePlayOnc
         }
         EXPECT_EQ(collected, c.collected);
         EXPECT_EQ(Modes11(), c.collected > 0 ? 1 : 0);
-        EXPECT_EQ(game->shotState, c.collected > 0 ? Tumblequince::kHoleFinished : Tumblequince::kLaunched);
+        EXPECT_EQ(game->results.lines.Count(), c.collected > 0 ? 0 : 1);
+        game->results.Clear();
     }
 }
 

@@ -1,0 +1,192 @@
+// The game's solver against the engine's island solver it is built on: 150
+// boxes and 50 balls dropped on static ground between two walls, with a
+// 12-bone rope and the character, stepped 600 times by 16 ms under gravity
+// (0, -10). Both solvers get the same bodies and substances; the rope's and
+// the character's rules run only in the game's solver, which also skips the
+// sweep ahead of fast bodies. Each benchmark iteration builds the scene afresh
+// (not timed) and times the 600 steps.
+//
+// Counters: ms_per_step, the thread's processor time per step; allocs_per_step,
+// heap allocations per step over the whole run; warm_allocs_per_step, the same
+// over the last 300 steps, once the contact pool has grown to the scene;
+// late_allocs, the allocations of the last 100 steps of a run; awake_at_end,
+// the bodies still awake after the last step.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <cmath>
+#include <vector>
+
+#include "AllocationCount.h"
+#include "core/CosineTable.h"
+#include "core/Random.h"
+#include "game/objects/Rope.h"
+#include "game/objects/WobbleSolver.h"
+#include "game/objects/WobbleTot.h"
+#include "geometry/Box.h"
+#include "geometry/Sphere.h"
+#include "object/Clock.h"
+#include "object/Property.h"
+#include "physics/L2dRigidBody.h"
+#include "physics/L2dSolver.h"
+#include "physics/Substance.h"
+#include "scene/ListContainer.h"
+#include "scene/Message.h"
+
+namespace {
+
+constexpr int kSteps = 600;
+constexpr int kWarmFrom = 300;
+constexpr int kLateFrom = 500;
+constexpr float kStep = 0.016f;
+constexpr int kBoxes = 150;
+constexpr int kBalls = 50;
+constexpr int kColumns = 20;
+constexpr float kSpacing = 1.3f;
+
+double ThreadSeconds() {
+    timespec now = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+Node* AddSolid(Container* world, Shape* shape, Substance* material, const Vector& at, float radius) {
+    const Ref<Node> node = new Node();
+    node->local.SetRow(3, at);
+    world->AddKid(node, ParentMode::kKeepLocal, nullptr, true);
+    shape->flags |= ComponentFlag::kSolid;
+    shape->SetMaterial(material, 0);
+    node->AddComponent(shape, true);
+    node->flags |= ComponentFlag::kSolid;
+    node->radius = radius;
+    return node.Get();
+}
+
+void AddBody(Node* node) {
+    L2dRigidBody* body = new L2dRigidBody();
+    Property::ForObject(body).Find(String::Wrap("Mass")).SetReal(1.0f);
+    node->AddComponent(body, true);
+}
+
+// The scene in the current solver; the bodies to enrol each step.
+void BuildScene(ListContainer* world, Substance* material, Array<Physics*>& bodies) {
+    const float half = 0.5f * kSpacing * kColumns + 1.0f;
+    AddSolid(world, new Box(2.0f * half + 2.0f, 1.0f, 1.0f, false), material, {0.0f, -0.5f, 0.0f}, half + 1.0f);
+    for (const float x : {-half - 0.5f, half + 0.5f}) {
+        AddSolid(world, new Box(1.0f, 40.0f, 1.0f, false), material, {x, 20.0f, 0.0f}, 20.0f);
+    }
+    for (int i = 0; i < kBoxes + kBalls; ++i) {
+        const int row = i / kColumns;
+        const int column = i % kColumns;
+        const float shift = row % 2 ? 0.5f : 0.0f;
+        const Vector at = {(static_cast<float>(column) + shift - 0.5f * (kColumns - 1)) * kSpacing,
+                           0.7f + kSpacing * static_cast<float>(row), 0.0f};
+        Node* node = i % 4 == 3 && i / 4 < kBalls ? AddSolid(world, new Sphere(0.45f, false), material, at, 0.45f)
+                                                  : AddSolid(world, new Box(1.0f, 1.0f, 1.0f, false), material, at,
+                                                             0.87f);
+        AddBody(node);
+    }
+    const Ref<Rope> rope = new Rope();
+    rope->length = 5.0f;
+    rope->width = 0.3f;
+    rope->mass = 1.0f;
+    rope->friction = 0.5f;
+    rope->local.SetRow(3, {-4.0f, 24.0f, 0.0f});
+    world->AddKid(rope, ParentMode::kKeepLocal, nullptr, true);
+    rope->Build();
+    const Ref<Node> content = new Node();
+    const Ref<WobbleTot> character = new WobbleTot(nullptr, content.Get());
+    character->local.SetRow(3, {4.0f, 24.0f, 0.0f});
+    world->AddKid(character, ParentMode::kKeepLocal, nullptr, true);
+    character->AddComponent(new Sphere(0.5f, false), true);
+    if (Shape* shape = ObjectCast<Shape>(character->FindComponent(Sphere::StaticClass()))) {
+        shape->flags |= ComponentFlag::kSolid;
+        shape->SetMaterial(material, 0);
+    }
+    character->flags |= ComponentFlag::kSolid;
+    character->radius = 0.5f;
+    Array<Component*> found;
+    world->FindComponents(Physics::StaticClass(), found);
+    for (Component* component : found) {
+        bodies.Append(static_cast<Physics*>(component));
+    }
+}
+
+void RunSolver(benchmark::State& state, bool game) {
+    InitCosineTable();
+    double seconds = 0.0;
+    int64_t runs = 0;
+    int64_t allocations = 0;
+    int64_t warmAllocations = 0;
+    int64_t lateAllocations = 0;
+    int awake = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RandomSeed = 12345u;
+        Ref<L2dSolver> solver = game ? new WobbleSolver() : new L2dSolver();
+        solver->SetGravity({0.0f, -10.0f, 0.0f});
+        Ref<Substance> material = new Substance();
+        material->friction = 0.7f;
+        Ref<ListContainer> world = new ListContainer();
+        CurrentWorld() = world.Get();
+        Array<Physics*> bodies;
+        BuildScene(world.Get(), material.Get(), bodies);
+        Message start(MessageIds::kStart, nullptr, nullptr);
+        world->Receive(&start);
+        const double began = ThreadSeconds();
+        const int64_t allocatedBefore = AllocationCount();
+        int64_t allocatedWarm = 0;
+        int64_t allocatedLate = 0;
+        state.ResumeTiming();
+        for (int step = 0; step < kSteps; ++step) {
+            if (step == kWarmFrom) {
+                allocatedWarm = AllocationCount();
+            }
+            if (step == kLateFrom) {
+                allocatedLate = AllocationCount();
+            }
+            EngineClock()->Time += 16;
+            for (Physics* body : bodies) {
+                body->Update();
+            }
+            solver->Step(kStep);
+        }
+        state.PauseTiming();
+        seconds += ThreadSeconds() - began;
+        allocations += AllocationCount() - allocatedBefore;
+        warmAllocations += AllocationCount() - allocatedWarm;
+        lateAllocations += AllocationCount() - allocatedLate;
+        awake = 0;
+        for (const Physics* body : bodies) {
+            awake += body->HasPhysicsFlags(PhysicsFlag::kAwake) ? 1 : 0;
+        }
+        ++runs;
+        bodies.Clear();
+        CurrentWorld() = nullptr;
+        world = nullptr;
+        PhysicsWorld::ReleaseCurrent();
+        solver = nullptr;
+        state.ResumeTiming();
+    }
+    const double steps = static_cast<double>(runs * kSteps);
+    state.counters["ms_per_step"] = runs ? 1000.0 * seconds / steps : 0.0;
+    state.counters["allocs_per_step"] = runs ? static_cast<double>(allocations) / steps : 0.0;
+    state.counters["warm_allocs_per_step"] =
+        runs ? static_cast<double>(warmAllocations) / static_cast<double>(runs * (kSteps - kWarmFrom)) : 0.0;
+    state.counters["late_allocs"] = runs ? static_cast<double>(lateAllocations) / static_cast<double>(runs) : 0.0;
+    state.counters["awake_at_end"] = awake;
+}
+
+void BM_WobbleSolverScene(benchmark::State& state) {
+    RunSolver(state, true);
+}
+
+void BM_L2dSolverScene(benchmark::State& state) {
+    RunSolver(state, false);
+}
+
+}  // namespace
+
+BENCHMARK(BM_WobbleSolverScene)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_L2dSolverScene)->Unit(benchmark::kMillisecond)->Iterations(3);

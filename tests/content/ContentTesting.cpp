@@ -1,0 +1,80 @@
+#include "ContentTesting.h"
+
+#include <filesystem>
+
+#include "game/GameKinds.h"
+#include "object/ClassOrder.h"
+#include "script/ScriptLibrary.h"
+
+namespace {
+
+const ClassGetter kClasses[] = {
+    &CountingScreen::StaticClass,
+    &PlainSprite::StaticClass,
+    &PlainShader::StaticClass,
+    &PlainTexture::StaticClass,
+};
+
+const ClassList kList(ClassGroup::kTests, kClasses);
+
+}  // namespace
+
+Class* CountingScreen::StaticClass() {
+    ClassOrder::Ensure();
+    static Class record("RenderTarget", sizeof(CountingScreen), RenderTarget::StaticClass(),
+                        &CreateInstanceOf<CountingScreen>, nullptr);
+    record.BeginRegistration();
+    return &record;
+}
+
+Class* PlainSprite::StaticClass() {
+    return ClassRecordOf<PlainSprite>("Sprite", Sprite::StaticClass(), &CreateInstanceOf<PlainSprite>,
+                                      &CopyInstanceOf<PlainSprite>);
+}
+
+Class* PlainShader::StaticClass() {
+    return ClassRecordOf<PlainShader>("UberShader", UberShader::StaticClass(), &CreateInstanceOf<PlainShader>,
+                                      &CopyInstanceOf<PlainShader>);
+}
+
+Class* PlainTexture::StaticClass() {
+    return ClassRecordOf<PlainTexture>("FileTexture", FileTexture::StaticClass(), &CreateInstanceOf<PlainTexture>,
+                                       &CopyInstanceOf<PlainTexture>);
+}
+
+void CountingScreen::Clear(const Colour&, int32_t clearFlags) {
+    ++clears;
+    lastFlags = clearFlags;
+}
+
+void ContentTest::SetUp() {
+    TumblequinceTest::SetUp();
+    RegisterScriptLibrary();
+    VirtualMachine::InstallModuleRunner();
+    std::filesystem::create_directories(folder + "app/native/Resources");
+    std::filesystem::copy(TQ_CONTENT_MODULE, folder + "app/native/Resources", std::filesystem::copy_options::recursive);
+    // The game's own kinds, as it registers them when it starts.
+    GameKinds::RegisterAll();
+    log = std::make_unique<LogCapture>();
+    LoadRootAndUser();
+}
+
+void ContentTest::TearDown() {
+    log.reset();
+    TumblequinceTest::TearDown();
+}
+
+std::vector<std::string> ContentTest::Errors() const {
+    std::vector<std::string> errors;
+    for (const std::string& line : log->Lines()) {
+        // The user's module has no script of its own: not the content's.
+        if (line.find("**ERR** ") != std::string::npos && line.find("User.init") == std::string::npos) {
+            errors.push_back(line);
+        }
+    }
+    return errors;
+}
+
+Ref<Object> ContentTest::Shared(const char* name) {
+    return ResourceManager::CreateNode(String::Wrap(name), ResourceManager::kShared, true, false);
+}

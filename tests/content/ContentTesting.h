@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LogCapture.h"
+#include "TumblequinceTesting.h"
+#include "persist/ResourceManager.h"
+#include "geometry/Sprite.h"
+#include "render/Materials.h"
+#include "render/RenderTarget.h"
+#include "render/Texture.h"
+#include "script/VirtualMachine.h"
+
+// The screen of the headless System: counts its clears.
+class CountingScreen : public RenderTarget {
+public:
+    static Class* StaticClass();
+    Class* GetClass() const override { return StaticClass(); }
+    void Clear(const Colour& colour, int32_t clearFlags) override;
+    int32_t clears = 0;
+    int32_t lastFlags = 0;
+};
+
+// The sprite the platform draws, as the headless System has none.
+class PlainSprite : public Sprite {
+public:
+    static Class* StaticClass();
+    Class* GetClass() const override { return StaticClass(); }
+};
+
+// The general material the platform draws with, as the headless System
+// has none.
+class PlainShader : public UberShader {
+public:
+    static Class* StaticClass();
+    Class* GetClass() const override { return StaticClass(); }
+};
+
+// A texture read from a file, as the headless System has none (the tests
+// look for the files themselves).
+class PlainTexture : public FileTexture {
+public:
+    static Class* StaticClass();
+    Class* GetClass() const override { return StaticClass(); }
+};
+
+// The game over the content module as the build made it: the module's
+// files are copied into the test's root module, the script library is
+// registered, the root module and "User" are loaded (the root's "init"
+// script runs) and the log is watched from the loading on.
+class ContentTest : public TumblequinceTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The lines logged as errors since the module was loaded.
+    std::vector<std::string> Errors() const;
+    // The shared object of a resource name, quietly.
+    static Ref<Object> Shared(const char* name);
+    std::unique_ptr<LogCapture> log;
+};

@@ -1,0 +1,311 @@
+#include "ContentTesting.h"
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "game/GameKinds.h"
+#include "game/Hole.h"
+#include "game/HoleInfo.h"
+#include "game/HoleSnapshot.h"
+#include "game/ParticlePresets.h"
+#include "game/WobbleCourse.h"
+#include "game/objects/Tee.h"
+#include "game/objects/WobbleSolver.h"
+#include "game/objects/WobbleTot.h"
+#include "persist/Resource.h"
+#include "persist/StreamTranslator.h"
+#include "physics/PhysicsWorld.h"
+#include "runtime/Start.h"
+#include "core/ScreenSize.h"
+#include "scene/Camera.h"
+#include "ui/WidgetContainer.h"
+
+namespace {
+
+// The course files in the order the game lists them.
+const char* const kCourseFiles[] = {"FirstFlight", "StarTrail"};
+
+// A course file read as the game's course scan reads it: through the stream
+// its extension picks, named after its file.
+Ref<WobbleCourse> ReadCourse(const char* fileName) {
+    Resource record(&GameKinds::Courses(), Resource::kRead, String::Wrap(fileName));
+    const Ref<StreamTranslator> stream = StreamTranslator::Create(record);
+    if (!stream) {
+        return nullptr;
+    }
+    ++LoadingDepth;
+    const Ref<Object> read = stream->ReadObject(Property::Empty());
+    --LoadingDepth;
+    Ref<WobbleCourse> course = ObjectCast<WobbleCourse>(read.Get());
+    if (course) {
+        course->SetFileName(String::Wrap(fileName));
+    }
+    return course;
+}
+
+std::string SourceText(const std::string& path) {
+    std::ifstream in(std::string(TQ_CONTENT_SOURCE) + "/" + path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The names of the elements at the depth (in tabs) of an object file's text,
+// in order; a list element's own items are not descended into.
+std::vector<std::string> ElementsAt(const std::string& text, int depth) {
+    std::vector<std::string> names;
+    const std::regex opening("^" + std::string(static_cast<size_t>(depth), '\t') + "<([A-Za-z]+)[ >/]");
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::smatch match;
+        if (std::regex_search(line, match, opening)) {
+            names.push_back(match[1]);
+        }
+    }
+    return names;
+}
+
+// The game over the content module with both courses in its list, its
+// characters found, the tee and the particle presets made.
+class CourseContent : public ContentTest {
+protected:
+    void SetUp() override {
+        ContentTest::SetUp();
+        game->Activate(String());
+        CurrentCamera() = game->camera;
+        savedScreen = ScreenSize;
+        ScreenSize = {1024, 600};
+        for (const char* fileName : kCourseFiles) {
+            const Ref<WobbleCourse> course = ReadCourse(fileName);
+            ASSERT_TRUE(course) << fileName;
+            game->courses.Append(course);
+        }
+        game->progressDirty = 1;
+    }
+
+    void TearDown() override {
+        game->Unload();
+        game->holeRecord = nullptr;
+        game->courses.SetCount(0);
+        PhysicsWorld::ReleaseCurrent();
+        ScreenSize = savedScreen;
+        ContentTest::TearDown();
+    }
+
+    WobbleCourse& Course(int32_t i) { return *game->courses[i]; }
+
+    ScreenDimensions savedScreen;
+};
+
+TEST_F(CourseContent, BothCourseFilesReadInTheirOrderWithEveryHoleRecord) {
+    ASSERT_EQ(game->courses.Count(), 2);
+    // The game's order: the course of a positive Level before the one that
+    // needs stars.
+    EXPECT_EQ(WobbleCourse::CompareOrder(&Course(0), &Course(1)), 1);
+    EXPECT_EQ(Text(Course(0).GetName()), "First Flight");
+    EXPECT_EQ(Course(0).level, 1);
+    EXPECT_EQ(Text(Course(1).GetName()), "Star Trail");
+    EXPECT_EQ(Course(1).level, -3);
+    EXPECT_EQ(Course(1).StarsToUnlock(), 3);
+
+    struct Expected {
+        const char* map;
+        HoleType type;
+        bool tutorial;
+    };
+    const std::vector<Expected> first = {
+        {"FirstHop", HoleType::kDefault, true},     {"BarrelRoll", HoleType::kDefault, true},
+        {"LongBounce", HoleType::kDistance, false}, {"FlipSide", HoleType::kDefault, true},
+        {"CannonCove", HoleType::kCannons, true},   {"HoldTheLine", HoleType::kEndurance, false},
+        {"KnockDown", HoleType::kDemolition, true}, {"PullingPower", HoleType::kDefault, false},
+        {"FloatAway", HoleType::kDefault, true},    {"RopeSwing", HoleType::kDefault, true}};
+    ASSERT_EQ(Course(0).holes.Count(), static_cast<int32_t>(first.size()));
+    for (size_t i = 0; i < first.size(); ++i) {
+        const HoleInfo& hole = *Course(0).holes[static_cast<int32_t>(i)];
+        SCOPED_TRACE(first[i].map);
+        EXPECT_EQ(Text(hole.map), first[i].map);
+        EXPECT_EQ(hole.type, first[i].type);
+        EXPECT_EQ(!hole.tutorial.IsEmpty(), first[i].tutorial);
+        EXPECT_FALSE(hole.GetName().IsEmpty());
+        EXPECT_EQ(hole.tokens.Size(), 1);
+        EXPECT_EQ(hole.StarsToUnlock(), 0);
+    }
+    // "Unlockable" (3, 1, 1): the trail's holes need 3 and 4 stars.
+    ASSERT_EQ(Course(1).holes.Count(), 2);
+    EXPECT_EQ(Course(1).holes[0]->StarsToUnlock(), 3);
+    EXPECT_EQ(Course(1).holes[1]->StarsToUnlock(), 4);
+
+    // The files hold the course's properties in the class's order, and each
+    // hole record's in the record's.
+    const std::vector<std::string> courseOrder = {"Name", "Description", "Level", "Holes", "Unlockable", "Focus"};
+    const std::vector<std::string> holeOrder = {"Name", "PlayCount", "CompleteCount", "TotalTime",
+                                                "Map",  "Type",      "Score",         "WorldRecord",
+                                                "Tutorial", "Tokens", "Zoom",         "Mode"};
+    for (const char* fileName : kCourseFiles) {
+        SCOPED_TRACE(fileName);
+        const std::string text = SourceText(std::string("Courses/") + fileName + ".cog");
+        for (const auto& [depth, order] : {std::make_pair(1, courseOrder), std::make_pair(3, holeOrder)}) {
+            size_t at = 0;
+            for (const std::string& element : ElementsAt(text, depth)) {
+                if (element == "HoleInfo") {
+                    continue;
+                }
+                const auto found = std::find(order.begin(), order.end(), element);
+                ASSERT_NE(found, order.end()) << element;
+                const size_t index = static_cast<size_t>(found - order.begin());
+                // A new hole record starts again at its first property.
+                if (depth == 3 && index < at && element == "Name") {
+                    at = 0;
+                }
+                EXPECT_GE(index, at) << element;
+                at = index;
+            }
+        }
+    }
+    EXPECT_EQ(Errors(), std::vector<std::string>());
+}
+
+TEST_F(CourseContent, EveryTutorialAHoleNamesIsADialog) {
+    int32_t tutorials = 0;
+    for (const Ref<WobbleCourse>& course : game->courses) {
+        for (int32_t i = 0; i < course->holes.Count(); ++i) {
+            const String& tutorial = course->holes[i]->tutorial;
+            if (tutorial.IsEmpty()) {
+                continue;
+            }
+            ++tutorials;
+            const std::string name = "Dialogs#" + Text(tutorial);
+            EXPECT_TRUE(ObjectCast<WidgetContainer>(Shared(name.c_str()).Get())) << name;
+        }
+    }
+    EXPECT_EQ(tutorials, 7);
+    EXPECT_EQ(Errors(), std::vector<std::string>());
+}
+
+TEST_F(CourseContent, TheTrailStaysLockedUntilThreeStarsOfTheFirstCourseAreFound) {
+    struct Case {
+        std::vector<int32_t> found;  // holes of the first course whose star is found
+        int32_t courseLocked;
+        std::string holesLocked;
+    };
+    for (const Case& c : std::vector<Case>{{{}, 1, "11"},
+                                           {{0, 4}, 1, "11"},
+                                           {{0, 4, 9}, 0, "01"},
+                                           {{1, 2, 3, 6}, 0, "00"}}) {
+        SCOPED_TRACE(c.found.size());
+        for (int32_t i = 0; i < Course(0).holes.Count(); ++i) {
+            Course(0).holes[i]->tokens.ClearAll();
+        }
+        for (int32_t hole : c.found) {
+            Course(0).holes[hole]->tokens.Set(0);
+        }
+        game->progressDirty = 1;
+        game->UpdateProgress(nullptr);
+        EXPECT_EQ(Course(0).locked, 0);
+        EXPECT_EQ(Course(1).locked, c.courseLocked);
+        std::string locks;
+        for (int32_t i = 0; i < Course(1).holes.Count(); ++i) {
+            locks += Course(1).holes[i]->locked ? '1' : '0';
+        }
+        EXPECT_EQ(locks, c.holesLocked);
+    }
+    // The first course opens its holes one after another.
+    EXPECT_EQ(Course(0).holes[0]->locked, 0);
+    EXPECT_EQ(Course(0).holes[1]->locked, 1);
+    EXPECT_EQ(Errors(), std::vector<std::string>());
+}
+
+TEST_F(CourseContent, EveryHoleLoadsStartsAndRunsTenSecondsUntouched) {
+    game->FindCharacters();
+    ASSERT_TRUE(game->tee);
+    // The classes of the first course's nodes: together they use every game
+    // object.
+    std::set<std::string> firstCourseClasses;
+    game->sparkler = new Sparkler();
+    game->juicer = new Juicer();
+    // Each particle system notes on being made that its bounds are
+    // unlimited; that is all the two presets may log.
+    const std::vector<std::string> presets = Errors();
+    EXPECT_EQ(presets.size(), 2u);
+    // The tutorials were read before: a tutorial would pause the hole
+    // until its button is pressed.
+    for (const Ref<WobbleCourse>& course : game->courses) {
+        for (int32_t i = 0; i < course->holes.Count(); ++i) {
+            if (!course->holes[i]->tutorial.IsEmpty()) {
+                game->tutorials.Append(course->holes[i]->tutorial);
+            }
+        }
+    }
+    for (const Ref<WobbleCourse>& course : game->courses) {
+        for (int32_t i = 0; i < course->holes.Count(); ++i) {
+            HoleInfo* record = course->holes[i];
+            SCOPED_TRACE(Text(record->map));
+            game->PlayHole(record, true);
+            Hole* hole = ObjectCast<Hole>(game->hole.Get());
+            ASSERT_TRUE(hole);
+            // The solver the hole's file makes is the hole's physics, so the
+            // hole steps it, however many holes were played before.
+            WobbleSolver* solver = ObjectCast<WobbleSolver>(CurrentPhysicsWorld());
+            ASSERT_TRUE(solver);
+            EXPECT_EQ(hole->physics, solver);
+            // The template's backdrop came in with the hole.
+            int32_t backdrop = 0;
+            for (const Ref<Node>& kid : hole->GetKids()) {
+                backdrop += (kid->flags & Hole::kTemplateNode) ? 1 : 0;
+                if (course.Get() == game->courses[0].Get()) {
+                    firstCourseClasses.insert(kid->GetClass()->name.Text());
+                }
+            }
+            EXPECT_GE(backdrop, 2);
+            EXPECT_GE(hole->GetKids().Count(), 6);
+            EXPECT_EQ(hole->Tokens().Count(), 1);
+            EXPECT_TRUE(hole->FlyThrough);
+            // The tee stands on the hole's start, holding the character.
+            Array<Node*> starts;
+            hole->FindAll(Start::StaticClass(), starts);
+            ASSERT_EQ(starts.Count(), 1);
+            EXPECT_EQ(game->tee->GetParent(), hole);
+            const Vector tee = game->tee->WorldPosition();
+            const Vector start = starts[0]->WorldPosition();
+            EXPECT_FLOAT_EQ(tee.x, start.x);
+            EXPECT_FLOAT_EQ(tee.y, start.y);
+            EXPECT_EQ(game->tee->State(), Tee::kLoaded);
+            ASSERT_TRUE(game->Character());
+            // The hole's own character when it names one.
+            if (!hole->Character.IsEmpty()) {
+                EXPECT_EQ(Text(game->Character()->GetName()), Text(hole->Character));
+            }
+            EXPECT_EQ(game->tee->Character(), game->Character());
+            EXPECT_TRUE(game->volumeZone.valid);
+            EXPECT_EQ(game->thumbnailZone.valid != 0, hole->Thumbnail != nullptr);
+            EXPECT_EQ(game->aimZone.valid != 0, hole->AimZone != nullptr);
+            EXPECT_EQ(game->playZone.valid != 0, hole->PlayZone != nullptr);
+            // Only a hole with something that moves has a starting state to
+            // take back.
+            bool moves = false;
+            for (const Ref<Node>& kid : hole->GetKids()) {
+                moves = moves || HoleSnapshot::IsMovable(kid.Get());
+            }
+            EXPECT_EQ(game->snapshot.HasCapture(), moves);
+            EXPECT_EQ(game->goals.Count(), 1);
+            const int32_t stepsBefore = solver->steps;
+            for (int frame = 0; frame < 600; ++frame) {
+                platform->Frame(16);
+            }
+            EXPECT_GE(solver->steps - stepsBefore, 590);
+            // Nobody touched it: the character still waits in the tee.
+            EXPECT_EQ(game->tee->State(), Tee::kLoaded);
+        }
+    }
+    for (const char* gameClass : {"Barrel", "Goal", "Cannon", "ProjectileCannon", "Projectile", "Token", "Flipper",
+                                  "Bumper", "Destructablock", "Bomb", "Magnet", "Bubble", "Rope", "Start"}) {
+        EXPECT_TRUE(firstCourseClasses.count(gameClass)) << gameClass;
+    }
+    EXPECT_EQ(Errors(), presets);
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include "ContentTesting.h"
+
+#include <map>
+#include <set>
+
+#include "animation/Animation.h"
+#include "animation/NodeAnimator.h"
+#include "game/GameKinds.h"
+#include "game/Hole.h"
+#include "game/objects/Cannon.h"
+#include "game/objects/Projectile.h"
+#include "persist/Resource.h"
+#include "persist/XMLObjectStream.h"
+#include "scene/Container.h"
+#include "scene/Shape.h"
+
+namespace {
+
+using WorldContent = ContentTest;
+
+// The library's nodes, as the editor's palette collects them.
+std::vector<Node*> Tiles() {
+    Resource library(&ResourceKind::Objects, Resource::kRead, String::Wrap("World"));
+    ResourceManager::Load(library, false);
+    Array<Ref<Object>> loaded;
+    ResourceManager::FindLoaded(loaded, Node::StaticClass());
+    std::vector<Node*> tiles;
+    for (const Ref<Object>& object : loaded) {
+        Node* node = static_cast<Node*>(object.Get());
+        const History* history = node->GetHistory();
+        if (history && history->document.EqualsText("World")) {
+            tiles.push_back(node);
+        }
+    }
+    return tiles;
+}
+
+std::set<std::string> AnimationIds(Node* node) {
+    std::set<std::string> ids;
+    if (Animator* animator = ObjectCast<Animator>(node->FindComponent(Animator::StaticClass()))) {
+        for (int32_t i = 0; i < animator->AnimationCount(); ++i) {
+            ids.insert(animator->GetAnimation(i)->GetName().Text());
+        }
+    }
+    return ids;
+}
+
+TEST_F(WorldContent, EveryGameObjectHasOneTileWithItsAnimationsAndTheSceneryCarriesFacadeOutlines) {
+    const std::vector<Node*> tiles = Tiles();
+    std::map<std::string, int> classes;
+    std::map<std::string, Node*> byName;
+    for (Node* tile : tiles) {
+        ++classes[tile->GetClass()->name.Text()];
+        byName[tile->GetName().Text()] = tile;
+    }
+    for (const char* gameClass : {"Barrel", "Goal", "ProjectileCannon", "Token", "Flipper", "Bumper",
+                                  "Destructablock", "Bomb", "Magnet", "Bubble", "Rope", "Projectile"}) {
+        EXPECT_EQ(classes[gameClass], 1) << gameClass;
+    }
+    // A cannon fired by hand and an automatic one.
+    ASSERT_EQ(classes["Cannon"], 2);
+    ASSERT_TRUE(byName["Cannon"] && byName["AutoCannon"]);
+    const Property autoFire = Property::ForObject(byName["AutoCannon"]).Find(String::Wrap("AutoFire"));
+    EXPECT_EQ(autoFire.GetInt(), 1);
+    EXPECT_EQ(Property::ForObject(byName["Cannon"]).Find(String::Wrap("AutoFire")).GetInt(), 0);
+    EXPECT_EQ(ObjectCast<ProjectileCannon>(byName["ProjectileCannon"])->firePattern.Count(), 4);
+    for (const char* cannon : {"Cannon", "AutoCannon", "ProjectileCannon"}) {
+        const std::set<std::string> ids = AnimationIds(byName[cannon]);
+        for (const char* id : {"Fire", "Ready", "Aim", "Loaded", "Idle"}) {
+            EXPECT_TRUE(ids.count(id)) << cannon << " " << id;
+        }
+    }
+    for (const char* activated : {"Barrel", "Goal", "Star", "Flipper", "Bumper", "Crate", "Bomb"}) {
+        EXPECT_TRUE(AnimationIds(byName[activated]).count("Activate")) << activated;
+    }
+    Shape* collision = ObjectCast<Shape>(byName["Bubble"]->FindComponentByName(String::Wrap("Collision")));
+    ASSERT_TRUE(collision);
+    EXPECT_EQ(collision->GetClass()->name.Text(), std::string("Sphere"));
+    for (const char* scenery : {"Ground", "StoneBlock", "Plank", "Ramp", "Wall"}) {
+        ASSERT_TRUE(byName[scenery]) << scenery;
+        Component* outline = byName[scenery]->FindComponentByName(String::Wrap("Facade"));
+        ASSERT_TRUE(outline) << scenery;
+        EXPECT_EQ(outline->GetClass()->name.Text(), std::string("Curve")) << scenery;
+    }
+    EXPECT_TRUE(ObjectCast<Projectile>(Shared("World#Cannonball").Get()));
+    EXPECT_EQ(Errors(), std::vector<std::string>());
+}
+
+TEST_F(WorldContent, TheTemplatesAreHolesOfBackdropNodes) {
+    for (const char* name : {"Clouds", "Meadow"}) {
+        SCOPED_TRACE(name);
+        Resource record(&GameKinds::Templates(), Resource::kRead, String::Wrap(name));
+        ASSERT_TRUE(record.Exists());
+        const Ref<Object> read = ResourceManager::CreateNodeFromResource(record, 0);
+        // A hole, as a hole takes only a hole's kids as its template's.
+        Hole* hole = ObjectCast<Hole>(read.Get());
+        ASSERT_TRUE(hole);
+        const Array<Ref<Node>> kids = hole->GetKids();
+        ASSERT_GE(kids.Count(), 3);
+        for (const Ref<Node>& kid : kids) {
+            EXPECT_TRUE(kid->FindComponent(Shape::StaticClass())) << kid->GetName().Text();
+        }
+    }
+    EXPECT_EQ(Errors(), std::vector<std::string>());
+}
+
+}  // namespace
