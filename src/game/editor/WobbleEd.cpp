@@ -570,3 +570,11 @@ void WobbleEd::ToggleView() {
         editorCamera.desiredYaw = kTopYaw;
     }
 }
+
+void WobbleEd::StartPlayTest() {}
+
+void WobbleEd::StopPlayTest() {}
+
+void WobbleEd::RestartPlayTest() {}
+
+void WobbleEd::ReloadHole() {}

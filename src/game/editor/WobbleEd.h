@@ -174,6 +174,14 @@ public:
     TextWidget<Icon>* RedoButton() const { return redoButton.Get(); }
     bool ClearsOnNextPick() const { return clearOnNextPick != 0; }
 
+    // The interface's ways into the play test; they do nothing yet.
+    virtual void StartPlayTest();
+    virtual void StopPlayTest();
+    // Stops the play test, then starts it again.
+    virtual void RestartPlayTest();
+    // Drops the edits by loading the hole as it was last saved.
+    virtual void ReloadHole();
+
     // Not counted: the editor lives inside the game.
     Tumblequince* game = nullptr;
     // Not counted: the course's list holds it.
