@@ -4,6 +4,7 @@
 #include "../CourseTesting.h"
 #include "../HoleTesting.h"
 #include "../TumblequinceTesting.h"
+#include "game/SoundEffects.h"
 #include "game/objects/Cannon.h"
 #include "game/objects/Projectile.h"
 #include "object/Clock.h"
@@ -107,6 +108,24 @@ TEST_F(ProjectileTest, AProjectileCannonFiresOnItsFirstUpdateThenEvery500MsFromI
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->prototype.Get(), cannon->prototype.Get());
     EXPECT_EQ(copy->nextShot, 2000);
+}
+
+TEST_F(ProjectileTest, EveryShotSoundsTheSplat) {
+    OpenDevice();
+    WriteBankSounds();
+    LoadWorld();
+    SoundEffects& bank = SoundEffects::Get();
+    bank.Load();
+    ASSERT_NE(bank.Splat(), nullptr);
+    SetTime(1000);
+    MakeShooter({2.0f, 3.0f, 0.0f});
+    EXPECT_EQ(PlayingVoices(bank.Splat()), 0);
+    room->Update();
+    EXPECT_EQ(PlayingVoices(bank.Splat()), 1);
+    SetTime(1500);
+    room->Update();
+    EXPECT_EQ(PlayingVoices(bank.Splat()), 2);
+    bank.StopSounds();
 }
 
 TEST_F(ProjectileTest, AProjectileLeavesThePlayZoneRightLeftOrBottomButNotTheTop) {
