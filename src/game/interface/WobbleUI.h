@@ -7,6 +7,8 @@
 #include "core/String.h"
 #include "game/interface/JogControl.h"
 #include "game/interface/UIShape.h"
+#include "game/interface/WobbleDataEditor.h"
+#include "game/interface/SecretCodeEditor.h"
 #include "render/Font.h"
 #include "render/Overlay.h"
 #include "render/Texture.h"
@@ -18,6 +20,8 @@ class HoleInfo;
 class Icon;
 class Tumblequince;
 class Viewport;
+class WobbleCourse;
+class WobbleData;
 
 // The cosine of an angle given in turns, from the engine's table.
 float TurnCosine(float turns);
@@ -205,4 +209,47 @@ private:
     // Both results modes: the line cycle from the start, the menu shown.
     void BeginResults();
     void DrawTitle(float dt, int32_t ms);
+
+    // The record editor, new and copied courses and stunts, and the
+    // secret-code screen. Each leaves the editor alone on screen with the
+    // logo hidden; its Enter commits the record and runs the command.
+public:
+    // A new course at the end of the list, current, "Unnamed Course", named
+    // then command 24.
+    virtual void NewCourse();
+    // A deep copy of the course (every map copied to a file of its own),
+    // writable, current, " Copy" appended unless its name ends so, with no
+    // file until committed; named then command 24. A copy that fails adds
+    // nothing and runs command 24 with -1.
+    virtual void CopyCourse(WobbleCourse* source);
+    // A new hole of the current course, "Unnamed Stunt", whose map is a
+    // 30 x 20 play area under "Clouds" saved at once under a unique name
+    // made from "UnnamedStunt"; named then command 30. A map that cannot
+    // be saved takes the record out again, logs and runs command 24 with -1.
+    virtual void NewStunt();
+    // A copy of the hole record at the end of the current course with a copy
+    // of its map under a unique name; named then command 30. A map that
+    // cannot be copied takes the record out again and runs command 24 with
+    // -1.
+    virtual void CopyStunt(HoleInfo* source);
+    // The record editor on the record over the emptied screen, firing the
+    // action when done.
+    virtual void EditRecord(WobbleData* record, const WidgetAction& binding);
+    // The same, running the command with -1 when done.
+    void EditRecordForCommand(WobbleData* record, int32_t command);
+    // The secret-code line at (0.35, 0.3) of the screen in "Arial20",
+    // running the command with -1 when done.
+    virtual void EnterCode(int32_t command);
+
+    WobbleDataEditor& RecordEditor() { return *recordEditor; }
+    SecretCodeEditor& CodeEditor() { return *codeEditor; }
+
+private:
+    // An action at this interface with the command and the value -1.
+    WidgetAction CommandAction(int32_t command);
+    // Runs the command with -1 at once, as its button would.
+    void FireCommand(int32_t command);
+
+    Ref<WobbleDataEditor> recordEditor = new WobbleDataEditor();
+    Ref<SecretCodeEditor> codeEditor = new SecretCodeEditor();
 };
