@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -63,16 +64,6 @@ public:
         system->RecordTransformedText(this, text, transform, colour);
     }
 };
-
-std::set<std::string> FilesIn(const std::string& path) {
-    std::set<std::string> names;
-    if (std::filesystem::is_directory(path)) {
-        for (const auto& entry : std::filesystem::directory_iterator(path)) {
-            names.insert(entry.path().filename().string());
-        }
-    }
-    return names;
-}
 
 // The game's interface over the root module and "User" with a course
 // "Beach" of the holes "Loop" and "Ridge" (maps in the root module), the
