@@ -14,10 +14,6 @@
 
 namespace {
 
-// Command 24 with no course: the course editor's list.
-constexpr int32_t kCourseEditor = 24;
-// Command 30 with no hole: the stunt editor's list.
-constexpr int32_t kStuntEditor = 30;
 constexpr float kCodeAt[2] = {0.35f, 0.3f};
 
 // A new hole's scene: a play area 30 by 20 units (1 deep) about (0, 6, 0)
@@ -58,16 +54,8 @@ void TakeBack(WobbleCourse& course, HoleInfo* record, int32_t focus) {
 
 }  // namespace
 
-WidgetAction WobbleUI::CommandAction(int32_t command) {
-    WidgetAction binding;
-    binding.target = this;
-    binding.id = command;
-    binding.value = -1;
-    return binding;
-}
-
 void WobbleUI::FireCommand(int32_t command) {
-    const WidgetAction binding = CommandAction(command);
+    const WidgetAction binding = Bind(command, -1);
     HandleAction(&binding);
 }
 
@@ -77,12 +65,12 @@ void WobbleUI::EditRecord(WobbleData* record, const WidgetAction& binding) {
 }
 
 void WobbleUI::EditRecordForCommand(WobbleData* record, int32_t command) {
-    EditRecord(record, CommandAction(command));
+    EditRecord(record, Bind(command, -1));
 }
 
 void WobbleUI::EnterCode(int32_t command) {
     codeEditor->SetPositionFraction(kCodeAt);
-    codeEditor->Open(smallFont.Get(), this, CommandAction(command));
+    codeEditor->Open(smallFont.Get(), this, Bind(command, -1));
     LogoShown = 0;
 }
 
@@ -95,7 +83,7 @@ void WobbleUI::NewCourse() {
     game->course = course;
     course->name = String::Wrap("Unnamed Course");
     // The course file is written when the name is committed.
-    EditRecordForCommand(course.Get(), kCourseEditor);
+    EditRecordForCommand(course.Get(), kEditCourse);
 }
 
 void WobbleUI::CopyCourse(WobbleCourse* source) {
@@ -107,7 +95,7 @@ void WobbleUI::CopyCourse(WobbleCourse* source) {
     const Ref<Object> made = source->Clone(CopyFlag::kReal);
     WobbleCourse* copy = ObjectCast<WobbleCourse>(made.Get());
     if (!copy) {
-        FireCommand(kCourseEditor);
+        FireCommand(kEditCourse);
         return;
     }
     copy->SetReadOnly(0);
@@ -119,7 +107,7 @@ void WobbleUI::CopyCourse(WobbleCourse* source) {
     }
     // Saved to a file of its own when committed.
     copy->fileName = String();
-    EditRecordForCommand(copy, kCourseEditor);
+    EditRecordForCommand(copy, kEditCourse);
 }
 
 void WobbleUI::NewStunt() {
@@ -142,11 +130,11 @@ void WobbleUI::NewStunt() {
         // No record may name a map that was never written.
         Log() << "**ERR** " << "WobbleUI::NewStunt unable to save " << map << EndLine;
         TakeBack(*course, record, focus);
-        FireCommand(kCourseEditor);
+        FireCommand(kEditCourse);
         return;
     }
     record->map = map;
-    EditRecordForCommand(record, kStuntEditor);
+    EditRecordForCommand(record, kEditStunt);
 }
 
 void WobbleUI::CopyStunt(HoleInfo* source) {
@@ -170,10 +158,10 @@ void WobbleUI::CopyStunt(HoleInfo* source) {
     ResourceServices* services = ResourceServices::Current();
     if (!services || !services->CopyResource(from, target)) {
         TakeBack(*course, record, focus);
-        FireCommand(kCourseEditor);
+        FireCommand(kEditCourse);
         return;
     }
     record->map = target.Name();
     record->SetReadOnly(0);
-    EditRecordForCommand(record, kStuntEditor);
+    EditRecordForCommand(record, kEditStunt);
 }

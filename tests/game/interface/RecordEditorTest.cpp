@@ -19,6 +19,7 @@
 #include "game/interface/WobbleDataEditor.h"
 #include "game/interface/WobbleIcon.h"
 #include "geometry/Box.h"
+#include "object/Clock.h"
 #include "persist/Module.h"
 #include "ui/Joystick.h"
 #include "ui/WidgetRenderer.h"
@@ -633,6 +634,41 @@ TEST_F(RecordsTest, TypedNamesWriteUniqueIdentifierFilesInUser) {
     EXPECT_EQ(Read(std::string(kUserCourses) + "SeaCave.cog"), "kept course");
     EXPECT_EQ(FilesIn(folder + kRootHoles), (std::set<std::string>{"Loop.cog", "Ridge.cog"}));
     EXPECT_TRUE(FilesIn(folder + kRootCourses).empty());
+}
+
+TEST_F(RecordsTest, TheEditorListsCommandsOpenTheEditorsOverTheirRecords) {
+    struct Case {
+        int32_t command;
+        int32_t value;
+        int32_t after;
+    };
+    for (const Case& c : {Case{25, -1, 24}, Case{31, -1, 30}, Case{32, 1, 30}, Case{33, 0, 30}, Case{27, 0, 24}}) {
+        SCOPED_TRACE(c.command);
+        game->course = beach;
+        const int32_t courses = game->courses.Count();
+        const int32_t holes = beach->holes.Count();
+        // Past the moment a list shown last blocks input.
+        EngineClock()->realTime += 1000;
+        WidgetAction press;
+        press.target = records.Get();
+        press.id = c.command;
+        press.value = c.value;
+        records->HandleAction(&press);
+        ASSERT_TRUE(EditorOpen());
+        EXPECT_EQ(game->courses.Count(), courses + (c.command == 25 ? 1 : 0));
+        EXPECT_EQ(beach->holes.Count(), holes + (c.command == 31 || c.command == 32 ? 1 : 0));
+        records->commands.clear();
+        Key(10);
+        EXPECT_EQ(Commands(), (std::vector<std::string>{std::to_string(c.after) + " -1"}));
+    }
+    EngineClock()->realTime += 1000;
+    WidgetAction codes;
+    codes.target = records.Get();
+    codes.id = 23;
+    codes.value = -1;
+    records->HandleAction(&codes);
+    EXPECT_TRUE(records->CodeEditor().IsAttachedTo(&keyboard));
+    EXPECT_EQ(Text(records->CodeEditor().Text()), "Enter Code: ");
 }
 
 }  // namespace
