@@ -110,6 +110,8 @@ public:
     void ResetResults();
     // Forgets every found star; play counts and times stay.
     void ClearStars();
+    // Settings back to their defaults and the progress recomputed.
+    void ResetProgress();
 
     // The course being played; the interface's refreshes after commits.
     WobbleCourse* CurrentCourse() override { return course.Get(); }

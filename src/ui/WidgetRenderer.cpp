@@ -50,7 +50,11 @@ void WidgetRenderer::QueueText(Font* font, Widget* widget) {
     if (fonts.Find(font) < 0) {
         fonts.Append(font);
     }
-    textWidgets.Append(widget);
+    // Every queued widget is asked for every font: a widget that draws in
+    // two fonts queues under both but must be asked once per font.
+    if (textWidgets.Find(widget) < 0) {
+        textWidgets.Append(widget);
+    }
 }
 
 void WidgetRenderer::Flush() {

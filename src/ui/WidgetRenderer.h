@@ -23,6 +23,7 @@ public:
     ~WidgetRenderer() override;
 
     void QueueImage(Texture* texture, Widget* widget);
+    // The font joins the frame's fonts; the widget, once, the text widgets.
     void QueueText(Font* font, Widget* widget);
     void Flush() override;
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -15,6 +16,17 @@
 #include "persist/BinaryObjectStream.h"
 #include "persist/XMLObjectStream.h"
 #include "ModuleTree.h"
+
+// The files of a folder, by name; none when it does not exist.
+inline std::set<std::string> FilesIn(const std::string& folder) {
+    std::set<std::string> names;
+    if (std::filesystem::is_directory(folder)) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            names.insert(entry.path().filename().string());
+        }
+    }
+    return names;
+}
 
 // The text an XML stream in the mode writes for the object.
 inline std::string WrittenText(Object* object, uint32_t extraMode = 0) {

@@ -10,17 +10,6 @@
 
 namespace {
 
-// The files of a folder below the test's folder, by name.
-std::set<std::string> FilesIn(const std::string& folder) {
-    std::set<std::string> names;
-    if (std::filesystem::is_directory(folder)) {
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            names.insert(entry.path().filename().string());
-        }
-    }
-    return names;
-}
-
 class CourseCommitTest : public CourseFiles {
 protected:
     void TearDown() override {

@@ -74,6 +74,18 @@ TEST(WidgetRenderer, DrawsImagesFirstThenTheLastQueuedFontFirst) {
     EXPECT_EQ(0, renderer.TextWidgetCount());
 }
 
+TEST(WidgetRenderer, AWidgetQueuedUnderTwoFontsIsAskedOncePerFont) {
+    std::vector<std::string> journal;
+    NotingFont fa("FA", &journal);
+    NotingFont fb("FB", &journal);
+    Ref<JournalWidget> a = new JournalWidget("A", journal);
+    WidgetRenderer renderer;
+    renderer.QueueText(&fa, a.Get());
+    renderer.QueueText(&fb, a.Get());
+    renderer.Flush();
+    EXPECT_EQ((std::vector<std::string>{"A text FB", "FB:flush", "A text FA", "FA:flush"}), journal);
+}
+
 TEST(WidgetRenderer, AWidgetDestroyedWhileQueuedLeavesTheQueues) {
     std::vector<std::string> journal;
     NotingFont font("F", &journal);

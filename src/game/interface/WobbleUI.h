@@ -8,6 +8,8 @@
 #include "game/interface/JogControl.h"
 #include "game/interface/PulseButton.h"
 #include "game/interface/UIShape.h"
+#include "game/interface/WobbleDataEditor.h"
+#include "game/interface/SecretCodeEditor.h"
 #include "render/Font.h"
 #include "render/Overlay.h"
 #include "render/Texture.h"
@@ -173,15 +175,6 @@ public:
     // names it). A failed write puts the record back and deletes nothing.
     virtual void DeleteStunt(HoleInfo& hole);
 
-    // The record editor's entries, which do nothing yet.
-    virtual void NewCourse();
-    virtual void CopyCourse(WobbleCourse* source);
-    virtual void NewStunt();
-    virtual void CopyStunt(HoleInfo* source);
-    virtual void EditRecord(WobbleData* record, const WidgetAction& binding);
-    void EditRecordForCommand(WobbleData* record, int32_t command);
-    // The secret-code screen, its end running the command; nothing yet.
-    virtual void EnterCode(int32_t command);
     // Empties the screen and puts the root back at (0, 0), where the drop-in
     // moved it.
     void RemoveAll() override;
@@ -357,4 +350,45 @@ private:
     // The play camera stops where it is, under manual framing.
     void HoldPlayCamera();
     void DrawTitle(float dt, int32_t ms);
+
+    // The record editor, new and copied courses and stunts, and the
+    // secret-code screen. Each leaves the editor alone on screen with the
+    // logo hidden; its Enter commits the record and runs the command.
+public:
+    // A new course at the end of the list, current, "Unnamed Course", named
+    // then command 24.
+    virtual void NewCourse();
+    // A deep copy of the course (every map copied to a file of its own),
+    // writable, current, " Copy" appended unless its name ends so, with no
+    // file until committed; named then command 24. A copy that fails adds
+    // nothing and runs command 24 with -1.
+    virtual void CopyCourse(WobbleCourse* source);
+    // A new hole of the current course, "Unnamed Stunt", whose map is a
+    // 30 x 20 play area under "Clouds" saved at once under a unique name
+    // made from "UnnamedStunt"; named then command 30. A map that cannot
+    // be saved takes the record out again, logs and runs command 24 with -1.
+    virtual void NewStunt();
+    // A copy of the hole record at the end of the current course with a copy
+    // of its map under a unique name; named then command 30. A map that
+    // cannot be copied takes the record out again and runs command 24 with
+    // -1.
+    virtual void CopyStunt(HoleInfo* source);
+    // The record editor on the record over the emptied screen, firing the
+    // action when done.
+    virtual void EditRecord(WobbleData* record, const WidgetAction& binding);
+    // The same, running the command with -1 when done.
+    void EditRecordForCommand(WobbleData* record, int32_t command);
+    // The secret-code line at (0.35, 0.3) of the screen in "Arial20",
+    // running the command with -1 when done.
+    virtual void EnterCode(int32_t command);
+
+    WobbleDataEditor& RecordEditor() { return *recordEditor; }
+    SecretCodeEditor& CodeEditor() { return *codeEditor; }
+
+private:
+    // Runs the command with -1 through HandleAction, as its button would.
+    void FireCommand(int32_t command);
+
+    Ref<WobbleDataEditor> recordEditor = new WobbleDataEditor();
+    Ref<SecretCodeEditor> codeEditor = new SecretCodeEditor();
 };

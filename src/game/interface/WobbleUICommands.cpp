@@ -460,19 +460,3 @@ void WobbleUI::DeleteStunt(HoleInfo& hole) {
     holeMenu.RemoveAll();
     game->progressDirty = 1;
 }
-
-void WobbleUI::NewCourse() {}
-
-void WobbleUI::CopyCourse(WobbleCourse*) {}
-
-void WobbleUI::NewStunt() {}
-
-void WobbleUI::CopyStunt(HoleInfo*) {}
-
-void WobbleUI::EditRecord(WobbleData*, const WidgetAction&) {}
-
-void WobbleUI::EditRecordForCommand(WobbleData* record, int32_t command) {
-    EditRecord(record, Bind(command, -1));
-}
-
-void WobbleUI::EnterCode(int32_t) {}

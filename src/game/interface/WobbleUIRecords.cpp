@@ -1,0 +1,167 @@
+// The record editor's entries of the interface: new and copied courses and
+// stunts, the name editor over them, and the secret-code screen.
+#include "core/Console.h"
+#include "game/GameKinds.h"
+#include "game/Hole.h"
+#include "game/HoleInfo.h"
+#include "game/Tumblequince.h"
+#include "game/WobbleCourse.h"
+#include "game/interface/WobbleUI.h"
+#include "geometry/Box.h"
+#include "persist/Resource.h"
+#include "persist/ResourceServices.h"
+#include "scene/Node.h"
+
+namespace {
+
+constexpr float kCodeAt[2] = {0.35f, 0.3f};
+
+// A new hole's scene: a play area 30 by 20 units (1 deep) about (0, 6, 0)
+// under the "Clouds" template.
+Ref<Hole> NewHoleScene() {
+    Ref<Hole> hole = new Hole();
+    const Ref<Box> area = new Box(1.0f, 1.0f, 1.0f, false);
+    area->half.x = 15.0f;
+    area->Invalidate(false);
+    area->half.y = 10.0f;
+    area->Invalidate(false);
+    area->centre = {0.0f, 6.0f, 0.0f};
+    area->Invalidate(true);
+    const Ref<Node> node = new Node();
+    node->AddComponent(area.Get(), true);
+    node->SetName(String::Wrap("PlayArea"));
+    node->SetParent(hole.Get(), ParentMode::kKeepLocal, nullptr);
+    hole->SetTemplate(String::Wrap("Clouds"));
+    return hole;
+}
+
+// Appends " Copy" unless the name already ends so.
+void MarkCopy(String& name) {
+    if (!name.EndsWithNoCase(String::Wrap("Copy"))) {
+        name += " Copy";
+    }
+}
+
+// Takes the hole record appended last out of the course again, and the
+// course's focus back to where it was.
+void TakeBack(WobbleCourse& course, HoleInfo* record, int32_t focus) {
+    const int32_t at = course.holes.IndexOf(record);
+    if (at >= 0) {
+        course.holes.RemoveAt(at);
+    }
+    course.focus = focus;
+}
+
+}  // namespace
+
+void WobbleUI::FireCommand(int32_t command) {
+    const WidgetAction binding = Bind(command, -1);
+    HandleAction(&binding);
+}
+
+void WobbleUI::EditRecord(WobbleData* record, const WidgetAction& binding) {
+    recordEditor->Edit(record, this, binding);
+    LogoShown = 0;
+}
+
+void WobbleUI::EditRecordForCommand(WobbleData* record, int32_t command) {
+    EditRecord(record, Bind(command, -1));
+}
+
+void WobbleUI::EnterCode(int32_t command) {
+    codeEditor->SetPositionFraction(kCodeAt);
+    codeEditor->Open(smallFont.Get(), this, Bind(command, -1));
+    LogoShown = 0;
+}
+
+void WobbleUI::NewCourse() {
+    if (!game) {
+        return;
+    }
+    const Ref<WobbleCourse> course = new WobbleCourse();
+    game->courses.Append(course);
+    game->course = course;
+    course->name = String::Wrap("Unnamed Course");
+    // The course file is written when the name is committed.
+    EditRecordForCommand(course.Get(), kEditCourse);
+}
+
+void WobbleUI::CopyCourse(WobbleCourse* source) {
+    if (!game || !source) {
+        return;
+    }
+    // A real copy gives every hole a map file of its own; it is null when a
+    // map could not be copied (the files made are gone again).
+    const Ref<Object> made = source->Clone(CopyFlag::kReal);
+    WobbleCourse* copy = ObjectCast<WobbleCourse>(made.Get());
+    if (!copy) {
+        FireCommand(kEditCourse);
+        return;
+    }
+    copy->SetReadOnly(0);
+    game->courses.Append(copy);
+    game->course = copy;
+    MarkCopy(copy->name);
+    if (!copy->name.IsEmpty() && copy->name.Equals(copy->fileName.SeparateWords())) {
+        copy->name = String();
+    }
+    // Saved to a file of its own when committed.
+    copy->fileName = String();
+    EditRecordForCommand(copy, kEditCourse);
+}
+
+void WobbleUI::NewStunt() {
+    WobbleCourse* course = game ? game->course.Get() : nullptr;
+    if (!course) {
+        return;
+    }
+    const int32_t focus = course->focus;
+    course->focus = course->holes.Count();
+    HoleInfo* record = new HoleInfo();
+    course->holes.Append(record);
+    record->name = String::Wrap("Unnamed Stunt");
+
+    Resource unique(&GameKinds::Holes(), Resource::kWrite, String::Wrap("UnnamedStunt"));
+    unique.MakeUniqueName();
+    const String map = unique.Name();
+    String path = map;
+    const Ref<Hole> scene = NewHoleScene();
+    if (!game->SaveObject(path, scene.Get())) {
+        // No record may name a map that was never written.
+        Log() << "**ERR** " << "WobbleUI::NewStunt unable to save " << map << EndLine;
+        TakeBack(*course, record, focus);
+        FireCommand(kEditCourse);
+        return;
+    }
+    record->map = map;
+    EditRecordForCommand(record, kEditStunt);
+}
+
+void WobbleUI::CopyStunt(HoleInfo* source) {
+    WobbleCourse* course = game ? game->course.Get() : nullptr;
+    if (!course || !source) {
+        return;
+    }
+    const int32_t focus = course->focus;
+    course->focus = course->holes.Count();
+    // The copy rules take the hole's definition; its play statistics and
+    // the stars it needs come along too.
+    HoleInfo* record = new HoleInfo(*source);
+    record->CopyStats(*source);
+    record->starsNeeded = source->starsNeeded;
+    course->holes.Append(record);
+    MarkCopy(record->name);
+
+    Resource target(&GameKinds::Holes(), Resource::kWrite, source->map);
+    target.MakeUniqueName();
+    Resource from(&GameKinds::Holes(), Resource::kRead, source->map);
+    ResourceServices* services = ResourceServices::Current();
+    if (!services || !services->CopyResource(from, target)) {
+        TakeBack(*course, record, focus);
+        FireCommand(kEditCourse);
+        return;
+    }
+    record->map = target.Name();
+    record->SetReadOnly(0);
+    EditRecordForCommand(record, kEditStunt);
+}
