@@ -362,6 +362,7 @@ void WobbleEd::ShowEditor(bool matchCamera) {
     if (game) {
         Overlay::Hide(&game->Interface());
     }
+    BindZones();
     SetMode(kEditing);
     editorCamera.SetRoom(game ? game->hole.Get() : nullptr);
     if (::Camera* current = CurrentCamera().Get()) {

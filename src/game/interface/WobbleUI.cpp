@@ -361,7 +361,12 @@ int32_t WobbleUI::SetMode(int32_t newMode) {
         if (game) {
             game->UpdateProgress(nullptr);
         }
-        ShowInGameMenu();
+        // A play test is left for the editor rather than paused in.
+        if (game && game->playMode == Tumblequince::kPlayTest) {
+            game->CourseEditor().StopPlayTest();
+        } else {
+            ShowInGameMenu();
+        }
         AddWidget(&playControl);
         AddWidget(&IconAtlas::Get(IconAtlas::kPausedScreen));
         if (game) {
