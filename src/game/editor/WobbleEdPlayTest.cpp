@@ -142,7 +142,13 @@ void WobbleEd::StopPlayTest() {
     game->playMode = Tumblequince::kNormalPlay;
     StoreStartPoint();
     game->Interface().SetMode(WobbleUI::kTitle);
+    Ref<Container> copy = game->hole;
     ReturnToEditedWorld();
+    // Dropped whole: its bounds need not follow each kid out.
+    if (copy && copy->GetRefCount() == 1) {
+        copy->HoldBounds();
+    }
+    copy = nullptr;
     ShowEditor(false);
     SetMode(kMenu);
     playTest = 0;
