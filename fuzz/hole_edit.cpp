@@ -112,6 +112,17 @@ void DragVolume(WobbleEd& editor) {
     editor.Redo();
 }
 
+// Unlinks the graph and lets it go newest first: an object held by value in
+// another (a barrel's sensor) is reached after its holder, and must be let go
+// before the holder deletes it.
+void DropGraph(Array<Ref<Object>>& objects) {
+    UnlinkObjects(objects);
+    for (int32_t i = objects.Count() - 1; i >= 0; --i) {
+        objects[i] = nullptr;
+    }
+    objects.Clear();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -143,12 +154,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         editor.StopPlayTest();
         editor.ReloadHole();
-        UnlinkObjects(copy);
+        DropGraph(copy);
     }
     game.Unload();
     game.holeRecord = nullptr;
     PhysicsWorld::ReleaseCurrent();
-    UnlinkObjects(objects);
+    DropGraph(objects);
     ResourceManager::Clear();
     return 0;
 }
