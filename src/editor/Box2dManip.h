@@ -62,6 +62,9 @@ public:
     Box* GetBox() const { return box; }
     // The handle being dragged, kNoHandle when none.
     int32_t Handle() const { return handle; }
+    // Forgets the handle being dragged without ending an edit: the box to
+    // drag was replaced under the finger.
+    void DropHandle() { handle = kNoHandle; }
 
     // Pick radius of a handle in pixels.
     float handleSize = 24.0f;

@@ -362,6 +362,7 @@ void WobbleEd::ShowEditor(bool matchCamera) {
     if (game) {
         Overlay::Hide(&game->Interface());
     }
+    BindZones();
     SetMode(kEditing);
     editorCamera.SetRoom(game ? game->hole.Get() : nullptr);
     if (::Camera* current = CurrentCamera().Get()) {
@@ -570,11 +571,3 @@ void WobbleEd::ToggleView() {
         editorCamera.desiredYaw = kTopYaw;
     }
 }
-
-void WobbleEd::StartPlayTest() {}
-
-void WobbleEd::StopPlayTest() {}
-
-void WobbleEd::RestartPlayTest() {}
-
-void WobbleEd::ReloadHole() {}

@@ -26,6 +26,7 @@ class Container;
 class Facade;
 class HoleInfo;
 class Tumblequince;
+struct ZoneBounds;
 
 // The course and stunt editor: the program's current editor (selection,
 // picking, tools, undo), an overlay drawn over the hole, the container of
@@ -174,14 +175,6 @@ public:
     TextWidget<Icon>* RedoButton() const { return redoButton.Get(); }
     bool ClearsOnNextPick() const { return clearOnNextPick != 0; }
 
-    // The interface's ways into the play test; they do nothing yet.
-    virtual void StartPlayTest();
-    virtual void StopPlayTest();
-    // Stops the play test, then starts it again.
-    virtual void RestartPlayTest();
-    // Drops the edits by loading the hole as it was last saved.
-    virtual void ReloadHole();
-
     // Not counted: the editor lives inside the game.
     Tumblequince* game = nullptr;
     // Not counted: the course's list holds it.
@@ -198,6 +191,49 @@ public:
     Ref<SilouetteShader> highlight;
     // "Map": held, read by nothing.
     String mapName;
+
+    // ---- Hole zones and the play test (PlayAreaManip.cpp, WobbleEdZones.cpp,
+    // WobbleEdPlayTest.cpp) ----
+    // The current hole's box of the zone (kVolume to kPlayZone); null when
+    // the zone is missing or is no Box.
+    Box* ZoneBox(int32_t zone) const;
+    // The game's bounds of the zone; null without a game.
+    ZoneBounds* GameZoneBounds(int32_t zone) const;
+    // Each zone's handles on the hole's box of that zone, with the game's
+    // bounds of it; a zone that is no Box leaves its handles empty.
+    void BindZones();
+    // Commands 25 to 27: the zone is removed when the hole has it, else
+    // added at half the Volume's size on the Volume's centre. Neither is an
+    // undoable edit; a hole without a Volume box gets no zone.
+    void ToggleThumbnailZone();
+    void ToggleAimZone();
+    void TogglePlayZone();
+    // The first Start of the hole (a new one when there is none) takes the
+    // Tee's place, and the Tee leaves the scene.
+    virtual void StoreStartPoint();
+    // Command 2: the hole plays as a player would, on a copy read back from
+    // memory, the edited world held aside with its history. A play test
+    // under way is stopped first. A copy that cannot be made starts nothing.
+    virtual void StartPlayTest();
+    // The copy is dropped and the edited world comes back, paused with the
+    // Tee out, the editor's menu shown. Nothing while no play test runs.
+    virtual void StopPlayTest();
+    // Stops, then starts again.
+    virtual void RestartPlayTest();
+    // Command 16 ("Exit Editor"): the hole as last saved is played, and the
+    // exit action fired.
+    virtual void ReloadHole();
+
+private:
+    friend class PlayAreaManip;
+    // Adds or removes a zone for the named command.
+    void ToggleZone(int32_t zone, const char* command);
+    // Makes the held world the game's again, started for editing: paused,
+    // the Tee unloaded and out, the character out.
+    void ReturnToEditedWorld();
+
+public:
+    // ---- end of hole zones and the play test ----
 
 protected:
     // The facade of the current hole, or null.
