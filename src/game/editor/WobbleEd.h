@@ -15,6 +15,7 @@
 #include "render/Materials.h"
 #include "render/Overlay.h"
 #include "scene/Node.h"
+#include "scene/Physics.h"
 #include "ui/Icon.h"
 #include "ui/OrbitalMenu.h"
 #include "ui/Popup.h"
@@ -26,7 +27,6 @@ class ClearBuffer;
 class Container;
 class Class;
 class Facade;
-class Physics;
 class HoleInfo;
 class Tumblequince;
 
@@ -253,7 +253,7 @@ public:
     // editor the menu comes back at once.
     virtual void OpenRecordEditor(HoleInfo* record, const WidgetAction& closed);
     // A new body of the class registered as "RigidBody", or null.
-    virtual Physics* MakeBody();
+    virtual Ref<Physics> MakeBody();
 
     // The template records listed by the "Theme" popup.
     Array<Resource> templates;

@@ -179,11 +179,11 @@ void WobbleEd::DeleteSelection() {
     Refresh();
 }
 
-Physics* WobbleEd::MakeBody() {
+Ref<Physics> WobbleEd::MakeBody() {
     const Class* record = Class::Find(String::Wrap("RigidBody"), false);
     Object* made = record ? record->CreateInstance() : nullptr;
     const Ref<Object> held = made;
-    return ObjectCast<Physics>(made);
+    return Ref<Physics>(ObjectCast<Physics>(made));
 }
 
 void WobbleEd::ToggleDynamic() {

@@ -54,6 +54,8 @@ void WobbleEd::EditHole(HoleInfo* record, const WidgetAction& exit, bool matchCa
         Setup();
     }
     WorldUnloaded();
+    // Nodes of the hole left behind are nothing to work on.
+    ClearSelection();
     holeRecord = record;
     exitAction = exitCopy;
     // Without a record the current hole is edited as it stands.

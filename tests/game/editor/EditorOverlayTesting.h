@@ -31,7 +31,7 @@ public:
         edited = record;
         recordClosed = closed;
     }
-    Physics* MakeBody() override { return noBodies ? nullptr : WobbleEd::MakeBody(); }
+    Ref<Physics> MakeBody() override { return noBodies ? Ref<Physics>() : WobbleEd::MakeBody(); }
     void FrameAll() override {
         notes.push_back("FrameAll");
         WobbleEd::FrameAll();
