@@ -264,6 +264,10 @@ public:
     Popup* DeanimatePopup() const { return deanimatePopup.Get(); }
 
 private:
+    // A binding of this editor's command with the value.
+    WidgetAction EditorAction(int32_t id, int32_t value);
+    // A message of the kind sent to the object about itself.
+    static void Tell(Object* receiver, int32_t id);
     // The hole started again as for editing: no stars restored, paused,
     // told the actors are out, the Tee empty and the character out.
     void RestartForEditing();

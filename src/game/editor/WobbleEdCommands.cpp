@@ -19,11 +19,6 @@ namespace {
 constexpr int32_t kCopyStarted = MessageIds::kStart;
 constexpr int32_t kCopyActorsOut = 2;
 
-void TellCopy(Node* copy, int32_t id) {
-    Message message(id, copy, copy);
-    copy->Receive(&message);
-}
-
 // The node's "Parent" set to the container, as a step of its own.
 void CommitParent(UndoQueue& queue, Node* node, Container* parent) {
     const Property handle = Property::ForObject(node).Find(String::Wrap("Parent"));
@@ -155,8 +150,8 @@ void WobbleEd::CopySelection() {
                 continue;
             }
             CommitParent(Undos(), copy, hole);
-            TellCopy(copy, kCopyStarted);
-            TellCopy(copy, kCopyActorsOut);
+            Tell(copy, kCopyStarted);
+            Tell(copy, kCopyActorsOut);
             if (CurrentNode() == original) {
                 SetCurrentNode(copy);
             }

@@ -18,21 +18,6 @@ namespace {
 // objects let go of what they hold.
 constexpr int32_t kActorsOut = 2;
 
-WidgetAction EditorAction(Receiver* target, int32_t id, int32_t value) {
-    WidgetAction binding;
-    binding.target = target;
-    binding.id = id;
-    binding.value = value;
-    return binding;
-}
-
-void Tell(Object* receiver, int32_t id) {
-    if (receiver) {
-        Message message(id, receiver, receiver);
-        receiver->Receive(&message);
-    }
-}
-
 // Places the node where the Tee is, in world space.
 void TakeTransform(Node& node, Node& tee) {
     node.world.matrix = tee.world.matrix;
@@ -46,6 +31,21 @@ void TakeTransform(Node& node, Node& tee) {
 }
 
 }  // namespace
+
+WidgetAction WobbleEd::EditorAction(int32_t id, int32_t value) {
+    WidgetAction binding;
+    binding.target = this;
+    binding.id = id;
+    binding.value = value;
+    return binding;
+}
+
+void WobbleEd::Tell(Object* receiver, int32_t id) {
+    if (receiver) {
+        Message message(id, receiver, receiver);
+        receiver->Receive(&message);
+    }
+}
 
 void WobbleEd::EditHole(HoleInfo* record, const WidgetAction& exit, bool matchCamera) {
     // Revert passes the stored action itself.
@@ -92,7 +92,7 @@ void WobbleEd::TitleMenu() {
 Ref<Popup> WobbleEd::MakePopup(const char* header, int32_t command) {
     Font* font = game ? game->Interface().captionFont.Get() : nullptr;
     const Ref<Widget> top = new TextWidget<Icon>(String::Wrap(header), IconAtlas::Get(IconAtlas::kEditorButton), font,
-                                                 EditorAction(this, command, 0));
+                                                 EditorAction(command, 0));
     const Ref<Widget> background = new Icon(IconAtlas::Get(IconAtlas::kPopupBackground));
     return new Popup(background.Get(), top.Get(), false);
 }
@@ -107,7 +107,7 @@ Ref<Popup> WobbleEd::MakeSignalPopup(const char* header, int32_t command) {
     for (const char* name : {"Idle", "Ready", "Aim"}) {
         const Signal signal{String::Wrap(name)};
         popup->AddWidget(new TextWidget<Icon>(String::Wrap(name), IconAtlas::Get(IconAtlas::kSmallButton), font,
-                                              EditorAction(this, command, signal.index)));
+                                              EditorAction(command, signal.index)));
     }
     return popup;
 }
@@ -117,7 +117,7 @@ void WobbleEd::MakeEditingControls() {
     const Icon& button = IconAtlas::Get(IconAtlas::kEditorButton);
     const auto captioned = [&](const char* caption, int32_t command) {
         return Ref<TextWidget<Icon>>(
-            new TextWidget<Icon>(String::Wrap(caption), button, font, EditorAction(this, command, -1)));
+            new TextWidget<Icon>(String::Wrap(caption), button, font, EditorAction(command, -1)));
     };
 
     BuildPalettes(Node::StaticClass());
@@ -139,11 +139,11 @@ void WobbleEd::MakeEditingControls() {
     selectionRow.AddWidget(animatePopup);
     selectionRow.AddWidget(deanimatePopup);
     selectionRow.AddWidget(new UpDownWidget<TextWidget<Icon>>(String::Wrap("Depth"), button, font,
-                                                              EditorAction(this, -1, -1),
-                                                              EditorAction(this, kDepthUp, -1),
-                                                              EditorAction(this, kDepthDown, -1)));
+                                                              EditorAction(-1, -1),
+                                                              EditorAction(kDepthUp, -1),
+                                                              EditorAction(kDepthDown, -1)));
 
-    plainRow.SetAction(EditorAction(this, kPlaceTile, -1));
+    plainRow.SetAction(EditorAction(kPlaceTile, -1));
 
     menu.AddWidget(captioned("Play Test", kPlayTestCommand));
     menu.AddWidget(captioned("Save", kSaveCommand));
@@ -235,7 +235,7 @@ void WobbleEd::SaveAs() {
     holeRecord = made.Get();
     game->holeRecord = made.Get();
     SetMode(kRecordEditor);
-    OpenRecordEditor(made.Get(), EditorAction(this, kRecordEditorClosed, -1));
+    OpenRecordEditor(made.Get(), EditorAction(kRecordEditorClosed, -1));
 }
 
 void WobbleEd::OpenRecordEditor(HoleInfo*, const WidgetAction& closed) {

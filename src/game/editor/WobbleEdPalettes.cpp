@@ -26,14 +26,6 @@ namespace {
 // Below this |n.D| the finger's ray runs along the edit plane.
 constexpr float kAlongPlane = 5e-8f;
 
-WidgetAction PaletteAction(Receiver* target, int32_t id, int32_t value) {
-    WidgetAction binding;
-    binding.target = target;
-    binding.id = id;
-    binding.value = value;
-    return binding;
-}
-
 // Where a loaded node came from: its library item's name, after the
 // document's name and '#' when the document is named otherwise; the
 // document's name alone for no item.
@@ -102,7 +94,7 @@ void WobbleEd::BuildPalettes(const Class* nodeClass) {
     if (game) {
         const Array<Ref<WobbleTot>>& characters = game->Characters();
         for (int32_t i = 0; i < characters.Count(); ++i) {
-            const WidgetAction choose = PaletteAction(this, kCharacterCommand, i);
+            const WidgetAction choose = EditorAction(kCharacterCommand, i);
             const Icon3d picture(characters[i].Get(), choose, tileSize);
             characterPopup->AddWidget(new TextWidget<Icon3d>(characters[i]->GetName(), picture, font, choose));
         }
@@ -128,7 +120,7 @@ void WobbleEd::BuildPalettes(const Class* nodeClass) {
             record.name = NameFromPath(record.path);
         }
         themePopup->AddWidget(
-            new TextWidget<Icon>(record.name, smallButton, font, PaletteAction(this, kThemeCommand, i)));
+            new TextWidget<Icon>(record.name, smallButton, font, EditorAction(kThemeCommand, i)));
     }
     plainRow.AddWidget(themePopup);
 
@@ -138,7 +130,7 @@ void WobbleEd::BuildPalettes(const Class* nodeClass) {
             const PropertyInfo* value = type->GetChild(i);
             DebugLine("Adding hole type ", value->name);
             goalPopup->AddWidget(new TextWidget<Icon>(value->name, smallButton, font,
-                                                      PaletteAction(this, kGoalCommand,
+                                                      EditorAction(kGoalCommand,
                                                                     static_cast<int32_t>(value->offset))));
         }
     }

@@ -536,7 +536,13 @@ TEST_F(HoleEditingTest, TemplatesKeepTheirNamesOrTakeTheirFileNames) {
     unnamed.name = String();
     ed->templates.Append(named);
     ed->templates.Append(unnamed);
+    const LogCapture log;
     ed->EditHole(lagoon, WidgetAction(), false);
+    int loadingLines = 0;
+    for (const std::string& line : log.Lines()) {
+        loadingLines += line == "--DBG-- Loading template Hole into palette " ? 1 : 0;
+    }
+    EXPECT_EQ(loadingLines, 2);
     EXPECT_EQ(Items(*ed->ThemePopup()), (std::vector<std::string>{"Sunny 19/0", "Beach 19/1"}));
 }
 
@@ -593,4 +599,15 @@ TEST_F(HoleEditingTest, CharacterTemplateAndGoalSetTheHole) {
     EXPECT_EQ(log.Lines().front(), "++LOG++ Setting game type to 3");
     EXPECT_EQ(lagoon->type, HoleType::kDemolition);
     EXPECT_TRUE(Exists(std::string(kUserCoursesDir) + "Isle.cog"));
+}
+
+TEST_F(HoleEditingTest, AMapThatLeavesTheHolesFolderIsNotWritten) {
+    HoleInfo* escape = AddRecord("Escape", "Lagoon");
+    ed->EditHole(escape, WidgetAction(), false);
+    escape->map = String::Wrap("../../Escape");
+    EXPECT_FALSE(ed->Save());
+    for (const char* path : {"Escape.cog", "data/Escape.cog", "data/User/Escape.cog"}) {
+        EXPECT_FALSE(Exists(path)) << path;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder + "../Escape.cog"));
 }
