@@ -1,3 +1,5 @@
+#include <initializer_list>
+
 #include "core/Console.h"
 #include "game/GameKinds.h"
 #include "game/HoleInfo.h"
@@ -120,20 +122,28 @@ void WobbleEd::MakeEditingControls() {
             new TextWidget<Icon>(String::Wrap(caption), button, font, EditorAction(command, -1)));
     };
 
+    struct Control {
+        const char* caption;
+        int32_t command;
+    };
+    const auto addAll = [&](Menu& into, std::initializer_list<Control> controls) {
+        for (const Control& control : controls) {
+            into.AddWidget(captioned(control.caption, control.command));
+        }
+    };
+
     BuildPalettes(Node::StaticClass());
-    plainRow.AddWidget(captioned("Thumbnail", kThumbnailCommand));
-    plainRow.AddWidget(captioned("AimZone", kAimZoneCommand));
-    plainRow.AddWidget(captioned("PlayZone", kPlayZoneCommand));
+    addAll(plainRow, {{"Thumbnail", kThumbnailCommand}, {"AimZone", kAimZoneCommand}, {"PlayZone", kPlayZoneCommand}});
 
     moveButton = captioned("Move", kMoveCommand);
     rotateButton = captioned("Rotate", kRotateCommand);
     selectionRow.AddWidget(moveButton);
     selectionRow.AddWidget(rotateButton);
-    selectionRow.AddWidget(captioned("Left/Right", kAlongXCommand));
-    selectionRow.AddWidget(captioned("Up/Down", kAlongYCommand));
-    selectionRow.AddWidget(captioned("Copy", kCopyCommand));
-    selectionRow.AddWidget(captioned("Delete", kDeleteCommand));
-    selectionRow.AddWidget(captioned("Dynamic", kDynamicCommand));
+    addAll(selectionRow, {{"Left/Right", kAlongXCommand},
+                          {"Up/Down", kAlongYCommand},
+                          {"Copy", kCopyCommand},
+                          {"Delete", kDeleteCommand},
+                          {"Dynamic", kDynamicCommand}});
     animatePopup = MakeSignalPopup("Animate", kAnimateCommand);
     deanimatePopup = MakeSignalPopup("Deanimate", kDeanimateCommand);
     selectionRow.AddWidget(animatePopup);
@@ -145,11 +155,11 @@ void WobbleEd::MakeEditingControls() {
 
     plainRow.SetAction(EditorAction(kPlaceTile, -1));
 
-    menu.AddWidget(captioned("Play Test", kPlayTestCommand));
-    menu.AddWidget(captioned("Save", kSaveCommand));
-    menu.AddWidget(captioned("Save As", kSaveAsCommand));
-    menu.AddWidget(captioned("Revert", kRevertCommand));
-    menu.AddWidget(captioned("Exit Editor", kExitCommand));
+    addAll(menu, {{"Play Test", kPlayTestCommand},
+                  {"Save", kSaveCommand},
+                  {"Save As", kSaveAsCommand},
+                  {"Revert", kRevertCommand},
+                  {"Exit Editor", kExitCommand}});
 }
 
 void WobbleEd::StoreStartPoint() {
