@@ -147,11 +147,12 @@ public:
     virtual void ShowEditor(bool matchCamera);
     // Gives the screen, the input and the camera back to the game.
     virtual void HideEditor();
-    // Opens the editor on the current hole for the record: the tools and
-    // the fixed controls on first use, the history dropped, laid out and
-    // shown.
+    // Opens the editor on the record's hole, loaded and started for editing
+    // (without a record, on the current hole as it stands): the tools and
+    // the controls on first use, the history and selection dropped, laid
+    // out and shown.
     virtual void EditHole(HoleInfo* record, const WidgetAction& exit, bool matchCamera);
-    // Removes the selection; the hole commands fill it in.
+    // Takes the selection out of the hole as one step.
     virtual void DeleteSelection();
     // The view of the game's overview of the whole hole, taken over.
     virtual void FrameAll();

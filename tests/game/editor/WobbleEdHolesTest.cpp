@@ -426,7 +426,6 @@ TEST_F(HoleEditingTest, SaveStoresAStartWhereTheTeeStoodAndTheFileFollowsUndoAnd
 }
 
 TEST_F(HoleEditingTest, SaveAsMakesACopyRecordWithAUniqueFileAndOpensItsRecordEditor) {
-    HoleInfo* current = game->holeRecord;
     ed->EditHole(lagoon, WidgetAction(), false);
     lagoon->type = HoleType::kDistance;
     lagoon->playCount = 4;
@@ -442,7 +441,6 @@ TEST_F(HoleEditingTest, SaveAsMakesACopyRecordWithAUniqueFileAndOpensItsRecordEd
     EXPECT_EQ(Text(lagoon->name), "Lagoon");
     EXPECT_EQ(ed->holeRecord, copy);
     EXPECT_EQ(game->holeRecord, copy);
-    (void)current;
     EXPECT_EQ(ed->notes, std::vector<std::string>{"OpenRecordEditor"});
     EXPECT_EQ(ed->edited, copy);
     EXPECT_EQ(ed->Mode(), WobbleEd::kRecordEditor);
