@@ -154,6 +154,9 @@ protected:
     // Forgets the last cast: no hit (so no current node), the nearest
     // distance and the indices back to none.
     void ResetPick();
+    // The last cast, for an editor that makes a pick look as if a node it
+    // placed had been touched.
+    RayQuery& PickQuery() { return pick.query; }
     // The node's removal from the selection: the last element is dropped, any
     // other is replaced by the last. The current node stays.
     void RemoveFromSelection(Node* node);

@@ -437,44 +437,9 @@ void WobbleEd::MakeFixedControls() {
     modeButton->SetAction(Command(this, kToggleMenu));
 }
 
-void WobbleEd::EditHole(HoleInfo* record, const WidgetAction& exit, bool matchCamera) {
-    if (tools.IsEmpty()) {
-        Setup();
-    }
-    WorldUnloaded();
-    holeRecord = record;
-    exitAction = exit;
-    MakeFixedControls();
-    menu.title = record ? record->name : String();
-    menu.font = game ? game->Interface().largeFont.Get() : nullptr;
-    LayoutToolbar();
-    ShowEditor(matchCamera);
-}
-
-void WobbleEd::DeleteSelection() {}
-
 void WobbleEd::HandleAction(const WidgetAction* action) {
-    if (!action) {
-        return;
-    }
-    switch (action->id) {
-        case kSetMode:
-            SetMode(action->value);
-            break;
-        case kToggleMenu:
-            SetMode(mode == kEditing ? kMenu : kEditing);
-            break;
-        case kUndoCommand:
-            Undo();
-            break;
-        case kRedoCommand:
-            Redo();
-            break;
-        case kViewToggle:
-            ToggleView();
-            break;
-        default:
-            break;
+    if (action) {
+        RunCommand(*action);
     }
 }
 

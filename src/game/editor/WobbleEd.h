@@ -7,6 +7,7 @@
 #include "core/Ref.h"
 #include "core/String.h"
 #include "editor/AnimationTimeline.h"
+#include "persist/Resource.h"
 #include "editor/Editor.h"
 #include "game/editor/EditorCamera.h"
 #include "game/editor/KeyRequestOwner.h"
@@ -14,6 +15,7 @@
 #include "render/Materials.h"
 #include "render/Overlay.h"
 #include "scene/Node.h"
+#include "scene/Physics.h"
 #include "ui/Icon.h"
 #include "ui/OrbitalMenu.h"
 #include "ui/Popup.h"
@@ -23,6 +25,7 @@
 
 class ClearBuffer;
 class Container;
+class Class;
 class Facade;
 class HoleInfo;
 class Tumblequince;
@@ -145,11 +148,12 @@ public:
     virtual void ShowEditor(bool matchCamera);
     // Gives the screen, the input and the camera back to the game.
     virtual void HideEditor();
-    // Opens the editor on the current hole for the record: the tools and
-    // the fixed controls on first use, the history dropped, laid out and
-    // shown.
+    // Opens the editor on the record's hole, loaded and started for editing
+    // (without a record, on the current hole as it stands): the tools and
+    // the controls on first use, the history and selection dropped, laid
+    // out and shown.
     virtual void EditHole(HoleInfo* record, const WidgetAction& exit, bool matchCamera);
-    // Removes the selection; the hole commands fill it in.
+    // Takes the selection out of the hole as one step.
     virtual void DeleteSelection();
     // The view of the game's overview of the whole hole, taken over.
     virtual void FrameAll();
@@ -174,6 +178,120 @@ public:
     TextWidget<Icon>* UndoButton() const { return undoButton.Get(); }
     TextWidget<Icon>* RedoButton() const { return redoButton.Get(); }
     bool ClearsOnNextPick() const { return clearOnNextPick != 0; }
+
+    // ---- Hole editing: opening and saving a hole, the editing commands
+    // and the palettes.
+    static constexpr int32_t kPlayTestCommand = 2;
+    static constexpr int32_t kMoveCommand = 3;
+    static constexpr int32_t kAlongXCommand = 4;
+    static constexpr int32_t kAlongYCommand = 5;
+    static constexpr int32_t kRotateCommand = 6;
+    static constexpr int32_t kCopyCommand = 7;
+    static constexpr int32_t kDeleteCommand = 8;
+    static constexpr int32_t kDynamicCommand = 9;
+    static constexpr int32_t kSaveCommand = 12;
+    static constexpr int32_t kSaveAsCommand = 13;
+    static constexpr int32_t kRecordEditorClosed = 14;
+    static constexpr int32_t kRevertCommand = 15;
+    static constexpr int32_t kExitCommand = 16;
+    static constexpr int32_t kPlaceTile = 17;
+    static constexpr int32_t kCharacterCommand = 18;
+    static constexpr int32_t kThemeCommand = 19;
+    static constexpr int32_t kGoalCommand = 20;
+    static constexpr int32_t kDepthUp = 21;
+    static constexpr int32_t kDepthDown = 22;
+    static constexpr int32_t kAnimateCommand = 23;
+    static constexpr int32_t kDeanimateCommand = 24;
+    static constexpr int32_t kThumbnailCommand = 25;
+    static constexpr int32_t kAimZoneCommand = 26;
+    static constexpr int32_t kPlayZoneCommand = 27;
+    // How far one press of "Depth" moves the selection along z.
+    static constexpr float kDepthStep = 0.05f;
+
+    // Carries out one command; 1, or 0 for a dragged item that is no tile.
+    int32_t RunCommand(const WidgetAction& action);
+    // Each selected node copied onto itself into the hole, the copies
+    // selected in its place: one step.
+    void CopySelection();
+    // A body taken from each selected node that has one and given to each
+    // that has none: one step.
+    void ToggleDynamic();
+    // The selection moved along z by the amount: one step.
+    void MoveDepth(float dz);
+    // The tools key into the signal's animation; the timeline is shown.
+    void Animate(int32_t signal);
+    // Every animator of the selection forgets the signal's animation.
+    void Deanimate(int32_t signal);
+    // The hole written under the record's Map and restarted for editing;
+    // false (logged) when nothing was written.
+    bool Save();
+    // The hole written as a new record of the course, which becomes the
+    // edited one; its record editor is opened.
+    void SaveAs();
+    // The hole's first Start takes the Tee's place (one is made when there
+    // is none) and the Tee leaves the hole.
+    void StoreStartPoint();
+    // The plain row: a tile per "World" library node of the class, then the
+    // "Character", "Theme" and "Goal" popups.
+    void BuildPalettes(const Class* nodeClass);
+    // A copy of the tile's node put into the hole under the finger and
+    // picked up by the move tool: one step. 0 when the item is no tile.
+    int32_t PlaceTile(Widget* item);
+    // The game's character of the name made current and named by the hole
+    // (the first character by the empty text).
+    void SetHoleCharacter(const String& characterName);
+    // The hole's "Template" set to template record i: one step.
+    void ChooseTemplate(int32_t index);
+    // The current record's "Type", the course saved at once.
+    void SetGameType(int32_t type);
+    // The play test's and the zones' own operations; nothing here.
+    virtual void StartPlayTest();
+    virtual void ReloadHole();
+    virtual void ToggleThumbnailZone();
+    virtual void ToggleAimZone();
+    virtual void TogglePlayZone();
+    // Opens the record editor on the record inside the editor's container,
+    // firing the action when it closes. Nothing here: without a record
+    // editor the menu comes back at once.
+    virtual void OpenRecordEditor(HoleInfo* record, const WidgetAction& closed);
+    // A new body of the class registered as "RigidBody", or null.
+    virtual Ref<Physics> MakeBody();
+
+    // The template records listed by the "Theme" popup.
+    Array<Resource> templates;
+    Popup* CharacterPopup() const { return characterPopup.Get(); }
+    Popup* ThemePopup() const { return themePopup.Get(); }
+    Popup* GoalPopup() const { return goalPopup.Get(); }
+    Popup* AnimatePopup() const { return animatePopup.Get(); }
+    Popup* DeanimatePopup() const { return deanimatePopup.Get(); }
+
+private:
+    // A binding of this editor's command with the value.
+    WidgetAction EditorAction(int32_t id, int32_t value);
+    // A message of the kind sent to the object about itself.
+    static void Tell(Object* receiver, int32_t id);
+    // The hole started again as for editing: no stars restored, paused,
+    // told the actors are out, the Tee empty and the character out.
+    void RestartForEditing();
+    // The controls of the rows and the menu, once.
+    void MakeEditingControls();
+    // One of the "Animate" and "Deanimate" popups.
+    Ref<Popup> MakeSignalPopup(const char* header, int32_t command);
+    // The menu titled with the edited record's name.
+    void TitleMenu();
+    // A popup with the header and the popups' background.
+    Ref<Popup> MakePopup(const char* header, int32_t command);
+
+    Ref<Popup> characterPopup;
+    Ref<Popup> themePopup;
+    Ref<Popup> goalPopup;
+    Ref<Popup> animatePopup;
+    Ref<Popup> deanimatePopup;
+    Ref<TextWidget<Icon>> moveButton;
+    Ref<TextWidget<Icon>> rotateButton;
+
+public:
+    // ---- End of hole editing.
 
     // Not counted: the editor lives inside the game.
     Tumblequince* game = nullptr;

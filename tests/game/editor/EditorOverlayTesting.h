@@ -22,13 +22,27 @@
 class ProbeEd : public WobbleEd {
 public:
     using WobbleEd::WobbleEd;
-    void DeleteSelection() override { notes.push_back("DeleteSelection"); }
+    void DeleteSelection() override {
+        notes.push_back("DeleteSelection");
+        WobbleEd::DeleteSelection();
+    }
+    void OpenRecordEditor(HoleInfo* record, const WidgetAction& closed) override {
+        notes.push_back("OpenRecordEditor");
+        edited = record;
+        recordClosed = closed;
+    }
+    Ref<Physics> MakeBody() override { return noBodies ? Ref<Physics>() : WobbleEd::MakeBody(); }
     void FrameAll() override {
         notes.push_back("FrameAll");
         WobbleEd::FrameAll();
     }
 
     std::vector<std::string> notes;
+    // The record editor's record and closing action.
+    HoleInfo* edited = nullptr;
+    WidgetAction recordClosed;
+    // No body can be made.
+    bool noBodies = false;
 };
 
 // A shape that notes the colour of the material it is drawn with, under

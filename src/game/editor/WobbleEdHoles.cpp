@@ -1,0 +1,254 @@
+#include <initializer_list>
+
+#include "core/Console.h"
+#include "game/GameKinds.h"
+#include "game/HoleInfo.h"
+#include "game/Tumblequince.h"
+#include "game/WobbleCourse.h"
+#include "game/editor/WobbleEd.h"
+#include "game/interface/IconAtlas.h"
+#include "game/objects/Tee.h"
+#include "game/objects/WobbleTot.h"
+#include "runtime/Start.h"
+#include "scene/Message.h"
+#include "scene/Signal.h"
+#include "ui/TextWidget.h"
+
+namespace {
+
+// The message the game sends a hole when it takes its actors out: gameplay
+// objects let go of what they hold.
+constexpr int32_t kActorsOut = 2;
+
+// Places the node where the Tee is, in world space.
+void TakeTransform(Node& node, Node& tee) {
+    node.world.matrix = tee.world.matrix;
+    if (tee.world.inverse.m[15] != 0.0f) {
+        node.world.inverse = tee.world.inverse;
+    } else {
+        node.world.inverse.m[15] = 0.0f;
+    }
+    node.local.m[15] = 0.0f;
+    node.TransformChanged(&node, 0);
+}
+
+}  // namespace
+
+WidgetAction WobbleEd::EditorAction(int32_t id, int32_t value) {
+    WidgetAction binding;
+    binding.target = this;
+    binding.id = id;
+    binding.value = value;
+    return binding;
+}
+
+void WobbleEd::Tell(Object* receiver, int32_t id) {
+    if (receiver) {
+        Message message(id, receiver, receiver);
+        receiver->Receive(&message);
+    }
+}
+
+void WobbleEd::EditHole(HoleInfo* record, const WidgetAction& exit, bool matchCamera) {
+    // Revert passes the stored action itself.
+    const WidgetAction exitCopy = exit;
+    if (tools.IsEmpty()) {
+        Setup();
+    }
+    WorldUnloaded();
+    // Nodes of the hole left behind are nothing to work on.
+    ClearSelection();
+    holeRecord = record;
+    exitAction = exitCopy;
+    // Without a record the current hole is edited as it stands.
+    if (game && record) {
+        game->LoadHole(record);
+        RestartForEditing();
+    }
+    if (!modeButton) {
+        MakeFixedControls();
+        MakeEditingControls();
+    }
+    TitleMenu();
+    LayoutToolbar();
+    ShowEditor(matchCamera);
+}
+
+void WobbleEd::RestartForEditing() {
+    game->StartHole(false);
+    game->SetPaused(true);
+    Tell(game->hole.Get(), kActorsOut);
+    if (Tee* tee = game->GetTee()) {
+        tee->Unload();
+    }
+    if (WobbleTot* character = game->Character()) {
+        character->SetParent(nullptr, ParentMode::kKeepLocal, nullptr);
+    }
+}
+
+void WobbleEd::TitleMenu() {
+    menu.title = holeRecord ? holeRecord->name : String();
+    menu.font = game ? game->Interface().largeFont.Get() : nullptr;
+}
+
+Ref<Popup> WobbleEd::MakePopup(const char* header, int32_t command) {
+    Font* font = game ? game->Interface().captionFont.Get() : nullptr;
+    const Ref<Widget> top = new TextWidget<Icon>(String::Wrap(header), IconAtlas::Get(IconAtlas::kEditorButton), font,
+                                                 EditorAction(command, 0));
+    const Ref<Widget> background = new Icon(IconAtlas::Get(IconAtlas::kPopupBackground));
+    return new Popup(background.Get(), top.Get(), false);
+}
+
+Ref<Popup> WobbleEd::MakeSignalPopup(const char* header, int32_t command) {
+    Font* font = game ? game->Interface().captionFont.Get() : nullptr;
+    Ref<Popup> popup = MakePopup(header, command);
+    // The header only opens the list.
+    if (Widget* top = popup->Header()) {
+        top->SetAction(WidgetAction());
+    }
+    for (const char* name : {"Idle", "Ready", "Aim"}) {
+        const Signal signal{String::Wrap(name)};
+        popup->AddWidget(new TextWidget<Icon>(String::Wrap(name), IconAtlas::Get(IconAtlas::kSmallButton), font,
+                                              EditorAction(command, signal.index)));
+    }
+    return popup;
+}
+
+void WobbleEd::MakeEditingControls() {
+    Font* font = game ? game->Interface().captionFont.Get() : nullptr;
+    const Icon& button = IconAtlas::Get(IconAtlas::kEditorButton);
+    const auto captioned = [&](const char* caption, int32_t command) {
+        return Ref<TextWidget<Icon>>(
+            new TextWidget<Icon>(String::Wrap(caption), button, font, EditorAction(command, -1)));
+    };
+
+    struct Control {
+        const char* caption;
+        int32_t command;
+    };
+    const auto addAll = [&](Menu& into, std::initializer_list<Control> controls) {
+        for (const Control& control : controls) {
+            into.AddWidget(captioned(control.caption, control.command));
+        }
+    };
+
+    BuildPalettes(Node::StaticClass());
+    addAll(plainRow, {{"Thumbnail", kThumbnailCommand}, {"AimZone", kAimZoneCommand}, {"PlayZone", kPlayZoneCommand}});
+
+    moveButton = captioned("Move", kMoveCommand);
+    rotateButton = captioned("Rotate", kRotateCommand);
+    selectionRow.AddWidget(moveButton);
+    selectionRow.AddWidget(rotateButton);
+    addAll(selectionRow, {{"Left/Right", kAlongXCommand},
+                          {"Up/Down", kAlongYCommand},
+                          {"Copy", kCopyCommand},
+                          {"Delete", kDeleteCommand},
+                          {"Dynamic", kDynamicCommand}});
+    animatePopup = MakeSignalPopup("Animate", kAnimateCommand);
+    deanimatePopup = MakeSignalPopup("Deanimate", kDeanimateCommand);
+    selectionRow.AddWidget(animatePopup);
+    selectionRow.AddWidget(deanimatePopup);
+    selectionRow.AddWidget(new UpDownWidget<TextWidget<Icon>>(String::Wrap("Depth"), button, font,
+                                                              EditorAction(-1, -1),
+                                                              EditorAction(kDepthUp, -1),
+                                                              EditorAction(kDepthDown, -1)));
+
+    plainRow.SetAction(EditorAction(kPlaceTile, -1));
+
+    addAll(menu, {{"Play Test", kPlayTestCommand},
+                  {"Save", kSaveCommand},
+                  {"Save As", kSaveAsCommand},
+                  {"Revert", kRevertCommand},
+                  {"Exit Editor", kExitCommand}});
+}
+
+void WobbleEd::StoreStartPoint() {
+    if (!game) {
+        return;
+    }
+    Tee* tee = game->GetTee();
+    Container* hole = game->hole.Get();
+    game->ClearHole();
+    if (!tee || !hole) {
+        return;
+    }
+    Array<Node*> starts;
+    hole->FindAll(Start::StaticClass(), starts);
+    if (!starts.IsEmpty()) {
+        TakeTransform(*starts[0], *tee);
+    } else {
+        const Ref<Start> start = new Start();
+        start->SetParent(hole, ParentMode::kKeepLocal, nullptr);
+        TakeTransform(*start, *tee);
+    }
+    tee->SetParent(nullptr, ParentMode::kKeepLocal, nullptr);
+}
+
+bool WobbleEd::Save() {
+    if (!game || !holeRecord || !game->hole) {
+        return false;
+    }
+    StoreStartPoint();
+    String path = holeRecord->map;
+    const bool written = game->SaveObject(path, game->hole.Get());
+    if (!written) {
+        Log() << "**ERR** " << "WobbleEd::Save unable to write " << holeRecord->map << EndLine;
+    }
+    // The same nodes start again: the history stays valid.
+    RestartForEditing();
+    return written;
+}
+
+void WobbleEd::SaveAs() {
+    WobbleCourse* course = game ? game->CurrentCourse() : nullptr;
+    if (!course || !holeRecord || !game->hole) {
+        return;
+    }
+    StoreStartPoint();
+
+    const Ref<HoleInfo> made = static_cast<HoleInfo*>(HoleInfo::Create());
+    course->holes.Append(made.Get());
+    made->ClearTotals();
+    made->name = holeRecord->name;
+    made->CopyStats(*holeRecord);
+    made->map = holeRecord->map;
+    made->type = holeRecord->type;
+    made->score = holeRecord->score;
+    made->worldRecord = holeRecord->worldRecord;
+    made->tutorial = holeRecord->tutorial;
+    made->tokens = holeRecord->tokens;
+    made->zoom = holeRecord->zoom;
+    made->mode = holeRecord->mode;
+    made->starsNeeded = holeRecord->starsNeeded;
+    if (!made->name.EndsWithNoCase(String::Wrap("Copy"))) {
+        made->name = made->name + " Copy";
+    }
+
+    Resource target(&GameKinds::Holes(), Resource::kWrite, holeRecord->map);
+    target.MakeUniqueName();
+    if (!target.resolved) {
+        target.Resolve();
+    }
+    String path = target.Name();
+    const bool written = game->SaveObject(path, game->hole.Get());
+    RestartForEditing();
+    if (!written) {
+        Log() << "**ERR** " << "WobbleEd::Save unable to write " << target.Name() << EndLine;
+        // No file: the record would name nothing.
+        course->holes.RemoveAt(course->holes.IndexOf(made.Get()));
+        SetMode(kMenu);
+        return;
+    }
+    made->map = target.Name();
+    made->SetReadOnly(false);
+
+    holeRecord = made.Get();
+    game->holeRecord = made.Get();
+    SetMode(kRecordEditor);
+    OpenRecordEditor(made.Get(), EditorAction(kRecordEditorClosed, -1));
+}
+
+void WobbleEd::OpenRecordEditor(HoleInfo*, const WidgetAction& closed) {
+    WidgetAction back = closed;
+    back.Fire(false);
+}

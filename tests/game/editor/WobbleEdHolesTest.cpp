@@ -1,0 +1,611 @@
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+#include "../CourseTesting.h"
+#include "../HoleTesting.h"
+#include "EditorOverlayTesting.h"
+#include "LogCapture.h"
+#include "animation/Animator.h"
+#include "editor/TransformEdits.h"
+#include "game/GameKinds.h"
+#include "game/HoleInfo.h"
+#include "game/WobbleCourse.h"
+#include "game/objects/Tee.h"
+#include "game/objects/WobbleTot.h"
+#include "persist/ResourceManager.h"
+#include "persist/ResourceServices.h"
+#include "persist/StreamTranslator.h"
+#include "physics/PhysicsWorld.h"
+#include "runtime/Start.h"
+#include "scene/Signal.h"
+#include "ui/Icon3d.h"
+#include "ui/Mouse.h"
+
+namespace {
+
+constexpr const char* kRootHolesDir = "app/native/Resources/Holes/";
+constexpr const char* kRootTemplatesDir = "app/native/Resources/Templates/";
+constexpr const char* kUserHolesDir = "data/User/Holes/";
+constexpr const char* kUserCoursesDir = "data/User/Courses/";
+
+// An animator that notes the signals whose animation it is asked to drop.
+class NotingAnimator : public Animator {
+public:
+    int32_t AnimationCount() const override { return 0; }
+    Animation* GetAnimation(int32_t) override { return nullptr; }
+    void RemoveAnimation(Signal id) override { removed.push_back(id.index); }
+    std::vector<int32_t> removed;
+};
+
+int32_t Steps(const UndoQueue& queue) {
+    int32_t steps = 0;
+    for (const Undoable* record = queue.UndoHead(); record; record = record->next) {
+        steps += record->Has(Undoable::kFirstInGroup) ? 1 : 0;
+    }
+    return steps;
+}
+
+std::string Lines(const Caption& caption) {
+    const std::string second = Text(caption.Line2());
+    return Text(caption.Line1()) + (second.empty() ? "" : "|" + second);
+}
+
+std::string Caption(const Widget* widget) {
+    if (const auto* text = dynamic_cast<const TextWidget<Icon>*>(widget)) {
+        return Lines(text->GetCaption());
+    }
+    if (const auto* tile = dynamic_cast<const TextWidget<Icon3d>*>(widget)) {
+        return Lines(tile->GetCaption());
+    }
+    if (const auto* popup = dynamic_cast<const Popup*>(widget)) {
+        return "[" + Caption(popup->Header()) + "]";
+    }
+    return "?";
+}
+
+// "caption id" of each item of a container.
+std::vector<std::string> Items(const WidgetContainer& container) {
+    std::vector<std::string> items;
+    for (int32_t i = 0; i < container.Count(); ++i) {
+        const Widget* item = container.At(i);
+        const Popup* popup = dynamic_cast<const Popup*>(item);
+        const WidgetAction& action = popup ? popup->Header()->Action() : item->Action();
+        items.push_back(Caption(item) + " " + std::to_string(action.id) + "/" + std::to_string(action.value));
+    }
+    return items;
+}
+
+}  // namespace
+
+// The editor over a root module with the "World" library (Rock, Plank), the
+// "Others" library (Crate) and two characters, and a User module holding
+// the hole "Lagoon" (a Rock, no Start) of the course "Isle".
+class HoleEditingTest : public EditorOverlayTest {
+protected:
+    void SetUp() override {
+        EditorOverlayTest::SetUp();
+        GameKinds::RegisterAll();
+        for (const char* path : {kRootHolesDir, kRootTemplatesDir, kUserHolesDir, kUserCoursesDir}) {
+            std::filesystem::create_directories(folder + path);
+        }
+        WriteObjects("World.cog", NodeLibrary({"Rock", "Plank"}));
+        Write(std::string(kUserHolesDir) + "Lagoon.cog", TemplateText({"Rock"}));
+        WriteCharacters({"Quince", "Quince2"}, {"Crate"});
+        game->FindCharacters();
+        course = new WobbleCourse();
+        course->name = String::Wrap("Isle");
+        game->course = course;
+        lagoon = AddRecord("Lagoon", "Lagoon");
+        pointer = new Mouse();
+        CurrentPointerDevice() = pointer.Get();
+    }
+    void TearDown() override {
+        StreamTranslator::SetOpener(nullptr);
+        CurrentPointerDevice() = nullptr;
+        ed->HideEditor();
+        game->Unload();
+        game->holeRecord = nullptr;
+        game->course = nullptr;
+        course = nullptr;
+        PhysicsWorld::ReleaseCurrent();
+        EditorOverlayTest::TearDown();
+    }
+
+    HoleInfo* AddRecord(const char* name, const char* map) {
+        const Ref<HoleInfo> record = new HoleInfo();
+        record->name = String::Copy(name);
+        record->map = String::Copy(map);
+        course->holes.Append(record.Get());
+        return record.Get();
+    }
+    // Opened on the record, then the nodes A (plain) and B (with a body)
+    // added; the facade's outline counted as built.
+    void OpenWithNodes(HoleInfo* record) {
+        ed->EditHole(record, WidgetAction(), false);
+        Hole* scene = Scene();
+        NamedNode("A", {1.0f, 2.0f, 0.0f}, scene);
+        BodyNode("B", {3.0f, 4.0f, 0.0f}, 0, scene);
+        scene->facade.OutlineBuilt = true;
+    }
+    Hole* Scene() const { return ObjectCast<Hole>(game->hole.Get()); }
+    Node* Kid(const char* name) const {
+        for (const Ref<Node>& kid : Scene()->GetKids()) {
+            if (Text(kid->GetName()) == name) {
+                return kid.Get();
+            }
+        }
+        return nullptr;
+    }
+    void Select(const std::vector<std::string>& names) {
+        ed->ClearSelection();
+        for (const std::string& name : names) {
+            ed->Select(Kid(name.c_str()), Editor::kAdd);
+        }
+    }
+    int32_t Run(int32_t id, int32_t value = -1, intptr_t extra = 0) {
+        WidgetAction action;
+        action.target = ed.Get();
+        action.id = id;
+        action.value = value;
+        action.extra = extra;
+        return ed->RunCommand(action);
+    }
+    // The hole's kids but the Tee (a '*' for a body of its own, '@z' off
+    // the plane), the selection, the steps, the tool, the mode and whether
+    // the facade's outline stands.
+    std::string State() const {
+        std::ostringstream out;
+        out << "kids";
+        for (const Ref<Node>& kid : Scene()->GetKids()) {
+            if (ObjectCast<Tee>(kid.Get())) {
+                continue;
+            }
+            out << " " << Text(kid->GetName());
+            if (kid->physics && kid->physics->owner == kid.Get()) {
+                out << "*";
+            }
+            if (std::fabs(kid->WorldPosition().z) > 1e-6f) {
+                out << "@" << kid->WorldPosition().z;
+            }
+        }
+        out << "; sel";
+        for (const std::string& name : SelectedNames()) {
+            out << " " << name;
+        }
+        int32_t tool = -1;
+        for (int32_t i = 0; i < ed->Tools().Count(); ++i) {
+            tool = ed->Tools()[i].Get() == ed->CurrentTool() ? i : tool;
+        }
+        out << "; steps " << Steps(ed->Undos()) << "; tool " << tool << "; mode " << ed->Mode() << "; outline "
+            << (Scene()->facade.OutlineBuilt ? 1 : 0);
+        return out.str();
+    }
+
+    Ref<WobbleCourse> course;
+    HoleInfo* lagoon = nullptr;
+    Ref<Mouse> pointer;
+};
+
+TEST_F(HoleEditingTest, OpeningLoadsTheHolePausedWithTheTeeEmptyAndBuildsTheControlsOnce) {
+    ed->Undos().Add(new NoEdit());
+    ed->EditHole(lagoon, WidgetAction(), false);
+    ASSERT_NE(Scene(), nullptr);
+    EXPECT_NE(Kid("Rock"), nullptr);
+    EXPECT_TRUE(game->IsPaused());
+    EXPECT_EQ(game->tee->State(), Tee::kEmpty);
+    EXPECT_EQ(game->character->GetParent(), nullptr);
+    EXPECT_EQ(ed->Undos().UndoHead(), nullptr);
+    EXPECT_EQ(ed->Mode(), WobbleEd::kEditing);
+    EXPECT_EQ(Text(ed->EditMenu().title), "Lagoon");
+    EXPECT_EQ(ed->EditMenu().font, overlay->largeFont.Get());
+
+    const std::vector<std::string> plain = {"Rock -1/0",       "Plank -1/0",       "[Character] 18/0",
+                                            "[Theme] 19/0",    "[Goal] 20/0",      "Thumbnail 25/-1",
+                                            "Aim|Zone 26/-1",   "Play|Zone 27/-1"};
+    // Tiles carry no action of their own; the row fires 17.
+    std::vector<std::string> shown = Items(ed->PlainRow());
+    for (std::string& item : shown) {
+        if (item.rfind("Rock", 0) == 0 || item.rfind("Plank", 0) == 0) {
+            item = item.substr(0, item.find(' ')) + " -1/0";
+        }
+    }
+    EXPECT_EQ(shown, plain);
+    EXPECT_EQ(ed->PlainRow().Action().id, WobbleEd::kPlaceTile);
+    EXPECT_EQ(Items(ed->SelectionRow()),
+              (std::vector<std::string>{"Move 3/-1", "Rotate 6/-1", "Left/|Right 4/-1", "Up/|Down 5/-1", "Copy 7/-1",
+                                        "Delete 8/-1", "Dynamic 9/-1", "[Animate] 0/0", "[Deanimate] 0/0",
+                                        "Depth -1/-1"}));
+    auto* depth = dynamic_cast<UpDownWidget<TextWidget<Icon>>*>(ed->SelectionRow().At(9));
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(depth->Upper().id, WobbleEd::kDepthUp);
+    EXPECT_EQ(depth->Lower().id, WobbleEd::kDepthDown);
+    EXPECT_EQ(Items(ed->EditMenu()), (std::vector<std::string>{"Play|Test 2/-1", "Save 12/-1", "Save|As 13/-1",
+                                                                "Revert 15/-1", "Exit|Editor 16/-1"}));
+    const int32_t ready = Signal(String::Wrap("Ready")).index;
+    const int32_t aim = Signal(String::Wrap("Aim")).index;
+    EXPECT_EQ(Items(*ed->AnimatePopup()),
+              (std::vector<std::string>{"Idle 23/2", "Ready 23/" + std::to_string(ready),
+                                        "Aim 23/" + std::to_string(aim)}));
+    EXPECT_EQ(Items(*ed->DeanimatePopup()).front(), "Idle 24/2");
+
+    // Redo is the back image mirrored.
+    float undoSource[4];
+    float redoSource[4];
+    ed->UndoButton()->GetSource(undoSource);
+    ed->RedoButton()->GetSource(redoSource);
+    EXPECT_EQ(redoSource[0], undoSource[2]);
+    EXPECT_EQ(redoSource[2], undoSource[0]);
+
+    // A second open makes nothing new.
+    const Widget* move = ed->SelectionRow().At(0);
+    ed->EditHole(lagoon, WidgetAction(), false);
+    EXPECT_EQ(ed->SelectionRow().At(0), move);
+    EXPECT_EQ(ed->PlainRow().Count(), 8);
+    EXPECT_EQ(ed->EditMenu().Count(), 5);
+}
+
+TEST_F(HoleEditingTest, CommandsChangeTheHoleAndTheEditorAsTabled) {
+    struct Case {
+        std::vector<std::string> selected;
+        int32_t id;
+        int32_t value;
+        std::string after;
+        // After one undo; empty: not undone.
+        std::string undone;
+    };
+    const std::string start = "kids Rock A B*; sel; steps 0; tool 0; mode 0; outline 1";
+    const int32_t ready = Signal(String::Wrap("Ready")).index;
+    const std::vector<Case> cases = {
+        {{}, WobbleEd::kSetMode, 2, "kids Rock A B*; sel; steps 0; tool 0; mode 2; outline 1", ""},
+        {{}, WobbleEd::kToggleMenu, -1, "kids Rock A B*; sel; steps 0; tool 0; mode 2; outline 1", ""},
+        {{}, WobbleEd::kRotateCommand, -1, "kids Rock A B*; sel; steps 0; tool 1; mode 0; outline 1", ""},
+        {{}, WobbleEd::kAlongXCommand, -1, "kids Rock A B*; sel; steps 0; tool 2; mode 0; outline 1", ""},
+        {{}, WobbleEd::kAlongYCommand, -1, "kids Rock A B*; sel; steps 0; tool 3; mode 0; outline 1", ""},
+        {{"A", "B"}, WobbleEd::kCopyCommand, -1, "kids Rock A B* B* A; sel A B; steps 1; tool 0; mode 0; outline 1",
+         "kids Rock A B*; sel A B; steps 0; tool 0; mode 0; outline 1"},
+        {{"A"}, WobbleEd::kDeleteCommand, -1, "kids Rock B*; sel; steps 1; tool 0; mode 0; outline 0",
+         "kids Rock B* A; sel; steps 0; tool 0; mode 0; outline 0"},
+        {{"A", "B"}, WobbleEd::kDynamicCommand, -1, "kids Rock A* B; sel A B; steps 1; tool 0; mode 0; outline 1",
+         "kids Rock A B*; sel A B; steps 0; tool 0; mode 0; outline 1"},
+        {{}, WobbleEd::kUndoCommand, -1, "kids Rock A B*; sel; steps 0; tool 0; mode 0; outline 0", ""},
+        {{}, WobbleEd::kRedoCommand, -1, "kids Rock A B*; sel; steps 0; tool 0; mode 0; outline 0", ""},
+        {{}, WobbleEd::kRecordEditorClosed, -1, "kids Rock A B*; sel; steps 0; tool 0; mode 2; outline 1", ""},
+        {{"A"}, WobbleEd::kDepthUp, -1, "kids Rock A@-0.05 B*; sel A; steps 1; tool 0; mode 0; outline 1",
+         "kids Rock A B*; sel A; steps 0; tool 0; mode 0; outline 1"},
+        {{"A", "B"}, WobbleEd::kDepthDown, -1,
+         "kids Rock A@0.05 B*@0.05; sel A B; steps 1; tool 0; mode 0; outline 1",
+         "kids Rock A B*; sel A B; steps 0; tool 0; mode 0; outline 1"},
+        {{"A"}, WobbleEd::kAnimateCommand, ready, "kids Rock A B*; sel A; steps 0; tool 0; mode 1; outline 1", ""},
+        {{"A"}, WobbleEd::kViewToggle, -1, "kids Rock A B*; sel A; steps 0; tool 0; mode 0; outline 1", ""},
+        {{"A"}, 99, -1, "kids Rock A B*; sel A; steps 0; tool 0; mode 0; outline 1", ""},
+        // Commands that find no selection add no step.
+        {{}, WobbleEd::kCopyCommand, -1, start, ""},
+        {{}, WobbleEd::kDynamicCommand, -1, start, ""},
+        {{}, WobbleEd::kDepthUp, -1, start, ""},
+    };
+    for (const Case& c : cases) {
+        OpenWithNodes(lagoon);
+        ed->SetTool(ed->Tools()[0].Get());
+        Select(c.selected);
+        ASSERT_EQ(State(), "kids Rock A B*; sel" + std::string(c.selected.empty() ? "" : " ") +
+                               (c.selected.empty() ? "" : c.selected.size() == 1 ? "A" : "A B") +
+                               "; steps 0; tool 0; mode 0; outline 1");
+        EXPECT_EQ(Run(c.id, c.value), 1) << c.id;
+        EXPECT_EQ(State(), c.after) << c.id;
+        if (!c.undone.empty()) {
+            Run(WobbleEd::kUndoCommand);
+            Scene()->facade.OutlineBuilt = c.id != WobbleEd::kDeleteCommand;
+            EXPECT_EQ(State(), c.undone) << c.id;
+        }
+        ed->SetMode(WobbleEd::kEditing);
+    }
+}
+
+TEST_F(HoleEditingTest, CopiesSitOnTheirOriginalsAndOneUndoTakesBothOut) {
+    OpenWithNodes(lagoon);
+    Node* a = Kid("A");
+    Node* b = Kid("B");
+    Select({"A", "B"});
+    ed->SetCurrentNode(b);
+    Run(WobbleEd::kCopyCommand);
+    ASSERT_EQ(ed->Selection().Count(), 2);
+    Node* copyA = ed->Selection()[0].Get();
+    Node* copyB = ed->Selection()[1].Get();
+    EXPECT_NE(copyA, a);
+    EXPECT_NE(copyB, b);
+    EXPECT_EQ(ed->CurrentNode(), copyB);
+    EXPECT_EQ(Xyz(copyA->WorldPosition()), Xyz(a->WorldPosition()));
+    EXPECT_EQ(Xyz(copyB->WorldPosition()), Xyz(b->WorldPosition()));
+    EXPECT_EQ(copyA->GetParent(), Scene());
+    Run(WobbleEd::kUndoCommand);
+    EXPECT_EQ(copyA->GetParent(), nullptr);
+    EXPECT_EQ(copyB->GetParent(), nullptr);
+    EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(HoleEditingTest, DepthIsOneRecordWithBothFlagsAndTheNextPickStartsAfresh) {
+    OpenWithNodes(lagoon);
+    Select({"A"});
+    Run(WobbleEd::kDepthUp);
+    ASSERT_NE(ed->Undos().UndoHead(), nullptr);
+    EXPECT_EQ(ed->Undos().UndoHead()->flags, Undoable::kAlone);
+    EXPECT_EQ(ed->Undos().UndoHead()->next, nullptr);
+    EXPECT_TRUE(ed->ClearsOnNextPick());
+}
+
+TEST_F(HoleEditingTest, AnimateSetsTheKeyRequestBySignalAndDeanimateDropsTheSignal) {
+    OpenWithNodes(lagoon);
+    struct Case {
+        const char* signal;
+        AnimationType type;
+        int32_t loopMode;
+    };
+    for (const Case& c : {Case{"Ready", AnimationType::kRelative, 0}, Case{"Idle", AnimationType::kAbsolute, 2},
+                          Case{"Aim", AnimationType::kAbsolute, 2}}) {
+        ed->SetMode(WobbleEd::kEditing);
+        const int32_t signal = Signal(String::Wrap(c.signal)).index;
+        Run(WobbleEd::kAnimateCommand, signal);
+        EXPECT_EQ(ed->keyRequest.id.index, signal) << c.signal;
+        EXPECT_EQ(ed->keyRequest.type, c.type) << c.signal;
+        EXPECT_EQ(ed->keyRequest.loopMode, c.loopMode) << c.signal;
+        EXPECT_EQ(ed->Mode(), WobbleEd::kAnimating);
+    }
+    ed->SetMode(WobbleEd::kEditing);
+    EXPECT_EQ(ed->keyRequest.id.index, 0);
+
+    Ref<NotingAnimator> animator = new NotingAnimator();
+    Kid("A")->AddComponent(animator.Get(), true);
+    Select({"A", "B"});
+    Run(WobbleEd::kDeanimateCommand, 2);
+    EXPECT_EQ(animator->removed, std::vector<int32_t>{2});
+}
+
+TEST_F(HoleEditingTest, DynamicPassesOverANodeForWhichNoBodyCanBeMade) {
+    OpenWithNodes(lagoon);
+    ed->noBodies = true;
+    Select({"A", "B"});
+    const LogCapture log;
+    Run(WobbleEd::kDynamicCommand);
+    EXPECT_EQ(State(), "kids Rock A B; sel A B; steps 1; tool 0; mode 0; outline 1");
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"**ERR** WobbleEd::ToggleDynamic no body can be made for A"});
+}
+
+TEST_F(HoleEditingTest, RevertReloadsTheFileDroppingEditsAndHistory) {
+    OpenWithNodes(lagoon);
+    Select({"A"});
+    Run(WobbleEd::kDepthUp);
+    Run(WobbleEd::kRevertCommand);
+    EXPECT_EQ(State(), "kids Rock; sel; steps 0; tool 0; mode 0; outline 0");
+    // The menu's title follows the record after the record editor closes.
+    lagoon->name = String::Wrap("Lagoon Renamed");
+    Run(WobbleEd::kRecordEditorClosed);
+    EXPECT_EQ(Text(ed->EditMenu().title), "Lagoon Renamed");
+    EXPECT_EQ(ed->Mode(), WobbleEd::kMenu);
+}
+
+TEST_F(HoleEditingTest, SaveStoresAStartWhereTheTeeStoodAndTheFileFollowsUndoAndRedo) {
+    ed->EditHole(lagoon, WidgetAction(), false);
+    game->tee->world.matrix.m[12] = 3.0f;
+    game->tee->world.matrix.m[13] = 4.0f;
+    Node* rock = Kid("Rock");
+    Matrix moved = rock->LocalMatrix();
+    moved.m[12] = 5.0f;
+    (new EditTransform(rock, moved))->Commit(ed->Undos(), Undoable::kAlone);
+
+    const std::string file = std::string(kUserHolesDir) + "Lagoon.cog";
+    const auto savedRockX = [&] {
+        const Ref<Hole> saved = ReadText<Hole>(Read(file));
+        for (const Ref<Node>& kid : saved->GetKids()) {
+            if (Text(kid->GetName()) == "Rock") {
+                return kid->WorldPosition().x;
+            }
+        }
+        return -1.0f;
+    };
+    Run(WobbleEd::kSaveCommand);
+    const std::string text = Read(file);
+    EXPECT_EQ(text.find("<Tee"), std::string::npos);
+    const Ref<Hole> saved = ReadText<Hole>(text);
+    Array<Node*> starts;
+    saved->FindAll(Start::StaticClass(), starts);
+    ASSERT_EQ(starts.Count(), 1);
+    EXPECT_EQ(Xyz(starts[0]->WorldPosition()), Xyz({3.0f, 4.0f, 0.0f}));
+    EXPECT_EQ(savedRockX(), 5.0f);
+    // Restarted in place: the same nodes, the history kept.
+    EXPECT_EQ(Kid("Rock"), rock);
+    EXPECT_TRUE(game->IsPaused());
+    EXPECT_EQ(Steps(ed->Undos()), 1);
+
+    Run(WobbleEd::kUndoCommand);
+    Run(WobbleEd::kSaveCommand);
+    EXPECT_EQ(savedRockX(), 0.0f);
+    Run(WobbleEd::kRedoCommand);
+    Run(WobbleEd::kSaveCommand);
+    EXPECT_EQ(savedRockX(), 5.0f);
+}
+
+TEST_F(HoleEditingTest, SaveAsMakesACopyRecordWithAUniqueFileAndOpensItsRecordEditor) {
+    ed->EditHole(lagoon, WidgetAction(), false);
+    lagoon->type = HoleType::kDistance;
+    lagoon->playCount = 4;
+    Run(WobbleEd::kSaveAsCommand);
+    ASSERT_EQ(course->holes.Count(), 2);
+    HoleInfo* copy = course->holes[1];
+    EXPECT_EQ(Text(copy->name), "Lagoon Copy");
+    EXPECT_EQ(copy->type, HoleType::kDistance);
+    EXPECT_EQ(copy->playCount, 4);
+    EXPECT_NE(Text(copy->map), "Lagoon");
+    EXPECT_EQ(copy->readOnly, 0);
+    EXPECT_TRUE(Exists(std::string(kUserHolesDir) + Text(copy->map) + ".cog"));
+    EXPECT_EQ(Text(lagoon->name), "Lagoon");
+    EXPECT_EQ(ed->holeRecord, copy);
+    EXPECT_EQ(game->holeRecord, copy);
+    EXPECT_EQ(ed->notes, std::vector<std::string>{"OpenRecordEditor"});
+    EXPECT_EQ(ed->edited, copy);
+    EXPECT_EQ(ed->Mode(), WobbleEd::kRecordEditor);
+    EXPECT_EQ(ed->Count(), 0);
+    ed->recordClosed.Fire(false);
+    EXPECT_EQ(ed->Mode(), WobbleEd::kMenu);
+    EXPECT_EQ(Text(ed->EditMenu().title), "Lagoon Copy");
+
+    // A copy of a copy keeps its name and gets a file of its own.
+    Run(WobbleEd::kSaveAsCommand);
+    ASSERT_EQ(course->holes.Count(), 3);
+    EXPECT_EQ(Text(course->holes[2]->name), "Lagoon Copy");
+    EXPECT_NE(Text(course->holes[2]->map), Text(copy->map));
+    EXPECT_NE(Text(course->holes[2]->map), "Lagoon");
+    EXPECT_EQ(TemplateText({"Rock"}), Read(std::string(kUserHolesDir) + "Lagoon.cog"));
+}
+
+TEST_F(HoleEditingTest, AFailedSaveIsLoggedAndKeepsTheHistoryAndSaveAsKeepsNoRecord) {
+    OpenWithNodes(lagoon);
+    Select({"A"});
+    Run(WobbleEd::kDepthUp);
+    StreamTranslator::SetOpener([](const String&, const String&, uint32_t, bool) { return Ref<StreamTranslator>(); });
+    const LogCapture log;
+    EXPECT_FALSE(ed->Save());
+    std::vector<std::string> errors;
+    for (const std::string& line : log.Lines()) {
+        if (line.rfind("**ERR** ", 0) == 0) {
+            errors.push_back(line);
+        }
+    }
+    EXPECT_EQ(errors, std::vector<std::string>{"**ERR** WobbleEd::Save unable to write Lagoon"});
+    EXPECT_EQ(Steps(ed->Undos()), 1);
+    EXPECT_TRUE(game->IsPaused());
+
+    Run(WobbleEd::kSaveAsCommand);
+    EXPECT_EQ(course->holes.Count(), 1);
+    EXPECT_EQ(ed->holeRecord, lagoon);
+    EXPECT_TRUE(ed->notes.empty());
+    EXPECT_EQ(ed->Mode(), WobbleEd::kMenu);
+}
+
+TEST_F(HoleEditingTest, AHoleOfTheReadOnlyRootIsSavedIntoUser) {
+    Write(std::string(kRootHolesDir) + "Reef.cog", TemplateText({"Coral"}));
+    LoadRootAndUser();
+    HoleInfo* reef = AddRecord("Reef", "Reef");
+    ed->EditHole(reef, WidgetAction(), false);
+    ASSERT_NE(Kid("Coral"), nullptr);
+    EXPECT_TRUE(ed->Save());
+    EXPECT_EQ(Read(std::string(kRootHolesDir) + "Reef.cog"), TemplateText({"Coral"}));
+    EXPECT_TRUE(Exists(std::string(kUserHolesDir) + "Reef.cog"));
+}
+
+TEST_F(HoleEditingTest, ThePaletteHoldsTheWorldTilesThenThePopups) {
+    const LogCapture log;
+    ed->EditHole(lagoon, WidgetAction(), false);
+    std::vector<std::string> lines;
+    for (const std::string& line : log.Lines()) {
+        if (line.find("into palette") != std::string::npos) {
+            lines.push_back(line);
+        }
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "--DBG-- Loading tile Rock into palette ", "--DBG-- Loading tile Plank into palette ",
+                         "--DBG-- Adding hole type Cannons into palette ",
+                         "--DBG-- Adding hole type Demolition into palette ",
+                         "--DBG-- Adding hole type Endurance into palette ",
+                         "--DBG-- Adding hole type Distance into palette ",
+                         "--DBG-- Adding hole type Default into palette "}));
+    EXPECT_EQ(ed->ThemePopup()->Count(), 0);
+    EXPECT_EQ(Items(*ed->GoalPopup()), (std::vector<std::string>{"Cannons 20/4", "Demolition 20/3",
+                                                                  "Endurance 20/2", "Distance 20/1",
+                                                                  "Default 20/0"}));
+    std::vector<std::string> characters;
+    for (int32_t i = 0; i < game->Characters().Count(); ++i) {
+        characters.push_back(Text(game->Characters()[i]->GetName()) + " 18/" + std::to_string(i));
+    }
+    EXPECT_EQ(characters.size(), 2u);
+    EXPECT_EQ(Items(*ed->CharacterPopup()), characters);
+}
+
+TEST_F(HoleEditingTest, TemplatesKeepTheirNamesOrTakeTheirFileNames) {
+    Write(std::string(kRootTemplatesDir) + "Beach.cog", TemplateText({"Palm"}));
+    LoadRootAndUser();
+    Resource request(&GameKinds::Templates(), Resource::kRead, String());
+    Array<Resource> listed;
+    ResourceServices::Current()->ListResources(request, listed, true);
+    ASSERT_EQ(listed.Count(), 1);
+    Resource named = listed[0];
+    named.name = String::Wrap("Sunny");
+    Resource unnamed = listed[0];
+    unnamed.name = String();
+    ed->templates.Append(named);
+    ed->templates.Append(unnamed);
+    const LogCapture log;
+    ed->EditHole(lagoon, WidgetAction(), false);
+    int loadingLines = 0;
+    for (const std::string& line : log.Lines()) {
+        loadingLines += line == "--DBG-- Loading template Hole into palette " ? 1 : 0;
+    }
+    EXPECT_EQ(loadingLines, 2);
+    EXPECT_EQ(Items(*ed->ThemePopup()), (std::vector<std::string>{"Sunny 19/0", "Beach 19/1"}));
+}
+
+TEST_F(HoleEditingTest, ADraggedTileLandsUnderTheFingerAsOneStep) {
+    ed->EditHole(lagoon, WidgetAction(), false);
+    Icon3d* tile = ObjectCast<Icon3d>(ed->PlainRow().At(0));
+    ASSERT_NE(tile, nullptr);
+    tile->GetNode()->world.matrix.m[14] = 0.7f;
+    ed->SetTool(ed->Tools()[1].Get());
+    pointer->x = 30;
+    pointer->y = 50;
+    EXPECT_EQ(Run(WobbleEd::kPlaceTile, -1, reinterpret_cast<intptr_t>(static_cast<Widget*>(tile))), 1);
+    ASSERT_EQ(ed->Selection().Count(), 1);
+    Node* placed = ed->Selection()[0].Get();
+    EXPECT_NE(placed, tile->GetNode());
+    EXPECT_EQ(placed->GetParent(), Scene());
+    EXPECT_EQ(Xyz(placed->WorldPosition()), Xyz({3.0f, 5.0f, 0.7f}));
+    EXPECT_EQ(ed->CurrentNode(), placed);
+    EXPECT_EQ(ed->draggedNode.Get(), placed);
+    EXPECT_EQ(ed->CurrentTool(), ed->Tools()[0].Get());
+    EXPECT_FLOAT_EQ(ed->editDepth, 0.7f);
+    EXPECT_EQ(Steps(ed->Undos()), 1);
+    Run(WobbleEd::kUndoCommand);
+    EXPECT_EQ(placed->GetParent(), nullptr);
+
+    // An item that is no tile is refused.
+    EXPECT_EQ(Run(WobbleEd::kPlaceTile, -1, reinterpret_cast<intptr_t>(ed->PlainRow().At(5))), 0);
+}
+
+TEST_F(HoleEditingTest, CharacterTemplateAndGoalSetTheHole) {
+    Write(std::string(kRootTemplatesDir) + "Beach.cog", TemplateText({"Palm"}));
+    LoadRootAndUser();
+    ed->EditHole(lagoon, WidgetAction(), false);
+    game->holeRecord = lagoon;
+
+    Run(WobbleEd::kCharacterCommand, 1);
+    EXPECT_EQ(Scene()->Character, game->Characters()[1]->GetName());
+    EXPECT_EQ(game->Character(), game->Characters()[1].Get());
+    Run(WobbleEd::kCharacterCommand, 0);
+    EXPECT_EQ(Text(Scene()->Character), "");
+    EXPECT_EQ(Steps(ed->Undos()), 0);
+
+    ASSERT_EQ(ed->templates.Count(), 1);
+    Run(WobbleEd::kThemeCommand, 0);
+    EXPECT_EQ(Text(Scene()->Template), "Beach");
+    EXPECT_NE(Kid("Palm"), nullptr);
+    EXPECT_EQ(Steps(ed->Undos()), 1);
+    Run(WobbleEd::kUndoCommand);
+    EXPECT_EQ(Text(Scene()->Template), "");
+    EXPECT_EQ(Kid("Palm"), nullptr);
+
+    const LogCapture log;
+    Run(WobbleEd::kGoalCommand, 3);
+    EXPECT_EQ(log.Lines().front(), "++LOG++ Setting game type to 3");
+    EXPECT_EQ(lagoon->type, HoleType::kDemolition);
+    EXPECT_TRUE(Exists(std::string(kUserCoursesDir) + "Isle.cog"));
+}
+
+TEST_F(HoleEditingTest, AMapThatLeavesTheHolesFolderIsNotWritten) {
+    HoleInfo* escape = AddRecord("Escape", "Lagoon");
+    ed->EditHole(escape, WidgetAction(), false);
+    escape->map = String::Wrap("../../Escape");
+    EXPECT_FALSE(ed->Save());
+    for (const char* path : {"Escape.cog", "data/Escape.cog", "data/User/Escape.cog"}) {
+        EXPECT_FALSE(Exists(path)) << path;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder + "../Escape.cog"));
+}
