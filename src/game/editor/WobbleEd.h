@@ -228,9 +228,6 @@ public:
     // The hole written as a new record of the course, which becomes the
     // edited one; its record editor is opened.
     void SaveAs();
-    // The hole's first Start takes the Tee's place (one is made when there
-    // is none) and the Tee leaves the hole.
-    void StoreStartPoint();
     // The plain row: a tile per "World" library node of the class, then the
     // "Character", "Theme" and "Goal" popups.
     void BuildPalettes(const Class* nodeClass);
@@ -244,15 +241,9 @@ public:
     void ChooseTemplate(int32_t index);
     // The current record's "Type", the course saved at once.
     void SetGameType(int32_t type);
-    // The play test's and the zones' own operations; nothing here.
-    virtual void StartPlayTest();
-    virtual void ReloadHole();
-    virtual void ToggleThumbnailZone();
-    virtual void ToggleAimZone();
-    virtual void TogglePlayZone();
     // Opens the record editor on the record inside the editor's container,
-    // firing the action when it closes. Nothing here: without a record
-    // editor the menu comes back at once.
+    // firing the action when it closes; without a game or a record the
+    // action fires at once.
     virtual void OpenRecordEditor(HoleInfo* record, const WidgetAction& closed);
     // A new body of the class registered as "RigidBody", or null.
     virtual Ref<Physics> MakeBody();

@@ -7,6 +7,7 @@
 #include "game/WobbleCourse.h"
 #include "game/editor/WobbleEd.h"
 #include "game/interface/IconAtlas.h"
+#include "game/interface/WobbleUI.h"
 #include "game/objects/Tee.h"
 #include "game/objects/WobbleTot.h"
 #include "runtime/Start.h"
@@ -20,17 +21,6 @@ namespace {
 // objects let go of what they hold.
 constexpr int32_t kActorsOut = 2;
 
-// Places the node where the Tee is, in world space.
-void TakeTransform(Node& node, Node& tee) {
-    node.world.matrix = tee.world.matrix;
-    if (tee.world.inverse.m[15] != 0.0f) {
-        node.world.inverse = tee.world.inverse;
-    } else {
-        node.world.inverse.m[15] = 0.0f;
-    }
-    node.local.m[15] = 0.0f;
-    node.TransformChanged(&node, 0);
-}
 
 }  // namespace
 
@@ -162,28 +152,6 @@ void WobbleEd::MakeEditingControls() {
                   {"Exit Editor", kExitCommand}});
 }
 
-void WobbleEd::StoreStartPoint() {
-    if (!game) {
-        return;
-    }
-    Tee* tee = game->GetTee();
-    Container* hole = game->hole.Get();
-    game->ClearHole();
-    if (!tee || !hole) {
-        return;
-    }
-    Array<Node*> starts;
-    hole->FindAll(Start::StaticClass(), starts);
-    if (!starts.IsEmpty()) {
-        TakeTransform(*starts[0], *tee);
-    } else {
-        const Ref<Start> start = new Start();
-        start->SetParent(hole, ParentMode::kKeepLocal, nullptr);
-        TakeTransform(*start, *tee);
-    }
-    tee->SetParent(nullptr, ParentMode::kKeepLocal, nullptr);
-}
-
 bool WobbleEd::Save() {
     if (!game || !holeRecord || !game->hole) {
         return false;
@@ -248,7 +216,11 @@ void WobbleEd::SaveAs() {
     OpenRecordEditor(made.Get(), EditorAction(kRecordEditorClosed, -1));
 }
 
-void WobbleEd::OpenRecordEditor(HoleInfo*, const WidgetAction& closed) {
-    WidgetAction back = closed;
-    back.Fire(false);
+void WobbleEd::OpenRecordEditor(HoleInfo* record, const WidgetAction& closed) {
+    if (!game || !record) {
+        WidgetAction back = closed;
+        back.Fire(false);
+        return;
+    }
+    game->Interface().RecordEditor().Edit(record, this, closed);
 }

@@ -81,9 +81,9 @@ void WobbleEd::StoreStartPoint() {
     if (!game) {
         return;
     }
-    game->ClearHole();
-    Container* hole = game->hole.Get();
     Tee* tee = game->GetTee();
+    Container* hole = game->hole.Get();
+    game->ClearHole();
     if (!hole || !tee) {
         return;
     }

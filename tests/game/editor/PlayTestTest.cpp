@@ -96,14 +96,11 @@ protected:
 
     void OpenOn(const std::vector<std::pair<std::string, int>>& starts) {
         Write(std::string(kRootHoles) + "Edit.cog", EditedHoleText(starts));
-        game->LoadHole(record.Get());
-        ASSERT_TRUE(game->hole);
-        game->StartHole(false);
-        game->SetPaused(true);
-        game->GetTee()->Unload();
-        game->Character()->SetParent(nullptr, ParentMode::kKeepLocal, nullptr);
-        game->GetTee()->PlaceLocal(nullptr, {7.0f, 3.0f, 0.0f});
+        // Opened as the editor opens it: paused, the Tee empty and the
+        // character out; then the Tee dragged to where the Start must go.
         ed->EditHole(record.Get(), exit, false);
+        ASSERT_TRUE(game->hole);
+        game->GetTee()->PlaceLocal(nullptr, {7.0f, 3.0f, 0.0f});
         edited = game->hole;
     }
 
