@@ -280,12 +280,18 @@ TEST(XMLValues, ValuesBeyondWhatThePropertyTakesAreLoggedAndPassed) {
         const char* element;
         const char* refusal;
     } cases[] = {
-        {"<Range>0.5,1,0</Range>", "**ERR** XMLObjectStream::ReadVector2 more values than the 2 it takes; the rest are passed"},
-        {"<Position>1,2,3,4, 5</Position>", "**ERR** XMLObjectStream::Read more values than the 3 it takes; the rest are passed"},
-        {"<Rotation>0,0,0,1,7</Rotation>", "**ERR** XMLObjectStream::Read more values than the 4 it takes; the rest are passed"},
-        {"<Cell>3,-4,5</Cell>", "**ERR** XMLObjectStream::ReadIntegerPair more values than the 2 it takes; the rest are passed"},
-        {"<Box>1,2,3,4</Box>", "**ERR** XMLObjectStream::ReadIntegerTriple more values than the 3 it takes; the rest are passed"},
-        {"<Real>0.5,2</Real>", "**ERR** XMLObjectStream::ReadReal more values than the 1 it takes; the rest are passed"},
+        {"<Range>0.5,1,0</Range>",
+         "**ERR** XMLObjectStream::ReadVector2 more values than the 2 it takes; the rest are passed"},
+        {"<Position>1,2,3,4, 5</Position>",
+         "**ERR** XMLObjectStream::Read more values than the 3 it takes; the rest are passed"},
+        {"<Rotation>0,0,0,1,7</Rotation>",
+         "**ERR** XMLObjectStream::Read more values than the 4 it takes; the rest are passed"},
+        {"<Cell>3,-4,5</Cell>",
+         "**ERR** XMLObjectStream::ReadIntegerPair more values than the 2 it takes; the rest are passed"},
+        {"<Box>1,2,3,4</Box>",
+         "**ERR** XMLObjectStream::ReadIntegerTriple more values than the 3 it takes; the rest are passed"},
+        {"<Real>0.5,2</Real>",
+         "**ERR** XMLObjectStream::ReadReal more values than the 1 it takes; the rest are passed"},
     };
     for (const auto& c : cases) {
         LogCapture log;
