@@ -181,6 +181,10 @@ private:
     void PassAttributes();
     void SkipWhite();
     void PassQuoteValue();
+    // After the last of the taken values of a body: what the body holds
+    // beyond them is logged and passed with the end tag; then on to what
+    // follows, as every value read ends.
+    void EndValues(const char* operation, int32_t taken);
 
     // Writing.
     void WriteObjectElement(Object* object, int32_t id, Object* prototype);

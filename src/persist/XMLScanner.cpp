@@ -168,6 +168,21 @@ bool XMLObjectStream::Advance() {
     return true;
 }
 
+void XMLObjectStream::EndValues(const char* operation, int32_t taken) {
+    // Only a "," followed by more leaves the cursor inside the body: left
+    // there, the rest of the body would be taken for the end of the
+    // element, and every element after it in the object would be lost.
+    if (state == kBody && *scan && *scan != '<') {
+        Log() << "**ERR** " << "XMLObjectStream::" << operation << " more values than the " << taken
+              << " it takes; the rest are passed" << EndLine;
+        while (*scan && *scan != '<') {
+            ++scan;
+        }
+        Advance();
+    }
+    Advance();
+}
+
 void XMLObjectStream::PassQuoteValue() {
     ++scan;
     if (!Advance()) {
@@ -398,7 +413,7 @@ uint32_t XMLObjectStream::ReadColour() {
 
 float XMLObjectStream::ReadReal() {
     const float value = ReadRealValue();
-    Advance();
+    EndValues("ReadReal", 1);
     return value;
 }
 
@@ -445,13 +460,13 @@ void XMLObjectStream::Read(Vector& value) {
     value.x = ReadRealValue();
     value.y = ReadRealValue();
     value.z = ReadRealValue();
-    Advance();
+    EndValues("Read", 3);
 }
 
 void XMLObjectStream::ReadVector2(Vector2& value) {
     value.x = ReadRealValue();
     value.y = ReadRealValue();
-    Advance();
+    EndValues("ReadVector2", 2);
 }
 
 void XMLObjectStream::Read(Quaternion& value) {
@@ -459,7 +474,7 @@ void XMLObjectStream::Read(Quaternion& value) {
     value.y = ReadRealValue();
     value.z = ReadRealValue();
     value.w = ReadRealValue();
-    Advance();
+    EndValues("Read", 4);
 }
 
 void XMLObjectStream::Read(Vector& position, Quaternion& rotation) {
@@ -472,28 +487,28 @@ void XMLObjectStream::Read(Vector& position, Quaternion& rotation) {
 void XMLObjectStream::ReadIntegerPair(int32_t* values) {
     values[0] = ReadNumber();
     values[1] = ReadNumber();
-    Advance();
+    EndValues("ReadIntegerPair", 2);
 }
 
 void XMLObjectStream::ReadIntegerTriple(int32_t* values) {
     values[0] = ReadNumber();
     values[1] = ReadNumber();
     values[2] = ReadNumber();
-    Advance();
+    EndValues("ReadIntegerTriple", 3);
 }
 
 void XMLObjectStream::Read(int32_t* destination, int32_t count, int32_t stride) {
     for (int32_t i = 0; i < count; ++i) {
         *Strided(destination, i, stride) = ReadNumber();
     }
-    Advance();
+    EndValues("Read", count);
 }
 
 void XMLObjectStream::Read(uint16_t* destination, int32_t count, int32_t stride) {
     for (int32_t i = 0; i < count; ++i) {
         *Strided(destination, i, stride) = static_cast<uint16_t>(ReadNumber());
     }
-    Advance();
+    EndValues("Read", count);
 }
 
 void XMLObjectStream::ReadIntegerPairs(int32_t* integers, float* reals, int32_t count, int32_t integerStride,
@@ -502,7 +517,7 @@ void XMLObjectStream::ReadIntegerPairs(int32_t* integers, float* reals, int32_t 
         *Strided(integers, i, integerStride) = ReadNumber();
         *Strided(reals, i, realStride) = ReadRealValue();
     }
-    Advance();
+    EndValues("ReadIntegerPairs", count * 2);
 }
 
 void XMLObjectStream::Read(float* destination, int32_t count, int32_t stride, int32_t components) {

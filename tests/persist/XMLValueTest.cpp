@@ -274,3 +274,47 @@ TEST(XMLScanner, EnteredGroupsWithNothingInsideKeepTheParent) {
         }
     }
 }
+
+TEST(XMLValues, ValuesBeyondWhatThePropertyTakesAreLoggedAndPassed) {
+    const struct {
+        const char* element;
+        const char* refusal;
+    } cases[] = {
+        {"<Range>0.5,1,0</Range>",
+         "**ERR** XMLObjectStream::ReadVector2 more values than the 2 it takes; the rest are passed"},
+        {"<Position>1,2,3,4, 5</Position>",
+         "**ERR** XMLObjectStream::Read more values than the 3 it takes; the rest are passed"},
+        {"<Rotation>0,0,0,1,7</Rotation>",
+         "**ERR** XMLObjectStream::Read more values than the 4 it takes; the rest are passed"},
+        {"<Cell>3,-4,5</Cell>",
+         "**ERR** XMLObjectStream::ReadIntegerPair more values than the 2 it takes; the rest are passed"},
+        {"<Box>1,2,3,4</Box>",
+         "**ERR** XMLObjectStream::ReadIntegerTriple more values than the 3 it takes; the rest are passed"},
+        {"<Real>0.5,2</Real>",
+         "**ERR** XMLObjectStream::ReadReal more values than the 1 it takes; the rest are passed"},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        // The over-full value sits in the first of two kids: the second kid
+        // and the parent's own elements after the list are still read.
+        Ref<Item> item = ReadItem(std::string("\t<Kids length=\"2\">\n\t\t<Item>\n\t\t\t") + c.element +
+                                  "\n\t\t\t<Name>first</Name>\n\t\t</Item>\n\t\t<Item>\n\t\t\t<Name>second</Name>\n"
+                                  "\t\t</Item>\n\t</Kids>\n\t<Name>after</Name>\n");
+        ASSERT_TRUE(item) << c.element;
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{c.refusal}) << c.element;
+        EXPECT_EQ(Text(item->name), "after") << c.element;
+        ASSERT_EQ(item->kids.Count(), 2) << c.element;
+        Item* first = ObjectCast<Item>(item->kids[0].Get());
+        Item* second = ObjectCast<Item>(item->kids[1].Get());
+        ASSERT_TRUE(first && second) << c.element;
+        EXPECT_EQ(Text(first->name), "first") << c.element;
+        EXPECT_EQ(Text(second->name), "second") << c.element;
+    }
+    // The values taken are kept.
+    Ref<Item> item = ReadItem("\t<Range>0.5,1,0</Range>\n\t<Cell>3,-4,5</Cell>\n");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->range.x, 0.5f);
+    EXPECT_EQ(item->range.y, 1.0f);
+    EXPECT_EQ(item->cell[0], 3);
+    EXPECT_EQ(item->cell[1], -4);
+}

@@ -22,6 +22,8 @@ namespace {
 constexpr float kLoadedSpeed = 10.0f;
 // The end of kind 15, "Action": an animation the receiver asked for ended.
 constexpr int32_t kAnimationEnded = ~MessageIds::kAction;
+// The game clears a hole it unloads with kind 2.
+constexpr int32_t kHoleCleared = 2;
 
 StuntControls* PlayControls() {
     Tumblequince* game = Tumblequince::Active();
@@ -57,6 +59,9 @@ int32_t Cannon::Receive(Message* message) {
     if (message && message->id == kAnimationEnded) {
         Fire();
         return 1;
+    }
+    if (message && message->id == kHoleCleared) {
+        Retire();
     }
     if (message && message->id == MessageIds::kStart) {
         animator = static_cast<Animator*>(FindComponent(Animator::StaticClass()));
@@ -129,6 +134,16 @@ void Cannon::LetGoOfTap() {
     StuntControls* controls = PlayControls();
     if (controls) {
         controls->pending.Withdraw(this);
+    }
+}
+
+void Cannon::Retire() {
+    // Out of the sequence first: the end each stop tells moves nothing on.
+    fireState = kRetired;
+    fireRequested = 0;
+    LetGoOfTap();
+    for (const Signal step : {GameSignals::Ready(), GameSignals::Aim(), GameSignals::Fire()}) {
+        Stop(step);
     }
 }
 

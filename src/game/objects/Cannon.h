@@ -29,6 +29,8 @@ public:
     static constexpr int32_t kFired = 3;
     static constexpr int32_t kAimGoingBack = 4;
     static constexpr int32_t kReadyGoingBack = 5;
+    // Its hole was cleared: the sequence moves no more.
+    static constexpr int32_t kRetired = 6;
     // Milliseconds from the end of "Ready" to an automatic shot.
     static constexpr int32_t kAutoFireDelay = 150;
     // The fired node tumbles at kLeastSpin up to kLeastSpin + kSpinSpread
@@ -44,7 +46,7 @@ public:
     Class* GetClass() const override { return StaticClass(); }
 
     // The end of an animation it asked for moves the sequence on; "Start"
-    // finds its animator and "Aim".
+    // finds its animator and "Aim"; the hole cleared retires it.
     int32_t Receive(Message* message) override;
     // Nothing while the shot leaves: the fired node passes its shapes.
     void Collide(Node* other, DiscreteCollider& collider, Node* from, const Ref<Component>* otherParts,
@@ -61,6 +63,11 @@ public:
 
     // One step of the firing sequence.
     void Fire();
+    // Leaves the sequence for good and stops its steps. A step plays with
+    // the cannon as its recipient, which the play holds counted until it
+    // ends; a cleared hole is never animated again, so a step still running
+    // would keep the cannon, its animator and their parts alive forever.
+    void Retire();
     // The player's tap, the pending action of a manual cannon: remembered
     // while readying, otherwise a shot now.
     void Trigger(intptr_t argument);

@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "../CourseTesting.h"
 #include "../HoleTesting.h"
 #include "../TumblequinceTesting.h"
 #include "CollisionProbes.h"
 #include "animation/Animation.h"
 #include "animation/Animator.h"
+#include "animation/NodeAnimator.h"
 #include "core/Random.h"
 #include "game/objects/Cannon.h"
 #include "game/objects/GameSignals.h"
@@ -15,6 +17,7 @@
 #include "scene/DelayedMessage.h"
 #include "scene/ListContainer.h"
 #include "scene/Message.h"
+#include "scene/NodeWatch.h"
 #include "scene/Physics.h"
 
 namespace {
@@ -365,4 +368,57 @@ TEST_F(CannonTest, TheSpinDrawsTwoNumbersForAnyHeldNodeAndNoneForAnEmptyShot) {
         cannon->Launch();
         EXPECT_EQ(RandomSeed, expected);
     }
+}
+
+namespace {
+
+// A cannon whose animator holds a real step of each name, 240 ms long.
+std::string CannonWithSteps(const std::vector<std::string>& steps) {
+    std::string text = "<Cannon id=\"0\">\n<Components length=\"1\">\n<NodeAnimator id=\"1\">\n<Animations length=\"" +
+                       std::to_string(steps.size()) + "\">\n";
+    for (const std::string& step : steps) {
+        text += "<NodeAnimation>\n<Id>" + step +
+                "</Id>\n<AnimCurves length=\"1\">\n<AnimCurve>\n<Target>\n<Channels>Position</Channels>\n"
+                "</Target>\n<Sampler length=\"3\">\n<Time length=\"3\">60,240,1</Time>\n<Loop>0</Loop>\n"
+                "</Sampler>\n<KeyFrames length=\"3\">\n<KeyFrame length=\"3\">0,0,0</KeyFrame>\n"
+                "<KeyFrame length=\"3\">0,-0.25,0</KeyFrame>\n<KeyFrame length=\"3\">0,0,0</KeyFrame>\n"
+                "</KeyFrames>\n</AnimCurve>\n</AnimCurves>\n</NodeAnimation>\n";
+    }
+    return text + "</Animations>\n</NodeAnimator>\n</Components>\n</Cannon>\n";
+}
+
+}  // namespace
+
+TEST_F(CannonTest, AClearedHoleRetiresItsCannonSoThatAStepInFlightNoLongerKeepsItAlive) {
+    Ref<Cannon> cannon = ReadText<Cannon>(CannonWithSteps({"Ready", "Aim", "Fire"}));
+    ASSERT_TRUE(cannon);
+    cannon->SetParent(room.Get(), ParentMode::kKeepLocal, nullptr);
+    {
+        UberMessage start(MessageIds::kStart, cannon.Get(), cannon.Get());
+        cannon->Receive(&start);
+    }
+    NodeAnimator* steps = ObjectCast<NodeAnimator>(cannon->CannonAnimator());
+    ASSERT_TRUE(steps);
+
+    // "Fire" plays, and the play holds the cannon to tell it of the end.
+    cannon->Launch();
+    ASSERT_EQ(cannon->FireState(), Cannon::kFired);
+    ASSERT_EQ(steps->RecordCount(), 1);
+    EXPECT_EQ(steps->Record(0).recipient.Get(), cannon.Get());
+
+    // The game clears the hole it unloads.
+    {
+        Message cleared(2, room.Get(), room.Get());
+        room->Receive(&cleared);
+    }
+    EXPECT_EQ(cannon->FireState(), Cannon::kRetired);
+    for (int32_t i = 0; i < steps->RecordCount(); ++i) {
+        EXPECT_FALSE(steps->Record(i).recipient) << i;
+    }
+
+    // Let go by the hole and by everyone else, it goes, and its parts with it.
+    NodeWatch watch(cannon.Get());
+    cannon->SetParent(nullptr, ParentMode::kKeepLocal, nullptr);
+    cannon = nullptr;
+    EXPECT_EQ(watch.Get(), nullptr);
 }
