@@ -290,9 +290,18 @@ void WobbleUI::EnterTargetResults() {
     BeginResults();
 }
 
-void WobbleUI::RetryHole() {}
+void WobbleUI::RetryHole() {
+    if (game) {
+        game->Retry();
+    }
+}
 
-void WobbleUI::PlayDemoHole() {}
+void WobbleUI::PlayDemoHole() {
+    // The demo may show any hole, locked or not.
+    if (game) {
+        game->PlayDemoHole(1);
+    }
+}
 
 void WobbleUI::HoldPlayCamera() {
     if (!game) {
