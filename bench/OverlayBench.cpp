@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "AllocationCount.h"
+#include "DrawReplay.h"
 #include "SilentFont.h"
 #include "core/CosineTable.h"
 #include "game/Tumblequince.h"
@@ -120,22 +121,6 @@ void OverlayDraw(benchmark::State& state) {
     state.counters["allocs_after_first"] = static_cast<double>(AllocationCount() - before);
     state.counters["calls"] = scene.platform->DrawCalls().Count();
     state.SetLabel(FrameName(state.range(0)));
-}
-
-// The frame's calls as the System recorded them, issued again one by one.
-void ReplayCalls(HeadlessSystem& system, const Array<HeadlessSystem::DrawCall>& calls) {
-    system.ClearDrawCalls();
-    for (const HeadlessSystem::DrawCall& call : calls) {
-        if (std::strcmp(call.operation, "DrawImage") == 0) {
-            system.DrawImage(static_cast<Texture*>(const_cast<void*>(call.subject)), call.reals, call.reals + 4,
-                             call.words[0]);
-        } else if (std::strcmp(call.operation, "FillGradientRect") == 0) {
-            system.FillGradientRect(call.values[0], call.values[1], call.values[2], call.values[3], call.words);
-        } else if (std::strcmp(call.operation, "DrawText") == 0) {
-            static_cast<Font*>(const_cast<void*>(call.subject))
-                ->DrawText(call.text, call.values[0], call.values[1], call.words[0]);
-        }
-    }
 }
 
 void OverlayReplay(benchmark::State& state) {

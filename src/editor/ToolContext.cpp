@@ -87,6 +87,12 @@ void ToolContext::TakeReferenceFrom(Node* node) {
     referenceAngles.FromMatrix(node->WorldMatrix());
 }
 
+void ToolContext::ResetPick() {
+    pick.query.ResetHit();
+    pick.query.radius = 0.0f;
+    pick.SetHit(nullptr);
+}
+
 void ToolContext::PickAt(int32_t x, int32_t y, int32_t mode, bool add, bool clearOnMiss) {
     CastPickRay(x, y);
     const Ref<Node> hit = CurrentNode();

@@ -151,6 +151,9 @@ protected:
 
     // Takes the node's world position and orientation as the reference.
     void TakeReferenceFrom(Node* node);
+    // Forgets the last cast: no hit (so no current node), the nearest
+    // distance and the indices back to none.
+    void ResetPick();
     // The node's removal from the selection: the last element is dropped, any
     // other is replaced by the last. The current node stays.
     void RemoveFromSelection(Node* node);

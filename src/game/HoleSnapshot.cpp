@@ -48,8 +48,31 @@ void HoleSnapshot::Collect(Container* hole) {
 }
 
 void HoleSnapshot::DropTable() {
+    // Every restore leaves the reader with no output and the mode 10.
+    reader = nullptr;
     objectTable = nullptr;
     homes.Clear();
+}
+
+Ref<BinaryObjectStream> HoleSnapshot::Reader() {
+    // The bytes are the capture's own and stay as they are until the next
+    // capture or clear, which drops the reader: they are checked once, by
+    // the first restore, and read again from the start by every later one.
+    // A restore started while another reads (from within a read) gets a
+    // stream of its own.
+    if (reader && reader->GetRefCount() == 1) {
+        reader->Rewind(kRestoreMode);
+        return reader;
+    }
+    const Ref<BinaryObjectStream> stream = new BinaryObjectStream();
+    if (!stream->OpenBuffer(bytes.Data(), kRestoreMode)) {
+        return nullptr;
+    }
+    stream->SetObjectTable(objectTable);
+    if (!reader) {
+        reader = stream;
+    }
+    return stream;
 }
 
 void HoleSnapshot::Clear(bool release) {
@@ -105,8 +128,9 @@ void HoleSnapshot::Restore() {
     if (!HasCapture()) {
         return;
     }
-    const Ref<BinaryObjectStream> stream = new BinaryObjectStream();
-    if (!stream->OpenBuffer(bytes.Data(), kRestoreMode)) {
+    // Held here, as a read may clear the snapshot.
+    const Ref<BinaryObjectStream> stream = Reader();
+    if (!stream) {
         return;
     }
     for (int32_t i = 0; i < objects.Count(); ++i) {
@@ -133,7 +157,6 @@ void HoleSnapshot::Restore() {
             held[heldCount++] = container;
         }
     }
-    stream->SetObjectTable(objectTable);
     while (stream->ReadObject(Property::Empty())) {
     }
     stream->SetOutput(nullptr, kDoneMode);

@@ -19,7 +19,8 @@ class Tumblequince;
 // captured bytes. The bytes are the binary object stream's snapshot of each
 // object, read back into the same live objects through the kept table; the
 // byte buffer stays from one capture to the next, so a retry neither touches
-// a file nor allocates for the bytes.
+// a file nor allocates for the bytes. The restores of one capture share one
+// reading stream, so the bytes are checked and their names resolved once.
 class HoleSnapshot {
 public:
     // The stream modes of a capture and of a restore (write or read, with
@@ -68,12 +69,17 @@ private:
 
     // Puts the object of list entry i back under its captured parent.
     void ReturnHome(int32_t i);
-    // Drops the table and the parents of the capture.
+    // Drops the table, the parents of the capture and the reader.
     void DropTable();
+    // The reader of the captured bytes, at their start, opened on the
+    // object table; null when the bytes cannot be opened.
+    Ref<BinaryObjectStream> Reader();
 
     // Where each listed node was when captured (null for objects that are no
     // node or had no parent), side by side with the list.
     Array<Ref<Node>> homes;
+    // The stream the restores of the last capture read with.
+    Ref<BinaryObjectStream> reader;
 };
 
 // Restores one listed object at a time from a snapshot's bytes. Nothing in

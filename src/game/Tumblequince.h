@@ -45,6 +45,7 @@ public:
 
     // Play modes.
     static constexpr int32_t kNormalPlay = 1;
+    static constexpr int32_t kRandomPlay = 2;
     static constexpr int32_t kPlayTest = 3;
 
     // Shot states.
@@ -192,6 +193,10 @@ public:
     void Retry();
     // Moves the node out of the play area and asks the player to tap.
     void SendAway(Node* node);
+    // Draws a hole: 1 with the course's place in the list and the hole's
+    // place in it, 0 when there is none. Without anyHole only unlocked
+    // holes are drawn, the locks recomputed first when dirty.
+    int32_t PickRandomHole(bool anyHole, int32_t* courseIndex, int32_t* holeIndexOut);
 
     // Builds the characters from the loaded "Quince" resources (or one
     // default character), makes the first current and makes the tee.

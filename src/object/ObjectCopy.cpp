@@ -1,5 +1,7 @@
 // Copying objects through a copy map, and assigning property values from
 // another object.
+#include <cstring>
+
 #include "core/Console.h"
 #include "object/Connection.h"
 #include "object/Object.h"
@@ -61,6 +63,64 @@ void CopyConnections(Object* source, PropertyInfo* info, CopyMap& map, int32_t f
     }
 }
 
+// Whether assigning a value of the type kept in place from the same member
+// of another object copies its bytes unchanged.
+bool IsPlainValueType(int32_t type) {
+    switch (type) {
+        case PropertyType::kInteger:
+        case PropertyType::kEnum:
+        case PropertyType::kReal:
+        case PropertyType::kPackedColour:
+        case PropertyType::kVector2:
+        case PropertyType::kIntPair:
+        case PropertyType::kVector:
+        case PropertyType::kIntTriple:
+        case PropertyType::kQuaternion:
+        case PropertyType::kColour:
+        case PropertyType::kMatrix:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Copies the member's value from the same member of the source as Assign
+// would, when that is all Assign would do: the value (or a bit of a word)
+// is kept in place, no owner hears of the write and no connection leaves
+// it. False, and nothing done, otherwise.
+bool CopyPlainValue(const Property& mine, const Property& theirs) {
+    constexpr uint32_t kReached = PropertyFlag::kGetter | PropertyFlag::kSetter | PropertyFlag::kElementwise |
+                                  PropertyFlag::kNotify | PropertyFlag::kIndirect;
+    const PropertyInfo* info = mine.info;
+    if (!info || !info->owner || (info->flags & kReached) || !mine.object || !theirs.object ||
+        theirs.info != info) {
+        return false;
+    }
+    const int32_t type = info->type;
+    const bool bit = type >= PropertyType::kBit && type < PropertyType::kBit + 32;
+    if (!bit && !IsPlainValueType(type)) {
+        return false;
+    }
+    const PropertyInfo* list = mine.CurrentInfo();
+    void* to = reinterpret_cast<void*>(mine.location);
+    const void* from = reinterpret_cast<const void*>(theirs.location);
+    if ((list && list->connections) || !to || !from) {
+        return false;
+    }
+    if (!bit) {
+        std::memmove(to, from, static_cast<size_t>(ElementSize(type)));
+        return true;
+    }
+    const uint32_t mask = 1u << (type - PropertyType::kBit);
+    uint32_t word = 0;
+    uint32_t theirWord = 0;
+    std::memcpy(&word, to, sizeof(word));
+    std::memcpy(&theirWord, from, sizeof(theirWord));
+    word = (word & ~mask) | (theirWord & mask);
+    std::memcpy(to, &word, sizeof(word));
+    return true;
+}
+
 }  // namespace
 
 Object* Object::Copy(CopyMap& map, int32_t flags, Object* copy) {
@@ -111,12 +171,19 @@ void Object::CopyProperties(Object* source) {
         return;
     }
     const Property from(source, description);
+    // A class's members lie at their offsets in both objects: their handles
+    // are made here rather than looked up member by member.
+    const bool direct = !description->IsArray();
     for (int32_t i = 0; i < n; ++i) {
-        const PropertyInfo* member = description->children[i];
+        PropertyInfo* member = description->children[i];
         if ((member->flags & PropertyFlag::kNoSnapshot) || PropertyType::IsObjectRef(member->type) ||
             member->type == PropertyType::kMethod) {
             continue;
         }
-        whole.Child(i).Assign(from.Child(i));
+        const Property mine = direct ? Property(this, member, whole.location + member->offset) : whole.Child(i);
+        const Property theirs = direct ? Property(source, member, from.location + member->offset) : from.Child(i);
+        if (!CopyPlainValue(mine, theirs)) {
+            mine.Assign(theirs);
+        }
     }
 }

@@ -2,6 +2,7 @@
 // stream: writing (against a prototype when the object was made from a
 // library item) and reading element by element.
 #include <cmath>
+#include <cstdint>
 
 #include "core/BitField.h"
 #include "core/Console.h"
@@ -505,29 +506,62 @@ bool ReadValue(const Property& handle, ObjectStream* stream) {
     }
 }
 
-// A plain member name (no path) resolves by the object's description alone,
-// so the stream may remember where it led for the next object of the class.
+// Whether the name is a member's name alone, or a member's name and "[k]",
+// and the handle it resolved to is that member, or element k of it: such a
+// name resolves by the object's description alone, so the stream may
+// remember where it led for the next object of the class.
+bool IsMemberPath(const Property& whole, const String& name, const Property& handle, int32_t& member,
+                  int32_t& element) {
+    const char* text = name.Text();
+    const int32_t length = name.Length();
+    int32_t end = 0;
+    while (end < length && text[end] != '.' && text[end] != '[' && text[end] != '{') {
+        ++end;
+    }
+    element = -1;
+    if (end < length) {
+        if (text[end] != '[' || length - end < 3 || text[length - 1] != ']') {
+            return false;
+        }
+        int64_t index = 0;
+        for (int32_t i = end + 1; i < length - 1; ++i) {
+            if (text[i] < '0' || text[i] > '9' || index > INT32_MAX / 10) {
+                return false;
+            }
+            index = index * 10 + (text[i] - '0');
+        }
+        if (index > INT32_MAX) {
+            return false;
+        }
+        element = static_cast<int32_t>(index);
+    }
+    // The member it names, by the handle: a member a class takes from its
+    // base keeps its index there, and an element's description may belong
+    // to the base's own member.
+    const int32_t n = whole.info->children.Count();
+    for (member = 0; member < n; ++member) {
+        const Property named = element >= 0 ? whole.Child(member).Child(element) : whole.Child(member);
+        if (named == handle) {
+            return true;
+        }
+    }
+    return false;
+}
+
 Property ResolveMember(const Property& whole, const String& name, ObjectStream* stream) {
     if (!whole.info) {
         return Property();
     }
-    const int32_t known = stream->KnownMember(whole.info, name);
+    int32_t element = -1;
+    const int32_t known = stream->KnownMember(whole.info, name, element);
     if (known >= 0) {
-        return whole.Child(known);
+        const Property member = whole.Child(known);
+        return element >= 0 ? member.Child(element) : member;
     }
     const Property handle = whole.Resolve(name);
-    const PropertyInfo* member = handle.info;
-    const Array<PropertyInfo*>& members = whole.info->children;
-    if (member && member->index >= 0 && member->index < members.Count() && members[member->index] == member &&
-        handle == whole.Child(member->index)) {
-        const char* text = name.Text();
-        bool plain = true;
-        for (int32_t i = 0; plain && i < name.Length(); ++i) {
-            plain = text[i] != '.' && text[i] != '[' && text[i] != '{';
-        }
-        if (plain) {
-            stream->RememberMember(whole.info, name, member->index);
-        }
+    int32_t member = -1;
+    if (handle.info && IsMemberPath(whole, name, handle, member, element)) {
+        stream->RememberMember(whole.info, name, member, element);
     }
     return handle;
 }

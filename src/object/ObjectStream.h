@@ -139,19 +139,24 @@ public:
     // Passes the current element with everything it contains.
     virtual void SkipElement() = 0;
     // A stream may remember which member of a class description the name of
-    // its current element resolved to, so that a file's objects of one class
-    // resolve each name once. The member's index under the description, or
-    // -1 when not remembered; name is what NextElement gave (anything else,
-    // a part of it say, is never remembered).
-    virtual int32_t KnownMember(const PropertyInfo* description, const String& name) {
+    // its current element resolved to, and for a name "Member[k]" which
+    // element of that member, so that a file's objects of one class resolve
+    // each name once. The member's index under the description, or -1 when
+    // not remembered; element is the element's index, -1 for the member
+    // itself. name is what NextElement gave (anything else, a part of it
+    // say, is never remembered).
+    virtual int32_t KnownMember(const PropertyInfo* description, const String& name, int32_t& element) {
         (void)description;
         (void)name;
+        element = -1;
         return -1;
     }
-    virtual void RememberMember(const PropertyInfo* description, const String& name, int32_t member) {
+    virtual void RememberMember(const PropertyInfo* description, const String& name, int32_t member,
+                                int32_t element) {
         (void)description;
         (void)name;
         (void)member;
+        (void)element;
     }
     // Passes the current element's head so its contents are read next.
     virtual void EnterElement() = 0;

@@ -74,6 +74,12 @@ public:
     // checks every block. False without a buffer, and for a damaged file
     // (logged), which then reads as empty.
     bool OpenBuffer(ByteBuffer* data, uint32_t newMode) override;
+    // Reads the buffer it opened again from its first block, with the mode
+    // given, as OpenBuffer would but without loading and checking the bytes
+    // once more: the string table, and what its names resolved to, are
+    // kept. Only for bytes that have not changed since they were opened.
+    // False when no buffer is open or the one given was refused.
+    bool Rewind(uint32_t newMode);
     // Appends the string table, then finishes as every stream does.
     void Close() override;
     // Stands at the block that begins at the offset, as the only block of
@@ -122,8 +128,9 @@ public:
 
     String NextElement() override;
     void SkipElement() override;
-    int32_t KnownMember(const PropertyInfo* description, const String& name) override;
-    void RememberMember(const PropertyInfo* description, const String& name, int32_t member) override;
+    int32_t KnownMember(const PropertyInfo* description, const String& name, int32_t& element) override;
+    void RememberMember(const PropertyInfo* description, const String& name, int32_t member,
+                        int32_t element) override;
     void EnterElement() override;
     void LeaveElement() override;
     void BindObject(Object* object, bool nameRead) override;
@@ -263,6 +270,8 @@ private:
         const PropertyInfo* member;
         uint32_t nameIndex;
         int32_t index;
+        // The element of the member the name gives, -1 for the member.
+        int32_t element;
     };
     std::vector<MemberSlot> memberIndex;
     int32_t membersIndexed = 0;
@@ -288,4 +297,6 @@ private:
     bool countOfList = false;
     // Opening: the first damaged block found.
     int32_t damagedAt = -1;
+    // The buffer opened was accepted.
+    bool accepted = false;
 };

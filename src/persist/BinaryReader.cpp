@@ -186,6 +186,7 @@ bool BinaryObjectStream::OpenBuffer(ByteBuffer* data, uint32_t newMode) {
     stringTableBlock = -1;
     size = 0;
     damagedAt = -1;
+    accepted = false;
     const bool opened = StreamTranslator::OpenBuffer(data, newMode);
     MoveTo(0);
     if (!opened) {
@@ -203,6 +204,21 @@ bool BinaryObjectStream::OpenBuffer(ByteBuffer* data, uint32_t newMode) {
         size = 0;
         return false;
     }
+    accepted = true;
+    return true;
+}
+
+bool BinaryObjectStream::Rewind(uint32_t newMode) {
+    if (!buffer || !accepted) {
+        return false;
+    }
+    // What OpenBuffer sets, short of the strings and the check.
+    levelEnds.SetCount(0);
+    levelEnd = -1;
+    elementNameIndex = 0;
+    countOfList = false;
+    StreamTranslator::OpenBuffer(buffer, newMode);
+    MoveTo(0);
     return true;
 }
 
@@ -398,7 +414,8 @@ bool BinaryObjectStream::IsElementName(const String& name) const {
            name.GetBuffer() == strings[static_cast<int32_t>(elementNameIndex - 1)].GetBuffer();
 }
 
-int32_t BinaryObjectStream::KnownMember(const PropertyInfo* description, const String& name) {
+int32_t BinaryObjectStream::KnownMember(const PropertyInfo* description, const String& name, int32_t& element) {
+    element = -1;
     // Only the very text the table holds for the current element: a part of
     // it, or another text, may lead elsewhere.
     if (!description || memberIndex.empty() || !IsElementName(name)) {
@@ -411,17 +428,19 @@ int32_t BinaryObjectStream::KnownMember(const PropertyInfo* description, const S
     if (!slot.description || slot.index >= members.Count() || members[slot.index] != slot.member) {
         return -1;
     }
+    element = slot.element;
     return slot.index;
 }
 
-void BinaryObjectStream::RememberMember(const PropertyInfo* description, const String& name, int32_t member) {
+void BinaryObjectStream::RememberMember(const PropertyInfo* description, const String& name, int32_t member,
+                                        int32_t element) {
     if (!description || member < 0 || member >= description->children.Count() || !IsElementName(name)) {
         return;
     }
     if (2 * (membersIndexed + 1) > static_cast<int32_t>(memberIndex.size())) {
         std::vector<MemberSlot> old;
         old.swap(memberIndex);
-        memberIndex.assign(old.empty() ? 64 : 2 * old.size(), MemberSlot{nullptr, nullptr, 0, 0});
+        memberIndex.assign(old.empty() ? 64 : 2 * old.size(), MemberSlot{nullptr, nullptr, 0, 0, -1});
         for (const MemberSlot& slot : old) {
             if (slot.description) {
                 FindMemberSlot(slot.description, slot.nameIndex) = slot;
@@ -432,7 +451,7 @@ void BinaryObjectStream::RememberMember(const PropertyInfo* description, const S
     if (!slot.description) {
         ++membersIndexed;
     }
-    slot = MemberSlot{description, description->children[member], elementNameIndex, member};
+    slot = MemberSlot{description, description->children[member], elementNameIndex, member, element < 0 ? -1 : element};
 }
 
 void BinaryObjectStream::SkipElement() {

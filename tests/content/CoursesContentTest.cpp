@@ -231,6 +231,15 @@ TEST_F(CourseContent, EveryHoleLoadsStartsAndRunsTenSecondsUntouched) {
     // unlimited; that is all the two presets may log.
     const std::vector<std::string> presets = Errors();
     EXPECT_EQ(presets.size(), 2u);
+    // The tutorials were read before: a tutorial would pause the hole
+    // until its button is pressed.
+    for (const Ref<WobbleCourse>& course : game->courses) {
+        for (int32_t i = 0; i < course->holes.Count(); ++i) {
+            if (!course->holes[i]->tutorial.IsEmpty()) {
+                game->tutorials.Append(course->holes[i]->tutorial);
+            }
+        }
+    }
     for (const Ref<WobbleCourse>& course : game->courses) {
         for (int32_t i = 0; i < course->holes.Count(); ++i) {
             HoleInfo* record = course->holes[i];

@@ -347,7 +347,8 @@ TEST_F(HoleFlowTest, PlayHoleKeepsTheRunUnlessANewPlayAndRestartRecordsTheAbando
     EXPECT_EQ(run.shot, 1);
     EXPECT_EQ(run.holeTimer, 0);
     EXPECT_EQ(game->tee->State(), Tee::kLoaded);
-    EXPECT_EQ(events, (std::vector<std::string>{"UI:SetMode 5"}));
+    // The opening pop-up, then straight into play.
+    EXPECT_EQ(events, (std::vector<std::string>{"UI:SetMode 9", "UI:SetMode 5"}));
 }
 
 TEST_F(HoleFlowTest, RestartHoleWithoutACurrentHoleRecordsThePlayAndStops) {

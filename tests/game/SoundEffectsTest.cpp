@@ -468,5 +468,8 @@ TEST_F(SoundBankTest, WithoutSoundsNothingPlaysNothingDividesAndNothingIsDrawn) 
 TEST(SoundBank, TheProcessHasOneBankMadeOnFirstUse) {
     SoundEffects& bank = SoundEffects::Get();
     EXPECT_EQ(&SoundEffects::Get(), &bank);
-    EXPECT_EQ(bank.CelebrationIndex(), 0);
+    // The results screens step the process's bank through its turn, so a
+    // new bank tells where the turn starts.
+    const SoundEffects fresh;
+    EXPECT_EQ(fresh.CelebrationIndex(), 0);
 }

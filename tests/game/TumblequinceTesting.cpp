@@ -68,6 +68,8 @@ void TumblequinceTest::TearDown() {
     }
     game->ReplaceInterface(nullptr);
     game->ReplaceEditor(nullptr);
+    // Every editor made itself current in turn: the last one is let go.
+    Editor::SetCurrent(nullptr);
     game = nullptr;
     ui = nullptr;
     editor = nullptr;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "LogCapture.h"
 #include "TestClasses.h"
 #include "object/Connection.h"
@@ -129,4 +132,48 @@ TEST(Copy, PropertiesAreAssignedFromASource) {
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{
                                "**ERR** Object::CopyProperties source of class Stranger is not a Listener"}));
     EXPECT_EQ(copy->count, 3);
+}
+
+TEST(Copy, PlainValuesAreCopiedExactlyAndWatchedOrConnectedOnesStillTellTheirListeners) {
+    Ref<Listener> source = new Listener();
+    source->count = -5;
+    source->real = -0.0f;
+    source->position = {1.0f, 2.0f, 3.0f};
+    source->range = {4.0f, 5.0f};
+    source->rotation = {0.0f, 0.6f, 0.0f, 0.8f};
+    source->packed = 0x80FF0102u;
+    source->colour = {0.25f, 0.5f, 0.75f, 1.0f};
+    source->mode = 2;
+    source->bits = 1u << 19;
+    source->cell[1] = 6;
+    source->box[2] = 7;
+    source->matrix.m[13] = 8.0f;
+    source->watched = 4;
+    source->name = String::Wrap("Src");
+
+    Ref<Listener> copy = new Listener();
+    // Bits of the word that belong to no property of the source stay.
+    copy->bits = 0x5u;
+    const Ref<Gadget> seen = new Gadget();
+    Connect(At(copy, "Count"), At(seen, "Count"));
+    Listener::order.clear();
+
+    copy->CopyProperties(source);
+    EXPECT_EQ(copy->count, -5);
+    EXPECT_TRUE(std::signbit(copy->real));
+    EXPECT_EQ(std::memcmp(&copy->position, &source->position, sizeof(Vector)), 0);
+    EXPECT_EQ(std::memcmp(&copy->range, &source->range, sizeof(Vector2)), 0);
+    EXPECT_EQ(std::memcmp(&copy->rotation, &source->rotation, sizeof(Quaternion)), 0);
+    EXPECT_EQ(copy->packed, 0x80FF0102u);
+    EXPECT_EQ(std::memcmp(&copy->colour, &source->colour, sizeof(Colour)), 0);
+    EXPECT_EQ(copy->mode, 2);
+    EXPECT_EQ(copy->bits, (1u << 19) | 0x5u);
+    EXPECT_EQ(copy->cell[1], 6);
+    EXPECT_EQ(copy->box[2], 7);
+    EXPECT_EQ(std::memcmp(&copy->matrix, &source->matrix, sizeof(Matrix)), 0);
+    // The notified property's owner heard of it, the connected one fired.
+    EXPECT_EQ(copy->watched, 4);
+    EXPECT_EQ(Listener::order, (std::vector<std::string>{"Src"}));
+    EXPECT_EQ(seen->count, -5);
+    Listener::order.clear();
 }

@@ -360,3 +360,62 @@ TEST(JugObjects, SnapshotsRestoreLiveObjectsThroughASharedTable) {
     EXPECT_EQ(log.Lines(), (Lines{"**ERR** BinaryObjectStream::ReadObject Snapshot of an unknown object"}));
     a->next = nullptr;
 }
+
+TEST(JugObjects, ARewoundStreamReadsItsBytesAgainWithoutOpeningThemAgain) {
+    Ref<Item> item = new Item();
+    item->count = 4;
+    item->kids.Append(Ref<Object>(new Item()));
+    std::vector<Ref<Item>> copies;
+    std::ostringstream out;
+    Ref<BinaryObjectStream> writer = new BinaryObjectStream();
+    writer->SetOutput(&out, ObjectStream::kWrite | ObjectStream::kSnapshot);
+    for (int i = 0; i < 3; ++i) {
+        Ref<Kept> copy = new Kept();
+        copy->history = new History(item, String::Wrap("Items"));
+        copy->count = 10 + i;
+        copy->kids.Append(Ref<Object>(new Item()));
+        ObjectCast<Item>(copy->kids[0])->count = 20 + i;
+        writer->WriteObject(copy);
+        copies.push_back(copy.Get());
+    }
+    writer->Close();
+    writer->SetOutput(nullptr, 0);
+    Ref<ObjectTable> table;
+    writer->GetObjectTable(table);
+    writer = nullptr;
+    const std::string bytes = out.str();
+
+    // The list's element is named "Kids[0]" in every object's block.
+    Ref<BinaryObjectStream> stream = JugReader(bytes, ObjectStream::kRead | ObjectStream::kSnapshot);
+    stream->SetObjectTable(table);
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const Ref<Item>& copy : copies) {
+            copy->count = 0;
+            copy->real = 2.0f;
+            ObjectCast<Item>(copy->kids[0])->count = 0;
+        }
+        if (pass > 0) {
+            ASSERT_TRUE(stream->Rewind(ObjectStream::kRead | ObjectStream::kSnapshot));
+        }
+        int read = 0;
+        while (stream->ReadObject(Property::Empty())) {
+            ++read;
+        }
+        EXPECT_EQ(read, 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(copies[i]->count, 10 + i) << pass;
+            EXPECT_EQ(copies[i]->real, 0.0f) << pass;
+            EXPECT_EQ(ObjectCast<Item>(copies[i]->kids[0])->count, 20 + i) << pass;
+        }
+    }
+
+    // Nothing opened, or bytes refused, is nothing to read again.
+    Ref<BinaryObjectStream> fresh = new BinaryObjectStream();
+    EXPECT_FALSE(fresh->Rewind(ObjectStream::kRead));
+    LogCapture log;
+    bool opened = true;
+    Ref<BinaryObjectStream> damaged = JugReader(bytes.substr(0, bytes.size() - 3), ObjectStream::kRead, &opened);
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(damaged->Rewind(ObjectStream::kRead));
+    EXPECT_FALSE(damaged->ReadObject(Property::Empty()));
+}

@@ -156,3 +156,15 @@ void Recut(int32_t number) {
 }
 
 }  // namespace IconAtlas
+
+void IconAtlas::CopyImage(Icon& to, const Icon& from) {
+    float source[4];
+    from.GetSource(source);
+    to.SetSource(source);
+    int32_t margins[4];
+    from.GetMargins(margins);
+    to.SetMargins(margins);
+    to.SetHitMargin(from.HitMargin());
+    to.SetColour(from.GetColour());
+    to.SetTexture(from.GetTexture());
+}

@@ -60,6 +60,10 @@ Panel& FramePanel();
 // images twice.
 void Recut(int32_t number);
 
+// Gives the icon another's image: its rectangle, margins, hit margin, colour
+// and texture; the widget's own fields stay.
+void CopyImage(Icon& to, const Icon& from);
+
 // The image of a source pixel rectangle with its anchor (for the centred
 // form the anchor is the middle: the left and top margins take the smaller
 // half). Icons made from it draw with the default UI texture.

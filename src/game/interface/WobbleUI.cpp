@@ -34,10 +34,6 @@ bool ScaledWithInterface(int32_t number) {
     return number != IconAtlas::kLogo;
 }
 
-int32_t NowRaw() {
-    return EngineClock()->realTime;
-}
-
 // The small and medium buttons keep the large one's touch area: its hit
 // margin plus half of what they lost in width.
 void ShrinkButton(Icon& button, float factor) {
@@ -91,6 +87,10 @@ WobbleUI::~WobbleUI() {
     }
     // The children go before the members they may be.
     WidgetContainer::RemoveAll();
+}
+
+int32_t WobbleUI::RawNow() {
+    return EngineClock()->realTime;
 }
 
 WobbleUI* WobbleUI::Current() {
@@ -192,8 +192,6 @@ void WobbleUI::LayoutScreen(Viewport* viewport) {
     IconAtlas::Get(IconAtlas::kPausedScreen).SetPosition(iconAt);
 }
 
-void WobbleUI::OpenDialog(const String&, int32_t, int32_t) {}
-
 void WobbleUI::RefreshCourseList() {
     courseMenu.RemoveAll();
     if (game) {
@@ -206,26 +204,6 @@ void WobbleUI::RefreshHoleList() {
     holeMenu.RemoveAll();
     if (game) {
         game->progressDirty = 1;
-    }
-}
-
-void WobbleUI::ShowHoleStart(HoleInfo*) {}
-
-void WobbleUI::StepHole(int32_t, bool) {}
-
-void WobbleUI::HandleAction(const WidgetAction* action) {
-    if (!action) {
-        return;
-    }
-    if (action->id == kResume) {
-        SetMode(kPlaying);
-        return;
-    }
-    if (NowRaw() < InputBlockedUntil) {
-        return;
-    }
-    if (action->id == kPause) {
-        SetMode(kPauseMenu);
     }
 }
 
@@ -250,44 +228,7 @@ void WobbleUI::ShowMenu(Menu& menu) {
     RemoveAll();
     AddWidget(&menu);
     menu.Open(false);
-    InputBlockedUntil = NowRaw() + kInputBlock;
-}
-
-void WobbleUI::ShowMainMenu() {
-    if (mode != kTitle) {
-        SetMode(kTitle);
-    }
-    if (game && game->Character()) {
-        game->Character()->SetHelmet(false, false);
-    }
-    ShowMenu(mainMenu);
-}
-
-void WobbleUI::ShowInGameMenu() {
-    ShowMenu(inGameMenu);
-}
-
-void WobbleUI::DrawHUD() {}
-
-void WobbleUI::EnterHoleOpening() {
-    LineIndex = 0;
-    LineTimer = kLineTime;
-}
-
-void WobbleUI::BeginResults() {
-    LineIndex = 0;
-    Fade = 0.0f;
-    LineTimer = kLineTime;
-    ShowMenu(resultsMenu);
-}
-
-void WobbleUI::EnterResults() {
-    BeginResults();
-}
-
-void WobbleUI::EnterTargetResults() {
-    HoldPlayCamera();
-    BeginResults();
+    InputBlockedUntil = RawNow() + kInputBlock;
 }
 
 void WobbleUI::RetryHole() {
@@ -370,7 +311,12 @@ int32_t WobbleUI::SetMode(int32_t newMode) {
         if (game) {
             game->UpdateProgress(nullptr);
         }
-        ShowInGameMenu();
+        // A play test's pause goes back to the editor.
+        if (game && game->playMode == Tumblequince::kPlayTest) {
+            game->CourseEditor().StopPlayTest();
+        } else {
+            ShowInGameMenu();
+        }
         AddWidget(&playControl);
         AddWidget(&IconAtlas::Get(IconAtlas::kPausedScreen));
         if (game) {

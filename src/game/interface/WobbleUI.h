@@ -6,18 +6,24 @@
 #include "core/Ref.h"
 #include "core/String.h"
 #include "game/interface/JogControl.h"
+#include "game/interface/PulseButton.h"
 #include "game/interface/UIShape.h"
 #include "render/Font.h"
 #include "render/Overlay.h"
 #include "render/Texture.h"
 #include "ui/OrbitalMenu.h"
 #include "ui/RowMenu.h"
+#include "ui/SwitchWidget.h"
+#include "ui/TextWidget.h"
 #include "ui/WidgetContainer.h"
 
 class HoleInfo;
 class Icon;
 class Tumblequince;
 class Viewport;
+class WobbleCourse;
+class WobbleData;
+class WobbleIcon;
 
 // The cosine of an angle given in turns, from the engine's table.
 float TurnCosine(float turns);
@@ -49,10 +55,42 @@ public:
     static constexpr int32_t kTargetResults = 11;
     static constexpr int32_t kPlayDialog = 12;
 
-    // The commands this part obeys: kResume plays on, kPause opens the
-    // pause menu.
+    // The commands of the buttons (a WidgetAction's id; its value P is -1
+    // where a command takes none).
+    static constexpr int32_t kPlay = 0;              // P the play mode
+    static constexpr int32_t kCourseEditor = 1;
+    static constexpr int32_t kHelp = 2;              // P the command after the last page
+    static constexpr int32_t kOptions = 4;
+    static constexpr int32_t kCourseList = 5;
+    static constexpr int32_t kCourseListFromHoles = 6;
+    static constexpr int32_t kHoleList = 7;          // P the course
+    static constexpr int32_t kMenu = 8;
+    static constexpr int32_t kPlayHole = 9;          // P the hole
+    static constexpr int32_t kRandom = 10;
+    static constexpr int32_t kNext = 11;
+    static constexpr int32_t kReplay = 12;
+    static constexpr int32_t kMainMenu = 14;
+    static constexpr int32_t kReset = 15;
     static constexpr int32_t kResume = 17;
     static constexpr int32_t kPause = 18;
+    static constexpr int32_t kSkip = 19;
+    static constexpr int32_t kScreenshot = 20;
+    static constexpr int32_t kEnterMode = 22;        // P the mode
+    static constexpr int32_t kSecretCodes = 23;
+    static constexpr int32_t kEditCourse = 24;       // P the course, or the list
+    static constexpr int32_t kNewCourse = 25;
+    static constexpr int32_t kCopyCourse = 26;       // P the course, or the list
+    static constexpr int32_t kEditCourseInfo = 27;   // P the course, or the list
+    static constexpr int32_t kDeleteCourse = 28;     // P the course, or the list
+    static constexpr int32_t kEditStunt = 30;        // P the hole, or the list
+    static constexpr int32_t kNewStunt = 31;
+    static constexpr int32_t kCopyStunt = 32;        // P the hole, or the list
+    static constexpr int32_t kEditStuntInfo = 33;    // P the hole, or the list
+    static constexpr int32_t kDeleteStunt = 34;      // P the hole, or the list
+    static constexpr int32_t kEndPlayTest = 37;
+    static constexpr int32_t kControls = 38;         // P the scheme
+    static constexpr int32_t kSound = 40;            // P the volume in percent
+    static constexpr int32_t kSpin = 41;             // P 1 inverted
 
     // The play camera's framing state on the title screen.
     static constexpr int32_t kTitleFraming = 3;
@@ -97,21 +135,53 @@ public:
     virtual void Init();
     // Places the menus and the paused-screen icon for the screen.
     virtual void LayoutScreen(Viewport* viewport);
-    // Opens the dialog resource of the name as a modal pop-up.
-    virtual void OpenDialog(const String& name, int32_t action, int32_t dialogMode);
+    // Shows "Dialogs#" and the name as a modal pop-up whose button runs
+    // the command with the value. A name the library lacks, or whose object
+    // is no widget, shows nothing and changes no mode.
+    virtual void OpenDialog(const String& name, int32_t command, int32_t value);
+    // The dialog alone on screen, centred in the top 96.25 %, its pulsing
+    // button under it; the mode 12 from play, else 4; the game paused and
+    // input blocked for a moment. Nothing without a dialog.
+    void ShowPopup(Widget* dialog, int32_t command, int32_t value);
     // The course menu is rebuilt and the progress recomputed.
     virtual void RefreshCourseList();
     // The hole menu is rebuilt and the progress marked for recomputing.
     virtual void RefreshHoleList();
     // Starts the title camera's flight along the hole's fly-through curve.
     virtual void StartFlyThrough();
-    // The hole's tutorial once, or its opening pop-up.
+    // The hole's tutorial the first time, else (and when the tutorial
+    // cannot be shown) its opening pop-up.
     virtual void ShowHoleStart(HoleInfo* record);
-    // Moves play by the step through the course's holes; with wrap into the
-    // neighbouring course at either end.
-    virtual void StepHole(int32_t step, bool wrap);
-    // kResume plays on at any time; kPause pauses unless input is blocked.
+    // Carries out the button's command: see RunCommand.
     void HandleAction(const WidgetAction* action) override;
+    // While input is blocked only kResume is obeyed (false for any other);
+    // else the command runs and counts as handled, an unknown one doing
+    // nothing. A command whose value names no course or hole of its list,
+    // or that needs a current course when there is none, logs and does
+    // nothing.
+    bool RunCommand(int32_t command, int32_t value);
+    // Moves play to another hole: with wrap from one course's ends into the
+    // next or previous course; 0 restarts the hole. In random play a random
+    // unlocked hole; in a play test the editor's next hole.
+    virtual void StepHole(int32_t step, bool wrap);
+    // A user's course: its file, then its maps that no other course names,
+    // the current course and a played record it held cleared. Read-only
+    // courses and files outside "User" are refused.
+    virtual void DeleteCourse(WobbleCourse& course);
+    // A user's hole of the current course: the record goes, the course is
+    // written again, and only then its map goes (unless another record
+    // names it). A failed write puts the record back and deletes nothing.
+    virtual void DeleteStunt(HoleInfo& hole);
+
+    // The record editor's entries, which do nothing yet.
+    virtual void NewCourse();
+    virtual void CopyCourse(WobbleCourse* source);
+    virtual void NewStunt();
+    virtual void CopyStunt(HoleInfo* source);
+    virtual void EditRecord(WobbleData* record, const WidgetAction& binding);
+    void EditRecordForCommand(WobbleData* record, int32_t command);
+    // The secret-code screen, its end running the command; nothing yet.
+    virtual void EnterCode(int32_t command);
     // Empties the screen and puts the root back at (0, 0), where the drop-in
     // moved it.
     void RemoveAll() override;
@@ -124,12 +194,40 @@ public:
     // opens it. Nothing calls it; the screens take the same steps.
     void ShowWidget(Widget* widget, bool clearFirst, bool silent);
 
-    // The main menu, in the title mode.
+    // The main menu, in the title mode: its items for the Build setting and
+    // the completion caption; a play in progress is recorded unfinished.
     virtual void ShowMainMenu();
-    // The pause menu.
+    // The pause menu, its last item the camera in screenshot mode.
     virtual void ShowInGameMenu();
-    // The heads-up display of play.
+    // The settings, the back icon running the action.
+    virtual void ShowOptions(const WidgetAction& back);
+    // The lists of courses and of the current course's holes, under the
+    // title, their icons running the item command with their index.
+    virtual void ShowCourseMenu(const String& title, int32_t itemCommand, int32_t backCommand);
+    virtual void ShowHoleMenu(const String& title, int32_t itemCommand, int32_t backCommand);
+    // The editor lists with their buttons.
+    void ShowCourseEditor();
+    void ShowStuntEditor();
+    // The next help page, or the command after the last one.
+    void ShowNextHelpPage(int32_t after);
+    // The switches, made on first use with the item of the setting.
+    SwitchWidget& BuildSoundSwitch();
+    SwitchWidget& BuildControlsSwitch();
+    SwitchWidget& BuildSpinSwitch();
+    // A captioned icon: the image copied, the caption centred on it.
+    TextWidget<Icon>* MakeButton(const String& caption, const Icon& image, Font* font, const WidgetAction& binding);
+    // The bottom line of play: shot, distance, power and aim, the hole's
+    // name or the out-of-bounds notice.
     virtual void DrawHUD();
+    // How far the character has to go, or has gone, with "m".
+    String DistanceText() const;
+    // The aim's elevation in degrees, from -90 to 90, through the engine's
+    // 16-bit angle.
+    static float AimElevation(float x, float y);
+    // A hole's best score as the opening pop-up shows it.
+    static String BestScoreText(const HoleInfo& hole);
+    // A result title; no screen shows one.
+    static String ResultTitle(float rating, int32_t shots, bool exclaim);
 
     // The pop-ups of a hole (their texts are prepared by the modes' entry
     // steps).
@@ -199,10 +297,64 @@ protected:
     JogControl playControl;
     UIShape shape;
 
+    // Made on first use and kept.
+    Ref<TextWidget<Icon>> randomButton;
+    Ref<TextWidget<Icon>> skipButton;
+    Ref<TextWidget<Icon>> courseButtons[4];
+    Ref<TextWidget<Icon>> stuntButtons[4];
+    Ref<TextWidget<Icon>> menuButton;
+    Ref<TextWidget<Icon>> replayButton;
+    Ref<TextWidget<Icon>> editButton;
+    Ref<PulseButton> nextButton;
+    Ref<PulseButton> pagerButton;
+    Ref<SwitchWidget> soundSwitch;
+    Ref<SwitchWidget> controlsSwitch;
+    Ref<SwitchWidget> spinSwitch;
+    // The back icons of the course and hole lists, their command rewritten
+    // on every showing.
+    Ref<Icon> courseBack;
+    Ref<Icon> holeBack;
+    // Set by every dialog shown.
+    int32_t popupShown = 0;
+
 private:
+    // The clock's raw running total, which goes on while paused.
+    static int32_t RawNow();
+    // An action at this interface.
+    WidgetAction Bind(int32_t command, int32_t value);
+    // A command ignored for its value, logged.
+    bool Ignore(int32_t command, int32_t value);
+    // Carries out the command, blocked or not; the editor lists' commands
+    // apart (true when the command was one of them).
+    void Perform(int32_t command, int32_t value);
+    bool PerformEditorCommand(int32_t command, int32_t value);
+    // The course list of play, "Random" after the courses.
+    void ShowPlayCourses();
+    // A switch of the captions, each firing the command with its value,
+    // showing the item of the value given (else the first).
+    Ref<SwitchWidget> MakeSwitch(const char* const captions[], const int32_t values[], int32_t count,
+                                 int32_t command, int32_t shownValue);
+    // A list's common first steps: the progress current, its editor buttons
+    // out, the title, the back icon with the command.
+    void PrepareList(RowMenu& menu, Ref<TextWidget<Icon>> (&buttons)[4], Ref<Icon>& back, const String& title,
+                     int32_t backCommand);
+    // An editor list's four buttons (commands from the first on), then the
+    // list shown.
+    void AddListButtons(RowMenu& menu, Ref<TextWidget<Icon>> (&buttons)[4], const char* const captions[4],
+                        int32_t firstCommand, bool copyable);
+    // The editor lists' look on every record icon of the menu.
+    void ApplyEditorLooks(RowMenu& menu, int32_t command, bool courses);
+    // The hole index moved by the step, with the course wrap; the index
+    // and the course changed in the game.
+    int32_t MoveHoleIndex(int32_t step, bool wrap);
+    // Played records that are about to go become the empty record.
+    void ForgetPlayedRecord(const HoleInfo* gone);
+    // Whether a record of the course list other than the skipped one (or
+    // of a course other than the skipped course) names the map.
+    bool MapNamedElsewhere(const String& map, const WobbleCourse* skippedCourse, const HoleInfo* skippedHole) const;
+    // The common steps of the two results modes.
+    void PrepareResultButtons();
     // The play camera stops where it is, under manual framing.
     void HoldPlayCamera();
-    // Both results modes: the line cycle from the start, the menu shown.
-    void BeginResults();
     void DrawTitle(float dt, int32_t ms);
 };

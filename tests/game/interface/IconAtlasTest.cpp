@@ -234,8 +234,10 @@ TEST_F(PopupTest, TheBannerFollowsTheSheetsFlags) {
         game->results.celebrate = c.celebrate;
         platform->ClearDrawCalls();
         overlay->Draw(renderer);
-        const HeadlessSystem::DrawCall* image = platform->LastCall("DrawImage");
-        ASSERT_NE(image, nullptr);
+        // The banner is the pop-up's first image; the menu's buttons follow.
+        const std::vector<const HeadlessSystem::DrawCall*> images = Calls("DrawImage");
+        ASSERT_FALSE(images.empty());
+        const HeadlessSystem::DrawCall* image = images.front();
         float source[4];
         IconAtlas::Get(c.banner).GetSource(source);
         EXPECT_EQ(image->reals[4], source[0]) << c.mode << c.unlocked << c.celebrate;

@@ -7,6 +7,10 @@
 #include "object/Clock.h"
 #include "ui/Icon.h"
 
+std::string ProbeUI::Named(WobbleData* record) {
+    return record && record->name.Text() ? std::string(record->name.Text()) : std::string("none");
+}
+
 NotedFont::NotedFont(HeadlessSystem* system_, int32_t lineHeight_) : system(system_) {
     lineHeight = lineHeight_;
     for (Glyph& glyph : glyphs) {

@@ -7,20 +7,34 @@
 #include "../TumblequinceTesting.h"
 #include "SilentFont.h"
 #include "core/Ref.h"
+#include "game/HoleInfo.h"
+#include "game/WobbleCourse.h"
 #include "game/interface/WobbleUI.h"
 #include "render/Texture.h"
 #include "runtime/HeadlessSystem.h"
 
 // The interface under test: counts the game's retries and demo holes it
-// asks for, which belong to the game's shot flow and course list.
+// asks for, which belong to the game's shot flow and course list, and notes
+// the record editor's and the code screen's entries it calls.
 class ProbeUI : public WobbleUI {
 public:
     using WobbleUI::WobbleUI;
     void RetryHole() override { ++retries; }
     void PlayDemoHole() override { ++demoHoles; }
+    void NewCourse() override { entries.push_back("NewCourse"); }
+    void CopyCourse(WobbleCourse* source) override { entries.push_back("CopyCourse " + Named(source)); }
+    void NewStunt() override { entries.push_back("NewStunt"); }
+    void CopyStunt(HoleInfo* source) override { entries.push_back("CopyStunt " + Named(source)); }
+    void EditRecord(WobbleData* record, const WidgetAction& binding) override {
+        entries.push_back("EditRecord " + Named(record) + " " + std::to_string(binding.id));
+    }
+    void EnterCode(int32_t command) override { entries.push_back("EnterCode " + std::to_string(command)); }
+
+    static std::string Named(WobbleData* record);
 
     int32_t retries = 0;
     int32_t demoHoles = 0;
+    std::vector<std::string> entries;
 };
 
 // A font of fixed metrics (every character 10 pixels wide, no kerning) whose

@@ -392,7 +392,8 @@ TEST_F(WobbleTotTest, ACollectedStarSoundsTheStarburst) {
     EXPECT_EQ(PlayingVoices(bank.Starburst()), 0);
     HoleWithTokens({{5.0f, 0.0f, 0.0f}});
     tot->SweepTokens({0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f});
-    EXPECT_EQ(PlayingVoices(bank.Starburst()), 1);
+    // The star's own, and the target results' that the collection opens.
+    EXPECT_EQ(PlayingVoices(bank.Starburst()), 2);
     bank.StopSounds();
 }
 

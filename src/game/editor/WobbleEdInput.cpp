@@ -1,0 +1,82 @@
+#include "editor/Tool.h"
+#include "game/editor/WobbleEd.h"
+#include "scene/Camera.h"
+#include "ui/InputHandler.h"
+
+// The devices hand the editor's handler writable touch records; the widget
+// part passes them on read-only, and the tools and the camera take them
+// back as they came.
+namespace {
+
+TouchPoint* Writable(const TouchPoint* touch) {
+    return const_cast<TouchPoint*>(touch);
+}
+
+}  // namespace
+
+bool WobbleEd::TouchDown(const TouchPoint* touch, int32_t index, InputDevice* device) {
+    if (WidgetContainer::TouchDown(touch, index, device)) {
+        return true;
+    }
+    Tool* tool = CurrentTool();
+    if (tool && tool->TouchDown(Writable(touch), index, device)) {
+        return true;
+    }
+    return editorCamera.TouchDown(Writable(touch), index, device) != 0;
+}
+
+bool WobbleEd::TouchMove(const TouchPoint* old, const int32_t point[2], int32_t index, InputDevice* device) {
+    if (!draggedNode && WidgetContainer::TouchMove(old, point, index, device)) {
+        return true;
+    }
+    Tool* tool = CurrentTool();
+    if (tool && tool->TouchMove(Writable(old), point[0], point[1], index, device)) {
+        return true;
+    }
+    return editorCamera.TouchMove(Writable(old), point[0], point[1], index, device) != 0;
+}
+
+bool WobbleEd::TouchUp(const TouchPoint* touch, int32_t index, InputDevice* device) {
+    if (!draggedNode && WidgetContainer::TouchUp(touch, index, device)) {
+        return true;
+    }
+    if (index == 0) {
+        draggedNode = nullptr;
+    }
+    Tool* tool = CurrentTool();
+    if (tool && tool->TouchUp(Writable(touch), index, device)) {
+        return true;
+    }
+    return editorCamera.TouchUp(Writable(touch), index, device) != 0;
+}
+
+int32_t WobbleEd::KeyDown(int32_t key, int32_t value) {
+    switch (key) {
+        case KeyCode::kBackspace:
+            DeleteSelection();
+            return 1;
+        case 'f':
+            FrameAll();
+            return 1;
+        case KeyCode::kCamera:
+            if (::Camera* current = CurrentCamera().Get()) {
+                current->HandleInput(kSameLayer);
+            }
+            return 1;
+        case KeyCode::kUndo:
+            Undo();
+            return 1;
+        case KeyCode::kRedo:
+            Redo();
+            return 1;
+        default:
+            break;
+    }
+    for (int32_t i = 0; i < tools.Count(); ++i) {
+        if (tools[i]->shortcut == key) {
+            SetTool(tools[i].Get());
+            return 1;
+        }
+    }
+    return WidgetContainer::KeyDown(key, value);
+}
