@@ -141,10 +141,10 @@ public:
     // Draws a hole from the shuffle bag, so that every hole comes once in a
     // cycle; only unlocked holes unless anyHole. 1 with the course's index
     // in the list and the hole's in the course; 0 when none can be drawn.
-    int32_t PickRandomHole(int32_t anyHole, int32_t& courseIndex, int32_t& holeIndexOut);
+    int32_t PickRandomHole(bool anyHole, int32_t* courseIndex, int32_t* holeIndexOut);
     // The drawn hole's record, or the empty hole record.
-    HoleInfo* RandomHole(int32_t anyHole);
-    HoleInfo* RandomUnlockedHole() { return RandomHole(0); }
+    HoleInfo* RandomHole(bool anyHole);
+    HoleInfo* RandomUnlockedHole() { return RandomHole(false); }
     // Sensitivity and the play camera's zoom limits for a screen of the
     // pixel size and density (dots per inch), between 3 and 8 inches; the
     // default zooms then become the camera's current ones.
@@ -193,10 +193,6 @@ public:
     void Retry();
     // Moves the node out of the play area and asks the player to tap.
     void SendAway(Node* node);
-    // Draws a hole: 1 with the course's place in the list and the hole's
-    // place in it, 0 when there is none. Without anyHole only unlocked
-    // holes are drawn, the locks recomputed first when dirty.
-    int32_t PickRandomHole(bool anyHole, int32_t* courseIndex, int32_t* holeIndexOut);
 
     // Builds the characters from the loaded "Quince" resources (or one
     // default character), makes the first current and makes the tee.
@@ -231,7 +227,7 @@ public:
     void PlayHole(HoleInfo* record, bool newPlay);
     // The title screen's demo: a random hole (any, or only unlocked ones),
     // started with its stars, flown through, on a new run.
-    void PlayDemoHole(int32_t anyHole);
+    void PlayDemoHole(bool anyHole);
     // A random unlocked hole behind the title screen.
     void ReturnToTitle();
     // Records the abandoned play and plays the current course's hole at the

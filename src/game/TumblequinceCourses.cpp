@@ -121,7 +121,7 @@ void Tumblequince::ScanArchive() {
     progressDirty = 1;
 }
 
-int32_t Tumblequince::PickRandomHole(int32_t anyHole, int32_t& courseIndex, int32_t& holeIndexOut) {
+int32_t Tumblequince::PickRandomHole(bool anyHole, int32_t* courseIndex, int32_t* holeIndexOut) {
     if (!anyHole && progressDirty) {
         UpdateProgress(nullptr);
     }
@@ -162,8 +162,8 @@ int32_t Tumblequince::PickRandomHole(int32_t anyHole, int32_t& courseIndex, int3
                     continue;
                 }
                 if (anyHole || !listed->holes[bit]->locked) {
-                    courseIndex = c;
-                    holeIndexOut = bit;
+                    *courseIndex = c;
+                    *holeIndexOut = bit;
                     return 1;
                 }
                 break;
@@ -175,10 +175,10 @@ int32_t Tumblequince::PickRandomHole(int32_t anyHole, int32_t& courseIndex, int3
     }
 }
 
-HoleInfo* Tumblequince::RandomHole(int32_t anyHole) {
+HoleInfo* Tumblequince::RandomHole(bool anyHole) {
     int32_t c = 0;
     int32_t h = 0;
-    if (!PickRandomHole(anyHole, c, h)) {
+    if (!PickRandomHole(anyHole, &c, &h)) {
         return EmptyHoleRecord();
     }
     return courses[c]->holes[h];

@@ -95,7 +95,7 @@ void Tumblequince::Run(const ProgramArguments&) {
     }
 }
 
-void Tumblequince::PlayDemoHole(int32_t anyHole) {
+void Tumblequince::PlayDemoHole(bool anyHole) {
     LoadHole(RandomHole(anyHole));
     StartHoleKeepingTokens();
     Interface().StartFlyThrough();
@@ -103,6 +103,6 @@ void Tumblequince::PlayDemoHole(int32_t anyHole) {
 }
 
 void Tumblequince::ReturnToTitle() {
-    PlayDemoHole(0);
+    PlayDemoHole(false);
     Interface().SetMode(WobbleUI::kTitle);
 }

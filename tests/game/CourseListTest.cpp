@@ -135,7 +135,7 @@ TEST_F(CourseListTest, WithOneHoleUnlockedEveryDrawGivesItAndClearsTheLockedOnes
     for (int draw = 0; draw < 12; ++draw) {
         int32_t c = -1;
         int32_t h = -1;
-        ASSERT_EQ(game->PickRandomHole(0, c, h), 1);
+        ASSERT_EQ(game->PickRandomHole(false, &c, &h), 1);
         EXPECT_EQ(std::make_pair(c, h), std::make_pair(0, 1));
         ASSERT_EQ(game->holeBag.Size(), 5);
         EXPECT_FALSE(game->holeBag.Get(kUnlockedBit));
@@ -153,7 +153,7 @@ TEST_F(CourseListTest, EveryHoleIsDrawnOncePerCycle) {
         for (int draw = 0; draw < 5; ++draw) {
             int32_t c = -1;
             int32_t h = -1;
-            ASSERT_EQ(game->PickRandomHole(1, c, h), 1);
+            ASSERT_EQ(game->PickRandomHole(true, &c, &h), 1);
             drawn.insert({c, h});
         }
         EXPECT_EQ(drawn.size(), 5u) << "cycle " << cycle;
@@ -166,19 +166,19 @@ TEST_F(CourseListTest, TheBagKeepsTheSizeOfItsFirstFill) {
     RandomSeed = 99;
     int32_t c = -1;
     int32_t h = -1;
-    ASSERT_EQ(game->PickRandomHole(1, c, h), 1);
+    ASSERT_EQ(game->PickRandomHole(true, &c, &h), 1);
 
     // Holes gone: their bits are cleared when drawn and give nothing.
     course->holes.Resize(1);
     for (int draw = 0; draw < 6; ++draw) {
-        ASSERT_EQ(game->PickRandomHole(1, c, h), 1);
+        ASSERT_EQ(game->PickRandomHole(true, &c, &h), 1);
         EXPECT_EQ(std::make_pair(c, h), std::make_pair(0, 0));
     }
     // Holes added later lie beyond the bag: never drawn.
     course->holes.Resize(5);
     std::set<int32_t> drawn;
     for (int draw = 0; draw < 12; ++draw) {
-        ASSERT_EQ(game->PickRandomHole(1, c, h), 1);
+        ASSERT_EQ(game->PickRandomHole(true, &c, &h), 1);
         drawn.insert(h);
     }
     EXPECT_EQ(drawn, (std::set<int32_t>{0, 1, 2}));
@@ -188,10 +188,10 @@ TEST_F(CourseListTest, TheBagKeepsTheSizeOfItsFirstFill) {
 TEST_F(CourseListTest, WithoutHolesNothingIsDrawn) {
     int32_t c = -1;
     int32_t h = -1;
-    EXPECT_EQ(game->PickRandomHole(1, c, h), 0);
+    EXPECT_EQ(game->PickRandomHole(true, &c, &h), 0);
     game->courses.Append(Holes("Empty", 0));
-    EXPECT_EQ(game->PickRandomHole(0, c, h), 0);
+    EXPECT_EQ(game->PickRandomHole(false, &c, &h), 0);
     EXPECT_EQ(std::make_pair(c, h), std::make_pair(-1, -1));
-    EXPECT_EQ(game->RandomHole(1), Tumblequince::EmptyHoleRecord());
+    EXPECT_EQ(game->RandomHole(true), Tumblequince::EmptyHoleRecord());
     EXPECT_TRUE(game->RandomUnlockedHole()->map.IsEmpty());
 }

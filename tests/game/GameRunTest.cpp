@@ -242,7 +242,7 @@ TEST_F(CourseListTest, TheTitlesHolesComeFromTheBagOnANewRun) {
         std::function<void()> call;
         const char* lastEvent;
     };
-    for (const Case& c : {Case{"the demo, any hole", [this] { game->PlayDemoHole(1); }, "UI:StartFlyThrough"},
+    for (const Case& c : {Case{"the demo, any hole", [this] { game->PlayDemoHole(true); }, "UI:StartFlyThrough"},
                           Case{"back to the title", [this] { game->ReturnToTitle(); }, "UI:SetMode 2"}}) {
         SCOPED_TRACE(c.what);
         // Two draws: from a demo both holes come, from the title the open one.

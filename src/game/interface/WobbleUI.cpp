@@ -240,7 +240,7 @@ void WobbleUI::RetryHole() {
 void WobbleUI::PlayDemoHole() {
     // The demo may show any hole, locked or not.
     if (game) {
-        game->PlayDemoHole(1);
+        game->PlayDemoHole(true);
     }
 }
 
