@@ -2,12 +2,11 @@
 // frame loop and the shut-down.
 #include "backend/platform/Blackberry.h"
 #include "core/Console.h"
-#include "runtime/Game.h"
+#include "game/Tumblequince.h"
 
 int main(int argc, char** argv) {
     Log();
-    // The engine's own game until the game's is written.
-    Game::SetFactory([]() -> Game* { return new Game("Tumblequince"); });
+    Game::SetFactory(&Tumblequince::Create);
     Ref<Blackberry> system = Blackberry::Create(argc, argv);
     ProgramArguments arguments;
     arguments.count = argc;

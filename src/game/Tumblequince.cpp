@@ -176,8 +176,6 @@ void Tumblequince::OnResize(Viewport& viewport) {
     CourseEditor().LayoutToolbar();
 }
 
-void Tumblequince::SaveState() {}
-
 void Tumblequince::Shutdown() {
     SaveState();
     KeepForGood(character.Get());

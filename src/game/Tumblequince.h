@@ -75,6 +75,12 @@ public:
     // Registers the game's kinds of resource (and so never "Maps"), puts the
     // play camera on the game's camera, then activates.
     void Activate(const String& mapName) override;
+    // The game's start-up: the loading screen, the module "User", the
+    // controls and camera sized for the screen, the characters, the course
+    // list and the saved game over it, the volume, the sounds, the particle
+    // presets, a random unlocked hole behind the title, the interface; then
+    // the System's frame loop until exit. The game always starts on "Zoomy".
+    void Run(const ProgramArguments& arguments) override;
     // While playing the shot is followed; the sound listener follows the
     // play camera every tick, paused or not; then the engine's tick.
     void Tick(int32_t elapsed) override;
@@ -86,8 +92,16 @@ public:
     // itself, a waiting tap action, the aim and the bank's sounds, then the
     // engine's unload; the current physics world is let go last.
     void Unload() override;
-    // The saved game's write at shut-down; it saves nothing yet.
+    // Once the interface has offered to resume (every run that got through
+    // start-up), the progress brought up to date and the game written as
+    // "Tumblequince" in "Games" of the writable module. A write that fails
+    // leaves the previous save as it was.
     void SaveState() override;
+    // One element of the saved game: "Courses" merges the saved progress
+    // into the course list the scan made (or, while the list is empty,
+    // becomes it), "SaveGame" names a play to resume, the rest as any object
+    // reads it.
+    void Read(const String& elementName, ObjectStream* stream) override;
     // Saves, keeps the character, the tee and the hole for good, detaches the
     // controls, then the engine's shut-down.
     void Shutdown() override;
@@ -104,14 +118,37 @@ public:
     void UpdateProgress(ResultSheet* sheet);
     // Ends the current play, completed or not: unless nothing was launched
     // yet, it is recorded in the hole record with the stars it found, the
-    // progress is recomputed and the result sheet filled.
+    // progress is recomputed and the result sheet filled. A play that
+    // completed the hole or found a star is saved at once, outside a play
+    // test.
     void FinishHole(int32_t completed);
     // An empty sheet with the current course's statistics.
     void ResetResults();
     // Forgets every found star; play counts and times stay.
     void ClearStars();
-    // Settings back to their defaults and the progress recomputed.
+    // Settings and progress back to the start: the settings' defaults stored
+    // (not applied), every one-time dialog to show again, "Build", "Cheat",
+    // screenshot mode and the trajectory off, the course list scanned
+    // afresh, a random unlocked hole behind the title and a new run. Nothing
+    // is saved here.
     void ResetProgress();
+
+    // Builds the course list (empty when called) from the course files of
+    // every loaded module, sorted, and an "Archive" course of the hole files
+    // in the modules' "Archive/Holes" folders unless a course of that name
+    // exists; the progress is then marked dirty.
+    void ScanArchive();
+    // Draws a hole from the shuffle bag, so that every hole comes once in a
+    // cycle; only unlocked holes unless anyHole. 1 with the course's index
+    // in the list and the hole's in the course; 0 when none can be drawn.
+    int32_t PickRandomHole(bool anyHole, int32_t* courseIndex, int32_t* holeIndexOut);
+    // The drawn hole's record, or the empty hole record.
+    HoleInfo* RandomHole(bool anyHole);
+    HoleInfo* RandomUnlockedHole() { return RandomHole(false); }
+    // Sensitivity and the play camera's zoom limits for a screen of the
+    // pixel size and density (dots per inch), between 3 and 8 inches; the
+    // default zooms then become the camera's current ones.
+    void SizeForScreen(int32_t width, int32_t height, float dpi);
 
     // The course being played; the interface's refreshes after commits.
     WobbleCourse* CurrentCourse() override { return course.Get(); }
@@ -156,10 +193,6 @@ public:
     void Retry();
     // Moves the node out of the play area and asks the player to tap.
     void SendAway(Node* node);
-    // Draws a hole: 1 with the course's place in the list and the hole's
-    // place in it, 0 when there is none. Without anyHole only unlocked
-    // holes are drawn, the locks recomputed first when dirty.
-    int32_t PickRandomHole(bool anyHole, int32_t* courseIndex, int32_t* holeIndexOut);
 
     // Builds the characters from the loaded "Quince" resources (or one
     // default character), makes the first current and makes the tee.
@@ -192,6 +225,11 @@ public:
     void BeginHole(bool newPlay);
     // Load, start keeping the tokens, begin.
     void PlayHole(HoleInfo* record, bool newPlay);
+    // The title screen's demo: a random hole (any, or only unlocked ones),
+    // started with its stars, flown through, on a new run.
+    void PlayDemoHole(bool anyHole);
+    // A random unlocked hole behind the title screen.
+    void ReturnToTitle();
     // Records the abandoned play and plays the current course's hole at the
     // hole index again as a new one; with resume straight into play.
     void RestartHole(bool resume);

@@ -1,7 +1,6 @@
 #include <limits>
 
 #include "core/Console.h"
-#include "core/Random.h"
 #include "game/GameKinds.h"
 #include "game/Hole.h"
 #include "game/HoleInfo.h"
@@ -354,34 +353,4 @@ void Tumblequince::LoadSnapshot(const String& snapshotName) {
     SetUpCamera(false);
     playCamera.ResetFraming();
     playCamera.blendProgress = 0.0f;
-}
-
-int32_t Tumblequince::PickRandomHole(bool anyHole, int32_t* courseIndex, int32_t* holeIndexOut) {
-    if (!anyHole) {
-        UpdateProgress(nullptr);
-    }
-    int32_t candidates = 0;
-    for (const Ref<WobbleCourse>& listed : courses) {
-        for (int32_t h = 0; listed && h < listed->holes.Count(); ++h) {
-            candidates += anyHole || !listed->holes[h]->locked ? 1 : 0;
-        }
-    }
-    if (candidates == 0) {
-        return 0;
-    }
-    int32_t drawn = static_cast<int32_t>(RandomInt(static_cast<uint32_t>(candidates)));
-    for (int32_t c = 0; c < courses.Count(); ++c) {
-        const WobbleCourse* listed = courses[c].Get();
-        for (int32_t h = 0; listed && h < listed->holes.Count(); ++h) {
-            if (!anyHole && listed->holes[h]->locked) {
-                continue;
-            }
-            if (drawn-- == 0) {
-                *courseIndex = c;
-                *holeIndexOut = h;
-                return 1;
-            }
-        }
-    }
-    return 0;
 }

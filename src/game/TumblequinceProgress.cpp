@@ -171,6 +171,15 @@ void Tumblequince::FinishHole(int32_t completed) {
             results.Add(String::Wrap("Number of attempts: "), String::FromDecimal(run.shot));
         }
         results.AddStats(*holeRecord);
+    } else {
+        return;
+    }
+    // A play that ends in the result pop-up is kept at once, not only at
+    // shut-down: a program killed later loses nothing it recorded. The
+    // progress is up to date with the sheet's lines by now. A play test is
+    // no play of the player's.
+    if (playMode != kPlayTest) {
+        SaveState();
     }
 }
 

@@ -231,9 +231,18 @@ void WobbleUI::ShowMenu(Menu& menu) {
     InputBlockedUntil = RawNow() + kInputBlock;
 }
 
-void WobbleUI::RetryHole() {}
+void WobbleUI::RetryHole() {
+    if (game) {
+        game->Retry();
+    }
+}
 
-void WobbleUI::PlayDemoHole() {}
+void WobbleUI::PlayDemoHole() {
+    // The demo may show any hole, locked or not.
+    if (game) {
+        game->PlayDemoHole(true);
+    }
+}
 
 void WobbleUI::HoldPlayCamera() {
     if (!game) {

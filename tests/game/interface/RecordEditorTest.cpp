@@ -398,14 +398,16 @@ TEST_F(RecordsTest, EachCodeInAnotherCaseHasItsEffectAndATrailingBlankNone) {
         const char* typed;
         const char* after;
     };
+    // "Plumb" comes last: its reset scans the course list afresh, and the
+    // records above are not the game's any more.
     const Case cases[] = {
-        {"pLUMB", "tutorials 0 cheat 0 stars 1 build 0 shots 0"},
         {"mARMALADE", "tutorials 1 cheat 1 stars 1 build 0 shots 0"},
         {"moonquake", "tutorials 1 cheat 0 stars 0 build 0 shots 0"},
         {"KIX", "tutorials 1 cheat 0 stars 1 build 1 shots 0"},
         {"photoFRAME", "tutorials 1 cheat 0 stars 1 build 0 shots 1"},
         {"Kix ", "tutorials 1 cheat 0 stars 1 build 0 shots 0"},
         {"Marmalad", "tutorials 1 cheat 0 stars 1 build 0 shots 0"},
+        {"pLUMB", "tutorials 0 cheat 0 stars 1 build 0 shots 0"},
     };
     HoleInfo* hole = beach->holes[0];
     for (const Case& c : cases) {

@@ -1,0 +1,79 @@
+// Reads the input into the game object as start-up reads the saved game, in
+// the text form when it begins as text and the binary form otherwise, over a
+// course list of two courses as the scan makes them, on the headless System.
+// The game is made once; the courses are made again for every input.
+#include <cstddef>
+#include <cstdint>
+
+#include "FuzzStreams.h"
+#include "game/HoleInfo.h"
+#include "game/Tumblequince.h"
+#include "game/WobbleCourse.h"
+#include "persist/ObjectGraph.h"
+#include "runtime/HeadlessSystem.h"
+
+namespace {
+
+// A course of the file name and Name holding hole records of the Maps.
+Ref<WobbleCourse> Course(const char* fileName, int32_t level, std::initializer_list<const char*> maps) {
+    Ref<WobbleCourse> course = new WobbleCourse();
+    course->level = level;
+    for (const char* map : maps) {
+        HoleInfo* hole = new HoleInfo();
+        hole->map = String::Wrap(map);
+        hole->DefaultName();
+        hole->tokens.Resize(3, false);
+        course->holes.Append(hole);
+    }
+    course->SetFileName(String::Wrap(fileName));
+    course->SetReadOnly(1);
+    return course;
+}
+
+Tumblequince& TheGame() {
+    static HeadlessSystem* const system = [] {
+        HeadlessSystem* made = new HeadlessSystem();
+        made->AddRef();
+        return made;
+    }();
+    static Tumblequince* const game = [] {
+        Tumblequince* made = static_cast<Tumblequince*>(Tumblequince::Create());
+        made->AddRef();
+        return made;
+    }();
+    (void)system;
+    return *game;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size >= static_cast<size_t>(ByteBuffer::kMaxSize) - 1) {
+        return 0;
+    }
+    Tumblequince& game = TheGame();
+    game.courses.Clear();
+    game.courses.Append(Course("FirstFlight", 1, {"FirstHop", "BarrelRoll"}));
+    game.courses.Append(Course("StarTrail", -3, {"StarHop"}));
+    game.tutorials.Clear();
+    game.resume = Tumblequince::ResumeRecord();
+
+    const Ref<StreamTranslator> stream = OpenStream(data, size, IsText(data, size));
+    if (!stream) {
+        return 0;
+    }
+    stream->ReadInto(&game);
+    Array<Ref<Object>> objects;
+    stream->GetObjects(objects);
+    for (const Ref<WobbleCourse>& course : game.courses) {
+        if (course) {
+            objects.Append(Ref<Object>(course.Get()));
+        }
+    }
+    game.progressDirty = 1;
+    game.UpdateProgress(nullptr);
+    // A file may close reference cycles: undo them so the drop frees all.
+    game.courses.Clear();
+    UnlinkObjects(objects);
+    return 0;
+}

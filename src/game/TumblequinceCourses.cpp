@@ -1,0 +1,185 @@
+// The game's course list, built from the course files of every loaded module
+// and the archived hole files, and the shuffle bag random holes are drawn
+// from.
+#include "core/Console.h"
+#include "game/GameKinds.h"
+#include "game/HoleInfo.h"
+#include "game/Tumblequince.h"
+#include "game/WobbleCourse.h"
+#include "persist/Module.h"
+#include "persist/Resource.h"
+#include "persist/StreamTranslator.h"
+#include "runtime/System.h"
+
+namespace {
+
+const char* const kArchive = "Archive";
+
+// Every loaded module's folders, once more for the kinds registered now.
+void RefreshModuleFolders(ResourceServices& services) {
+    for (ModuleIterator it; !it.AtEnd(); it.Next()) {
+        services.SetModuleFolders(it.Current());
+    }
+}
+
+// The listed file's object when it is a course; null otherwise, silently.
+Ref<WobbleCourse> ReadCourse(Resource& listed) {
+    const Ref<StreamTranslator> stream = StreamTranslator::Create(listed);
+    if (!stream) {
+        return Ref<WobbleCourse>();
+    }
+    ++LoadingDepth;
+    const Ref<Object> read = stream->ReadObject(Property::Empty());
+    --LoadingDepth;
+    return Ref<WobbleCourse>(ObjectCast<WobbleCourse>(read.Get()));
+}
+
+// The hole files of the modules' "Archive/Holes" folders, as one unlocked
+// course; null when there are none. The kind exists only while they are
+// listed: its destruction takes it out of the kind list again.
+Ref<WobbleCourse> ListArchivedHoles(ResourceServices& services) {
+    ResourceKind archive("Archive/Holes");
+    ResourceKind::Register(&archive);
+    RefreshModuleFolders(services);
+    Array<Resource> listed;
+    Resource request(&archive, Resource::kRead, String());
+    services.ListResources(request, listed, false);
+    if (listed.IsEmpty()) {
+        return Ref<WobbleCourse>();
+    }
+    Ref<WobbleCourse> course = new WobbleCourse();
+    course->SetFileName(String::Wrap(kArchive));
+    course->locked = 0;
+    for (Resource& found : listed) {
+        if (!found.resolved) {
+            found.Resolve();
+        }
+        Log() << "++LOG++ " << "Found archived hole " << found.path << EndLine;
+        HoleInfo* hole = new HoleInfo();
+        // An empty name becomes the file name without folder and extension.
+        hole->name = found.Name();
+        hole->map = found.path;
+        hole->locked = 0;
+        course->holes.Append(hole);
+    }
+    return course;
+}
+
+Ref<WobbleCourse> ArchivedHoles(ResourceServices& services) {
+    const Ref<WobbleCourse> course = ListArchivedHoles(services);
+    // The kind is gone: the modules' folder tables must not keep a slot that
+    // the next kind registered would take over.
+    RefreshModuleFolders(services);
+    return course;
+}
+
+}  // namespace
+
+void Tumblequince::ScanArchive() {
+    ResourceServices* services = ResourceServices::Current();
+    if (!services) {
+        progressDirty = 1;
+        return;
+    }
+    Array<Resource> listed;
+    {
+        Resource request(&GameKinds::Courses(), Resource::kRead, String());
+        services->ListResources(request, listed, false);
+    }
+    for (Resource& found : listed) {
+        const Ref<WobbleCourse> read = ReadCourse(found);
+        if (!read) {
+            continue;
+        }
+        read->SetFileName(found.Name());
+        read->SetReadOnly(found.IsWritable() ? 0 : 1);
+        courses.Append(read);
+    }
+
+    // Passes of neighbour exchanges from the back: equal courses keep their
+    // listed order.
+    const int32_t count = courses.Count();
+    for (int32_t pass = 0; pass < count; ++pass) {
+        for (int32_t i = count - 2; i >= 0; --i) {
+            if (WobbleCourse::CompareOrder(courses[i + 1].Get(), courses[i].Get()) > 0) {
+                const Ref<WobbleCourse> earlier = courses[i];
+                courses[i] = courses[i + 1];
+                courses[i + 1] = earlier;
+            }
+        }
+    }
+
+    // A course of its own called "Archive" stands for the archive.
+    for (const Ref<WobbleCourse>& listedCourse : courses) {
+        if (listedCourse->GetName().Equals(String::Wrap(kArchive))) {
+            return;
+        }
+    }
+    if (const Ref<WobbleCourse> archive = ArchivedHoles(*services)) {
+        courses.Append(archive);
+    }
+    progressDirty = 1;
+}
+
+int32_t Tumblequince::PickRandomHole(bool anyHole, int32_t* courseIndex, int32_t* holeIndexOut) {
+    if (!anyHole && progressDirty) {
+        UpdateProgress(nullptr);
+    }
+    bool refilled = false;
+    for (;;) {
+        int32_t left = holeBag.Count();
+        if (left == 0) {
+            // The bag's size is fixed by its first fill: holes that come
+            // later are never drawn.
+            if (holeBag.Size() == 0) {
+                int32_t holes = 0;
+                for (const Ref<WobbleCourse>& listed : courses) {
+                    holes += listed ? listed->holes.Count() : 0;
+                }
+                holeBag.Resize(holes, true);
+            }
+            for (int32_t b = holeBag.Size() - 1; b >= 0; --b) {
+                holeBag.Set(b);
+            }
+            left = holeBag.Size();
+            if (left == 0) {
+                holeBagCount = 0;
+                return 0;
+            }
+            refilled = true;
+        }
+        for (; left > 0; --left) {
+            int32_t bit = holeBag.RandomSetBit(left);
+            holeBag.Clear(bit);
+            holeBagCount = left - 1;
+            // Bit 0 is the last course's first hole; the count goes backwards
+            // through the courses.
+            for (int32_t c = courses.Count() - 1; c >= 0; --c) {
+                const WobbleCourse* listed = courses[c].Get();
+                const int32_t holes = listed ? listed->holes.Count() : 0;
+                if (bit >= holes) {
+                    bit -= holes;
+                    continue;
+                }
+                if (anyHole || !listed->holes[bit]->locked) {
+                    *courseIndex = c;
+                    *holeIndexOut = bit;
+                    return 1;
+                }
+                break;
+            }
+        }
+        if (refilled) {
+            return 0;
+        }
+    }
+}
+
+HoleInfo* Tumblequince::RandomHole(bool anyHole) {
+    int32_t c = 0;
+    int32_t h = 0;
+    if (!PickRandomHole(anyHole, &c, &h)) {
+        return EmptyHoleRecord();
+    }
+    return courses[c]->holes[h];
+}

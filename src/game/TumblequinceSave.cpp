@@ -1,0 +1,135 @@
+// The saved game: the game object written as "Tumblequince" in the writable
+// module's "Games", read back over the course list the scan built, and the
+// reset of settings and progress.
+#include "core/Console.h"
+#include "game/HoleInfo.h"
+#include "game/Tumblequince.h"
+#include "game/WobbleCourse.h"
+#include "game/objects/WobbleTot.h"
+#include "object/ObjectStream.h"
+#include "runtime/System.h"
+#include "ui/Menu.h"
+
+namespace {
+
+// The saved course's element leads with its Name, as the game writes it; a
+// course with that Name reads the rest of the element, the later of two.
+void MergeSavedCourse(Tumblequince& game, ObjectStream* stream) {
+    stream->EnterElement();
+    for (String child = stream->NextElement(); !child.IsEmpty(); child = stream->NextElement()) {
+        if (!child.EqualsTextNoCase("Name")) {
+            Log() << "**ERR** " << "Tumblequince::Read found unexpected course data element " << child << EndLine;
+            stream->SkipElement();
+            continue;
+        }
+        const String savedName = stream->ReadString();
+        for (int32_t i = game.courses.Count() - 1; i >= 0; --i) {
+            WobbleCourse* course = game.courses[i].Get();
+            if (course && course->name.Equals(savedName)) {
+                course->Serialise(stream, nullptr, nullptr);
+                break;
+            }
+        }
+    }
+    stream->LeaveElement();
+}
+
+// The saved "Courses": course elements up to the first that is no course;
+// the rest of the list is passed.
+void MergeSavedCourses(Tumblequince& game, ObjectStream* stream) {
+    stream->EnterElement();
+    bool merging = true;
+    for (String child = stream->NextElement(); !child.IsEmpty(); child = stream->NextElement()) {
+        merging = merging && child.EqualsTextNoCase("Course");
+        if (merging) {
+            MergeSavedCourse(game, stream);
+        } else {
+            stream->SkipElement();
+        }
+    }
+    stream->LeaveElement();
+}
+
+}  // namespace
+
+void Tumblequince::SaveState() {
+    if (!saveNeeded) {
+        return;
+    }
+    UpdateProgress(nullptr);
+    if (System* system = CurrentSystem().Get()) {
+        // Written beside the old save and put in its place only once whole.
+        system->SaveObject(String::Wrap("Tumblequince"), this);
+    }
+}
+
+void Tumblequince::Read(const String& elementName, ObjectStream* stream) {
+    if (!stream) {
+        return;
+    }
+    if (elementName.Equals(String::Wrap("Courses")) && !courses.IsEmpty()) {
+        MergeSavedCourses(*this, stream);
+        return;
+    }
+    if (!elementName.EqualsTextNoCase("SaveGame")) {
+        // Also "Courses" while the scan found none: the saved records then
+        // are the course list.
+        Game::Read(elementName, stream);
+        return;
+    }
+    // Taken by position, whatever the children are called: the course's
+    // file name, the hole's Map, the play mode, then the run.
+    stream->EnterElement();
+    if (!stream->NextElement().IsEmpty()) {
+        resume.courseFile = stream->ReadString();
+        if (!stream->NextElement().IsEmpty()) {
+            resume.map = stream->ReadString();
+            if (!stream->NextElement().IsEmpty()) {
+                resume.playMode = stream->ReadInteger();
+                run.Read(stream);
+            }
+        }
+    }
+    stream->LeaveElement();
+}
+
+void Tumblequince::ResetProgress() {
+    // Stored only: the scheme in use and the sound system's volume stay
+    // until they are next applied.
+    controlScheme = kZoomy;
+    invertSpin = 0;
+    volume = 0.75f;
+    tutorials.Clear();
+    cheat = 0;
+    if (build) {
+        build = 0;
+        Interface().MainMenu().RemoveAll();
+    }
+    if (screenshotMode) {
+        screenshotMode = 0;
+        if (character) {
+            character->Blink(1);
+        }
+        Interface().OptionsMenu().RemoveAll();
+    }
+    if (trajectory) {
+        trajectory = 0;
+        Interface().OptionsMenu().RemoveAll();
+    }
+
+    course = nullptr;
+    // Nothing may point into the list once it is released.
+    holeRecord = EmptyHoleRecord();
+    run.holeRecord = nullptr;
+    for (int32_t i = courses.Count() - 1; i >= 0; --i) {
+        courses[i] = nullptr;
+    }
+    courses.Clear();
+    currentCourse = 0;
+    ScanArchive();
+
+    LoadHole(RandomUnlockedHole());
+    StartHoleKeepingTokens();
+    Interface().StartFlyThrough();
+    run.Reset();
+}

@@ -1,0 +1,270 @@
+#include <AL/al.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CourseListTesting.h"
+#include "core/Random.h"
+#include "game/SoundEffects.h"
+#include "game/objects/Token.h"
+#include "persist/Module.h"
+#include "render/Overlay.h"
+#include "ui/Mouse.h"
+
+namespace {
+
+std::string Fixed(float value) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.2f", value);
+    return text;
+}
+
+// File services that note, in the shared list, the look-ups a start-up's
+// steps show themselves by: the characters' library, course and archive
+// listings, the saved game, hole files and the bank's first sound.
+class NotingFiles : public ResourceServices {
+public:
+    NotingFiles(ResourceServices* inner_, std::vector<std::string>& events_) : inner(inner_), events(events_) {}
+
+    void SetModuleFolders(Module* module) override { inner->SetModuleFolders(module); }
+    void ResetModule(Module* module) override { inner->ResetModule(module); }
+    bool ResolveResource(Resource& record, int32_t flag) override {
+        const std::string kind = Text(record.kind->GetName());
+        const std::string name = Text(record.name);
+        if ((kind == "Objects/" && name == "Quince") || kind == "Games/" || kind == "Holes/" ||
+            (kind == "Sounds/" && name == "MenuOpen")) {
+            events.push_back("Find " + kind + name);
+        }
+        return inner->ResolveResource(record, flag);
+    }
+    void ListResources(Resource& request, Array<Resource>& list, bool unique) override {
+        events.push_back("List " + Text(request.kind->GetName()));
+        inner->ListResources(request, list, unique);
+    }
+    bool CopyResource(Resource& source, Resource& target) override { return inner->CopyResource(source, target); }
+    bool RenameResource(Resource& record, const String& newName) override {
+        return inner->RenameResource(record, newName);
+    }
+    bool DeleteResource(Resource& record, int32_t flag) override { return inner->DeleteResource(record, flag); }
+
+    ResourceServices* inner;
+    std::vector<std::string>& events;
+};
+
+// The headless System whose frame loop notes that it was entered.
+class NotingSystem : public HeadlessSystem {
+public:
+    NotingSystem(ResourceServices* services, std::function<void(const std::string&)> note_)
+        : HeadlessSystem(String(), String::Wrap("logs/"), services), note(std::move(note_)) {}
+    void MainLoop() override {
+        note("MainLoop");
+        HeadlessSystem::MainLoop();
+    }
+    std::function<void(const std::string&)> note;
+};
+
+// The start-up interface, with what stood at each of its calls noted after
+// it by the fixture.
+class NotingUI : public StartUpUI {
+public:
+    NotingUI(Tumblequince* owner, std::vector<std::string>& events_, std::function<void(const std::string&)> note_)
+        : StartUpUI(owner, events_), note(std::move(note_)) {}
+    void ShowSplash() override { note("UI:ShowSplash"); }
+    void Init() override { note("UI:Init"); }
+    void StartFlyThrough() override { note("UI:StartFlyThrough"); }
+    void LayoutScreen(Viewport* viewport) override {
+        WobbleUI::LayoutScreen(viewport);
+        note("UI:LayoutScreen");
+    }
+    std::function<void(const std::string&)> note;
+};
+
+// The start-up over a recording System (whose screen has no size), a
+// mouse, a sound device, and the game activated.
+class GameRunTest : public CourseListTest {
+protected:
+    void SetUp() override {
+        CourseListTest::SetUp();
+        notingFiles = std::make_unique<NotingFiles>(files, events);
+        platform = nullptr;
+        platform = new NotingSystem(notingFiles.get(), [this](const std::string& what) { Note(what); });
+        noting = new NotingUI(game.Get(), events, [this](const std::string& what) { Note(what); });
+        game->ReplaceInterface(noting.Get());
+        platform->AddDevice(&mouse);
+        OpenDevice();
+        WriteTone("MenuOpen");
+        // Activation loads the root module.
+        game->Activate(String());
+        ASSERT_EQ(Module::Loaded().Count(), 1);
+    }
+    void TearDown() override {
+        Overlay::Hide(&game->Interface());
+        game->Controls().DetachFromAll(kRequest);
+        while (platform->Devices().Count() > 0) {
+            platform->TakeOutDevice(0);
+        }
+        CourseListTest::TearDown();
+        noting = nullptr;
+    }
+
+    // The call, and after the steps' markers what stood then.
+    void Note(const std::string& what) {
+        events.push_back(what);
+        bool touch = false;
+        for (const InputDevice* device : platform->Devices()) {
+            touch = touch || device->IsA(TouchScreen::StaticClass());
+        }
+        const Hole* scene = ObjectCast<Hole>(game->hole.Get());
+        if (what == "UI:LayoutScreen") {
+            float gain = 0.0f;
+            alGetListenerf(AL_GAIN, &gain);
+            events.push_back("  gain " + Fixed(gain) + (touch ? " touch" : "") +
+                             (SoundEffects::Get().MenuOpen() ? " bank" : ""));
+        } else if (what == "UI:StartFlyThrough") {
+            const bool presets = game->sparkler && game->juicer && game->sparkler->GetParent() == scene;
+            events.push_back(std::string("  ") + (touch ? "touch" : "") +
+                             (SoundEffects::Get().MenuOpen() ? " bank" : "") + (presets ? " presets" : "") +
+                             " shot " + std::to_string(game->CurrentRun().shot));
+        } else if (what == "UI:Init") {
+            events.push_back("  shot " + std::to_string(game->CurrentRun().shot) + " controls " +
+                             std::to_string(game->controlScheme));
+        } else if (what == "MainLoop") {
+            events.push_back("  controls " + std::to_string(game->controlScheme) + " scheme " +
+                             std::to_string(game->controls.scheme) + " steer " +
+                             std::to_string(game->controls.secondFingerSteers) +
+                             (Overlay::IsShown(&game->Interface()) ? " shown" : "") +
+                             (game->controls.IsAttachedTo(platform->Devices()[0]) ? " attached" : ""));
+        }
+    }
+
+    std::unique_ptr<NotingFiles> notingFiles;
+    Ref<NotingUI> noting;
+    Mouse mouse;
+};
+
+}  // namespace
+
+TEST_F(GameRunTest, StartUpTakesItsStepsInOrder) {
+    WriteCourse(kRootCourses, "First", CourseText(0, {{"Drop", 1}}));
+    WriteHole("Drop", {"Token1"});
+    Write(kSavePath, "<Tumblequince id=\"0\">\n\t<Courses length=\"1\">\n\t\t<Course id=\"1\">\n"
+                     "\t\t\t<Name>First</Name>\n\t\t\t<Holes length=\"1\">\n\t\t\t\t<HoleInfo id=\"2\">\n"
+                     "\t\t\t\t\t<Map>Drop</Map>\n\t\t\t\t\t<Tokens length=\"1\">1</Tokens>\n"
+                     "\t\t\t\t</HoleInfo>\n\t\t\t</Holes>\n\t\t</Course>\n\t</Courses>\n"
+                     "\t<Controls>Pro</Controls>\n\t<Volume>0.5</Volume>\n</Tumblequince>\n");
+    events.clear();
+    game->Run(ProgramArguments());
+
+    const std::vector<std::string> expected = {
+        "UI:ShowSplash",
+        "UI:SetMode 1",
+        "Find Objects/Quince",
+        "List Courses/",
+        "List Archive/Holes/",
+        "Find Games/Tumblequince",
+        "UI:LayoutScreen",
+        "  gain 0.50",
+        "Editor:LayoutToolbar",
+        "Find Sounds/MenuOpen",
+        "Find Holes/Drop",
+        "UI:StartFlyThrough",
+        "  touch bank presets shot 2",
+        "UI:Init",
+        "  shot 1 controls 2",
+        "MainLoop",
+        "  controls 0 scheme 2 steer 0 shown attached",
+    };
+    EXPECT_EQ(events, expected);
+    // "User" went in front of the root, its "init" run as it loaded.
+    ASSERT_EQ(Module::Loaded().Count(), 2);
+    ASSERT_EQ(game->courses.Count(), 1);
+    EXPECT_EQ(Text(Module::Loaded()[0]->ModuleName()), "User.");
+    // The hole kept the star the saved game holds.
+    const Hole* scene = ObjectCast<Hole>(game->hole.Get());
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(game->holeRecord, nullptr);
+    EXPECT_EQ(game->holeRecord->tokens.Size(), 1);
+    EXPECT_TRUE(game->holeRecord->tokens.Get(0));
+    EXPECT_EQ(scene->Tokens()[0]->state, Token::kFoundBefore);
+    // A screen of no size counts as the smallest.
+    EXPECT_FLOAT_EQ(game->PlayCamera().MinZoom, 4.0f);
+    EXPECT_FLOAT_EQ(game->sensitivity, 2.5f);
+}
+
+TEST_F(GameRunTest, WithoutAnyHoleTheLoopStillRuns) {
+    events.clear();
+    game->Run(ProgramArguments());
+    EXPECT_EQ(game->hole, nullptr);
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2], "MainLoop");
+}
+
+TEST_F(CourseListTest, TheScreenSizesTheControlsAndTheCamera) {
+    struct Case {
+        int32_t width, height;
+        float dpi, sensitivity, minZoom, focusNear, focusFar;
+    };
+    const float large = 1.875f * 163.0f / 200.0f;
+    for (const Case& c : {Case{489, 300, 163.0f, 2.5f, 4.0f, 4.0f, 6.5f},      // 3 inches
+                          Case{300, 489, 163.0f, 2.5f, 4.0f, 4.0f, 6.5f},      // turned
+                          Case{1600, 900, 200.0f, large, 7.5f, 5.0f, 12.0f},   // 8 inches
+                          Case{4000, 900, 200.0f, large, 7.5f, 5.0f, 12.0f},   // larger
+                          Case{978, 600, 163.0f, 2.125f, 6.1f, 4.6f, 9.8f},     // 6 inches
+                          Case{1600, 900, 0.0f, 2.5f, 4.0f, 4.0f, 6.5f},       // no density
+                          Case{1600, 900, 0.00001f, 2.5f * 163.0f / 0.00001f, 4.0f, 4.0f, 6.5f}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " + std::to_string(c.dpi));
+        game->PlayCamera().currentDistance = 17.0f;
+        game->PlayCamera().FrameZoom = 23.0f;
+        game->SizeForScreen(c.width, c.height, c.dpi);
+        EXPECT_FLOAT_EQ(game->sensitivity, c.sensitivity);
+        EXPECT_FLOAT_EQ(game->PlayCamera().MinZoom, c.minZoom);
+        EXPECT_FLOAT_EQ(game->PlayCamera().FocusZoom[0], c.focusNear);
+        EXPECT_FLOAT_EQ(game->PlayCamera().FocusZoom[1], c.focusFar);
+        EXPECT_FLOAT_EQ(game->defaultZoom, 17.0f);
+        EXPECT_FLOAT_EQ(game->defaultFrameZoom, 23.0f);
+    }
+}
+
+TEST_F(CourseListTest, TheTitlesHolesComeFromTheBagOnANewRun) {
+    WriteCourse(kRootCourses, "First", CourseText(0, {{"Open", 0}}));
+    WriteCourse(kRootCourses, "Later", CourseText(-5, {{"Shut", 0}}));
+    WriteHole("Open");
+    WriteHole("Shut");
+    ReadyToPlay();
+    game->ScanArchive();
+    game->UpdateProgress(nullptr);
+    ASSERT_EQ(Course("Later")->holes[0]->locked, 1);
+    RandomSeed = 4242;
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        const char* lastEvent;
+    };
+    for (const Case& c : {Case{"the demo, any hole", [this] { game->PlayDemoHole(true); }, "UI:StartFlyThrough"},
+                          Case{"back to the title", [this] { game->ReturnToTitle(); }, "UI:SetMode 2"}}) {
+        SCOPED_TRACE(c.what);
+        // Two draws: from a demo both holes come, from the title the open one.
+        std::vector<std::string> maps;
+        for (int draw = 0; draw < 2; ++draw) {
+            game->CurrentRun().shot = 5;
+            game->CurrentRun().holeTimer = 300;
+            const int32_t inBag = game->holeBag.Count();
+            c.call();
+            ASSERT_NE(game->hole, nullptr);
+            maps.push_back(Text(game->holeRecord->map));
+            EXPECT_EQ(events.back(), c.lastEvent);
+            EXPECT_EQ(game->CurrentRun().shot, 1);
+            EXPECT_EQ(game->CurrentRun().holeTimer, 0);
+            if (inBag > 0) {
+                EXPECT_LT(game->holeBag.Count(), inBag);
+            }
+        }
+        if (std::string(c.what) == "back to the title") {
+            EXPECT_EQ(maps, (std::vector<std::string>{"Open", "Open"}));
+        } else {
+            EXPECT_NE(maps[0], maps[1]);
+        }
+    }
+}

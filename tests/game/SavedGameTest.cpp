@@ -1,0 +1,413 @@
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CourseListTesting.h"
+#include "CourseTesting.h"
+#include "LogCapture.h"
+#include "ProgressTesting.h"
+#include "game/objects/Token.h"
+#include "game/objects/WobbleTot.h"
+#include "ui/Label.h"
+#include "ui/Menu.h"
+
+namespace {
+
+// The saved game's root element around the text.
+std::string Save(const std::string& inner) {
+    return "<Tumblequince id=\"0\">\n" + inner + "</Tumblequince>\n";
+}
+
+// A saved "Courses" of course elements.
+std::string SavedCourses(const std::vector<std::string>& courses, const char* element = "Courses") {
+    std::string text = "\t<" + std::string(element) + " length=\"" + std::to_string(courses.size()) + "\">\n";
+    int id = 1;
+    for (const std::string& course : courses) {
+        text += "\t\t<Course id=\"" + std::to_string(id++) + "\">\n" + course + "\t\t</Course>\n";
+    }
+    return text + "\t</" + element + ">\n";
+}
+
+// A saved hole element of the Map with its PlayCount.
+std::string SavedHole(const char* map, int plays) {
+    return "\t\t\t<Holes length=\"1\">\n\t\t\t\t<HoleInfo id=\"9\">\n\t\t\t\t\t<PlayCount>" + std::to_string(plays) +
+           "</PlayCount>\n\t\t\t\t\t<Map>" + map + "</Map>\n\t\t\t\t</HoleInfo>\n\t\t\t</Holes>\n";
+}
+
+std::string Bits(const BitField& bits) {
+    std::string text;
+    for (int32_t i = 0; i < bits.Size(); ++i) {
+        text += bits.Get(i) ? '1' : '0';
+    }
+    return text;
+}
+
+// Root's permission to write anywhere is set aside while it lives, so that
+// a folder without write permission refuses it too.
+class WithoutOverride {
+public:
+    WithoutOverride() {
+        header.version = _LINUX_CAPABILITY_VERSION_3;
+        header.pid = 0;
+        if (syscall(SYS_capget, &header, kept) != 0) {
+            return;
+        }
+        __user_cap_data_struct lowered[2] = {kept[0], kept[1]};
+        lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        changed = syscall(SYS_capset, &header, lowered) == 0;
+    }
+    ~WithoutOverride() {
+        if (changed) {
+            syscall(SYS_capset, &header, kept);
+        }
+    }
+    WithoutOverride(const WithoutOverride&) = delete;
+    WithoutOverride& operator=(const WithoutOverride&) = delete;
+
+private:
+    __user_cap_header_struct header = {};
+    __user_cap_data_struct kept[2] = {};
+    bool changed = false;
+};
+
+// Files may not grow past the size while it lives; the signal such a write
+// raises is ignored, so that the write itself fails.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &kept);
+        handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = kept;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &kept);
+        std::signal(SIGXFSZ, handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit kept = {};
+    void (*handler)(int) = nullptr;
+};
+
+class SavedGameTest : public CourseListTest {
+protected:
+    void ReadSave(const std::string& text) { ReadingText(text)->ReadInto(game.Get()); }
+    // A game made afresh, its course list scanned, the saved game read.
+    Ref<Tumblequince> Reloaded() {
+        Ref<Tumblequince> again = static_cast<Tumblequince*>(Tumblequince::Create());
+        again->ScanArchive();
+        platform->LoadObject(String::Wrap("Tumblequince"), again.Get());
+        return again;
+    }
+    std::vector<std::string> GamesFolder() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder + "data/User/Games")) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+};
+
+}  // namespace
+
+TEST_F(SavedGameTest, ADefaultGameSavesItsSchemeSpinAndVolumeAndNoTuning) {
+    LoadRootAndUser();
+    game->SaveState();
+    EXPECT_FALSE(Exists(kSavePath)) << "saved before the interface offered to resume";
+
+    game->saveNeeded = 1;
+    game->maxPower = 3.0f;
+    game->fullExtension = 3.0f;
+    game->sensitivity = 3.0f;
+    game->SaveState();
+    const std::string text = Read(kSavePath);
+    for (const char* present : {"<Controls>Zoomy</Controls>", "<InvertSpin>0</InvertSpin>", "<Volume>0.75</Volume>"}) {
+        EXPECT_NE(text.find(present), std::string::npos) << present << "\n" << text;
+    }
+    for (const char* absent : {"CurrentCourse", "Build", "Cheat", "MaxPower", "FullExtension", "Sensitivity"}) {
+        EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
+    }
+    const Ref<Tumblequince> again = Reloaded();
+    EXPECT_FLOAT_EQ(again->maxPower, 2.0f);
+    EXPECT_FLOAT_EQ(again->fullExtension, 2.7f);
+    EXPECT_FLOAT_EQ(again->sensitivity, 1.0f);
+}
+
+TEST_F(SavedGameTest, APlayedHoleComesBackIntoTheScannedCourse) {
+    WriteCourse(kRootCourses, "Beach", CourseText(0, {{"Dunes", 3}, {"Cliffs", 0}}));
+    LoadRootAndUser();
+    game->ScanArchive();
+    HoleInfo* played = Course("Beach")->holes[0];
+    played->playCount = 2;
+    played->completeCount = 1;
+    played->totalTime = 5000;
+    played->tokens.Put(0, true);
+    played->tokens.Put(2, true);
+    game->saveNeeded = 1;
+    game->SaveState();
+
+    const Ref<Tumblequince> again = Reloaded();
+    ASSERT_EQ(again->courses.Count(), 1);
+    const HoleInfo* back = again->courses[0]->holes[0];
+    EXPECT_NE(back, played);
+    EXPECT_EQ(back->playCount, 2);
+    EXPECT_EQ(back->completeCount, 1);
+    EXPECT_EQ(back->totalTime, 5000);
+    EXPECT_EQ(Bits(back->tokens), "101");
+    EXPECT_EQ(again->courses[0]->holes[1]->playCount, WobbleData::kNeverPlayed);
+}
+
+TEST_F(SavedGameTest, SavedCoursesMergeByALeadingNameIntoTheLaterOfTwo) {
+    const Ref<WobbleCourse> first = CourseOf("Same", 0, {HoleRecord("H")});
+    const Ref<WobbleCourse> second = CourseOf("Same", 0, {HoleRecord("H")});
+    const Ref<WobbleCourse> other = CourseOf("Other", 0, {HoleRecord("H")});
+    struct Case {
+        const char* what;
+        std::string text;
+        int firstPlays, secondPlays, otherPlays, otherFocus, errors;
+    };
+    const int never = WobbleData::kNeverPlayed;
+    const std::vector<Case> cases = {
+        {"the later of two", SavedCourses({"\t\t\t<Name>Same</Name>\n" + SavedHole("H", 4)}), never, 4, never, 0, 0},
+        {"a course whose file is gone",
+         SavedCourses({"\t\t\t<Name>Gone</Name>\n\t\t\t<Description>x</Description>\n" + SavedHole("H", 4) +
+                       "\t\t\t<Focus>1</Focus>\n"}),
+         never, never, never, 0, 3},
+        {"a Name that does not lead",
+         SavedCourses({"\t\t\t<Focus>2</Focus>\n\t\t\t<Name>Other</Name>\n" + SavedHole("H", 6)}), never, never, 6,
+         0, 1},
+        {"a course after something that is no course",
+         "\t<Courses length=\"2\">\n\t\t<HoleInfo id=\"5\">\n\t\t\t<Map>H</Map>\n\t\t</HoleInfo>\n"
+         "\t\t<Course id=\"6\">\n\t\t\t<Name>Other</Name>\n" +
+             SavedHole("H", 7) + "\t\t</Course>\n\t</Courses>\n",
+         never, never, never, 0, 0},
+        {"Courses in another case goes to the generic reader",
+         SavedCourses({"\t\t\t<Name>Other</Name>\n" + SavedHole("H", 8)}, "courses"), never, never, never, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game->courses.Clear();
+        for (const Ref<WobbleCourse>& course : {first, second, other}) {
+            course->holes[0]->playCount = never;
+            course->focus = 0;
+            game->courses.Append(course);
+        }
+        game->volume = 0.75f;
+        const LogCapture log;
+        // What follows the list is read as ever.
+        ReadSave(Save(c.text + "\t<Volume>0.5</Volume>\n"));
+        EXPECT_FLOAT_EQ(game->volume, 0.5f);
+        EXPECT_EQ(first->holes[0]->playCount, c.firstPlays);
+        EXPECT_EQ(second->holes[0]->playCount, c.secondPlays);
+        EXPECT_EQ(other->holes[0]->playCount, c.otherPlays);
+        EXPECT_EQ(other->focus, c.otherFocus);
+        EXPECT_EQ(log.Count("**ERR** Tumblequince::Read found unexpected course data element "), c.errors);
+        if (c.errors == 3) {
+            EXPECT_EQ(log.Count("unexpected course data element Description"), 1);
+            EXPECT_EQ(log.Count("unexpected course data element Holes"), 1);
+            EXPECT_EQ(log.Count("unexpected course data element Focus"), 1);
+        }
+    }
+}
+
+TEST_F(SavedGameTest, WithoutCourseFilesTheSavedRecordsBecomeTheList) {
+    LoadRootAndUser();
+    game->ScanArchive();
+    ASSERT_TRUE(game->courses.IsEmpty());
+    ReadSave(Save(SavedCourses({"\t\t\t<Name>Beach</Name>\n" + SavedHole("Dunes", 3),
+                                "\t\t\t<Name>Hill</Name>\n" + SavedHole("Top", 1)})));
+    EXPECT_EQ(CourseNames(), (std::vector<std::string>{"Beach", "Hill"}));
+    ASSERT_EQ(game->courses[0]->holes.Count(), 1);
+    EXPECT_EQ(Text(game->courses[0]->holes[0]->map), "Dunes");
+    EXPECT_EQ(game->courses[0]->holes[0]->playCount, 3);
+}
+
+TEST_F(SavedGameTest, ASaveGameIsReadByPositionAndResumesAtItsShot) {
+    WriteHole("Drop");
+    ReadyToPlay();
+    Ref<WobbleCourse> main = CourseOf("Main", 0, {HoleRecord("Drop")});
+    main->fileName = String::Wrap("Main");
+    game->courses.Append(main);
+    ReadSave(Save("\t<SaveGame>\n\t\t<Course>main</Course>\n\t\t<Hole>drop</Hole>\n\t\t<Mode>1</Mode>\n"
+                  "\t\t<shot>3</shot>\n\t\t<Other>9</Other>\n\t\t<HOLETIMER>700</HOLETIMER>\n\t</SaveGame>\n"
+                  "\t<Volume>0.5</Volume>\n"));
+    EXPECT_EQ(Text(game->resume.courseFile), "main");
+    EXPECT_EQ(Text(game->resume.map), "drop");
+    EXPECT_EQ(game->resume.playMode, 1);
+    EXPECT_FLOAT_EQ(game->volume, 0.5f);
+
+    EXPECT_EQ(game->ResumeSavedGame(), 1);
+    ASSERT_NE(game->hole, nullptr);
+    EXPECT_EQ(game->CurrentRun().shot, 3);
+    EXPECT_EQ(game->CurrentRun().holeTimer, 700);
+}
+
+TEST_F(SavedGameTest, ResetProgressForgetsEverythingAndStartsARandomHoleWithoutSaving) {
+    WriteCourse(kRootCourses, "First", CourseText(0, {{"Drop", 0}}));
+    WriteHole("Drop");
+    ReadyToPlay();
+    const Ref<BehaviourProbe> probe = new BehaviourProbe();
+    game->Character()->AddComponent(probe, true);
+    game->ScanArchive();
+    const Ref<WobbleCourse> before = game->courses[0];
+    before->holes[0]->playCount = 5;
+    game->course = before;
+    game->holeRecord = before->holes[0];
+    game->CurrentRun().holeRecord = before->holes[0];
+    game->CurrentRun().shot = 4;
+    game->CurrentRun().holeTimer = 99;
+    game->currentCourse = 1;
+    game->tutorials.Append(Tumblequince::HowToSkip());
+    game->build = 1;
+    game->screenshotMode = 1;
+    game->trajectory = 1;
+    game->cheat = 1;
+    game->controlScheme = Tumblequince::kAngry;
+    game->controls.scheme = Tumblequince::kAngry;
+    game->controls.secondFingerSteers = 1;
+    game->volume = 0.3f;
+    game->invertSpin = 1;
+    game->saveNeeded = 1;
+    game->Interface().MainMenu().AddWidget(Ref<Widget>(new Label()));
+    game->Interface().OptionsMenu().AddWidget(Ref<Widget>(new Label()));
+
+    game->ResetProgress();
+
+    EXPECT_EQ(game->build, 0);
+    EXPECT_EQ(game->Interface().MainMenu().ItemCount(), 0);
+    EXPECT_EQ(game->screenshotMode, 0);
+    EXPECT_EQ(game->trajectory, 0);
+    EXPECT_EQ(game->Interface().OptionsMenu().ItemCount(), 0);
+    ASSERT_FALSE(probe->heard.empty());
+    EXPECT_EQ(probe->heard[0], "Play Blink");
+    EXPECT_EQ(game->cheat, 0);
+    // Stored only: the controls keep the scheme in use.
+    EXPECT_EQ(game->controlScheme, Tumblequince::kZoomy);
+    EXPECT_EQ(game->controls.scheme, Tumblequince::kAngry);
+    EXPECT_EQ(game->controls.secondFingerSteers, 1);
+    EXPECT_FLOAT_EQ(game->volume, 0.75f);
+    EXPECT_EQ(game->invertSpin, 0);
+    // The list scanned afresh, a hole of it started behind the title.
+    EXPECT_EQ(game->course, nullptr);
+    EXPECT_EQ(game->currentCourse, 0);
+    ASSERT_EQ(game->courses.Count(), 1);
+    EXPECT_NE(game->courses[0], before);
+    EXPECT_EQ(game->courses[0]->holes[0]->playCount, WobbleData::kNeverPlayed);
+    ASSERT_NE(game->hole, nullptr);
+    EXPECT_EQ(game->holeRecord, game->courses[0]->holes[0]);
+    EXPECT_EQ(events.back(), "UI:StartFlyThrough");
+    EXPECT_EQ(game->CurrentRun().shot, 1);
+    EXPECT_EQ(game->CurrentRun().holeTimer, 0);
+    EXPECT_FALSE(Exists(kSavePath));
+    // Every one-time dialog shows again.
+    EXPECT_EQ(game->ShowDialogOnce(Tumblequince::HowToSkip(), 17, 0), 1);
+}
+
+namespace {
+
+// The game playing course A's one hole, whose one star is found: finishing
+// it completes A and unlocks course "Bee", which needs a star.
+class FinishSaveTest : public SavedGameTest {
+protected:
+    void SetUp() override {
+        SavedGameTest::SetUp();
+        LoadRootAndUser();
+        game->FindCharacters();
+        record = HoleRecord("Starry", "0");
+        a = CourseOf("A", 0, {record});
+        game->courses.Append(a);
+        game->courses.Append(CourseOf("Bee", -1, {HoleRecord("B1")}));
+        game->UpdateProgress(nullptr);
+        scene = ReadText<Hole>(TemplateText({"Token1"}));
+        game->hole = scene.Get();
+        game->course = a;
+        game->holeRecord = record;
+        game->CurrentRun().holeRecord = record;
+        game->CurrentRun().shot = 2;
+        game->CurrentRun().holeTimer = 1000;
+        scene->Tokens()[0]->state = Token::kCollected;
+        game->saveNeeded = 1;
+    }
+    void TearDown() override {
+        game->hole = nullptr;
+        scene = nullptr;
+        SavedGameTest::TearDown();
+    }
+    bool SheetHolds(const std::string& key, const std::string& value) {
+        const Lines lines = SheetLines(game->results);
+        return std::find(lines.begin(), lines.end(), std::make_pair(key, value)) != lines.end();
+    }
+
+    HoleInfo* record = nullptr;
+    Ref<WobbleCourse> a;
+    Ref<Hole> scene;
+};
+
+}  // namespace
+
+TEST_F(FinishSaveTest, AFinishedHoleIsSavedWithTheSheetKeepingWhatThePlayEarned) {
+    for (const int32_t mode : {Tumblequince::kNormalPlay, Tumblequince::kPlayTest}) {
+        SCOPED_TRACE(mode);
+        std::filesystem::remove_all(folder + "data/User/Games");
+        record->completeCount = 0;
+        record->tokens.ClearAll();
+        game->progressDirty = 1;
+        game->UpdateProgress(nullptr);
+        game->playMode = mode;
+        game->FinishHole(1);
+        EXPECT_TRUE(SheetHolds("You've unlocked ", "Bee!"));
+        EXPECT_TRUE(SheetHolds("", "Course Complete!"));
+        if (mode == Tumblequince::kPlayTest) {
+            EXPECT_FALSE(Exists(kSavePath));
+            continue;
+        }
+        const std::string text = Read(kSavePath);
+        EXPECT_NE(text.find("<CompleteCount>1</CompleteCount>"), std::string::npos) << text;
+    }
+}
+
+TEST_F(FinishSaveTest, AFailedWriteKeepsThePreviousSaveAndPlayGoesOn) {
+    game->volume = 0.5f;
+    game->SaveState();
+    const std::string previous = Read(kSavePath);
+    ASSERT_NE(previous.find("<Volume>0.5</Volume>"), std::string::npos);
+    const std::string games = folder + "data/User/Games";
+    game->volume = 0.25f;
+    for (const char* failure : {"a read-only folder", "a file-size limit"}) {
+        SCOPED_TRACE(failure);
+        const LogCapture log;
+        {
+            std::unique_ptr<WithoutOverride> lowered;
+            std::unique_ptr<FileSizeLimit> limit;
+            if (std::string(failure) == "a read-only folder") {
+                chmod(games.c_str(), 0555);
+                lowered = std::make_unique<WithoutOverride>();
+            } else {
+                limit = std::make_unique<FileSizeLimit>(64);
+            }
+            record->completeCount = 0;
+            game->progressDirty = 1;
+            game->FinishHole(1);
+        }
+        chmod(games.c_str(), 0755);
+        EXPECT_EQ(log.Count("**ERR** ObjectStream::Open: Unable to create file " + folder + kSavePath) +
+                      log.Count("**ERR** ObjectStream::Close: Unable to write file " + folder + kSavePath),
+                  1);
+        EXPECT_EQ(Read(kSavePath), previous);
+        EXPECT_EQ(GamesFolder(), (std::vector<std::string>{"Tumblequince.cog"}));
+        EXPECT_FALSE(SheetLines(game->results).empty());
+        EXPECT_FLOAT_EQ(Reloaded()->volume, 0.5f);
+    }
+}
