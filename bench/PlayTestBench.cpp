@@ -104,7 +104,8 @@ struct EditedHole {
         game->SetPaused(true);
         game->GetTee()->Unload();
         game->Character()->SetParent(nullptr, ParentMode::kKeepLocal, nullptr);
-        game->CourseEditor().EditHole(record.Get(), WidgetAction(), false);
+        // Without a record the editor takes the hole as it stands, unread.
+        game->CourseEditor().EditHole(nullptr, WidgetAction(), false);
     }
     ~EditedHole() {
         game->CourseEditor().HideEditor();

@@ -30,6 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // A text may close reference cycles: undo them so the drop frees all.
     stream->GetObjects(objects);
-    UnlinkObjects(objects);
+    DropObjects(objects);
     return 0;
 }

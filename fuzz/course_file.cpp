@@ -37,6 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         course->StarsToUnlock();
     }
     // A file may close reference cycles: undo them so the drop frees all.
-    UnlinkObjects(objects);
+    DropObjects(objects);
     return 0;
 }

@@ -112,17 +112,6 @@ void DragVolume(WobbleEd& editor) {
     editor.Redo();
 }
 
-// Unlinks the graph and lets it go newest first: an object held by value in
-// another (a barrel's sensor) is reached after its holder, and must be let go
-// before the holder deletes it.
-void DropGraph(Array<Ref<Object>>& objects) {
-    UnlinkObjects(objects);
-    for (int32_t i = objects.Count() - 1; i >= 0; --i) {
-        objects[i] = nullptr;
-    }
-    objects.Clear();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -154,12 +143,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         editor.StopPlayTest();
         editor.ReloadHole();
-        DropGraph(copy);
+        DropObjects(copy);
     }
     game.Unload();
     game.holeRecord = nullptr;
     PhysicsWorld::ReleaseCurrent();
-    DropGraph(objects);
+    DropObjects(objects);
     ResourceManager::Clear();
     return 0;
 }

@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Facade::ReleaseMaterial();
     }
     // A file may close reference cycles: undo them so the drop frees all.
-    UnlinkObjects(objects);
+    DropObjects(objects);
     // The templates tried stay tried only for this input.
     ResourceManager::Clear();
     return 0;

@@ -27,6 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // A file may close reference cycles: undo them so the drop frees all.
     stream->GetObjects(objects);
-    UnlinkObjects(objects);
+    DropObjects(objects);
     return 0;
 }

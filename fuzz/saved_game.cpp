@@ -74,6 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     game.UpdateProgress(nullptr);
     // A file may close reference cycles: undo them so the drop frees all.
     game.courses.Clear();
-    UnlinkObjects(objects);
+    DropObjects(objects);
     return 0;
 }

@@ -113,6 +113,13 @@ void NodeAnimator::Serialise(ObjectStream* stream, Object* prototype, PropertyIn
 }
 
 void NodeAnimator::WriteAnimations(ObjectStream* stream, NodeAnimator* prototype) {
+    // A snapshot restores the live animator in place: its animations are
+    // the same objects still, and only the plays in progress change in play.
+    // Written, they would be read as a new list and lost, since a snapshot
+    // names no class for them.
+    if (stream->IsSnapshot()) {
+        return;
+    }
     if (!prototype) {
         MakeOwnList();
         ObjectStream::GroupState list(*stream, String::Wrap("Animations"), animations.Count());

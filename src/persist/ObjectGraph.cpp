@@ -104,3 +104,11 @@ void UnlinkObjects(Array<Ref<Object>>& objects) {
         }
     }
 }
+
+void DropObjects(Array<Ref<Object>>& objects) {
+    UnlinkObjects(objects);
+    for (int32_t i = objects.Count() - 1; i >= 0; --i) {
+        objects[i] = nullptr;
+    }
+    objects.Clear();
+}

@@ -13,3 +13,7 @@
 // last outside reference frees everything. The array ends up holding every
 // object reached.
 void UnlinkObjects(Array<Ref<Object>>& objects);
+// Unlinks the graph and lets it go newest first, leaving the array empty: an
+// object held by value in another (a barrel's sensor) is reached after its
+// holder, and must be let go before the holder deletes it.
+void DropObjects(Array<Ref<Object>>& objects);

@@ -10,6 +10,9 @@
 #include "core/ByteBuffer.h"
 #include "object/Clock.h"
 #include "object/ObjectStream.h"
+#include "persist/BinaryObjectStream.h"
+#include "persist/ByteStreamBuffer.h"
+#include "persist/ObjectTable.h"
 #include "persist/XMLObjectStream.h"
 
 namespace {
@@ -165,6 +168,47 @@ TEST_F(NodeAnimatorStorage, AnimatorsAndTheirPlaysRoundTrip) {
         EXPECT_TRUE(read->IsPlaying(Signal("Run")));
         EXPECT_EQ(read->GetTime(Signal("Run")), 40);
     }
+}
+
+TEST_F(NodeAnimatorStorage, ASnapshotRestoresThePlaysAndKeepsTheAnimations) {
+    Add(animator.Get(), "Idle", "Legs");
+    NodeAnimation* run = Add(animator.Get(), "Run", "Arms");
+    node->AddComponent(animator.Get(), true);
+    animator->Play(Signal("Run"), 1.0f, nullptr);
+    EngineClock()->Time += 20;
+    animator->ModifyNode(node.Get());
+    ASSERT_EQ(animator->GetTime(Signal("Run")), 20);
+
+    // Captured and restored in place, as a retry takes a hole back.
+    constexpr uint32_t kCapture = ObjectStream::kSnapshot | ObjectStream::kWrite;
+    constexpr uint32_t kRestore = ObjectStream::kSnapshot | ObjectStream::kRead;
+    ByteStreamBuffer bytes;
+    Ref<ObjectTable> table;
+    {
+        const Ref<BinaryObjectStream> writer = new BinaryObjectStream();
+        std::ostream output(&bytes);
+        writer->SetOutput(&output, kCapture);
+        writer->WriteObject(node.Get());
+        writer->Close();
+        writer->SetOutput(nullptr, 0);
+        writer->GetObjectTable(table);
+    }
+    animator->Play(Signal("Idle"), 1.0f, nullptr);
+    EngineClock()->Time += 50;
+    animator->ModifyNode(node.Get());
+
+    LogCapture log;
+    const Ref<BinaryObjectStream> reader = new BinaryObjectStream();
+    ASSERT_TRUE(reader->OpenBuffer(bytes.Data(), kRestore));
+    reader->SetObjectTable(table);
+    while (reader->ReadObject(Property::Empty())) {
+    }
+    reader->SetOutput(nullptr, 0);
+    EXPECT_EQ(log.Reported(), std::vector<std::string>());
+    ASSERT_EQ(animator->AnimationCount(), 2);
+    EXPECT_EQ(animator->GetAnimation(1), run);
+    EXPECT_TRUE(animator->IsPlaying(Signal("Run")));
+    EXPECT_EQ(animator->GetTime(Signal("Run")), 20);
 }
 
 TEST_F(NodeAnimatorStorage, ATimeWithoutARecordSeeksNothing) {

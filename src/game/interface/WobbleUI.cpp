@@ -6,6 +6,7 @@
 #include "core/ScreenSize.h"
 #include "game/Hole.h"
 #include "game/Tumblequince.h"
+#include "game/objects/Tee.h"
 #include "game/interface/IconAtlas.h"
 #include "game/objects/WobbleTot.h"
 #include "geometry/Curve.h"
@@ -437,6 +438,11 @@ void WobbleUI::Draw(Renderer&) {
     const float dt = clock->stepSeconds;
     const int32_t ms = clock->TimeStep;
     if (game) {
+        if (game->trajectory) {
+            if (Tee* tee = game->GetTee()) {
+                tee->DrawAim();
+            }
+        }
         game->volumeZone.DrawOutside(0xFF000000u, 0);
     }
     switch (mode) {

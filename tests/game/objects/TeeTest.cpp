@@ -10,6 +10,7 @@
 #include "game/HoleInfo.h"
 #include "game/SoundEffects.h"
 #include "game/objects/GameSignals.h"
+#include "game/interface/WobbleUI.h"
 #include "game/objects/Tee.h"
 #include "game/objects/WobbleTot.h"
 #include "object/Clock.h"
@@ -19,6 +20,7 @@
 #include "scene/Camera.h"
 #include "scene/Cinematographer.h"
 #include "scene/ListContainer.h"
+#include "scene/Renderer.h"
 #include "scene/MassProperties.h"
 #include "scene/Physics.h"
 #include "skeleton/Skeleton.h"
@@ -494,6 +496,18 @@ TEST_F(TeePathTest, NothingIsDrawnForAPullBelowTheLeast) {
     EXPECT_TRUE(paths->strip.empty());
     EXPECT_EQ(paths->LastCall("DrawColouredLineStrip"), nullptr);
     tee->DrawTrajectory({0.0f, Tee::kMinStretch});
+    EXPECT_EQ(paths->strip.size(), 48u);
+}
+
+TEST_F(TeePathTest, TheInterfaceDrawsTheAimedPathOnlyWithTheTrajectorySettingOn) {
+    MakeTee();
+    LoadAndAim({0.0f, -1.0f});
+    Renderer renderer;
+    game->trajectory = 0;
+    game->Interface().Draw(renderer);
+    EXPECT_TRUE(paths->strip.empty());
+    game->trajectory = 1;
+    game->Interface().Draw(renderer);
     EXPECT_EQ(paths->strip.size(), 48u);
 }
 
