@@ -21,7 +21,6 @@ namespace {
 // objects let go of what they hold.
 constexpr int32_t kActorsOut = 2;
 
-
 }  // namespace
 
 WidgetAction WobbleEd::EditorAction(int32_t id, int32_t value) {

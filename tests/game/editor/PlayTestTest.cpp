@@ -221,6 +221,31 @@ TEST_F(PlayTestTest, RestartingAndStartingAgainPlayAFreshCopyOfTheEditedWorld) {
     EXPECT_EQ(game->hole.Get(), edited.Get());
 }
 
+// The results' "Replay" and "Edit", and stepping a hole while the edits
+// are not yet saved, as the overlay's commands reach the play test.
+TEST_F(PlayTestTest, TheOverlaysCommandsRestartAndStopTheTest) {
+    OpenOn({});
+    ed->StartPlayTest();
+    const Ref<Container> first = game->hole;
+    EXPECT_TRUE(overlay->RunCommand(WobbleUI::kReplay, -1));
+    EXPECT_EQ(ed->playTest, 1);
+    EXPECT_NE(game->hole.Get(), first.Get());
+    EXPECT_NE(game->hole.Get(), edited.Get());
+
+    RenameEdit* rename = new RenameEdit(Named(edited.Get(), "Rock"), "Boulder");
+    rename->Do();
+    ed->Undos().Add(rename);
+    const Ref<Container> second = game->hole;
+    overlay->StepHole(1, true);
+    EXPECT_EQ(ed->playTest, 1);
+    EXPECT_NE(game->hole.Get(), second.Get());
+    EXPECT_EQ(ed->savedWorld.Get(), edited.Get());
+
+    EXPECT_TRUE(overlay->RunCommand(WobbleUI::kEndPlayTest, -1));
+    EXPECT_EQ(ed->playTest, 0);
+    EXPECT_EQ(game->hole.Get(), edited.Get());
+}
+
 TEST_F(PlayTestTest, PausingAPlayTestStopsItAndStillPauses) {
     OpenOn({});
     ed->StartPlayTest();
