@@ -6,6 +6,7 @@
 #include "EditorOverlayTesting.h"
 #include "game/GameKinds.h"
 #include "game/HoleInfo.h"
+#include "game/WobbleCourse.h"
 #include "game/Tumblequince.h"
 #include "game/editor/WorldBuffer.h"
 #include "game/objects/Tee.h"
@@ -244,6 +245,30 @@ TEST_F(PlayTestTest, TheOverlaysCommandsRestartAndStopTheTest) {
     EXPECT_TRUE(overlay->RunCommand(WobbleUI::kEndPlayTest, -1));
     EXPECT_EQ(ed->playTest, 0);
     EXPECT_EQ(game->hole.Get(), edited.Get());
+}
+
+TEST_F(PlayTestTest, SteppingWithoutEditsPlaysTheNextHoleAndNothingPastTheLast) {
+    Write(std::string(kRootHoles) + "Next.cog", EditedHoleText({}));
+    const Ref<WobbleCourse> course = new WobbleCourse();
+    const Ref<HoleInfo> next = new HoleInfo();
+    next->map = String::Wrap("Next");
+    course->holes.Append(record.Get());
+    course->holes.Append(next.Get());
+    game->course = course;
+    game->holeIndex = 0;
+    OpenOn({});
+    ed->StartPlayTest();
+    overlay->StepHole(1, false);
+    EXPECT_EQ(ed->playTest, 1);
+    EXPECT_EQ(ed->holeRecord, next.Get());
+    EXPECT_EQ(game->holeIndex, 1);
+    EXPECT_EQ(course->focus, 1);
+    const Ref<Container> playing = game->hole;
+    overlay->StepHole(1, false);
+    EXPECT_EQ(game->hole.Get(), playing.Get());
+    EXPECT_EQ(ed->holeRecord, next.Get());
+    EXPECT_EQ(ed->playTest, 1);
+    game->course = nullptr;
 }
 
 TEST_F(PlayTestTest, PausingAPlayTestStopsItAndStillPauses) {
