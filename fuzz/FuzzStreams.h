@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/Array.h"
 #include "core/ByteBuffer.h"
 #include "core/Ref.h"
 #include "object/ObjectStream.h"
+#include "object/Property.h"
 #include "persist/BinaryObjectStream.h"
 #include "persist/XMLObjectStream.h"
 
@@ -44,4 +46,13 @@ inline Ref<StreamTranslator> OpenStream(const uint8_t* data, size_t size, bool t
         return Ref<StreamTranslator>();
     }
     return stream;
+}
+
+// The root read as a resource load reads it (loading depth raised), then
+// every object the stream made, appended after it.
+inline void ReadAsLoad(StreamTranslator& stream, Array<Ref<Object>>& objects) {
+    ++LoadingDepth;
+    objects.Append(stream.ReadObject(Property::Empty()));
+    --LoadingDepth;
+    stream.GetObjects(objects);
 }

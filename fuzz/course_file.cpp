@@ -19,10 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     Array<Ref<Object>> objects;
-    ++LoadingDepth;
-    objects.Append(scan->ReadObject(Property::Empty()));
-    --LoadingDepth;
-    scan->GetObjects(objects);
+    ReadAsLoad(*scan, objects);
 
     WobbleCourse* course = ObjectCast<WobbleCourse>(objects[0].Get());
     if (course) {

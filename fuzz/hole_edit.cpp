@@ -126,10 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     Array<Ref<Object>> objects;
-    ++LoadingDepth;
-    objects.Append(stream->ReadObject(Property::Empty()));
-    --LoadingDepth;
-    stream->GetObjects(objects);
+    ReadAsLoad(*stream, objects);
 
     if (Hole* hole = ObjectCast<Hole>(objects[0].Get())) {
         OpenForEditing(game, hole, headless.record.Get());

@@ -24,6 +24,8 @@ public:
     // editor attached to every device in a new layer with the action, the
     // screen emptied and the editor put on it.
     void Open(Font* font, WidgetContainer* screen, const WidgetAction& binding);
+    // A widget's own opening stays reachable beside the one above.
+    using Label::Open;
     // Always taken.
     int32_t KeyDown(int32_t key, int32_t value) override;
     // Compares the code, ignoring case, with the game's codes in their

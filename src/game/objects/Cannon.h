@@ -138,5 +138,5 @@ public:
     int32_t nextShot = 0;
 
 private:
-    int32_t spare = 0;
+    [[maybe_unused]] int32_t spare = 0;
 };
