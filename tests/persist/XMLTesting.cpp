@@ -89,7 +89,7 @@ Class* Holder::StaticClass() {
 
 namespace {
 
-const ClassGetter kClasses[] = {
+const ClassGetter kXmlClasses[] = {
     &Item::StaticClass,
     &Special::StaticClass,
     &NamedC::StaticClass,
@@ -97,7 +97,7 @@ const ClassGetter kClasses[] = {
     &Holder::StaticClass,
 };
 
-const ClassList kList(ClassGroup::kTests, kClasses);
+const ClassList kXmlList(ClassGroup::kTests, kXmlClasses);
 
 }  // namespace
 
