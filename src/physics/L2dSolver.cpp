@@ -212,7 +212,6 @@ void L2dSolver::ApplyExternal(Array<Physics*>& bodies, float seconds) {
 
 int32_t L2dSolver::WriteRows(Array<Constraint*>& constraints, int32_t counted, int32_t bodyCount) {
     SetLength(rows, counted);
-    std::memset(static_cast<void*>(rows.Data()), 0, sizeof(SolverRow) * static_cast<size_t>(counted));
     SolverRows cursor(rows.Data(), counted, *this);
     for (int32_t i = 0; i < constraints.Count(); ++i) {
         constraints[i]->BuildRows(cursor);
@@ -245,6 +244,8 @@ void L2dSolver::PrepareRows(Array<Physics*>& bodies, int32_t count) {
         acc[1] = body->velocity.y * h + inverseMass * body->force.y;
         acc[2] = body->spin.z * h + states[i].inverseInertia * body->torque;
     }
+    // One pass over the rows: a pile's rows outgrow the caches.
+    SetLength(sweepRows, count);
     for (int32_t k = 0; k < count; ++k) {
         SolverRow& row = rows[k];
         float rhs = row.target * h;
@@ -256,10 +257,6 @@ void L2dSolver::PrepareRows(Array<Physics*>& bodies, int32_t count) {
         }
         row.target = rhs;
         row.softness *= h;
-    }
-    SetLength(sweepRows, count);
-    for (int32_t k = 0; k < count; ++k) {
-        SolverRow& row = rows[k];
         SweepRow& sweep = sweepRows[k];
         std::memset(static_cast<void*>(&sweep), 0, sizeof(sweep));
         float d = 0.0f;
@@ -350,19 +347,16 @@ void L2dSolver::Sweep(int32_t count) {
                 delta -= Dot3(row.jacobianB, allStates[row.bodyB].acceleration);
             }
             const float wanted = old + delta;
-            float applied = delta;
-            float change = std::fabs(delta);
-            if (wanted < row.lower) {
-                force[i] = row.lower;
-                applied = row.lower - old;
-                change = std::fabs(old - row.lower);
-            } else if (wanted > row.upper) {
-                force[i] = row.upper;
-                applied = row.upper - old;
-                change = std::fabs(old - row.upper);
-            } else {
-                force[i] = wanted;
-            }
+            // Chosen rather than branched on: which bound a row meets changes
+            // from row to row past any prediction. A force within its
+            // bounds moves by the delta itself, as rounding old + delta
+            // back would not.
+            const bool below = wanted < row.lower;
+            const bool above = !below && wanted > row.upper;
+            const float kept = below ? row.lower : above ? row.upper : wanted;
+            force[i] = kept;
+            const float applied = below || above ? kept - old : delta;
+            const float change = std::fabs(applied);
             if (change > convergenceLimit) {
                 converged = false;
             }
