@@ -181,7 +181,6 @@ void L2dSolver::ApplyExternal(Array<Physics*>& bodies, float seconds) {
             }
         }
         SolverBodyState& state = states[i];
-        state.inertia = izz;
         // A body without a moment about z does not turn.
         state.inverseInertia = izz > 0.0f && std::isfinite(izz) ? 1.0f / izz : 0.0f;
         if (!(body->physicsFlags & kNoGravity)) {

@@ -30,13 +30,13 @@ struct SweepRow {
     float mu;
 };
 
-// An island body's moment of inertia about z, its inverse, and three
-// accelerations (x, y, angular): first the unconstrained one, then the one
-// the constraints add.
+// An island body's three accelerations (x, y, angular): first the
+// unconstrained one, then the one the constraints add; and the inverse of
+// its moment of inertia about z. Four words, so a pile's bodies fill as few
+// cache lines as they can while the sweep reads them in any order.
 struct SolverBodyState {
-    float inertia;
-    float inverseInertia;
     float acceleration[3];
+    float inverseInertia;
 };
 
 // The game's physics world: steps the awake bodies each tick by the clock's
