@@ -196,7 +196,7 @@ private:
         for (const FrameGeometry::Place& place : geometry.sprites) {
             Ref<GLESSprite> sprite = new GLESSprite();
             sprite->Setup(nullptr);
-            const float half = FrameGeometry::SpriteHalf(place);
+            const float half = geometry.SpriteHalf(place);
             sprite->extents = {half, half};
             sprite->SetMaterial(spriteShader, 0);
             Place(sprite, place);

@@ -20,6 +20,7 @@ namespace {
 constexpr int32_t kGlyphBatch = 100;
 constexpr int32_t kMeshColumns = 8;
 constexpr float kTanHalfHeight = 0.57735027f;  // tan(30 degrees)
+constexpr float kMeshDepth = -12.0f;
 
 // Mipmapped textures are filtered as the engine's file textures are: GL
 // builds the chain, minification blends two levels.
@@ -80,7 +81,7 @@ FrameGeometry::FrameGeometry(const FrameLoad& load_) : load(load_) {
     const float rowStep = rows > 4 ? 8.0f / static_cast<float>(rows) : 2.0f;
     for (int32_t i = 0; i < load.meshes; ++i) {
         meshes.push_back({-7.0f + 2.0f * static_cast<float>(i % kMeshColumns),
-                          -3.0f + rowStep * static_cast<float>(i / kMeshColumns), -12.0f});
+                          -3.0f + rowStep * static_cast<float>(i / kMeshColumns), kMeshDepth});
     }
     BuildSphere(load.meshTriangles);
     for (int y = 0; y < kSpriteTextureSize; ++y) {
@@ -98,8 +99,12 @@ FrameGeometry::FrameGeometry(const FrameLoad& load_) : load(load_) {
     }
 }
 
-float FrameGeometry::SpriteHalf(const Place& place) {
-    return kSpritePixels * 0.5f * (2.0f * -place.z * kTanHalfHeight) / kFrameHeight;
+float FrameGeometry::SpriteHalf(const Place& place) const {
+    return load.spritePixels * 0.5f * (2.0f * -place.z * kTanHalfHeight) / kFrameHeight;
+}
+
+float FrameGeometry::MeshPixelsPerUnit() {
+    return 0.5f * kFrameHeight / (-kMeshDepth * kTanHalfHeight);
 }
 
 void FrameGeometry::BuildSphere(int32_t triangles) {
@@ -115,7 +120,8 @@ void FrameGeometry::BuildSphere(int32_t triangles) {
             const float nx = std::sin(theta) * std::cos(phi);
             const float ny = std::cos(theta);
             const float nz = std::sin(theta) * std::sin(phi);
-            vertices.insert(vertices.end(), {0.8f * nx, 0.8f * ny, 0.8f * nz, nx, ny, nz});
+            const float r = load.meshRadius;
+            vertices.insert(vertices.end(), {r * nx, r * ny, r * nz, nx, ny, nz});
         }
     }
     for (int32_t stack = 0; stack < stacks; ++stack) {
@@ -170,13 +176,18 @@ PlainFrame::PlainFrame(const FrameGeometry& geometry_, bool mipmapped) : geometr
                                                  base, static_cast<uint16_t>(base + 2),
                                                  static_cast<uint16_t>(base + 3)});
     }
-    // Lines of 50 glyphs, 20 pixels apart.
+    // Lines of 50 glyphs (fewer when larger ones would pass the screen's
+    // width), a glyph and a half high apart.
+    const float scale = geometry.load.glyphScale;
+    const float w = 10.0f * scale;
+    const float h = 16.0f * scale;
+    const int32_t perLine = std::max(1, std::min(50, static_cast<int32_t>((kFrameWidth - 40) / (w + 2.0f * scale))));
     for (int32_t g = 0; g < geometry.load.glyphs; ++g) {
-        const float x = 20.0f + static_cast<float>(g % 50) * 12.0f;
-        const float y = 20.0f + static_cast<float>(g / 50) * 20.0f;
+        const float x = 20.0f + static_cast<float>(g % perLine) * (w + 2.0f * scale);
+        const float y = 20.0f + static_cast<float>(g / perLine) * (h + 4.0f * scale);
         const float u = static_cast<float>(g % 16) / 16.0f;
         const float v = static_cast<float>(g / 16 % 16) / 16.0f;
-        glyphVertices.insert(glyphVertices.end(), {x, y, x + 10.0f, y, x + 10.0f, y + 16.0f, x, y + 16.0f});
+        glyphVertices.insert(glyphVertices.end(), {x, y, x + w, y, x + w, y + h, x, y + h});
         glyphUVs.insert(glyphUVs.end(), {u, v, u + 0.0625f, v, u + 0.0625f, v + 0.0625f, u, v + 0.0625f});
     }
 }
@@ -242,7 +253,7 @@ void PlainFrame::DrawSprites() {
     glTexCoordPointer(2, GL_FLOAT, 0, uv);
     for (size_t i : order) {
         const FrameGeometry::Place& place = geometry.sprites[i];
-        const float half = FrameGeometry::SpriteHalf(place);
+        const float half = geometry.SpriteHalf(place);
         const float corners[12] = {half, -half, 0, -half, -half, 0, half, half, 0, -half, half, 0};
         glLoadIdentity();
         glTranslatef(place.x, place.y, place.z);

@@ -14,12 +14,11 @@ class Camera;
 // against, and the context both draw on: a 1024x600 frame of blended,
 // textured sprites of 48 pixels, lit sphere meshes and glyphs, each sprite
 // and mesh a matrix load and a draw, the glyphs in batches of 100, through
-// the engine camera's matrices. The frame ends with glFinish, so the time is
-// the frame's, drawing included.
+// the engine camera's matrices (by default; FrameLoad sizes it). The frame
+// ends with glFinish, so the time is the frame's, drawing included.
 
 constexpr int kFrameWidth = 1024;
 constexpr int kFrameHeight = 600;
-constexpr int kSpritePixels = 48;
 constexpr int kSpriteTextureSize = 64;
 
 // A GL ES 1.1 context on SDL's offscreen driver (the GL tests' own) of the
@@ -35,13 +34,17 @@ private:
     bool ready = false;
 };
 
-// How much a frame draws: sprites, meshes of about meshTriangles each, and
-// glyphs.
+// How much a frame draws: sprites of a side in pixels, sphere meshes of
+// about meshTriangles each of a radius in world units (seen 12 units away:
+// 0.8 is 35 pixels), and glyphs of 10 by 16 pixels times glyphScale.
 struct FrameLoad {
     int32_t sprites = 1000;
+    float spritePixels = 48.0f;
     int32_t meshes = 32;
     int32_t meshTriangles = 1024;
+    float meshRadius = 0.8f;
     int32_t glyphs = 200;
+    float glyphScale = 1.0f;
 };
 
 // What both sides of the frame benchmark draw: where the sprites and meshes
@@ -53,8 +56,10 @@ struct FrameGeometry {
         float x, y, z;
     };
     static constexpr float kAspect = static_cast<float>(kFrameWidth) / kFrameHeight;
-    // Half a sprite of kSpritePixels in world units at its depth.
-    static float SpriteHalf(const Place& place);
+    // Half a sprite in world units at its depth.
+    float SpriteHalf(const Place& place) const;
+    // The pixels a mesh's radius covers at the meshes' depth.
+    static float MeshPixelsPerUnit();
 
     FrameLoad load;
     std::vector<Place> sprites;
