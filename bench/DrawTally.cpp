@@ -154,6 +154,9 @@ void __wrap_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* 
             ++tally.meshDraws;
             tally.meshTriangles += count / 3;
             tally.meshPixels += pixels;
+            if (glIsEnabled(GL_TEXTURE_2D)) {
+                tally.texturedMeshPixels += pixels;
+            }
         }
     }
     __real_glDrawElements(mode, count, type, indices);

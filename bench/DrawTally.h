@@ -23,6 +23,8 @@ struct DrawTally {
     // viewport.
     double spritePixels = 0.0;
     double meshPixels = 0.0;
+    // Of those, the pixels of meshes drawn with a texture.
+    double texturedMeshPixels = 0.0;
     double glyphPixels = 0.0;
 
     int32_t Draws() const { return sprites + meshDraws + glyphDraws + otherDraws; }

@@ -406,6 +406,7 @@ void ReportTally(benchmark::State& state, const DrawTally& tally) {
     state.counters["other_draws"] = tally.otherDraws;
     state.counters["sprite_px"] = tally.spritePixels;
     state.counters["mesh_px"] = tally.meshPixels;
+    state.counters["textured_mesh_px"] = tally.texturedMeshPixels;
     state.counters["glyph_px"] = tally.glyphPixels;
 }
 
@@ -449,7 +450,8 @@ bool Ready(benchmark::State& state, GameRun& run) {
 }
 
 // The loop's frame for the game's: as many sprites, meshes and glyphs, each
-// kind covering as many pixels (a sphere's lit front is a disc).
+// kind covering as many pixels (a sphere's lit front is a disc), as large a
+// share of the meshes textured as of the game's mesh pixels.
 FrameLoad LoadOf(const DrawTally& tally) {
     FrameLoad load;
     load.sprites = tally.sprites;
@@ -461,6 +463,10 @@ FrameLoad LoadOf(const DrawTally& tally) {
         load.meshTriangles = static_cast<int32_t>(tally.meshTriangles / tally.meshDraws);
         const double disc = std::sqrt(tally.meshPixels / tally.meshDraws / 3.14159265);
         load.meshRadius = std::max(0.05f, static_cast<float>(disc) / FrameGeometry::MeshPixelsPerUnit());
+        if (tally.meshPixels > 0.0) {
+            load.texturedMeshes =
+                static_cast<int32_t>(std::lround(tally.meshDraws * tally.texturedMeshPixels / tally.meshPixels));
+        }
     }
     load.glyphs = tally.glyphs;
     if (tally.glyphs > 0) {

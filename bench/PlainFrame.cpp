@@ -122,6 +122,8 @@ void FrameGeometry::BuildSphere(int32_t triangles) {
             const float nz = std::sin(theta) * std::sin(phi);
             const float r = load.meshRadius;
             vertices.insert(vertices.end(), {r * nx, r * ny, r * nz, nx, ny, nz});
+            uvs.insert(uvs.end(), {static_cast<float>(slice) / static_cast<float>(slices),
+                                   static_cast<float>(stack) / static_cast<float>(stacks)});
         }
     }
     for (int32_t stack = 0; stack < stacks; ++stack) {
@@ -222,14 +224,26 @@ void PlainFrame::DrawMeshes() {
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
+    glDisable(GL_TEXTURE_2D);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    if (geometry.load.texturedMeshes > 0) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, spriteTexture);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, 0, geometry.uvs.data());
+    }
     const GLsizei stride = 6 * sizeof(float);
     glVertexPointer(3, GL_FLOAT, stride, geometry.vertices.data());
     glNormalPointer(GL_FLOAT, stride, geometry.vertices.data() + 3);
-    for (const FrameGeometry::Place& place : geometry.meshes) {
+    for (size_t i = 0; i < geometry.meshes.size(); ++i) {
+        const FrameGeometry::Place& place = geometry.meshes[i];
+        // The textured ones first, then the rest plain.
+        if (static_cast<int32_t>(i) == geometry.load.texturedMeshes) {
+            glDisable(GL_TEXTURE_2D);
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        }
         glLoadIdentity();
         glTranslatef(place.x, place.y, place.z);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(geometry.indices.size()), GL_UNSIGNED_SHORT,

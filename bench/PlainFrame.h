@@ -43,6 +43,9 @@ struct FrameLoad {
     int32_t meshes = 32;
     int32_t meshTriangles = 1024;
     float meshRadius = 0.8f;
+    // How many of the meshes are textured (mipmapped) and lit, as the
+    // engine's textured materials draw.
+    int32_t texturedMeshes = 0;
     int32_t glyphs = 200;
     float glyphScale = 1.0f;
 };
@@ -67,6 +70,8 @@ struct FrameGeometry {
     // Position, then normal: the engine's vertex order.
     std::vector<float> vertices;
     std::vector<uint16_t> indices;
+    // Texture coordinates of the sphere's vertices: around and down.
+    std::vector<float> uvs;
     std::vector<uint8_t> spriteImage;
     std::vector<uint8_t> glyphSheet;
 
