@@ -4,10 +4,10 @@
 // content's courses (the one whose play frame makes the most draw calls,
 // the character waiting in the tee). Each frame is the program's: the
 // game ticks 16 ms and the System fires "Render" through the render chain
-// the content's "init" script connects. The game runs on a GL System
-// of the bench's over the build's content module (app/native/Resources,
-// build the "content" target first), in a runtime folder of its own so that
-// "data/User" starts empty.
+// the content's "init" script connects. The game runs on the platform's
+// System (on the bench's context) over the build's content module
+// (app/native/Resources: build the "content" target first), in a runtime
+// folder of its own so that "data/User" starts empty.
 //
 // The peer is the hand-written GL loop (PlainFrame.h) drawing as many
 // sprites, meshes of as many triangles and glyphs as the game's frame draws,
@@ -39,16 +39,12 @@
 #include "PlainFrame.h"
 #include "backend/gles/GLESRenderTarget.h"
 #include "backend/gles/OpenGLES.h"
-#include "backend/platform/BBKeyboard.h"
-#include "backend/platform/BBSound.h"
-#include "backend/platform/BBTouch.h"
-#include "backend/platform/files/FileResources.h"
+#include "backend/platform/Blackberry.h"
 #include "core/Random.h"
 #include "game/HoleInfo.h"
 #include "game/Tumblequince.h"
 #include "game/WobbleCourse.h"
 #include "game/interface/WobbleUI.h"
-#include "ui/InputDevice.h"
 
 namespace {
 
@@ -93,27 +89,22 @@ public:
     bool ok = false;
 };
 
-// The game's System on the frame context: the GL drawing interface, the
-// platform's files below the runtime folder, its touch, keyboard and sound
-// devices (OpenAL on its null back end), a clock that advances with the
-// frames. No window (the frame is the context's) and no loop of its own: the
-// game's start-up returns where the loop would start, and the benchmark
-// runs the frames.
-class GameSystem : public OpenGLES {
+// The platform's System on the frame context rather than a window of its
+// own: its touch, keyboard and sound devices (OpenAL on its null back end),
+// its files below the runtime folder and its frame steps, on a clock that
+// advances 16 ms a frame. Its start-up is the platform's without the window
+// (the frame is the context's), and the game's start-up returns where the
+// loop would start: the benchmark runs the frames.
+class GameSystem : public Blackberry {
 public:
-    explicit GameSystem(const String& runtime)
-        : OpenGLES(runtime, runtime + String::Wrap("logs/")), files(runtime) {
-        touch.AddRef();
-        keyboard.AddRef();
-        sound.AddRef();
-        AddDevice(&touch);
-        CurrentPointerDevice() = &touch;
-        AddDevice(&keyboard);
-        CurrentKeyboardDevice() = &keyboard;
+    explicit GameSystem(const String& runtime) : Blackberry(runtime, runtime + String::Wrap("logs/")) {
+        // Every frame is presented at once.
+        SetFramePeriod(0);
+        SetLastUpdate(microseconds);
     }
 
-    // As the platform's, on the context: the screen's size and density, the
-    // GL defaults, the generator's seed, the engine's start-up.
+    // The screen's size and density, the GL defaults, the generator's seed
+    // as the platform's, the engine's start-up.
     void Init(const ProgramArguments& arguments) override {
         screen->DPI = 169.333f;
         screen->Width = kFrameWidth;
@@ -133,57 +124,27 @@ public:
         }
     }
 
-    // One pass of the program's loop on a 16 ms clock: the devices polled,
-    // the game ticked, the frame drawn and finished.
+    // One pass of the platform's loop, 16 ms on: the devices polled and the
+    // game ticked, the frame drawn and finished.
     void Frame() {
         microseconds += kFrameMs * 1000u;
-        for (int32_t i = devices.Count() - 1; i >= 0; --i) {
-            devices[i]->Poll();
-        }
-        if (Game* game = CurrentGame()) {
-            game->Tick(kFrameMs);
-        }
+        Update(microseconds);
         Draw(true);
         glFinish();
     }
 
-    bool Draw(bool fireRender) override {
-        if (fireRender) {
-            FireRender();
-        }
-        return true;
-    }
     void MainLoop() override {}
-    void RequestExit() override {}
+    // The platform's sets the viewport of its own context only.
     void SetViewport(Viewport* target) override {
         if (target) {
             glViewport(target->x, target->y, target->width, target->height);
             glDepthRangef(target->depthNear, target->depthFar);
         }
     }
-    DisplayMode* DisplayModes() override { return nullptr; }
-    void SetDisplayMode(DisplayMode*) override {}
-    DisplayMode* CurrentDisplayMode() override { return nullptr; }
     uint32_t Microseconds() override { return microseconds; }
 
-    void SetModuleFolders(Module* module) override { files.SetModuleFolders(module); }
-    void ResetModule(Module* module) override { files.ResetModule(module); }
-    bool ResolveResource(Resource& record, int32_t flag) override { return files.ResolveResource(record, flag); }
-    void ListResources(Resource& request, Array<Resource>& list, bool unique) override {
-        files.ListResources(request, list, unique);
-    }
-    bool CopyResource(Resource& source, Resource& target) override { return files.CopyResource(source, target); }
-    bool RenameResource(Resource& record, const String& newName) override {
-        return files.RenameResource(record, newName);
-    }
-    bool DeleteResource(Resource& record, int32_t flag) override { return files.DeleteResource(record, flag); }
-
 private:
-    FileResources files;
-    BBTouch touch;
-    BBKeyboard keyboard;
-    BBSound sound;
-    uint32_t microseconds = 0;
+    uint32_t microseconds = 1000000u;
 };
 
 // The game, started once for the program and kept to its end (as the
