@@ -235,6 +235,9 @@ private:
             problem = "the game did not start";
             return;
         }
+        // The program never lets its game go; nor may a later benchmark's
+        // System, shutting down whatever game is current.
+        KeepForGood(game);
         game->Run(arguments);
         std::atexit(&AtExit);
         if (game->Interface().Mode() != WobbleUI::kTitle) {
@@ -249,7 +252,6 @@ private:
         GameRun& run = Get();
         KeepForGood(CurrentWorld().Get());
         KeepForGood(CurrentCamera().Get());
-        KeepForGood(run.game);
         KeepForGood(run.system.Get());
         run.folder.Remove();
     }
@@ -398,15 +400,23 @@ private:
     double wall;
 };
 
-bool Ready(benchmark::State& state, GameRun& run) {
+// The game running undisturbed, the scene's draws counted, labelled and
+// reported; false, the benchmark skipped, otherwise.
+bool CountScene(benchmark::State& state, Scene scene, DrawTally& tally) {
+    GameRun& run = GameRun::Get();
+    if (run.Problem().empty() && run.Displaced()) {
+        state.SkipWithError("another benchmark's System took the game's place: run with --benchmark_filter=GameFrame");
+        return false;
+    }
+    if (run.Problem().empty()) {
+        tally = run.Tally(scene);
+    }
     if (!run.Problem().empty()) {
         state.SkipWithError(run.Problem().c_str());
         return false;
     }
-    if (run.Displaced()) {
-        state.SkipWithError("another benchmark's System took the game's place: run with --benchmark_filter=GameFrame");
-        return false;
-    }
+    state.SetLabel(run.Label(scene));
+    ReportTally(state, tally);
     return true;
 }
 
@@ -438,13 +448,8 @@ FrameLoad LoadOf(const DrawTally& tally) {
 
 void BM_GameFrameLoop(benchmark::State& state) {
     const Scene scene = static_cast<Scene>(state.range(0));
-    GameRun& run = GameRun::Get();
-    if (!Ready(state, run)) {
-        return;
-    }
-    const DrawTally tally = run.Tally(scene);
-    if (!run.Problem().empty()) {
-        state.SkipWithError(run.Problem().c_str());
+    DrawTally tally;
+    if (!CountScene(state, scene, tally)) {
         return;
     }
     const FrameLoad load = LoadOf(tally);
@@ -454,8 +459,6 @@ void BM_GameFrameLoop(benchmark::State& state) {
     StartDrawTally();
     frame.Draw();
     const DrawTally drawn = StopDrawTally();
-    state.SetLabel(run.Label(scene));
-    ReportTally(state, tally);
     // The loop's own frame measured alike.
     state.counters["loop_tris"] = static_cast<double>(drawn.meshTriangles);
     state.counters["loop_sprite_px"] = drawn.spritePixels;
@@ -470,17 +473,15 @@ void BM_GameFrameLoop(benchmark::State& state) {
 
 void BM_GameFrame(benchmark::State& state) {
     const Scene scene = static_cast<Scene>(state.range(0));
-    GameRun& run = GameRun::Get();
-    if (!Ready(state, run)) {
+    DrawTally tally;
+    if (!CountScene(state, scene, tally)) {
         return;
     }
-    const DrawTally tally = run.Tally(scene);
+    GameRun& run = GameRun::Get();
     if (!run.Enter(scene)) {
         state.SkipWithError(run.Problem().c_str());
         return;
     }
-    state.SetLabel(run.Label(scene));
-    ReportTally(state, tally);
     const FrameMeter meter;
     for (auto _ : state) {
         run.Frame();
