@@ -216,17 +216,6 @@ public:
     virtual void DrawHUD();
     // How far the character has to go, or has gone, with "m".
     String DistanceText() const;
-    // What the distance text shows: metres with one decimal, or whole
-    // metres when the hole has neither a distance to beat nor goals.
-    struct Distance {
-        bool whole = false;
-        float metres = 0.0f;
-        int32_t wholeMetres = 0;
-        // The same text: the same kind and the same number, bit for bit.
-        bool Same(const Distance& other) const;
-    };
-    Distance MeasureDistance() const;
-    static String DistanceWords(const Distance& distance);
     // The aim's elevation in degrees, from -90 to 90, through the engine's
     // 16-bit angle.
     static float AimElevation(float x, float y);
@@ -322,6 +311,18 @@ protected:
     Ref<Icon> holeBack;
     // Set by every dialog shown.
     int32_t popupShown = 0;
+
+    // What the distance text shows: metres with one decimal, or whole
+    // metres when the hole has neither a distance to beat nor goals.
+    struct Distance {
+        bool whole = false;
+        float metres = 0.0f;
+        int32_t wholeMetres = 0;
+        // The same text: the same kind and the same number, bit for bit.
+        bool Same(const Distance& other) const;
+    };
+    Distance MeasureDistance() const;
+    static String DistanceWords(const Distance& distance);
 
     // What is drawn every frame, made again only when the number it shows
     // changes and measured again only when it or its font changes: the
