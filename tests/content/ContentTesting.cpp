@@ -67,8 +67,7 @@ void ContentTest::TearDown() {
 std::vector<std::string> ContentTest::Errors() const {
     std::vector<std::string> errors;
     for (const std::string& line : log->Lines()) {
-        // The user's module has no script of its own: not the content's.
-        if (line.find("**ERR** ") != std::string::npos && line.find("User.init") == std::string::npos) {
+        if (line.find("**ERR** ") != std::string::npos) {
             errors.push_back(line);
         }
     }
