@@ -15,12 +15,14 @@
 #include "game/objects/Tee.h"
 #include "game/objects/WobbleSolver.h"
 #include "game/objects/WobbleTot.h"
+#include "geometry/Curve.h"
 #include "persist/Resource.h"
 #include "persist/StreamTranslator.h"
 #include "physics/PhysicsWorld.h"
 #include "runtime/Start.h"
 #include "core/ScreenSize.h"
 #include "scene/Camera.h"
+#include "scene/Renderer.h"
 #include "ui/WidgetContainer.h"
 
 namespace {
@@ -67,6 +69,28 @@ std::vector<std::string> ElementsAt(const std::string& text, int depth) {
         }
     }
     return names;
+}
+
+// A drawing pass that notes what it is handed.
+class NotingRenderer : public Renderer {
+public:
+    void Submit(Shape* shape, Object*, const Matrix&, int32_t) override { shapes.push_back(shape); }
+    std::vector<Shape*> shapes;
+};
+
+// The curves named "Facade" on the nodes, however deep.
+void FacadeCurves(Node* node, std::vector<Curve*>& found) {
+    for (int32_t i = 0; i < node->ComponentCount(); ++i) {
+        Curve* curve = ObjectCast<Curve>(node->GetComponentAt(i));
+        if (curve && Text(curve->GetName()) == "Facade") {
+            found.push_back(curve);
+        }
+    }
+    if (Container* container = ObjectCast<Container>(node)) {
+        for (const Ref<Node>& kid : container->GetKids()) {
+            FacadeCurves(kid.Get(), found);
+        }
+    }
 }
 
 // The game over the content module with both courses in its list, its
@@ -217,6 +241,31 @@ TEST_F(CourseContent, TheTrailStaysLockedUntilThreeStarsOfTheFirstCourseAreFound
     EXPECT_EQ(Course(0).holes[0]->locked, 0);
     EXPECT_EQ(Course(0).holes[1]->locked, 1);
     EXPECT_EQ(Errors(), std::vector<std::string>());
+}
+
+TEST_F(CourseContent, TheSceneryOutlinesMakeTheFacadeAndAreNotDrawnInPlay) {
+    game->FindCharacters();
+    for (const Ref<WobbleCourse>& course : game->courses) {
+        for (int32_t i = 0; i < course->holes.Count(); ++i) {
+            HoleInfo* record = course->holes[i];
+            SCOPED_TRACE(Text(record->map));
+            game->PlayHole(record, true);
+            Hole* hole = ObjectCast<Hole>(game->hole.Get());
+            ASSERT_TRUE(hole);
+            std::vector<Curve*> outlines;
+            FacadeCurves(hole, outlines);
+            EXPECT_GE(outlines.size(), 2u);
+            // The hole draws its facade, and none of the curves it is made
+            // from: those are the editor's lines.
+            NotingRenderer renderer;
+            hole->Draw(renderer, IdentityMatrix);
+            EXPECT_NE(std::find(renderer.shapes.begin(), renderer.shapes.end(), static_cast<Shape*>(&hole->facade)),
+                      renderer.shapes.end());
+            for (Shape* shape : renderer.shapes) {
+                EXPECT_FALSE(ObjectCast<Curve>(shape)) << Text(shape->GetName());
+            }
+        }
+    }
 }
 
 TEST_F(CourseContent, EveryHoleLoadsStartsAndRunsTenSecondsUntouched) {
