@@ -2,27 +2,20 @@
 // the build made it.
 #include "ContentTesting.h"
 
-#include "core/ScreenSize.h"
-#include "game/WobbleCourse.h"
 #include "persist/Module.h"
-#include "physics/PhysicsWorld.h"
 #include "render/Overlay.h"
 #include "runtime/System.h"
 
 namespace {
 
-class StartUp : public ContentTest {
+class StartUp : public ActiveContentTest {
 protected:
     void SetUp() override {
-        ContentTest::SetUp();
+        ActiveContentTest::SetUp();
         // The start-up loads the user's module itself.
         Module::Unload(user.Get());
         user = nullptr;
         OpenDevice();
-        game->Activate(String());
-        CurrentCamera() = game->camera;
-        savedScreen = ScreenSize;
-        ScreenSize = {1024, 600};
     }
 
     void TearDown() override {
@@ -31,15 +24,8 @@ protected:
         while (platform->Devices().Count() > 0) {
             platform->TakeOutDevice(0);
         }
-        game->Unload();
-        game->holeRecord = nullptr;
-        game->courses.SetCount(0);
-        PhysicsWorld::ReleaseCurrent();
-        ScreenSize = savedScreen;
-        ContentTest::TearDown();
+        ActiveContentTest::TearDown();
     }
-
-    ScreenDimensions savedScreen;
 };
 
 TEST_F(StartUp, TheGameStartsOnTheTitleWithoutAnError) {
