@@ -6,12 +6,42 @@
 namespace {
 
 int64_t allocations = 0;
+int64_t mallocs = 0;
 
 }  // namespace
 
 int64_t AllocationCount() {
     return allocations;
 }
+
+int64_t MallocCount() {
+    return mallocs;
+}
+
+// The linker's wrapping: the program's calls come here, the C library's
+// functions are reached through their __real_ names.
+extern "C" {
+
+void* __real_malloc(std::size_t size);
+void* __real_calloc(std::size_t count, std::size_t size);
+void* __real_realloc(void* memory, std::size_t size);
+
+void* __wrap_malloc(std::size_t size) {
+    ++mallocs;
+    return __real_malloc(size);
+}
+
+void* __wrap_calloc(std::size_t count, std::size_t size) {
+    ++mallocs;
+    return __real_calloc(count, size);
+}
+
+void* __wrap_realloc(void* memory, std::size_t size) {
+    ++mallocs;
+    return __real_realloc(memory, size);
+}
+
+}  // extern "C"
 
 // The whole benchmark program allocates through these, so a frame's count
 // is exact. Sanitizer builds keep their own allocator, and count nothing.

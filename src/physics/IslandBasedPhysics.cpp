@@ -125,11 +125,12 @@ void IslandBasedPhysics::Step(float seconds) {
                 Constraint* c = body->constraints[i];
                 // Each constraint is taken once: by the body of its first
                 // end, or by the second's when the first has none.
-                const bool firstIsMine = c->a && c->a->physics == body;
-                if (firstIsMine || !SolverBodyOf(c->a)) {
+                L2dRigidBody* const first = SolverBodyOf(c->a);
+                const bool firstIsMine = first == body;
+                if (firstIsMine || !first) {
                     constraints.Append(c);
                 }
-                L2dRigidBody* other = SolverBodyOf(firstIsMine ? c->b : c->a);
+                L2dRigidBody* other = firstIsMine ? SolverBodyOf(c->b) : first;
                 if (other && !(other->physicsFlags & PhysicsFlag::kGathered)) {
                     // A sleeping body that touches the island wakes.
                     other->physicsFlags |= kTaken;

@@ -125,7 +125,11 @@ void L2dCollider::AddContact(Node* a, Node* b, const Vector& point, const Vector
         }
     }
     const int32_t stamp = world.clock + 1;
-    L2dContact* contact = bodyA ? FindContact(bodyA, b) : FindContact(bodyB, a);
+    // A contact ended or handed to another pair meanwhile no longer has
+    // both ends, so the check is enough to trust the last one.
+    L2dContact* contact = lastContact && lastContact->HasEnd(a) && lastContact->HasEnd(b)
+                              ? lastContact
+                              : bodyA ? FindContact(bodyA, b) : FindContact(bodyB, a);
     if (!contact) {
         contact = L2dContact::Take();
         contact->LinkEnds(a, b);
@@ -147,6 +151,7 @@ void L2dCollider::AddContact(Node* a, Node* b, const Vector& point, const Vector
         }
     }
     contact->stamp = stamp;
+    lastContact = contact;
     ContactPoint& r = *contact->AddPoint(point, n, bit, depth);
     r.options = kPointOptions;
     r.friction = (materialA ? materialA->friction : 0.0f) * (materialB ? materialB->friction : 0.0f);

@@ -2,6 +2,7 @@
 
 #include "scene/DiscreteCollider.h"
 
+class L2dContact;
 class L2dSolver;
 class Substance;
 
@@ -30,4 +31,8 @@ private:
     void AddStack(Node* upper, Node* lower);
 
     L2dSolver& world;
+    // The contact the last report went to: a pair's points come one after
+    // another, and looking the pair up in a body's list reads every
+    // constraint there.
+    L2dContact* lastContact = nullptr;
 };

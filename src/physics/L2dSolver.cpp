@@ -67,14 +67,13 @@ L2dSolver::L2dSolver(const L2dSolver& other)
       softness(other.softness),
       convergenceLimit(other.convergenceLimit),
       rows(other.rows),
-      responses(other.responses),
+      sweepRows(other.sweepRows),
       states(other.states) {}
 
 L2dSolver::~L2dSolver() {
     states.Clear();
-    responses.Clear();
+    sweepRows.Clear();
     rows.Clear();
-    order.Clear();
     forces.Clear();
     colliding.Clear();
 }
@@ -182,7 +181,6 @@ void L2dSolver::ApplyExternal(Array<Physics*>& bodies, float seconds) {
             }
         }
         SolverBodyState& state = states[i];
-        state.inertia = izz;
         // A body without a moment about z does not turn.
         state.inverseInertia = izz > 0.0f && std::isfinite(izz) ? 1.0f / izz : 0.0f;
         if (!(body->physicsFlags & kNoGravity)) {
@@ -213,7 +211,6 @@ void L2dSolver::ApplyExternal(Array<Physics*>& bodies, float seconds) {
 
 int32_t L2dSolver::WriteRows(Array<Constraint*>& constraints, int32_t counted, int32_t bodyCount) {
     SetLength(rows, counted);
-    std::memset(static_cast<void*>(rows.Data()), 0, sizeof(SolverRow) * static_cast<size_t>(counted));
     SolverRows cursor(rows.Data(), counted, *this);
     for (int32_t i = 0; i < constraints.Count(); ++i) {
         constraints[i]->BuildRows(cursor);
@@ -246,6 +243,8 @@ void L2dSolver::PrepareRows(Array<Physics*>& bodies, int32_t count) {
         acc[1] = body->velocity.y * h + inverseMass * body->force.y;
         acc[2] = body->spin.z * h + states[i].inverseInertia * body->torque;
     }
+    // One pass over the rows: a pile's rows outgrow the caches.
+    SetLength(sweepRows, count);
     for (int32_t k = 0; k < count; ++k) {
         SolverRow& row = rows[k];
         float rhs = row.target * h;
@@ -257,27 +256,35 @@ void L2dSolver::PrepareRows(Array<Physics*>& bodies, int32_t count) {
         }
         row.target = rhs;
         row.softness *= h;
-    }
-    SetLength(responses, count);
-    for (int32_t k = 0; k < count; ++k) {
-        SolverRow& row = rows[k];
-        RowResponse& response = responses[k];
-        std::memset(static_cast<void*>(&response), 0, sizeof(response));
+        SweepRow& sweep = sweepRows[k];
+        std::memset(static_cast<void*>(&sweep), 0, sizeof(sweep));
         float d = 0.0f;
         if (row.bodyA >= 0) {
-            d += SideResponse(row.jacobianA, row.scaleA, bodies[row.bodyA], states[row.bodyA], response.a);
+            d += SideResponse(row.jacobianA, row.scaleA, bodies[row.bodyA], states[row.bodyA], sweep.responseA);
         }
         if (row.bodyB >= 0) {
-            d += SideResponse(row.jacobianB, row.scaleB, bodies[row.bodyB], states[row.bodyB], response.b);
+            d += SideResponse(row.jacobianB, row.scaleB, bodies[row.bodyB], states[row.bodyB], sweep.responseB);
         }
         // A row that can move nothing exerts nothing.
         const float s = d + row.softness > 0.0f ? relaxation / (d + row.softness) : 0.0f;
         for (int32_t e = 0; e < 3; ++e) {
-            row.jacobianA[e] *= s;
-            row.jacobianB[e] *= s;
+            sweep.jacobianA[e] = row.jacobianA[e] * s;
+            sweep.jacobianB[e] = row.jacobianB[e] * s;
+            // A side the row does not move takes none of its force (the
+            // scales are 0 or 1, so folding them in changes nothing).
+            sweep.responseA[e] *= row.scaleA;
+            sweep.responseB[e] *= row.scaleB;
         }
-        row.target *= s;
-        response.softness = row.softness * s;
+        sweep.index = k;
+        const int32_t linked = k + row.link;
+        sweep.linked = row.link != 0 && linked >= 0 && linked < count ? linked : -1;
+        sweep.bodyA = row.bodyA;
+        sweep.bodyB = row.bodyB;
+        sweep.target = row.target * s;
+        sweep.softness = row.softness * s;
+        sweep.lower = row.lower;
+        sweep.upper = row.upper;
+        sweep.mu = row.mu;
     }
 }
 
@@ -293,20 +300,17 @@ void L2dSolver::Iterate(int32_t count) {
     SetLength(forces, count);
     for (int32_t k = 0; k < count; ++k) {
         const SolverRow& row = rows[k];
+        const SweepRow& sweep = sweepRows[k];
         forces[k] = row.start;
         if (row.start == 0.0f) {
             continue;
         }
         if (row.bodyA >= 0) {
-            Accumulate(states[row.bodyA].acceleration, row.start * row.scaleA, responses[k].a);
+            Accumulate(states[row.bodyA].acceleration, row.start, sweep.responseA);
         }
         if (row.bodyB >= 0) {
-            Accumulate(states[row.bodyB].acceleration, row.start * row.scaleB, responses[k].b);
+            Accumulate(states[row.bodyB].acceleration, row.start, sweep.responseB);
         }
-    }
-    SetLength(order, count);
-    for (int32_t k = 0; k < count; ++k) {
-        order[k] = k;
     }
     if (iterationLimit > 0 && count > 0) {
         Sweep(count);
@@ -320,24 +324,21 @@ void L2dSolver::Iterate(int32_t count) {
 
 void L2dSolver::Sweep(int32_t count) {
     // The sweep's arrays, held as plain pointers for the inner loop.
-    SolverRow* const allRows = rows.Data();
-    const RowResponse* const allResponses = responses.Data();
+    SweepRow* const visits = sweepRows.Data();
     SolverBodyState* const allStates = states.Data();
-    const int32_t* const sequence = order.Data();
     float* const force = forces.Data();
     for (;;) {
         bool converged = true;
         for (int32_t k = 0; k < count; ++k) {
-            const int32_t i = sequence[k];
-            SolverRow& row = allRows[i];
-            const RowResponse& response = allResponses[i];
+            SweepRow& row = visits[k];
+            const int32_t i = row.index;
             const float old = force[i];
-            if (row.link != 0 && i + row.link >= 0 && i + row.link < count) {
-                const float bound = std::fabs(row.mu * force[i + row.link]);
+            if (row.linked >= 0) {
+                const float bound = std::fabs(row.mu * force[row.linked]);
                 row.upper = bound;
                 row.lower = -bound;
             }
-            float delta = row.target - response.softness * old;
+            float delta = row.target - row.softness * old;
             if (row.bodyA >= 0) {
                 delta -= Dot3(row.jacobianA, allStates[row.bodyA].acceleration);
             }
@@ -345,27 +346,24 @@ void L2dSolver::Sweep(int32_t count) {
                 delta -= Dot3(row.jacobianB, allStates[row.bodyB].acceleration);
             }
             const float wanted = old + delta;
-            float applied = delta;
-            float change = std::fabs(delta);
-            if (wanted < row.lower) {
-                force[i] = row.lower;
-                applied = row.lower - old;
-                change = std::fabs(old - row.lower);
-            } else if (wanted > row.upper) {
-                force[i] = row.upper;
-                applied = row.upper - old;
-                change = std::fabs(old - row.upper);
-            } else {
-                force[i] = wanted;
-            }
+            // Chosen rather than branched on: which bound a row meets changes
+            // from row to row past any prediction. A force within its
+            // bounds moves by the delta itself, as rounding old + delta
+            // back would not.
+            const bool below = wanted < row.lower;
+            const bool above = !below && wanted > row.upper;
+            const float kept = below ? row.lower : above ? row.upper : wanted;
+            force[i] = kept;
+            const float applied = below || above ? kept - old : delta;
+            const float change = std::fabs(applied);
             if (change > convergenceLimit) {
                 converged = false;
             }
             if (row.bodyA >= 0) {
-                Accumulate(allStates[row.bodyA].acceleration, applied * row.scaleA, response.a);
+                Accumulate(allStates[row.bodyA].acceleration, applied, row.responseA);
             }
             if (row.bodyB >= 0) {
-                Accumulate(allStates[row.bodyB].acceleration, applied * row.scaleB, response.b);
+                Accumulate(allStates[row.bodyB].acceleration, applied, row.responseB);
             }
         }
         if (converged) {
@@ -377,12 +375,14 @@ void L2dSolver::Sweep(int32_t count) {
             return;
         }
         // Now and then another order, so no row always has the last word.
+        // The records themselves change places, so the next sweeps still
+        // read them front to back.
         if ((sweeps & 3) == 3 && count > 1) {
             for (int32_t i = 1; i < count; ++i) {
                 const int32_t j = static_cast<int32_t>(RandomNext() % static_cast<uint32_t>(i + 1));
-                const int32_t held = order[i];
-                order[i] = order[j];
-                order[j] = held;
+                const SweepRow held = visits[i];
+                visits[i] = visits[j];
+                visits[j] = held;
             }
         }
     }

@@ -6,21 +6,37 @@
 #include "physics/IslandBasedPhysics.h"
 #include "physics/SolverRow.h"
 
-// The effect of a unit row force on the row's two bodies (x, y, angular for
-// A, then for B) and the row's softness scaled with it.
-struct RowResponse {
-    float a[3];
-    float b[3];
+// What a sweep reads of one row, kept apart from the rest of it: the
+// Jacobians and target scaled by the row's step, the effect of a unit force
+// on each side's accelerations (x, y, angular; none on a side the row does
+// not move) and the softness scaled with them. The sweep walks these in
+// the order it visits the rows, so the records it needs come in memory
+// order however often the order is shuffled.
+struct SweepRow {
+    // The row's place among the rows and forces, and the place of the row
+    // whose force bounds it (-1 for none).
+    int32_t index;
+    int32_t linked;
+    int32_t bodyA;
+    int32_t bodyB;
+    float jacobianA[3];
+    float jacobianB[3];
+    float responseA[3];
+    float responseB[3];
+    float target;
     float softness;
+    float lower;
+    float upper;
+    float mu;
 };
 
-// An island body's moment of inertia about z, its inverse, and three
-// accelerations (x, y, angular): first the unconstrained one, then the one
-// the constraints add.
+// An island body's three accelerations (x, y, angular): first the
+// unconstrained one, then the one the constraints add; and the inverse of
+// its moment of inertia about z. Four words, so a pile's bodies fill as few
+// cache lines as they can while the sweep reads them in any order.
 struct SolverBodyState {
-    float inertia;
-    float inverseInertia;
     float acceleration[3];
+    float inverseInertia;
 };
 
 // The game's physics world: steps the awake bodies each tick by the clock's
@@ -77,9 +93,8 @@ private:
     void ApplySleepRule(Array<Physics*>& bodies, float seconds);
 
     Array<SolverRow> rows;
-    Array<RowResponse> responses;
+    Array<SweepRow> sweepRows;
     Array<SolverBodyState> states;
-    Array<int32_t> order;
     // The rows' forces while the iteration runs.
     Array<float> forces;
     // The active bodies as the collision pass takes them.

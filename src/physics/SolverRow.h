@@ -44,7 +44,14 @@ public:
         : solver(solver_), next(first), end(first + count), begin(first) {}
 
     // The next row (zero-filled), or null when the counted rows are used up.
-    SolverRow* Take() { return next < end ? next++ : nullptr; }
+    // Cleared as it is taken, while its constraint is about to fill it.
+    SolverRow* Take() {
+        if (next >= end) {
+            return nullptr;
+        }
+        *next = SolverRow();
+        return next++;
+    }
     int32_t Written() const { return static_cast<int32_t>(next - begin); }
 
     const L2dSolver& solver;

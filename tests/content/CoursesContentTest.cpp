@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -15,12 +16,14 @@
 #include "game/objects/Tee.h"
 #include "game/objects/WobbleSolver.h"
 #include "game/objects/WobbleTot.h"
+#include "geometry/Curve.h"
 #include "persist/Resource.h"
 #include "persist/StreamTranslator.h"
 #include "physics/PhysicsWorld.h"
 #include "runtime/Start.h"
 #include "core/ScreenSize.h"
 #include "scene/Camera.h"
+#include "scene/Renderer.h"
 #include "ui/WidgetContainer.h"
 
 namespace {
@@ -69,16 +72,34 @@ std::vector<std::string> ElementsAt(const std::string& text, int depth) {
     return names;
 }
 
+// A drawing pass that notes what it is handed.
+class NotingRenderer : public Renderer {
+public:
+    void Submit(Shape* shape, Object*, const Matrix&, int32_t) override { shapes.push_back(shape); }
+    std::vector<Shape*> shapes;
+};
+
+// The curves named "Facade" on the nodes, however deep.
+void FacadeCurves(Node* node, std::vector<Curve*>& found) {
+    for (int32_t i = 0; i < node->ComponentCount(); ++i) {
+        Curve* curve = ObjectCast<Curve>(node->GetComponentAt(i));
+        if (curve && Text(curve->GetName()) == "Facade") {
+            found.push_back(curve);
+        }
+    }
+    if (Container* container = ObjectCast<Container>(node)) {
+        for (const Ref<Node>& kid : container->GetKids()) {
+            FacadeCurves(kid.Get(), found);
+        }
+    }
+}
+
 // The game over the content module with both courses in its list, its
 // characters found, the tee and the particle presets made.
-class CourseContent : public ContentTest {
+class CourseContent : public ActiveContentTest {
 protected:
     void SetUp() override {
-        ContentTest::SetUp();
-        game->Activate(String());
-        CurrentCamera() = game->camera;
-        savedScreen = ScreenSize;
-        ScreenSize = {1024, 600};
+        ActiveContentTest::SetUp();
         for (const char* fileName : kCourseFiles) {
             const Ref<WobbleCourse> course = ReadCourse(fileName);
             ASSERT_TRUE(course) << fileName;
@@ -87,18 +108,22 @@ protected:
         game->progressDirty = 1;
     }
 
-    void TearDown() override {
-        game->Unload();
-        game->holeRecord = nullptr;
-        game->courses.SetCount(0);
-        PhysicsWorld::ReleaseCurrent();
-        ScreenSize = savedScreen;
-        ContentTest::TearDown();
-    }
-
     WobbleCourse& Course(int32_t i) { return *game->courses[i]; }
 
-    ScreenDimensions savedScreen;
+    // Plays every hole of both courses in turn from its start, handing each
+    // to the check with its course.
+    void ForEachHole(const std::function<void(const WobbleCourse&, Hole*)>& check) {
+        for (const Ref<WobbleCourse>& course : game->courses) {
+            for (int32_t i = 0; i < course->holes.Count(); ++i) {
+                HoleInfo* record = course->holes[i];
+                SCOPED_TRACE(Text(record->map));
+                game->PlayHole(record, true);
+                Hole* hole = ObjectCast<Hole>(game->hole.Get());
+                ASSERT_TRUE(hole);
+                check(*course, hole);
+            }
+        }
+    }
 };
 
 TEST_F(CourseContent, BothCourseFilesReadInTheirOrderWithEveryHoleRecord) {
@@ -219,6 +244,24 @@ TEST_F(CourseContent, TheTrailStaysLockedUntilThreeStarsOfTheFirstCourseAreFound
     EXPECT_EQ(Errors(), std::vector<std::string>());
 }
 
+TEST_F(CourseContent, TheSceneryOutlinesMakeTheFacadeAndAreNotDrawnInPlay) {
+    game->FindCharacters();
+    ForEachHole([](const WobbleCourse&, Hole* hole) {
+        std::vector<Curve*> outlines;
+        FacadeCurves(hole, outlines);
+        EXPECT_GE(outlines.size(), 2u);
+        // The hole draws its facade, and none of the curves it is made
+        // from: those are the editor's lines.
+        NotingRenderer renderer;
+        hole->Draw(renderer, IdentityMatrix);
+        EXPECT_NE(std::find(renderer.shapes.begin(), renderer.shapes.end(), static_cast<Shape*>(&hole->facade)),
+                  renderer.shapes.end());
+        for (Shape* shape : renderer.shapes) {
+            EXPECT_FALSE(ObjectCast<Curve>(shape)) << Text(shape->GetName());
+        }
+    });
+}
+
 TEST_F(CourseContent, EveryHoleLoadsStartsAndRunsTenSecondsUntouched) {
     game->FindCharacters();
     ASSERT_TRUE(game->tee);
@@ -240,67 +283,60 @@ TEST_F(CourseContent, EveryHoleLoadsStartsAndRunsTenSecondsUntouched) {
             }
         }
     }
-    for (const Ref<WobbleCourse>& course : game->courses) {
-        for (int32_t i = 0; i < course->holes.Count(); ++i) {
-            HoleInfo* record = course->holes[i];
-            SCOPED_TRACE(Text(record->map));
-            game->PlayHole(record, true);
-            Hole* hole = ObjectCast<Hole>(game->hole.Get());
-            ASSERT_TRUE(hole);
-            // The solver the hole's file makes is the hole's physics, so the
-            // hole steps it, however many holes were played before.
-            WobbleSolver* solver = ObjectCast<WobbleSolver>(CurrentPhysicsWorld());
-            ASSERT_TRUE(solver);
-            EXPECT_EQ(hole->physics, solver);
-            // The template's backdrop came in with the hole.
-            int32_t backdrop = 0;
-            for (const Ref<Node>& kid : hole->GetKids()) {
-                backdrop += (kid->flags & Hole::kTemplateNode) ? 1 : 0;
-                if (course.Get() == game->courses[0].Get()) {
-                    firstCourseClasses.insert(kid->GetClass()->name.Text());
-                }
+    ForEachHole([&](const WobbleCourse& course, Hole* hole) {
+        // The solver the hole's file makes is the hole's physics, so the
+        // hole steps it, however many holes were played before.
+        WobbleSolver* solver = ObjectCast<WobbleSolver>(CurrentPhysicsWorld());
+        ASSERT_TRUE(solver);
+        EXPECT_EQ(hole->physics, solver);
+        // The template's backdrop came in with the hole.
+        int32_t backdrop = 0;
+        for (const Ref<Node>& kid : hole->GetKids()) {
+            backdrop += (kid->flags & Hole::kTemplateNode) ? 1 : 0;
+            if (&course == game->courses[0].Get()) {
+                firstCourseClasses.insert(kid->GetClass()->name.Text());
             }
-            EXPECT_GE(backdrop, 2);
-            EXPECT_GE(hole->GetKids().Count(), 6);
-            EXPECT_EQ(hole->Tokens().Count(), 1);
-            EXPECT_TRUE(hole->FlyThrough);
-            // The tee stands on the hole's start, holding the character.
-            Array<Node*> starts;
-            hole->FindAll(Start::StaticClass(), starts);
-            ASSERT_EQ(starts.Count(), 1);
-            EXPECT_EQ(game->tee->GetParent(), hole);
-            const Vector tee = game->tee->WorldPosition();
-            const Vector start = starts[0]->WorldPosition();
-            EXPECT_FLOAT_EQ(tee.x, start.x);
-            EXPECT_FLOAT_EQ(tee.y, start.y);
-            EXPECT_EQ(game->tee->State(), Tee::kLoaded);
-            ASSERT_TRUE(game->Character());
-            // The hole's own character when it names one.
-            if (!hole->Character.IsEmpty()) {
-                EXPECT_EQ(Text(game->Character()->GetName()), Text(hole->Character));
-            }
-            EXPECT_EQ(game->tee->Character(), game->Character());
-            EXPECT_TRUE(game->volumeZone.valid);
-            EXPECT_EQ(game->thumbnailZone.valid != 0, hole->Thumbnail != nullptr);
-            EXPECT_EQ(game->aimZone.valid != 0, hole->AimZone != nullptr);
-            EXPECT_EQ(game->playZone.valid != 0, hole->PlayZone != nullptr);
-            // Only a hole with something that moves has a starting state to
-            // take back.
-            bool moves = false;
-            for (const Ref<Node>& kid : hole->GetKids()) {
-                moves = moves || HoleSnapshot::IsMovable(kid.Get());
-            }
-            EXPECT_EQ(game->snapshot.HasCapture(), moves);
-            EXPECT_EQ(game->goals.Count(), 1);
-            const int32_t stepsBefore = solver->steps;
-            for (int frame = 0; frame < 600; ++frame) {
-                platform->Frame(16);
-            }
-            EXPECT_GE(solver->steps - stepsBefore, 590);
-            // Nobody touched it: the character still waits in the tee.
-            EXPECT_EQ(game->tee->State(), Tee::kLoaded);
         }
-    }
+        EXPECT_GE(backdrop, 2);
+        EXPECT_GE(hole->GetKids().Count(), 6);
+        EXPECT_EQ(hole->Tokens().Count(), 1);
+        EXPECT_TRUE(hole->FlyThrough);
+        // The tee stands on the hole's start, holding the character.
+        Array<Node*> starts;
+        hole->FindAll(Start::StaticClass(), starts);
+        ASSERT_EQ(starts.Count(), 1);
+        EXPECT_EQ(game->tee->GetParent(), hole);
+        const Vector tee = game->tee->WorldPosition();
+        const Vector start = starts[0]->WorldPosition();
+        EXPECT_FLOAT_EQ(tee.x, start.x);
+        EXPECT_FLOAT_EQ(tee.y, start.y);
+        EXPECT_EQ(game->tee->State(), Tee::kLoaded);
+        ASSERT_TRUE(game->Character());
+        // The hole's own character when it names one.
+        if (!hole->Character.IsEmpty()) {
+            EXPECT_EQ(Text(game->Character()->GetName()), Text(hole->Character));
+        }
+        EXPECT_EQ(game->tee->Character(), game->Character());
+        EXPECT_TRUE(game->volumeZone.valid);
+        EXPECT_EQ(game->thumbnailZone.valid != 0, hole->Thumbnail != nullptr);
+        EXPECT_EQ(game->aimZone.valid != 0, hole->AimZone != nullptr);
+        EXPECT_EQ(game->playZone.valid != 0, hole->PlayZone != nullptr);
+        // Only a hole with something that moves has a starting state to
+        // take back.
+        bool moves = false;
+        for (const Ref<Node>& kid : hole->GetKids()) {
+            moves = moves || HoleSnapshot::IsMovable(kid.Get());
+        }
+        EXPECT_EQ(game->snapshot.HasCapture(), moves);
+        EXPECT_EQ(game->goals.Count(), 1);
+        const int32_t stepsBefore = solver->steps;
+        for (int frame = 0; frame < 600; ++frame) {
+            platform->Frame(16);
+        }
+        EXPECT_GE(solver->steps - stepsBefore, 590);
+        // Nobody touched it: the character still waits in the tee.
+        EXPECT_EQ(game->tee->State(), Tee::kLoaded);
+    });
     for (const char* gameClass : {"Barrel", "Goal", "Cannon", "ProjectileCannon", "Projectile", "Token", "Flipper",
                                   "Bumper", "Destructablock", "Bomb", "Magnet", "Bubble", "Rope", "Start"}) {
         EXPECT_TRUE(firstCourseClasses.count(gameClass)) << gameClass;

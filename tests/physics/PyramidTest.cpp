@@ -145,4 +145,50 @@ TEST_F(PyramidTest, ACrateRestsOnASlabTurnedTheSameWay) {
     }
 }
 
+// Boxes of unlike weights sliding along the ground, every sweep run: the
+// sweep's records change places five times, and each friction row must
+// still be bounded by its own point's normal force and hand both forces
+// back to its own point.
+TEST_F(PyramidTest, SlidingBoxesOfUnlikeWeightsKeepTheirOwnFriction) {
+    AddBox({0.0f, -0.5f, 0.0f}, {60.0f, 1.0f, 1.0f}, false);
+    const float widths[] = {0.5f, 2.0f, 1.0f, 3.0f, 0.75f, 1.5f};
+    float x = -20.0f;
+    for (const float width : widths) {
+        // A hair into the ground, so the first step finds the contact.
+        boxes.push_back(AddBox({x + 0.5f * width, 0.49f, 0.0f}, {width, 1.0f, 1.0f}, true));
+        x += width + 1.0f;
+    }
+    for (Node* box : boxes) {
+        static_cast<L2dRigidBody*>(box->physics)->velocity.x = 2.0f;
+    }
+    solver->convergenceLimit = -1.0f;
+    constexpr float kGravity = 10.0f;
+    solver->SetGravity({0.0f, -kGravity, 0.0f});
+    Tick(kStep);
+    ASSERT_EQ(solver->sweeps, 20);
+    for (Node* box : boxes) {
+        const L2dRigidBody* body = static_cast<L2dRigidBody*>(box->physics);
+        SCOPED_TRACE(body->mass.mass);
+        const float normalForce = body->mass.mass * (body->velocity.y / kStep + kGravity);
+        const float frictionForce = body->mass.mass * (2.0f - body->velocity.x) / kStep;
+        ASSERT_GT(normalForce, 0.0f);
+        // Sliding: friction holds as much as the grip allows.
+        EXPECT_NEAR(frictionForce / normalForce, 1.0f, 0.02f);
+        float pointNormal = 0.0f;
+        float pointFriction = 0.0f;
+        for (Constraint* c : body->constraints) {
+            if (c->type != ConstraintType::kContact) {
+                continue;
+            }
+            const L2dContact* contact = static_cast<L2dContact*>(c);
+            for (int32_t i = 0; i < contact->PointCount(); ++i) {
+                pointNormal += contact->GetPoint(i)->normalForce;
+                pointFriction += std::fabs(contact->GetPoint(i)->frictionForce);
+            }
+        }
+        EXPECT_NEAR(pointNormal, normalForce, 0.02f * normalForce);
+        EXPECT_NEAR(pointFriction, frictionForce, 0.02f * frictionForce);
+    }
+}
+
 }  // namespace
