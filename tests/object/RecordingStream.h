@@ -15,6 +15,7 @@
 using RecordingStreamBase = StreamTranslator;
 #else
 #include "object/ObjectStream.h"
+#include "StringTesting.h"
 using RecordingStreamBase = ObjectStream;
 #endif
 
@@ -117,4 +118,3 @@ private:
     const Entry* current = nullptr;
 };
 
-std::string Text(const String& text);

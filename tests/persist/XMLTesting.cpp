@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <sstream>
+#include "PropertyTesting.h"
 
 namespace {
 
@@ -121,6 +122,3 @@ std::string Written(Object* object, uint32_t extraMode) {
     return out.str();
 }
 
-Property At(Object* object, const char* path) {
-    return Property::ForObject(object).Resolve(String::Wrap(path));
-}
