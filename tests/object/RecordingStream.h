@@ -6,6 +6,7 @@
 #include "core/Ref.h"
 #include "object/Object.h"
 #include "object/Property.h"
+#include "StringTesting.h"
 
 // The base: the object model's stream interface, or, for tests that open
 // streams through the translators' registry (the runtime's), the
@@ -15,7 +16,6 @@
 using RecordingStreamBase = StreamTranslator;
 #else
 #include "object/ObjectStream.h"
-#include "StringTesting.h"
 using RecordingStreamBase = ObjectStream;
 #endif
 
