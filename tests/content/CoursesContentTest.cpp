@@ -12,9 +12,12 @@
 #include "game/HoleSnapshot.h"
 #include "game/ParticlePresets.h"
 #include "game/WobbleCourse.h"
+#include "game/objects/Barrel.h"
 #include "game/objects/Tee.h"
+#include "game/objects/Token.h"
 #include "game/objects/WobbleSolver.h"
 #include "game/objects/WobbleTot.h"
+#include "geometry/Mesh.h"
 #include "persist/Resource.h"
 #include "persist/StreamTranslator.h"
 #include "physics/PhysicsWorld.h"
@@ -69,6 +72,41 @@ std::vector<std::string> ElementsAt(const std::string& text, int depth) {
     return names;
 }
 
+// The triangles of a facade's mesh, three corners each.
+std::vector<Vector> FacadeTriangles(const Facade& facade) {
+    std::vector<Vector> corners;
+    const Mesh* mesh = facade.OutlineMesh.Get();
+    if (!mesh) {
+        return corners;
+    }
+    int32_t stride = 0;
+    const uint8_t* vertices = mesh->GetElement(Format::kPositionElement, stride);
+    const uint16_t* indices = mesh->GetIndexData(Format::kIndex16);
+    const int32_t count = mesh->IndexDataCount(Format::kIndex16);
+    for (int32_t i = 0; i < count; ++i) {
+        corners.push_back(*reinterpret_cast<const Vector*>(vertices + static_cast<size_t>(indices[i]) * stride));
+    }
+    return corners;
+}
+
+// Whether the point lies inside one of the triangles (either winding).
+bool Covers(const std::vector<Vector>& triangles, float x, float y) {
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        float sides[3];
+        for (size_t k = 0; k < 3; ++k) {
+            const Vector& a = triangles[i + k];
+            const Vector& b = triangles[i + (k + 1) % 3];
+            sides[k] = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+        }
+        const bool left = sides[0] > 0.0f && sides[1] > 0.0f && sides[2] > 0.0f;
+        const bool right = sides[0] < 0.0f && sides[1] < 0.0f && sides[2] < 0.0f;
+        if (left || right) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The game over the content module with both courses in its list, its
 // characters found, the tee and the particle presets made.
 class CourseContent : public ContentTest {
@@ -97,6 +135,24 @@ protected:
     }
 
     WobbleCourse& Course(int32_t i) { return *game->courses[i]; }
+
+    // The characters found, the particle presets made and every tutorial
+    // read before, as a tutorial would pause a hole until its button is
+    // pressed. Each particle system notes on being made that its bounds are
+    // unlimited: the lines logged by then are answered.
+    std::vector<std::string> ReadyToPlay() {
+        game->FindCharacters();
+        game->sparkler = new Sparkler();
+        game->juicer = new Juicer();
+        for (const Ref<WobbleCourse>& course : game->courses) {
+            for (int32_t i = 0; i < course->holes.Count(); ++i) {
+                if (!course->holes[i]->tutorial.IsEmpty()) {
+                    game->tutorials.Append(course->holes[i]->tutorial);
+                }
+            }
+        }
+        return Errors();
+    }
 
     ScreenDimensions savedScreen;
 };
@@ -220,26 +276,13 @@ TEST_F(CourseContent, TheTrailStaysLockedUntilThreeStarsOfTheFirstCourseAreFound
 }
 
 TEST_F(CourseContent, EveryHoleLoadsStartsAndRunsTenSecondsUntouched) {
-    game->FindCharacters();
+    // The two presets' notes are all that may be logged.
+    const std::vector<std::string> presets = ReadyToPlay();
+    EXPECT_EQ(presets.size(), 2u);
     ASSERT_TRUE(game->tee);
     // The classes of the first course's nodes: together they use every game
     // object.
     std::set<std::string> firstCourseClasses;
-    game->sparkler = new Sparkler();
-    game->juicer = new Juicer();
-    // Each particle system notes on being made that its bounds are
-    // unlimited; that is all the two presets may log.
-    const std::vector<std::string> presets = Errors();
-    EXPECT_EQ(presets.size(), 2u);
-    // The tutorials were read before: a tutorial would pause the hole
-    // until its button is pressed.
-    for (const Ref<WobbleCourse>& course : game->courses) {
-        for (int32_t i = 0; i < course->holes.Count(); ++i) {
-            if (!course->holes[i]->tutorial.IsEmpty()) {
-                game->tutorials.Append(course->holes[i]->tutorial);
-            }
-        }
-    }
     for (const Ref<WobbleCourse>& course : game->courses) {
         for (int32_t i = 0; i < course->holes.Count(); ++i) {
             HoleInfo* record = course->holes[i];
@@ -304,6 +347,52 @@ TEST_F(CourseContent, EveryHoleLoadsStartsAndRunsTenSecondsUntouched) {
     for (const char* gameClass : {"Barrel", "Goal", "Cannon", "ProjectileCannon", "Projectile", "Token", "Flipper",
                                   "Bumper", "Destructablock", "Bomb", "Magnet", "Bubble", "Rope", "Start"}) {
         EXPECT_TRUE(firstCourseClasses.count(gameClass)) << gameClass;
+    }
+    EXPECT_EQ(Errors(), presets);
+}
+
+
+// The facade is the dark ground under the scenery's outlines: it must leave
+// the sky over every hole open, where the tee, the goal and the star are,
+// and fill in under the tee down to the bottom of the play area.
+TEST_F(CourseContent, EveryFacadeFillsUnderTheGroundAndLeavesTheSkyOpen) {
+    const std::vector<std::string> presets = ReadyToPlay();
+    for (const Ref<WobbleCourse>& course : game->courses) {
+        for (int32_t i = 0; i < course->holes.Count(); ++i) {
+            HoleInfo* record = course->holes[i];
+            SCOPED_TRACE(Text(record->map));
+            game->PlayHole(record, true);
+            Hole* hole = ObjectCast<Hole>(game->hole.Get());
+            ASSERT_TRUE(hole);
+            ASSERT_TRUE(Facade::VolumeBox(hole));
+            hole->facade.Build();
+            const std::vector<Vector> triangles = FacadeTriangles(hole->facade);
+            ASSERT_FALSE(triangles.empty());
+
+            // Within the play area (give or take the rounding of a ray's
+            // end on its side), and nowhere near its top.
+            const FacadeBounds bounds = hole->facade.Bounds();
+            const float rounding = 1e-3f;
+            for (const Vector& corner : triangles) {
+                EXPECT_GE(corner.x, bounds.left - rounding);
+                EXPECT_LE(corner.x, bounds.right + rounding);
+                EXPECT_GE(corner.y, bounds.bottom - rounding);
+                EXPECT_LT(corner.y, bounds.top - 1.0f);
+            }
+            const float middle = (bounds.left + bounds.right) / 2;
+            EXPECT_FALSE(Covers(triangles, middle, bounds.top - 0.5f));
+            const Vector tee = game->tee->WorldPosition();
+            ASSERT_EQ(game->goals.Count(), 1);
+            const Vector goal = game->goals[0]->WorldPosition();
+            ASSERT_EQ(hole->Tokens().Count(), 1);
+            const Vector star = hole->Tokens()[0]->WorldPosition();
+            EXPECT_FALSE(Covers(triangles, tee.x, tee.y));
+            EXPECT_FALSE(Covers(triangles, goal.x, goal.y));
+            EXPECT_FALSE(Covers(triangles, star.x, star.y));
+            // The tee stands on ground whose facade reaches the bottom.
+            EXPECT_TRUE(Covers(triangles, tee.x, tee.y - 1.0f));
+            EXPECT_TRUE(Covers(triangles, tee.x, bounds.bottom + 0.5f));
+        }
     }
     EXPECT_EQ(Errors(), presets);
 }
