@@ -1,13 +1,17 @@
 #include "ContentTesting.h"
 
+#include <cmath>
 #include <map>
 #include <set>
 
 #include "animation/Animation.h"
 #include "animation/NodeAnimator.h"
+#include "geometry/Box.h"
+#include "geometry/Mesh.h"
 #include "game/GameKinds.h"
 #include "game/Hole.h"
 #include "game/objects/Cannon.h"
+#include "game/objects/Facade.h"
 #include "game/objects/Projectile.h"
 #include "persist/Resource.h"
 #include "persist/XMLObjectStream.h"
@@ -100,6 +104,45 @@ TEST_F(WorldContent, TheTemplatesAreHolesOfBackdropNodes) {
         for (const Ref<Node>& kid : kids) {
             EXPECT_TRUE(kid->FindComponent(Shape::StaticClass())) << kid->GetName().Text();
         }
+    }
+    EXPECT_EQ(Errors(), std::vector<std::string>());
+}
+
+
+// A tile placed alone on a play area fills the ground beneath its top with
+// its facade and nothing above it.
+TEST_F(WorldContent, EverySceneryTileFacadeFillsBelowItsTop) {
+    for (const char* name : {"Ground", "StoneBlock", "Plank", "Ramp", "Wall"}) {
+        SCOPED_TRACE(name);
+        const Ref<Hole> hole = new Hole();
+        Ref<Box> volume = new Box();
+        volume->half = {20.0f, 10.0f, 2.0f};
+        hole->Volume = volume.Get();
+        const std::string resource = std::string("World#") + name;
+        const Ref<Node> tile = ObjectCast<Node>(ResourceManager::CreateNode(String::Wrap(resource.c_str()), 0, true,
+                                                                            false).Get());
+        ASSERT_TRUE(tile);
+        tile->MoveUnder(hole.Get());
+        const Box* block = ObjectCast<Box>(tile->FindComponent(Box::StaticClass()));
+        ASSERT_TRUE(block);
+        hole->facade.Build();
+        const Mesh* mesh = hole->facade.OutlineMesh.Get();
+        ASSERT_TRUE(mesh);
+        int32_t stride = 0;
+        const uint8_t* vertices = mesh->GetElement(Format::kPositionElement, stride);
+        float lowest = INFINITY;
+        float highest = -INFINITY;
+        for (int32_t i = 0; i < mesh->VertexCount(Format::kPositionElement); ++i) {
+            const Vector& at = *reinterpret_cast<const Vector*>(vertices + static_cast<size_t>(i) * stride);
+            lowest = std::fmin(lowest, at.y);
+            highest = std::fmax(highest, at.y);
+        }
+        // The tile's top edge, turned with the tile: a ramp's rises to its
+        // higher corner.
+        const float top = tile->WorldPosition().y + block->half.y + block->half.x * std::fabs(tile->WorldMatrix()(0, 1));
+        EXPECT_NEAR(lowest, -10.1f, 1e-3f);
+        EXPECT_LE(highest, top + 1e-3f);
+        EXPECT_GT(highest, top - 0.5f);
     }
     EXPECT_EQ(Errors(), std::vector<std::string>());
 }
