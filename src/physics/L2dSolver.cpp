@@ -44,9 +44,17 @@ float SideResponse(const float jacobian[3], float scale, Physics* body, const So
     return Dot3(jacobian, response);
 }
 
+// A working list's length; one that outgrows its buffer takes half as much
+// room again, so a scene whose rows creep up step by step settles on a
+// buffer instead of moving to a new one every few steps.
 template <class T>
 void SetLength(Array<T>& list, int32_t count) {
-    list.Resize(count * static_cast<int32_t>(sizeof(T)));
+    const int32_t bytes = count * static_cast<int32_t>(sizeof(T));
+    if (bytes > list.Capacity()) {
+        const int64_t roomy = static_cast<int64_t>(bytes) + bytes / 2;
+        list.Reserve(static_cast<int32_t>(roomy < ByteBuffer::kMaxSize - 1 ? roomy : ByteBuffer::kMaxSize - 1));
+    }
+    list.Resize(bytes);
 }
 
 }  // namespace
@@ -290,9 +298,19 @@ void L2dSolver::Iterate(int32_t count) {
     // constraint in every sweep would wait on memory far more than it
     // computes. A row that continues one of the last step starts from its
     // force, and the bodies from what that force does to them.
-    SetLength(forces, count);
+    // One force past the rows, always 0: what a row without a link reads.
+    SetLength(forces, count + 1);
+    forces[count] = 0.0f;
     for (int32_t k = 0; k < count; ++k) {
-        const SolverRow& row = rows[k];
+        SolverRow& row = rows[k];
+        // A link that leaves the rows is none; a linked row's bounds come
+        // wholly from its link's force.
+        if (row.link != 0 && k + row.link >= 0 && k + row.link < count) {
+            row.lower = 0.0f;
+            row.upper = 0.0f;
+        } else {
+            row.link = 0;
+        }
         forces[k] = row.start;
         if (row.start == 0.0f) {
             continue;
@@ -329,14 +347,18 @@ void L2dSolver::Sweep(int32_t count) {
         bool converged = true;
         for (int32_t k = 0; k < count; ++k) {
             const int32_t i = sequence[k];
-            SolverRow& row = allRows[i];
+            const SolverRow& row = allRows[i];
             const RowResponse& response = allResponses[i];
             const float old = force[i];
-            if (row.link != 0 && i + row.link >= 0 && i + row.link < count) {
-                const float bound = std::fabs(row.mu * force[i + row.link]);
-                row.upper = bound;
-                row.lower = -bound;
-            }
+            // A friction row is bound by mu times the force of the row it
+            // is linked to; any other row reads the zero past the rows, and
+            // its own bounds stand. Chosen without a test of the link: in
+            // shuffled order that test fails to be foreseen about every
+            // other row, which costs more than the row's own arithmetic.
+            const int32_t linked = row.link != 0 ? i + row.link : count;
+            const float bound = std::fabs(row.mu * force[linked]);
+            const float lower = row.lower - bound;
+            const float upper = row.upper + bound;
             float delta = row.target - response.softness * old;
             if (row.bodyA >= 0) {
                 delta -= Dot3(row.jacobianA, allStates[row.bodyA].acceleration);
@@ -347,14 +369,14 @@ void L2dSolver::Sweep(int32_t count) {
             const float wanted = old + delta;
             float applied = delta;
             float change = std::fabs(delta);
-            if (wanted < row.lower) {
-                force[i] = row.lower;
-                applied = row.lower - old;
-                change = std::fabs(old - row.lower);
-            } else if (wanted > row.upper) {
-                force[i] = row.upper;
-                applied = row.upper - old;
-                change = std::fabs(old - row.upper);
+            if (wanted < lower) {
+                force[i] = lower;
+                applied = lower - old;
+                change = std::fabs(old - lower);
+            } else if (wanted > upper) {
+                force[i] = upper;
+                applied = upper - old;
+                change = std::fabs(old - upper);
             } else {
                 force[i] = wanted;
             }
