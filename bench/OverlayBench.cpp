@@ -1,11 +1,11 @@
 // The game interface's frame: WobbleUI::Draw of a title frame (the main menu
 // of three captioned buttons, the logo, the fly-through's hole absent), a
-// play frame (the play control) and a results frame (the result banner, the
-// cycling result lines and a results menu of three buttons), drawn on the
-// headless System's recording drawing. The peer is a plain loop issuing the
-// same recorded calls (images, fills, texts) straight to the System, which
-// is what any interface must at least do. The heap allocations after the
-// first frame are counted.
+// play frame (the heads-up display's shot and distance, the play control)
+// and a results frame (the result banner, the cycling result lines and a
+// results menu of three buttons), drawn on the headless System's recording
+// drawing. The peer is a plain loop issuing the same recorded calls (images,
+// fills, texts) straight to the System, which is what any interface must at
+// least do. The heap allocations after the first frame are counted.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

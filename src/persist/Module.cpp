@@ -115,6 +115,13 @@ void Module::Load(Module* module, int32_t position) {
         BindMaterialName("Lambert");
         BindMaterialName("Phong");
     }
+    // A module whose folders are known but that holds no scripts at all (a
+    // new user's module) carries no init script: there is nothing to run
+    // and nothing missing. One with scripts but without its init script is
+    // told so by the runner.
+    if (!module->BasePath().IsEmpty() && !module->HasFolder(&ResourceKind::Scripts)) {
+        return;
+    }
     const String script = module->InitScriptName();
     Log() << "++LOG++ " << "Running " << module->GetName() << " init script " << script << EndLine;
     if (ModuleScriptRunner* runner = ModuleScriptRunner::Installed()) {

@@ -225,7 +225,13 @@ bool ResourceManager::CreateIcon(Class* record, Ref<Object>& node) {
 }
 
 void ResourceManager::CreateNodeOfClass(Array<Ref<Object>>& objects, const Class* base, Resource& record) {
-    if (!FindLoadedObject(record) && !Load(record, false)) {
+    // A library is never in the table itself, only its items: once its
+    // document has been read, reading it again would only report it
+    // missing (the help pages list the dialogs on every page).
+    String document;
+    String item;
+    Split(record.name, document, item);
+    if (!FindLoadedObject(record) && !IsTried(document) && !Load(record, false)) {
         Log() << "++LOG++ " << "ResourceManager::CreateNode() Unable to find/load resource: " << record.name
               << EndLine;
     }

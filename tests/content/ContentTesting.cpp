@@ -3,7 +3,10 @@
 #include <filesystem>
 
 #include "game/GameKinds.h"
+#include "game/WobbleCourse.h"
 #include "object/ClassOrder.h"
+#include "physics/PhysicsWorld.h"
+#include "scene/Camera.h"
 #include "script/ScriptLibrary.h"
 
 namespace {
@@ -67,8 +70,7 @@ void ContentTest::TearDown() {
 std::vector<std::string> ContentTest::Errors() const {
     std::vector<std::string> errors;
     for (const std::string& line : log->Lines()) {
-        // The user's module has no script of its own: not the content's.
-        if (line.find("**ERR** ") != std::string::npos && line.find("User.init") == std::string::npos) {
+        if (line.find("**ERR** ") != std::string::npos) {
             errors.push_back(line);
         }
     }
@@ -77,4 +79,21 @@ std::vector<std::string> ContentTest::Errors() const {
 
 Ref<Object> ContentTest::Shared(const char* name) {
     return ResourceManager::CreateNode(String::Wrap(name), ResourceManager::kShared, true, false);
+}
+
+void ActiveContentTest::SetUp() {
+    ContentTest::SetUp();
+    game->Activate(String());
+    CurrentCamera() = game->camera;
+    savedScreen = ScreenSize;
+    ScreenSize = {1024, 600};
+}
+
+void ActiveContentTest::TearDown() {
+    game->Unload();
+    game->holeRecord = nullptr;
+    game->courses.SetCount(0);
+    PhysicsWorld::ReleaseCurrent();
+    ScreenSize = savedScreen;
+    ContentTest::TearDown();
 }

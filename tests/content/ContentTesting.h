@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "core/ScreenSize.h"
 #include "TumblequinceTesting.h"
 #include "persist/ResourceManager.h"
 #include "geometry/Sprite.h"
@@ -59,4 +60,13 @@ protected:
     // The shared object of a resource name, quietly.
     static Ref<Object> Shared(const char* name);
     std::unique_ptr<LogCapture> log;
+};
+
+// The content test with the game activated (its world and camera current)
+// on the tablet's screen; what the game loaded is let go afterwards.
+class ActiveContentTest : public ContentTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    ScreenDimensions savedScreen;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "game/objects/Token.h"
 #include "game/objects/WobbleSolver.h"
 #include "game/objects/WobbleTot.h"
+#include "geometry/Curve.h"
 #include "geometry/Mesh.h"
 #include "persist/Resource.h"
 #include "persist/StreamTranslator.h"
@@ -24,6 +26,7 @@
 #include "runtime/Start.h"
 #include "core/ScreenSize.h"
 #include "scene/Camera.h"
+#include "scene/Renderer.h"
 #include "ui/WidgetContainer.h"
 
 namespace {
@@ -72,6 +75,28 @@ std::vector<std::string> ElementsAt(const std::string& text, int depth) {
     return names;
 }
 
+// A drawing pass that notes what it is handed.
+class NotingRenderer : public Renderer {
+public:
+    void Submit(Shape* shape, Object*, const Matrix&, int32_t) override { shapes.push_back(shape); }
+    std::vector<Shape*> shapes;
+};
+
+// The curves named "Facade" on the nodes, however deep.
+void FacadeCurves(Node* node, std::vector<Curve*>& found) {
+    for (int32_t i = 0; i < node->ComponentCount(); ++i) {
+        Curve* curve = ObjectCast<Curve>(node->GetComponentAt(i));
+        if (curve && Text(curve->GetName()) == "Facade") {
+            found.push_back(curve);
+        }
+    }
+    if (Container* container = ObjectCast<Container>(node)) {
+        for (const Ref<Node>& kid : container->GetKids()) {
+            FacadeCurves(kid.Get(), found);
+        }
+    }
+}
+
 // The triangles of a facade's mesh, three corners each.
 std::vector<Vector> FacadeTriangles(const Facade& facade) {
     std::vector<Vector> corners;
@@ -109,14 +134,10 @@ bool Covers(const std::vector<Vector>& triangles, float x, float y) {
 
 // The game over the content module with both courses in its list, its
 // characters found, the tee and the particle presets made.
-class CourseContent : public ContentTest {
+class CourseContent : public ActiveContentTest {
 protected:
     void SetUp() override {
-        ContentTest::SetUp();
-        game->Activate(String());
-        CurrentCamera() = game->camera;
-        savedScreen = ScreenSize;
-        ScreenSize = {1024, 600};
+        ActiveContentTest::SetUp();
         for (const char* fileName : kCourseFiles) {
             const Ref<WobbleCourse> course = ReadCourse(fileName);
             ASSERT_TRUE(course) << fileName;
@@ -125,36 +146,22 @@ protected:
         game->progressDirty = 1;
     }
 
-    void TearDown() override {
-        game->Unload();
-        game->holeRecord = nullptr;
-        game->courses.SetCount(0);
-        PhysicsWorld::ReleaseCurrent();
-        ScreenSize = savedScreen;
-        ContentTest::TearDown();
-    }
-
     WobbleCourse& Course(int32_t i) { return *game->courses[i]; }
 
-    // The characters found, the particle presets made and every tutorial
-    // read before, as a tutorial would pause a hole until its button is
-    // pressed. Each particle system notes on being made that its bounds are
-    // unlimited: the lines logged by then are answered.
-    std::vector<std::string> ReadyToPlay() {
-        game->FindCharacters();
-        game->sparkler = new Sparkler();
-        game->juicer = new Juicer();
+    // Plays every hole of both courses in turn from its start, handing each
+    // to the check with its course.
+    void ForEachHole(const std::function<void(const WobbleCourse&, Hole*)>& check) {
         for (const Ref<WobbleCourse>& course : game->courses) {
             for (int32_t i = 0; i < course->holes.Count(); ++i) {
-                if (!course->holes[i]->tutorial.IsEmpty()) {
-                    game->tutorials.Append(course->holes[i]->tutorial);
-                }
+                HoleInfo* record = course->holes[i];
+                SCOPED_TRACE(Text(record->map));
+                game->PlayHole(record, true);
+                Hole* hole = ObjectCast<Hole>(game->hole.Get());
+                ASSERT_TRUE(hole);
+                check(*course, hole);
             }
         }
-        return Errors();
     }
-
-    ScreenDimensions savedScreen;
 };
 
 TEST_F(CourseContent, BothCourseFilesReadInTheirOrderWithEveryHoleRecord) {
@@ -275,124 +282,139 @@ TEST_F(CourseContent, TheTrailStaysLockedUntilThreeStarsOfTheFirstCourseAreFound
     EXPECT_EQ(Errors(), std::vector<std::string>());
 }
 
-TEST_F(CourseContent, EveryHoleLoadsStartsAndRunsTenSecondsUntouched) {
-    // The two presets' notes are all that may be logged.
-    const std::vector<std::string> presets = ReadyToPlay();
-    EXPECT_EQ(presets.size(), 2u);
-    ASSERT_TRUE(game->tee);
-    // The classes of the first course's nodes: together they use every game
-    // object.
-    std::set<std::string> firstCourseClasses;
-    for (const Ref<WobbleCourse>& course : game->courses) {
-        for (int32_t i = 0; i < course->holes.Count(); ++i) {
-            HoleInfo* record = course->holes[i];
-            SCOPED_TRACE(Text(record->map));
-            game->PlayHole(record, true);
-            Hole* hole = ObjectCast<Hole>(game->hole.Get());
-            ASSERT_TRUE(hole);
-            // The solver the hole's file makes is the hole's physics, so the
-            // hole steps it, however many holes were played before.
-            WobbleSolver* solver = ObjectCast<WobbleSolver>(CurrentPhysicsWorld());
-            ASSERT_TRUE(solver);
-            EXPECT_EQ(hole->physics, solver);
-            // The template's backdrop came in with the hole.
-            int32_t backdrop = 0;
-            for (const Ref<Node>& kid : hole->GetKids()) {
-                backdrop += (kid->flags & Hole::kTemplateNode) ? 1 : 0;
-                if (course.Get() == game->courses[0].Get()) {
-                    firstCourseClasses.insert(kid->GetClass()->name.Text());
-                }
-            }
-            EXPECT_GE(backdrop, 2);
-            EXPECT_GE(hole->GetKids().Count(), 6);
-            EXPECT_EQ(hole->Tokens().Count(), 1);
-            EXPECT_TRUE(hole->FlyThrough);
-            // The tee stands on the hole's start, holding the character.
-            Array<Node*> starts;
-            hole->FindAll(Start::StaticClass(), starts);
-            ASSERT_EQ(starts.Count(), 1);
-            EXPECT_EQ(game->tee->GetParent(), hole);
-            const Vector tee = game->tee->WorldPosition();
-            const Vector start = starts[0]->WorldPosition();
-            EXPECT_FLOAT_EQ(tee.x, start.x);
-            EXPECT_FLOAT_EQ(tee.y, start.y);
-            EXPECT_EQ(game->tee->State(), Tee::kLoaded);
-            ASSERT_TRUE(game->Character());
-            // The hole's own character when it names one.
-            if (!hole->Character.IsEmpty()) {
-                EXPECT_EQ(Text(game->Character()->GetName()), Text(hole->Character));
-            }
-            EXPECT_EQ(game->tee->Character(), game->Character());
-            EXPECT_TRUE(game->volumeZone.valid);
-            EXPECT_EQ(game->thumbnailZone.valid != 0, hole->Thumbnail != nullptr);
-            EXPECT_EQ(game->aimZone.valid != 0, hole->AimZone != nullptr);
-            EXPECT_EQ(game->playZone.valid != 0, hole->PlayZone != nullptr);
-            // Only a hole with something that moves has a starting state to
-            // take back.
-            bool moves = false;
-            for (const Ref<Node>& kid : hole->GetKids()) {
-                moves = moves || HoleSnapshot::IsMovable(kid.Get());
-            }
-            EXPECT_EQ(game->snapshot.HasCapture(), moves);
-            EXPECT_EQ(game->goals.Count(), 1);
-            const int32_t stepsBefore = solver->steps;
-            for (int frame = 0; frame < 600; ++frame) {
-                platform->Frame(16);
-            }
-            EXPECT_GE(solver->steps - stepsBefore, 590);
-            // Nobody touched it: the character still waits in the tee.
-            EXPECT_EQ(game->tee->State(), Tee::kLoaded);
+TEST_F(CourseContent, TheSceneryOutlinesMakeTheFacadeAndAreNotDrawnInPlay) {
+    game->FindCharacters();
+    ForEachHole([](const WobbleCourse&, Hole* hole) {
+        std::vector<Curve*> outlines;
+        FacadeCurves(hole, outlines);
+        EXPECT_GE(outlines.size(), 1u);
+        // The hole draws its facade, and none of the curves it is made
+        // from: those are the editor's lines.
+        NotingRenderer renderer;
+        hole->Draw(renderer, IdentityMatrix);
+        EXPECT_NE(std::find(renderer.shapes.begin(), renderer.shapes.end(), static_cast<Shape*>(&hole->facade)),
+                  renderer.shapes.end());
+        for (Shape* shape : renderer.shapes) {
+            EXPECT_FALSE(ObjectCast<Curve>(shape)) << Text(shape->GetName());
         }
-    }
-    for (const char* gameClass : {"Barrel", "Goal", "Cannon", "ProjectileCannon", "Projectile", "Token", "Flipper",
-                                  "Bumper", "Destructablock", "Bomb", "Magnet", "Bubble", "Rope", "Start"}) {
-        EXPECT_TRUE(firstCourseClasses.count(gameClass)) << gameClass;
-    }
-    EXPECT_EQ(Errors(), presets);
+    });
 }
-
 
 // The facade is the dark ground under the scenery's outlines: it must leave
 // the sky over every hole open, where the tee, the goal and the star are,
 // and fill in under the tee down to the bottom of the play area.
 TEST_F(CourseContent, EveryFacadeFillsUnderTheGroundAndLeavesTheSkyOpen) {
-    const std::vector<std::string> presets = ReadyToPlay();
+    game->FindCharacters();
+    ForEachHole([&](const WobbleCourse&, Hole* hole) {
+        ASSERT_TRUE(Facade::VolumeBox(hole));
+        hole->facade.Build();
+        const std::vector<Vector> triangles = FacadeTriangles(hole->facade);
+        ASSERT_FALSE(triangles.empty());
+
+        // Within the play area (give or take the rounding of a ray's end on
+        // its side), and nowhere near its top.
+        const FacadeBounds bounds = hole->facade.Bounds();
+        const float rounding = 1e-3f;
+        for (const Vector& corner : triangles) {
+            EXPECT_GE(corner.x, bounds.left - rounding);
+            EXPECT_LE(corner.x, bounds.right + rounding);
+            EXPECT_GE(corner.y, bounds.bottom - rounding);
+            EXPECT_LT(corner.y, bounds.top - 1.0f);
+        }
+        const float middle = (bounds.left + bounds.right) / 2;
+        EXPECT_FALSE(Covers(triangles, middle, bounds.top - 0.5f));
+        const Vector tee = game->tee->WorldPosition();
+        ASSERT_EQ(game->goals.Count(), 1);
+        const Vector goal = game->goals[0]->WorldPosition();
+        ASSERT_EQ(hole->Tokens().Count(), 1);
+        const Vector star = hole->Tokens()[0]->WorldPosition();
+        EXPECT_FALSE(Covers(triangles, tee.x, tee.y));
+        EXPECT_FALSE(Covers(triangles, goal.x, goal.y));
+        EXPECT_FALSE(Covers(triangles, star.x, star.y));
+        // The tee stands on ground whose facade reaches the bottom.
+        EXPECT_TRUE(Covers(triangles, tee.x, tee.y - 1.0f));
+        EXPECT_TRUE(Covers(triangles, tee.x, bounds.bottom + 0.5f));
+    });
+}
+
+TEST_F(CourseContent, EveryHoleLoadsStartsAndRunsTenSecondsUntouched) {
+    game->FindCharacters();
+    ASSERT_TRUE(game->tee);
+    // The classes of the first course's nodes: together they use every game
+    // object.
+    std::set<std::string> firstCourseClasses;
+    game->sparkler = new Sparkler();
+    game->juicer = new Juicer();
+    // Each particle system notes on being made that its bounds are
+    // unlimited; that is all the two presets may log.
+    const std::vector<std::string> presets = Errors();
+    EXPECT_EQ(presets.size(), 2u);
+    // The tutorials were read before: a tutorial would pause the hole
+    // until its button is pressed.
     for (const Ref<WobbleCourse>& course : game->courses) {
         for (int32_t i = 0; i < course->holes.Count(); ++i) {
-            HoleInfo* record = course->holes[i];
-            SCOPED_TRACE(Text(record->map));
-            game->PlayHole(record, true);
-            Hole* hole = ObjectCast<Hole>(game->hole.Get());
-            ASSERT_TRUE(hole);
-            ASSERT_TRUE(Facade::VolumeBox(hole));
-            hole->facade.Build();
-            const std::vector<Vector> triangles = FacadeTriangles(hole->facade);
-            ASSERT_FALSE(triangles.empty());
-
-            // Within the play area (give or take the rounding of a ray's
-            // end on its side), and nowhere near its top.
-            const FacadeBounds bounds = hole->facade.Bounds();
-            const float rounding = 1e-3f;
-            for (const Vector& corner : triangles) {
-                EXPECT_GE(corner.x, bounds.left - rounding);
-                EXPECT_LE(corner.x, bounds.right + rounding);
-                EXPECT_GE(corner.y, bounds.bottom - rounding);
-                EXPECT_LT(corner.y, bounds.top - 1.0f);
+            if (!course->holes[i]->tutorial.IsEmpty()) {
+                game->tutorials.Append(course->holes[i]->tutorial);
             }
-            const float middle = (bounds.left + bounds.right) / 2;
-            EXPECT_FALSE(Covers(triangles, middle, bounds.top - 0.5f));
-            const Vector tee = game->tee->WorldPosition();
-            ASSERT_EQ(game->goals.Count(), 1);
-            const Vector goal = game->goals[0]->WorldPosition();
-            ASSERT_EQ(hole->Tokens().Count(), 1);
-            const Vector star = hole->Tokens()[0]->WorldPosition();
-            EXPECT_FALSE(Covers(triangles, tee.x, tee.y));
-            EXPECT_FALSE(Covers(triangles, goal.x, goal.y));
-            EXPECT_FALSE(Covers(triangles, star.x, star.y));
-            // The tee stands on ground whose facade reaches the bottom.
-            EXPECT_TRUE(Covers(triangles, tee.x, tee.y - 1.0f));
-            EXPECT_TRUE(Covers(triangles, tee.x, bounds.bottom + 0.5f));
         }
+    }
+    ForEachHole([&](const WobbleCourse& course, Hole* hole) {
+        // The solver the hole's file makes is the hole's physics, so the
+        // hole steps it, however many holes were played before.
+        WobbleSolver* solver = ObjectCast<WobbleSolver>(CurrentPhysicsWorld());
+        ASSERT_TRUE(solver);
+        EXPECT_EQ(hole->physics, solver);
+        // The template's backdrop came in with the hole.
+        int32_t backdrop = 0;
+        for (const Ref<Node>& kid : hole->GetKids()) {
+            backdrop += (kid->flags & Hole::kTemplateNode) ? 1 : 0;
+            if (&course == game->courses[0].Get()) {
+                firstCourseClasses.insert(kid->GetClass()->name.Text());
+            }
+        }
+        EXPECT_GE(backdrop, 2);
+        EXPECT_GE(hole->GetKids().Count(), 6);
+        EXPECT_EQ(hole->Tokens().Count(), 1);
+        EXPECT_TRUE(hole->FlyThrough);
+        // The tee stands on the hole's start, holding the character.
+        Array<Node*> starts;
+        hole->FindAll(Start::StaticClass(), starts);
+        ASSERT_EQ(starts.Count(), 1);
+        EXPECT_EQ(game->tee->GetParent(), hole);
+        const Vector tee = game->tee->WorldPosition();
+        const Vector start = starts[0]->WorldPosition();
+        EXPECT_FLOAT_EQ(tee.x, start.x);
+        EXPECT_FLOAT_EQ(tee.y, start.y);
+        EXPECT_EQ(game->tee->State(), Tee::kLoaded);
+        ASSERT_TRUE(game->Character());
+        // The hole's own character when it names one.
+        if (!hole->Character.IsEmpty()) {
+            EXPECT_EQ(Text(game->Character()->GetName()), Text(hole->Character));
+        }
+        EXPECT_EQ(game->tee->Character(), game->Character());
+        EXPECT_TRUE(game->volumeZone.valid);
+        EXPECT_EQ(game->thumbnailZone.valid != 0, hole->Thumbnail != nullptr);
+        EXPECT_EQ(game->aimZone.valid != 0, hole->AimZone != nullptr);
+        EXPECT_EQ(game->playZone.valid != 0, hole->PlayZone != nullptr);
+        // Only a hole with something that moves has a starting state to
+        // take back.
+        bool moves = false;
+        for (const Ref<Node>& kid : hole->GetKids()) {
+            moves = moves || HoleSnapshot::IsMovable(kid.Get());
+        }
+        EXPECT_EQ(game->snapshot.HasCapture(), moves);
+        EXPECT_EQ(game->goals.Count(), 1);
+        const int32_t stepsBefore = solver->steps;
+        for (int frame = 0; frame < 600; ++frame) {
+            platform->Frame(16);
+        }
+        EXPECT_GE(solver->steps - stepsBefore, 590);
+        // Nobody touched it: the character still waits in the tee.
+        EXPECT_EQ(game->tee->State(), Tee::kLoaded);
+    });
+    for (const char* gameClass : {"Barrel", "Goal", "Cannon", "ProjectileCannon", "Projectile", "Token", "Flipper",
+                                  "Bumper", "Destructablock", "Bomb", "Magnet", "Bubble", "Rope", "Start"}) {
+        EXPECT_TRUE(firstCourseClasses.count(gameClass)) << gameClass;
     }
     EXPECT_EQ(Errors(), presets);
 }

@@ -85,6 +85,8 @@ TEST_F(WorldContent, EveryGameObjectHasOneTileWithItsAnimationsAndTheSceneryCarr
         Component* outline = byName[scenery]->FindComponentByName(String::Wrap("Facade"));
         ASSERT_TRUE(outline) << scenery;
         EXPECT_EQ(outline->GetClass()->name.Text(), std::string("Curve")) << scenery;
+        // An outline for the editor and the facade, not drawn itself.
+        EXPECT_FALSE(outline->HasFlags(ComponentFlag::kVisible)) << scenery;
     }
     EXPECT_TRUE(ObjectCast<Projectile>(Shared("World#Cannonball").Get()));
     EXPECT_EQ(Errors(), std::vector<std::string>());

@@ -43,7 +43,9 @@ TEST_F(ScriptFiles, AModulesInitScriptRunsWhenItLoads) {
     LogCapture log;
     LoadRootAndUser();
     EXPECT_TRUE(Printed(log, "5"));
-    EXPECT_EQ(log.Count("**ERR** Unable to resolve script User.init"), 1);
+    // The user's module holds no scripts: it has no init script to run.
+    EXPECT_EQ(log.Count("++LOG++ Running Module init script User.init"), 0);
+    EXPECT_EQ(log.Count("**ERR** Unable to resolve script User.init"), 0);
 }
 
 TEST_F(ScriptFiles, ExecuteFindsAScriptByItsFileName) {

@@ -8,11 +8,23 @@
 //     xwdprobe <file> <red> <green> <blue> <x> <y> <width> <height> [tolerance]
 //         in a rectangle (from the top left, clipped to the dump): prints the
 //         number of matching pixels, exits 0 when there is one, 1 when none.
+//     xwdprobe --watch <tenths> <file> <red> <green> <blue> <x> <y> <width>
+//              <height> <tolerance> <least> [<red> ... <least>]...
+//         reads the file again and again (it is a live frame buffer) until in
+//         one reading every rectangle holds at least its least number of
+//         pixels of its colour, or the tenths of a second have passed;
+//         prints the counts of the last reading (all 0 while the file cannot
+//         be read) and exits 0 when they all sufficed, 1 when time ran out.
 //
-// Exits 2 when the file cannot be read or the arguments are wrong.
+// Exits 2 when the file cannot be read (outside --watch) or the arguments
+// are wrong.
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -64,6 +76,7 @@ bool Dump::Read(const char* name) {
     if (!file) {
         return false;
     }
+    data.clear();
     unsigned char block[65536];
     size_t n = 0;
     while ((n = std::fread(block, 1, sizeof block, file)) > 0) {
@@ -143,9 +156,67 @@ long long Count(const Dump& dump, const Rgb& want, long long x, long long y, lon
     return count;
 }
 
+// One rectangle of a watch: the colour, the rectangle, the tolerance and the
+// least number of matching pixels wanted.
+struct Watched {
+    Rgb want;
+    long long x, y, w, h;
+    int tolerance;
+    long long least;
+};
+
+constexpr int kWatchedFields = 9;
+
+// The watch mode's arguments after "--watch": tenths, file, then groups.
+int Watch(int argc, char** argv) {
+    long long tenths = 0;
+    const int groups = (argc - 2) / kWatchedFields;
+    bool valid = argc >= 2 + kWatchedFields && (argc - 2) % kWatchedFields == 0 && Number(argv[0], tenths) &&
+                 tenths >= 0;
+    std::vector<Watched> watched;
+    for (int g = 0; valid && g < groups; ++g) {
+        long long v[kWatchedFields] = {};
+        for (int k = 0; valid && k < kWatchedFields; ++k) {
+            valid = Number(argv[2 + g * kWatchedFields + k], v[k]);
+        }
+        watched.push_back({{int(v[0]), int(v[1]), int(v[2])}, v[3], v[4], v[5], v[6], int(v[7]), v[8]});
+    }
+    if (!valid) {
+        std::fprintf(stderr, "usage: xwdprobe --watch <tenths> <file> <red> <green> <blue> <x> <y> <width> "
+                             "<height> <tolerance> <least> [...]\n");
+        return 2;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(tenths * 100);
+    std::vector<long long> counts(watched.size(), 0);
+    Dump dump;
+    for (;;) {
+        // A file not there yet, or caught while it is made, counts nothing.
+        bool enough = dump.Read(argv[1]);
+        for (size_t i = 0; i < watched.size(); ++i) {
+            const Watched& w = watched[i];
+            counts[i] = enough ? Count(dump, w.want, w.x, w.y, w.w, w.h, w.tolerance) : 0;
+        }
+        for (size_t i = 0; i < watched.size(); ++i) {
+            enough = enough && counts[i] >= watched[i].least;
+        }
+        if (enough || std::chrono::steady_clock::now() >= end) {
+            std::string line;
+            for (const long long count : counts) {
+                line += (line.empty() ? "" : " ") + std::to_string(count);
+            }
+            std::printf("%s\n", line.c_str());
+            return enough ? 0 : 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--watch") == 0) {
+        return Watch(argc - 2, argv + 2);
+    }
     long long numbers[8] = {};
     bool valid = argc == 5 || argc == 9 || argc == 10;
     for (int i = 2; valid && i < argc; ++i) {

@@ -5,7 +5,9 @@
 #include "core/Array.h"
 #include "core/Ref.h"
 #include "core/String.h"
+#include "core/Vector.h"
 #include "game/interface/JogControl.h"
+#include "game/interface/MeasuredText.h"
 #include "game/interface/PulseButton.h"
 #include "game/interface/UIShape.h"
 #include "game/interface/WobbleDataEditor.h"
@@ -309,6 +311,32 @@ protected:
     Ref<Icon> holeBack;
     // Set by every dialog shown.
     int32_t popupShown = 0;
+
+    // What the distance text shows: metres with one decimal, or whole
+    // metres when the hole has neither a distance to beat nor goals.
+    struct Distance {
+        bool whole = false;
+        float metres = 0.0f;
+        int32_t wholeMetres = 0;
+        // The same text: the same kind and the same number, bit for bit.
+        bool Same(const Distance& other) const;
+    };
+    Distance MeasureDistance() const;
+    static String DistanceWords(const Distance& distance);
+
+    // What is drawn every frame, made again only when the number it shows
+    // changes and measured again only when it or its font changes: the
+    // heads-up display's shot (in shotText), distance, power and aim, and
+    // caption line, and the result line's label and value.
+    int32_t shownShot = 0;
+    Distance shownDistance;
+    MeasuredText distanceLine;
+    Vector2 shownAim = {0.0f, 0.0f};
+    MeasuredText aimLine;
+    MeasuredText captionLine;
+    const String outOfBounds = String::Wrap("Out of Bounds");
+    MeasuredText resultLabel;
+    MeasuredText resultValue;
 
 private:
     // The clock's raw running total, which goes on while paused.

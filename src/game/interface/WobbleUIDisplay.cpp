@@ -2,6 +2,7 @@
 // pop-up's texts and lines, the results' sounds and buttons, and the bottom
 // line of play.
 #include <cmath>
+#include <cstring>
 
 #include "core/ScreenSize.h"
 #include "game/HoleInfo.h"
@@ -15,7 +16,6 @@
 #include "game/objects/Barrel.h"
 #include "game/objects/Tee.h"
 #include "game/objects/WobbleTot.h"
-#include "ui/Label.h"
 
 namespace {
 
@@ -28,10 +28,6 @@ constexpr int32_t kDistanceInset = 6;
 constexpr float kLeastStretch = 0.075f;
 // Times from this many seconds on are written as minutes and seconds.
 constexpr float kLongTime = 59.99f;
-
-int32_t TextWidth(const Font* font, const String& text) {
-    return font ? Label::TextWidth(*font, text.Text(), text.Length()) : 0;
-}
 
 void Queue(Font* font, const String& text, int32_t x, int32_t y, uint32_t colour) {
     if (font && !text.IsEmpty()) {
@@ -148,29 +144,51 @@ float WobbleUI::AimElevation(float x, float y) {
     return degrees;
 }
 
-String WobbleUI::DistanceText() const {
+bool WobbleUI::Distance::Same(const Distance& other) const {
+    if (whole != other.whole) {
+        return false;
+    }
+    return whole ? wholeMetres == other.wholeMetres : std::memcmp(&metres, &other.metres, sizeof metres) == 0;
+}
+
+WobbleUI::Distance WobbleUI::MeasureDistance() const {
+    Distance distance;
     if (!game) {
-        return String();
+        return distance;
     }
     const Tee* tee = game->GetTee();
     const WobbleTot* character = game->Character();
     const Vector teeAt = PositionOf(tee);
     const Vector characterAt = PositionOf(character);
     if (game->holeRecord && game->holeRecord->type == HoleType::kDistance) {
-        return String::FromReal(std::fmax(teeAt.x - characterAt.x, 0.0f), 1) + "m";
+        distance.metres = std::fmax(teeAt.x - characterAt.x, 0.0f);
+        return distance;
     }
     if (!game->goals.IsEmpty()) {
         for (int32_t i = game->goals.Count() - 1; i >= 0; --i) {
             const Goal* goal = game->goals[i];
             if (goal && character && goal->Captured() == character) {
-                return String::FromReal(0.0f, 1) + "m";
+                return distance;
             }
         }
         const bool flying = !tee || tee->State() == Tee::kEmpty;
         const Vector from = flying ? characterAt : teeAt;
-        return String::FromReal(Between(PositionOf(game->goals[0]), from), 1) + "m";
+        distance.metres = Between(PositionOf(game->goals[0]), from);
+        return distance;
     }
-    return String::FromDecimal(static_cast<int32_t>(Between(teeAt, characterAt) + 0.5f)) + "m";
+    distance.whole = true;
+    distance.wholeMetres = static_cast<int32_t>(Between(teeAt, characterAt) + 0.5f);
+    return distance;
+}
+
+String WobbleUI::DistanceWords(const Distance& distance) {
+    const String number =
+        distance.whole ? String::FromDecimal(distance.wholeMetres) : String::FromReal(distance.metres, 1);
+    return number + "m";
+}
+
+String WobbleUI::DistanceText() const {
+    return game ? DistanceWords(MeasureDistance()) : String();
 }
 
 void WobbleUI::DrawHUD() {
@@ -183,20 +201,35 @@ void WobbleUI::DrawHUD() {
     const int32_t L = small ? small->lineHeight : 0;
     const int32_t y = H - static_cast<int32_t>(0.5f + 1.15f * static_cast<float>(L));
 
-    shotText = String::Wrap("Shot ") + String::FromDecimal(game->CurrentRun().shot);
+    // The texts are made again only when their numbers change.
+    const int32_t shot = game->CurrentRun().shot;
+    if (shotText.IsEmpty() || shot != shownShot) {
+        shotText = String::Wrap("Shot ") + String::FromDecimal(shot);
+        shownShot = shot;
+    }
     Queue(small, shotText, 10, y, kWhiteText);
     if (mode != kPauseMenu) {
-        const String distance = DistanceText();
-        Queue(small, distance, W - kDistanceInset - TextWidth(small, distance), y, kWhiteText);
+        const Distance distance = MeasureDistance();
+        if (distanceLine.Text().IsEmpty() || !distance.Same(shownDistance)) {
+            shownDistance = distance;
+            distanceLine.Measure(small, DistanceWords(distance));
+        }
+        const int32_t width = distanceLine.Measure(small, distanceLine.Text());
+        Queue(small, distanceLine.Text(), W - kDistanceInset - width, y, kWhiteText);
     }
     const Tee* tee = game->GetTee();
     if (tee && tee->State() == Tee::kLoaded) {
         const Vector2 aim = tee->aimVector;
         const float s = std::sqrt(aim.x * aim.x + aim.y * aim.y);
         if (s >= kLeastStretch) {
-            const String line = String::Wrap("Power: ") + String::FromDecimal(static_cast<int32_t>(0.5f + 50.0f * s)) +
-                                "%  Aim: " + String::FromReal(AimElevation(aim.x, aim.y), 1);
-            Queue(small, line, (W - TextWidth(small, line)) >> 1, 4, kWhiteText);
+            if (aimLine.Text().IsEmpty() || std::memcmp(&aim, &shownAim, sizeof aim) != 0) {
+                shownAim = aim;
+                aimLine.Measure(small, String::Wrap("Power: ") +
+                                           String::FromDecimal(static_cast<int32_t>(0.5f + 50.0f * s)) + "%  Aim: " +
+                                           String::FromReal(AimElevation(aim.x, aim.y), 1));
+            }
+            const int32_t width = aimLine.Measure(small, aimLine.Text());
+            Queue(small, aimLine.Text(), (W - width) >> 1, 4, kWhiteText);
         }
     }
     if (small) {
@@ -204,12 +237,17 @@ void WobbleUI::DrawHUD() {
     }
 
     Font* caption = captionFont.Get();
+    const String* line = nullptr;
+    uint32_t colour = kWhiteText;
     if (mode == kOutOfBounds) {
-        const String notice = String::Wrap("Out of Bounds");
-        Queue(caption, notice, (W - TextWidth(caption, notice)) >> 1, y, kPinkText);
+        line = &outOfBounds;
+        colour = kPinkText;
     } else if (game->holeRecord) {
-        const String& name = game->holeRecord->name;
-        Queue(caption, name, (W - TextWidth(caption, name)) >> 1, y, kWhiteText);
+        line = &game->holeRecord->name;
+    }
+    if (line) {
+        const int32_t width = captionLine.Measure(caption, *line);
+        Queue(caption, captionLine.Text(), (W - width) >> 1, y, colour);
     }
     if (caption) {
         caption->Flush();

@@ -7,7 +7,6 @@
 #include "object/Clock.h"
 #include "render/ScreenPainter.h"
 #include "ui/Icon.h"
-#include "ui/Label.h"
 
 namespace {
 
@@ -23,10 +22,6 @@ uint32_t WhiteText(int32_t alpha) {
 
 int32_t LineHeight(const Font* font) {
     return font ? font->lineHeight : 0;
-}
-
-int32_t TextWidth(const Font* font, const String& text) {
-    return font ? Label::TextWidth(*font, text.Text(), text.Length()) : 0;
 }
 
 void DrawWords(Font* font, const String& text, int32_t x, int32_t y, uint32_t colour) {
@@ -52,9 +47,10 @@ float TurnCosine(float turns) {
 void WobbleUI::DrawLabelValue(const RefPair<String, String>& line, int32_t x, int32_t y, bool leftAligned,
                               uint32_t rgba) {
     const uint32_t colour = (rgba >> 8) | (rgba << 24);
-    const int32_t wl = TextWidth(smallFont.Get(), line.key);
+    // The line shown stays the same for seconds: its widths are kept.
+    const int32_t wl = resultLabel.Measure(smallFont.Get(), line.key);
     if (!line.value.IsEmpty()) {
-        const int32_t wv = TextWidth(captionFont.Get(), line.value);
+        const int32_t wv = resultValue.Measure(captionFont.Get(), line.value);
         if (!leftAligned) {
             x -= (wl + wv) >> 1;
         }
@@ -151,8 +147,11 @@ void WobbleUI::DrawResultsPopup(Icon& banner) {
     const int32_t off = static_cast<int32_t>(static_cast<float>(fall) * (1.0f - Fade) * k);
     const int32_t top = ((H - f) >> 1) - off;
     const int32_t menuY = f - (m >> 1) + ((H - f) >> 1);
-    const int32_t menuAt[2] = {0, menuY};
-    resultsMenu.SetPosition(menuAt);
+    // Placing the menu walks every button; a menu at rest stays put.
+    if (resultsMenu.X() != 0 || resultsMenu.Y() != menuY) {
+        const int32_t menuAt[2] = {0, menuY};
+        resultsMenu.SetPosition(menuAt);
+    }
 
     const int32_t y1 = static_cast<int32_t>(static_cast<float>(top) + 0.56f * static_cast<float>(b));
     painter->FillRect(0, y1, W, menuY - y1 - off, BlackAt(102));

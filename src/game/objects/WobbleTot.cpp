@@ -95,7 +95,12 @@ WobbleTot::WobbleTot(Tumblequince* owner_, Node* prototype)
     if (Skeleton* skeleton = ObjectCast<Skeleton>(FindComponent(Skeleton::StaticClass()))) {
         skeleton->GetPose(restPose);
     }
+    // The blink's requester is the character, which nobody holds yet: an
+    // animator that takes the requester for the call only would destroy it
+    // on letting go. It holds itself meanwhile and lets go without that.
+    AddRef();
     Blink(1);
+    --count;
 }
 
 WobbleTot::~WobbleTot() = default;

@@ -221,16 +221,22 @@ TEST_F(ResourceManagerTest, ObjectsOfAClassAreListedByTheirDocument) {
     Array<Ref<Object>> items;
     ResourceManager::CreateNodeOfClass(items, Item::StaticClass(), bump);
     EXPECT_EQ(Names(items), (Lines{"Spring", "Dent"}));
+    // A library read before is listed again as it stands, not reported
+    // missing because the library itself is in no entry.
+    LogCapture again;
     Array<Ref<Object>> all;
     ResourceManager::CreateNodeOfClass(all, nullptr, bumpers);
     EXPECT_EQ(Names(all), (Lines{"Bumper", "Spring"}));
+    EXPECT_EQ(again.Reported(), Lines{});
 
-    // A document no module has: logged, and nothing is listed.
+    // A document no module has: logged once, and nothing is listed.
     LogCapture log;
     Resource nowhere(&ResourceKind::Objects, Resource::kRead, String::Wrap("Nowhere"));
-    Array<Ref<Object>> none;
-    ResourceManager::CreateNodeOfClass(none, nullptr, nowhere);
-    EXPECT_EQ(none.Count(), 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        Array<Ref<Object>> none;
+        ResourceManager::CreateNodeOfClass(none, nullptr, nowhere);
+        EXPECT_EQ(none.Count(), 0);
+    }
     EXPECT_EQ(log.Reported(), (Lines{"**ERR** ResourceManager:: Unable to find resource Nowhere",
                                      "++LOG++ ResourceManager::CreateNode() Unable to find/load resource: Nowhere"}));
 }

@@ -165,6 +165,25 @@ TEST_F(PopupTest, ALineWithAValueIsCentredAsAWhole) {
     EXPECT_EQ(drawn[1]->words[0], 0x44112233u);
 }
 
+TEST_F(PopupTest, AChangedLineIsMeasuredAgainInTheNextFrame) {
+    Line("Time: ", "12");
+    const auto draw = [this]() {
+        platform->ClearDrawCalls();
+        overlay->DrawLabelValue(game->results.lines[0], 500, 40, false, 0xFFFFFFFFu);
+        std::vector<std::string> drawn;
+        for (const HeadlessSystem::DrawCall* call : Calls("DrawText")) {
+            drawn.push_back(std::string(call->text) + "@" + std::to_string(call->values[0]));
+        }
+        return drawn;
+    };
+    EXPECT_EQ(draw(), (std::vector<std::string>{"12@520", "Time: @460"}));
+    // Written in place, then replaced: 60 + 40 pixels, then 80 + 40.
+    game->results.lines[0].value += ".5";
+    EXPECT_EQ(draw(), (std::vector<std::string>{"12.5@510", "Time: @450"}));
+    game->results.lines[0].key = String::Copy("Record: ");
+    EXPECT_EQ(draw(), (std::vector<std::string>{"12.5@520", "Record: @440"}));
+}
+
 TEST_F(PopupTest, TheResultsStackDropsAndBouncesWhileTheMenuStays) {
     Icon& banner = IconAtlas::Get(IconAtlas::kResultBanner);
     ASSERT_EQ(banner.Height(), 115);

@@ -283,6 +283,51 @@ TEST_F(PopupsTest, TheHeadsUpDisplayShowsShotDistancePowerAimAndTheHolesName) {
     EXPECT_EQ(Drawn("Beach0"), nullptr);
 }
 
+TEST_F(PopupsTest, TheHeadsUpDisplayShowsAChangeInTheNextFrame) {
+    const Ref<WobbleTot> tot = new WobbleTot(game.Get(), nullptr);
+    game->character = tot;
+    game->tee = new Tee(game.Get());
+    game->tee->Load(tot.Get());
+    game->tee->aimVector = {0.0f, -2.0f};
+    PlaceAt(tot.Get(), 3.6f, 0.0f);
+    game->CurrentRun().shot = 3;
+    overlay->SetMode(5);
+    platform->ClearDrawCalls();
+    overlay->DrawHUD();
+    ASSERT_NE(Drawn("Shot 3"), nullptr);
+    ASSERT_NE(Drawn("4m"), nullptr);
+    ASSERT_NE(Drawn("Beach0"), nullptr);
+
+    // Each text changed in place where a copy could be written, or replaced
+    // by one of another width.
+    game->CurrentRun().shot = 12;
+    PlaceAt(tot.Get(), 123.4f, 0.0f);
+    game->tee->aimVector = {-1.0f, -1.0f};
+    game->holeRecord->name += " Bay";
+    platform->ClearDrawCalls();
+    overlay->DrawHUD();
+    const HeadlessSystem::DrawCall* shot = Drawn("Shot 12");
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->values[0], 10);
+    const HeadlessSystem::DrawCall* distance = Drawn("123m");
+    ASSERT_NE(distance, nullptr);
+    EXPECT_EQ(distance->values[0], 1024 - 6 - 40);
+    const HeadlessSystem::DrawCall* power = Drawn("Power: 71%  Aim: 44.9");
+    ASSERT_NE(power, nullptr);
+    EXPECT_EQ(power->values[0], (1024 - 210) / 2);
+    const HeadlessSystem::DrawCall* name = Drawn("Beach0 Bay");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->values[0], (1024 - 100) / 2);
+
+    // A font scaled in place measures the same text again.
+    overlay->captionFont->Scale(2.0f);
+    platform->ClearDrawCalls();
+    overlay->DrawHUD();
+    name = Drawn("Beach0 Bay");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->values[0], (1024 - 200) / 2);
+}
+
 TEST_F(PopupsTest, TheDistanceFollowsTheHolesTypeAndItsGoals) {
     const Ref<WobbleTot> tot = new WobbleTot(game.Get(), nullptr);
     game->character = tot;

@@ -56,6 +56,17 @@ public:
     std::vector<std::pair<std::string, Ref<Object>>> held;
 };
 
+// A part that takes each requester for the length of the call only, as an
+// animator does when it finds nothing to play.
+class PassingProbe : public Component {
+public:
+    bool Play(Signal, float, Object* requester) override {
+        const Ref<Object> taken(requester);
+        return taken != nullptr;
+    }
+    void Stop(Signal) override {}
+};
+
 class TestContact : public Contact {
 public:
     int32_t PointCount() const override { return 0; }
@@ -203,6 +214,17 @@ TEST_F(WobbleTotTest, ARetiredCharacterNoLongerHoldsItselfThroughItsOwnRequests)
     owner = nullptr;
     EXPECT_TRUE(other->held.empty());
     EXPECT_EQ(kept->GetRefCount(), 1);
+}
+
+TEST_F(WobbleTotTest, ABlinkThatTakesAndDropsTheCharacterLeavesItWhole) {
+    const Ref<Node> content = ThreeBoneCharacter(probe.Get());
+    content->AddComponent(Ref<PassingProbe>(new PassingProbe()), true);
+    WobbleTot* made = new WobbleTot(game.Get(), content.Get());
+    // Nobody holds it yet; the first holder takes the first reference.
+    EXPECT_EQ(made->GetRefCount(), 0);
+    const Ref<WobbleTot> held = made;
+    EXPECT_EQ(held->GetRefCount(), 1);
+    EXPECT_EQ(held->bodies.Count(), 4);
 }
 
 TEST_F(WobbleTotTest, TheAddedBodyTakesTheLastBodysMassAndNoneFromAnImmovableOne) {

@@ -158,6 +158,27 @@ TEST_F(ModuleTest, LoadingHandsTheInitScriptToTheScriptRunner) {
     EXPECT_EQ(log.Count("**ERR** Unable to resolve script User.init"), 1);
 }
 
+TEST_F(ModuleTest, AModuleWithoutScriptsHasNoInitScriptToLookFor) {
+    Write("app/native/Resources/Scripts/init.cs", "print 1");
+    Write("data/User/Games/Saved.cog", "<Node id=\"0\"/>\n");
+    RecordingScriptRunner runner;
+    LogCapture log;
+    LoadRootAndUser();
+    ASSERT_EQ(runner.runs.size(), 1u);
+    EXPECT_EQ(runner.runs[0].module, root.Get());
+    EXPECT_EQ(log.Count("++LOG++ Running Module init script User.init"), 0);
+    EXPECT_EQ(log.Count("**ERR** Unable to resolve script User.init"), 0);
+    // Once it holds scripts, its own init script is looked for again, and
+    // its absence told.
+    Write("data/User/Scripts/Other.cs", "print 3");
+    Module::Unload(user);
+    Module::Load(user, 0);
+    ASSERT_EQ(runner.runs.size(), 2u);
+    EXPECT_EQ(runner.runs[1].name, "User.init");
+    EXPECT_EQ(runner.runs[1].found, "");
+    EXPECT_EQ(log.Count("**ERR** Unable to resolve script User.init"), 1);
+}
+
 TEST_F(ModuleTest, AShaderFolderBindsTheMaterialNamesOnce) {
     Write("app/native/Resources/Shaders/Glow.fx", "shader");
     LogCapture log;
