@@ -25,7 +25,9 @@
 #include "physics/PhysicsWorld.h"
 #include "runtime/Start.h"
 #include "core/ScreenSize.h"
+#include "render/Materials.h"
 #include "scene/Camera.h"
+#include "scene/Light.h"
 #include "scene/Renderer.h"
 #include "ui/WidgetContainer.h"
 
@@ -81,6 +83,41 @@ public:
     void Submit(Shape* shape, Object*, const Matrix&, int32_t) override { shapes.push_back(shape); }
     std::vector<Shape*> shapes;
 };
+
+// A drawing pass that notes each material it is handed with the lights
+// (the key of the group it falls in) it would be drawn under.
+class LightNotingRenderer : public Renderer {
+public:
+    struct Item {
+        Shape* shape;
+        Object* shader;
+        Object* lights;
+    };
+    void BeginGroup(const Ref<Object>& key) override { lights = key.Get(); }
+    void Submit(Shape* shape, Object* shader, const Matrix&, int32_t) override {
+        items.push_back({shape, shader, lights});
+    }
+    Object* lights = nullptr;
+    std::vector<Item> items;
+};
+
+// Whether the light, or a light of the set however deep, lights geometry
+// with some colour.
+bool LightsGeometry(const Light* light) {
+    if (!light) {
+        return false;
+    }
+    if (light->kind == LightKind::kSet) {
+        for (const Ref<Light>& held : static_cast<const LightSet*>(light)->lights) {
+            if (LightsGeometry(held.Get())) {
+                return true;
+            }
+        }
+        return false;
+    }
+    const auto some = [](const Colour& c) { return c.r > 0.0f || c.g > 0.0f || c.b > 0.0f; };
+    return light->LightsGeometry() && (some(light->Diffuse) || some(light->Ambient));
+}
 
 // The curves named "Facade" on the nodes, however deep.
 void FacadeCurves(Node* node, std::vector<Curve*>& found) {
@@ -334,6 +371,27 @@ TEST_F(CourseContent, EveryFacadeFillsUnderTheGroundAndLeavesTheSkyOpen) {
         // The tee stands on ground whose facade reaches the bottom.
         EXPECT_TRUE(Covers(triangles, tee.x, tee.y - 1.0f));
         EXPECT_TRUE(Covers(triangles, tee.x, bounds.bottom + 0.5f));
+    });
+}
+
+TEST_F(CourseContent, EveryColouredLitMaterialInPlayHasALightReachingIt) {
+    // A lit material that no light reaches draws black: the scene draws
+    // the hole, its backdrop, the tee and the character lit by the lights
+    // of the containers they stand in.
+    game->FindCharacters();
+    ForEachHole([](const WobbleCourse&, Hole* hole) {
+        LightNotingRenderer renderer;
+        hole->Draw(renderer, IdentityMatrix);
+        EXPECT_GE(renderer.items.size(), 6u);
+        for (const LightNotingRenderer::Item& item : renderer.items) {
+            const UberShader* material = ObjectCast<UberShader>(item.shader);
+            // A black material looks the same under any light.
+            if (!material || !material->IsLit() ||
+                (material->colour.r == 0.0f && material->colour.g == 0.0f && material->colour.b == 0.0f)) {
+                continue;
+            }
+            EXPECT_TRUE(LightsGeometry(ObjectCast<Light>(item.lights))) << Text(item.shape->GetName());
+        }
     });
 }
 
