@@ -477,4 +477,34 @@ TEST_F(CourseContent, EveryHoleLoadsStartsAndRunsTenSecondsUntouched) {
     EXPECT_EQ(Errors(), presets);
 }
 
+TEST_F(CourseContent, TheTeeDrivesALaunchedCharacterOutAlongItsArm) {
+    // The arm is driven whenever its skeleton is posed: the tee's idle
+    // animation poses it every frame, so a launch goes on without anyone
+    // moving the tee.
+    game->FindCharacters();
+    game->sparkler = new Sparkler();
+    game->juicer = new Juicer();
+    HoleInfo* record = Course(0).holes[0];
+    game->tutorials.Append(record->tutorial);
+    game->PlayHole(record, true);
+    ASSERT_TRUE(game->tee);
+    ASSERT_EQ(game->tee->State(), Tee::kLoaded);
+    for (int frame = 0; frame < 30; ++frame) {
+        platform->Frame(16);
+    }
+    game->tee->Aim({-1.0f, -0.5f});
+    ASSERT_TRUE(game->tee->Launch());
+    const Vector before = game->Character()->WorldPosition();
+    for (int frame = 0; frame < 30 && game->tee->State() != Tee::kEmpty; ++frame) {
+        platform->Frame(16);
+    }
+    EXPECT_EQ(game->tee->State(), Tee::kEmpty);
+    EXPECT_EQ(game->shotState, Tumblequince::kLaunched);
+    platform->Frame(16);
+    const Vector after = game->Character()->WorldPosition();
+    // Pulled back and down, it flies forward and up.
+    EXPECT_GT(after.x, before.x + 0.1f);
+    EXPECT_GT(after.y, before.y + 0.1f);
+}
+
 }  // namespace
