@@ -32,6 +32,8 @@ IslandBasedPhysics::IslandBasedPhysics(const IslandBasedPhysics& other) : Physic
 }
 
 IslandBasedPhysics::~IslandBasedPhysics() {
+    islandConstraints.Clear();
+    floodStack.Clear();
     islandBodies.Clear();
     activeBodies.Clear();
 }
@@ -113,8 +115,10 @@ void IslandBasedPhysics::Step(float seconds) {
         return;
     }
     constexpr uint32_t kTaken = PhysicsFlag::kGathered | PhysicsFlag::kAwake;
-    Array<L2dRigidBody*> stack;
-    Array<Constraint*> constraints;
+    Array<L2dRigidBody*>& stack = floodStack;
+    Array<Constraint*>& constraints = islandConstraints;
+    stack.Resize(0);
+    constraints.Resize(0);
     while (!activeBodies.IsEmpty()) {
         L2dRigidBody* body = activeBodies.Last();
         ShortenBy(activeBodies, 1);

@@ -60,4 +60,9 @@ protected:
 
 private:
     Cursor* cursors = nullptr;
+    // The flood fill's bodies still to visit and the island's constraints,
+    // kept between steps so a step allocates nothing once they have grown
+    // to the scene.
+    Array<L2dRigidBody*> floodStack;
+    Array<Constraint*> islandConstraints;
 };

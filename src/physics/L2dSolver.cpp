@@ -44,9 +44,17 @@ float SideResponse(const float jacobian[3], float scale, Physics* body, const So
     return Dot3(jacobian, response);
 }
 
+// A working list's length; one that outgrows its buffer takes half as much
+// room again, so a scene whose rows creep up step by step settles on a
+// buffer instead of moving to a new one every few steps.
 template <class T>
 void SetLength(Array<T>& list, int32_t count) {
-    list.Resize(count * static_cast<int32_t>(sizeof(T)));
+    const int32_t bytes = count * static_cast<int32_t>(sizeof(T));
+    if (bytes > list.Capacity()) {
+        const int64_t roomy = static_cast<int64_t>(bytes) + bytes / 2;
+        list.Reserve(static_cast<int32_t>(roomy < ByteBuffer::kMaxSize - 1 ? roomy : ByteBuffer::kMaxSize - 1));
+    }
+    list.Resize(bytes);
 }
 
 }  // namespace

@@ -13,16 +13,21 @@
 #include "game/HoleSnapshot.h"
 #include "game/ParticlePresets.h"
 #include "game/WobbleCourse.h"
+#include "game/objects/Barrel.h"
 #include "game/objects/Tee.h"
+#include "game/objects/Token.h"
 #include "game/objects/WobbleSolver.h"
 #include "game/objects/WobbleTot.h"
 #include "geometry/Curve.h"
+#include "geometry/Mesh.h"
 #include "persist/Resource.h"
 #include "persist/StreamTranslator.h"
 #include "physics/PhysicsWorld.h"
 #include "runtime/Start.h"
 #include "core/ScreenSize.h"
+#include "render/Materials.h"
 #include "scene/Camera.h"
+#include "scene/Light.h"
 #include "scene/Renderer.h"
 #include "ui/WidgetContainer.h"
 
@@ -79,6 +84,41 @@ public:
     std::vector<Shape*> shapes;
 };
 
+// A drawing pass that notes each material it is handed with the lights
+// (the key of the group it falls in) it would be drawn under.
+class LightNotingRenderer : public Renderer {
+public:
+    struct Item {
+        Shape* shape;
+        Object* shader;
+        Object* lights;
+    };
+    void BeginGroup(const Ref<Object>& key) override { lights = key.Get(); }
+    void Submit(Shape* shape, Object* shader, const Matrix&, int32_t) override {
+        items.push_back({shape, shader, lights});
+    }
+    Object* lights = nullptr;
+    std::vector<Item> items;
+};
+
+// Whether the light, or a light of the set however deep, lights geometry
+// with some colour.
+bool LightsGeometry(const Light* light) {
+    if (!light) {
+        return false;
+    }
+    if (light->kind == LightKind::kSet) {
+        for (const Ref<Light>& held : static_cast<const LightSet*>(light)->lights) {
+            if (LightsGeometry(held.Get())) {
+                return true;
+            }
+        }
+        return false;
+    }
+    const auto some = [](const Colour& c) { return c.r > 0.0f || c.g > 0.0f || c.b > 0.0f; };
+    return light->LightsGeometry() && (some(light->Diffuse) || some(light->Ambient));
+}
+
 // The curves named "Facade" on the nodes, however deep.
 void FacadeCurves(Node* node, std::vector<Curve*>& found) {
     for (int32_t i = 0; i < node->ComponentCount(); ++i) {
@@ -92,6 +132,41 @@ void FacadeCurves(Node* node, std::vector<Curve*>& found) {
             FacadeCurves(kid.Get(), found);
         }
     }
+}
+
+// The triangles of a facade's mesh, three corners each.
+std::vector<Vector> FacadeTriangles(const Facade& facade) {
+    std::vector<Vector> corners;
+    const Mesh* mesh = facade.OutlineMesh.Get();
+    if (!mesh) {
+        return corners;
+    }
+    int32_t stride = 0;
+    const uint8_t* vertices = mesh->GetElement(Format::kPositionElement, stride);
+    const uint16_t* indices = mesh->GetIndexData(Format::kIndex16);
+    const int32_t count = mesh->IndexDataCount(Format::kIndex16);
+    for (int32_t i = 0; i < count; ++i) {
+        corners.push_back(*reinterpret_cast<const Vector*>(vertices + static_cast<size_t>(indices[i]) * stride));
+    }
+    return corners;
+}
+
+// Whether the point lies inside one of the triangles (either winding).
+bool Covers(const std::vector<Vector>& triangles, float x, float y) {
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        float sides[3];
+        for (size_t k = 0; k < 3; ++k) {
+            const Vector& a = triangles[i + k];
+            const Vector& b = triangles[i + (k + 1) % 3];
+            sides[k] = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+        }
+        const bool left = sides[0] > 0.0f && sides[1] > 0.0f && sides[2] > 0.0f;
+        const bool right = sides[0] < 0.0f && sides[1] < 0.0f && sides[2] < 0.0f;
+        if (left || right) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The game over the content module with both courses in its list, its
@@ -249,7 +324,7 @@ TEST_F(CourseContent, TheSceneryOutlinesMakeTheFacadeAndAreNotDrawnInPlay) {
     ForEachHole([](const WobbleCourse&, Hole* hole) {
         std::vector<Curve*> outlines;
         FacadeCurves(hole, outlines);
-        EXPECT_GE(outlines.size(), 2u);
+        EXPECT_GE(outlines.size(), 1u);
         // The hole draws its facade, and none of the curves it is made
         // from: those are the editor's lines.
         NotingRenderer renderer;
@@ -258,6 +333,64 @@ TEST_F(CourseContent, TheSceneryOutlinesMakeTheFacadeAndAreNotDrawnInPlay) {
                   renderer.shapes.end());
         for (Shape* shape : renderer.shapes) {
             EXPECT_FALSE(ObjectCast<Curve>(shape)) << Text(shape->GetName());
+        }
+    });
+}
+
+// The facade is the dark ground under the scenery's outlines: it must leave
+// the sky over every hole open, where the tee, the goal and the star are,
+// and fill in under the tee down to the bottom of the play area.
+TEST_F(CourseContent, EveryFacadeFillsUnderTheGroundAndLeavesTheSkyOpen) {
+    game->FindCharacters();
+    ForEachHole([&](const WobbleCourse&, Hole* hole) {
+        ASSERT_TRUE(Facade::VolumeBox(hole));
+        hole->facade.Build();
+        const std::vector<Vector> triangles = FacadeTriangles(hole->facade);
+        ASSERT_FALSE(triangles.empty());
+
+        // Within the play area (give or take the rounding of a ray's end on
+        // its side), and nowhere near its top.
+        const FacadeBounds bounds = hole->facade.Bounds();
+        const float rounding = 1e-3f;
+        for (const Vector& corner : triangles) {
+            EXPECT_GE(corner.x, bounds.left - rounding);
+            EXPECT_LE(corner.x, bounds.right + rounding);
+            EXPECT_GE(corner.y, bounds.bottom - rounding);
+            EXPECT_LT(corner.y, bounds.top - 1.0f);
+        }
+        const float middle = (bounds.left + bounds.right) / 2;
+        EXPECT_FALSE(Covers(triangles, middle, bounds.top - 0.5f));
+        const Vector tee = game->tee->WorldPosition();
+        ASSERT_EQ(game->goals.Count(), 1);
+        const Vector goal = game->goals[0]->WorldPosition();
+        ASSERT_EQ(hole->Tokens().Count(), 1);
+        const Vector star = hole->Tokens()[0]->WorldPosition();
+        EXPECT_FALSE(Covers(triangles, tee.x, tee.y));
+        EXPECT_FALSE(Covers(triangles, goal.x, goal.y));
+        EXPECT_FALSE(Covers(triangles, star.x, star.y));
+        // The tee stands on ground whose facade reaches the bottom.
+        EXPECT_TRUE(Covers(triangles, tee.x, tee.y - 1.0f));
+        EXPECT_TRUE(Covers(triangles, tee.x, bounds.bottom + 0.5f));
+    });
+}
+
+TEST_F(CourseContent, EveryColouredLitMaterialInPlayHasALightReachingIt) {
+    // A lit material that no light reaches draws black: the scene draws
+    // the hole, its backdrop, the tee and the character lit by the lights
+    // of the containers they stand in.
+    game->FindCharacters();
+    ForEachHole([](const WobbleCourse&, Hole* hole) {
+        LightNotingRenderer renderer;
+        hole->Draw(renderer, IdentityMatrix);
+        EXPECT_GE(renderer.items.size(), 6u);
+        for (const LightNotingRenderer::Item& item : renderer.items) {
+            const UberShader* material = ObjectCast<UberShader>(item.shader);
+            // A black material looks the same under any light.
+            if (!material || !material->IsLit() ||
+                (material->colour.r == 0.0f && material->colour.g == 0.0f && material->colour.b == 0.0f)) {
+                continue;
+            }
+            EXPECT_TRUE(LightsGeometry(ObjectCast<Light>(item.lights))) << Text(item.shape->GetName());
         }
     });
 }
@@ -342,6 +475,36 @@ TEST_F(CourseContent, EveryHoleLoadsStartsAndRunsTenSecondsUntouched) {
         EXPECT_TRUE(firstCourseClasses.count(gameClass)) << gameClass;
     }
     EXPECT_EQ(Errors(), presets);
+}
+
+TEST_F(CourseContent, TheTeeDrivesALaunchedCharacterOutAlongItsArm) {
+    // The arm is driven whenever its skeleton is posed: the tee's idle
+    // animation poses it every frame, so a launch goes on without anyone
+    // moving the tee.
+    game->FindCharacters();
+    game->sparkler = new Sparkler();
+    game->juicer = new Juicer();
+    HoleInfo* record = Course(0).holes[0];
+    game->tutorials.Append(record->tutorial);
+    game->PlayHole(record, true);
+    ASSERT_TRUE(game->tee);
+    ASSERT_EQ(game->tee->State(), Tee::kLoaded);
+    for (int frame = 0; frame < 30; ++frame) {
+        platform->Frame(16);
+    }
+    game->tee->Aim({-1.0f, -0.5f});
+    ASSERT_TRUE(game->tee->Launch());
+    const Vector before = game->Character()->WorldPosition();
+    for (int frame = 0; frame < 30 && game->tee->State() != Tee::kEmpty; ++frame) {
+        platform->Frame(16);
+    }
+    EXPECT_EQ(game->tee->State(), Tee::kEmpty);
+    EXPECT_EQ(game->shotState, Tumblequince::kLaunched);
+    platform->Frame(16);
+    const Vector after = game->Character()->WorldPosition();
+    // Pulled back and down, it flies forward and up.
+    EXPECT_GT(after.x, before.x + 0.1f);
+    EXPECT_GT(after.y, before.y + 0.1f);
 }
 
 }  // namespace

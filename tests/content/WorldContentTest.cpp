@@ -1,13 +1,17 @@
 #include "ContentTesting.h"
 
+#include <cmath>
 #include <map>
 #include <set>
 
 #include "animation/Animation.h"
 #include "animation/NodeAnimator.h"
+#include "geometry/Box.h"
+#include "geometry/Mesh.h"
 #include "game/GameKinds.h"
 #include "game/Hole.h"
 #include "game/objects/Cannon.h"
+#include "game/objects/Facade.h"
 #include "game/objects/Projectile.h"
 #include "persist/Resource.h"
 #include "persist/XMLObjectStream.h"
@@ -102,6 +106,57 @@ TEST_F(WorldContent, TheTemplatesAreHolesOfBackdropNodes) {
         for (const Ref<Node>& kid : kids) {
             EXPECT_TRUE(kid->FindComponent(Shape::StaticClass())) << kid->GetName().Text();
         }
+    }
+    EXPECT_EQ(Errors(), std::vector<std::string>());
+}
+
+// A tile placed alone on a play area fills the ground beneath its top with
+// its facade, straight down to the bottom, and nothing above it or beside it.
+TEST_F(WorldContent, EverySceneryTileFacadeFillsStraightDownFromItsTop) {
+    for (const char* name : {"Ground", "StoneBlock", "Plank", "Ramp", "Wall"}) {
+        SCOPED_TRACE(name);
+        const Ref<Hole> hole = new Hole();
+        Ref<Box> volume = new Box();
+        volume->half = {20.0f, 10.0f, 2.0f};
+        hole->Volume = volume.Get();
+        const std::string resource = std::string("World#") + name;
+        const Ref<Node> tile =
+            ObjectCast<Node>(ResourceManager::CreateNode(String::Wrap(resource.c_str()), 0, true, false).Get());
+        ASSERT_TRUE(tile);
+        tile->MoveUnder(hole.Get());
+        const Box* block = ObjectCast<Box>(tile->FindComponent(Box::StaticClass()));
+        ASSERT_TRUE(block);
+        // The tile's front as placed (a ramp is turned).
+        float left = INFINITY;
+        float right = -INFINITY;
+        float top = -INFINITY;
+        for (const float sx : {-1.0f, 1.0f}) {
+            for (const float sy : {-1.0f, 1.0f}) {
+                Vector corner;
+                tile->WorldMatrix().Transform({sx * block->half.x, sy * block->half.y, 0.0f}, corner);
+                left = std::fmin(left, corner.x);
+                right = std::fmax(right, corner.x);
+                top = std::fmax(top, corner.y);
+            }
+        }
+        hole->facade.Build();
+        const Mesh* mesh = hole->facade.OutlineMesh.Get();
+        ASSERT_TRUE(mesh);
+        int32_t stride = 0;
+        const uint8_t* vertices = mesh->GetElement(Format::kPositionElement, stride);
+        float lowest = INFINITY;
+        float highest = -INFINITY;
+        const float rounding = 1e-3f;
+        for (int32_t i = 0; i < mesh->VertexCount(Format::kPositionElement); ++i) {
+            const Vector& at = *reinterpret_cast<const Vector*>(vertices + static_cast<size_t>(i) * stride);
+            EXPECT_GE(at.x, left - rounding);
+            EXPECT_LE(at.x, right + rounding);
+            lowest = std::fmin(lowest, at.y);
+            highest = std::fmax(highest, at.y);
+        }
+        EXPECT_NEAR(lowest, -10.1f, rounding);
+        EXPECT_LE(highest, top + rounding);
+        EXPECT_GT(highest, top - 0.5f);
     }
     EXPECT_EQ(Errors(), std::vector<std::string>());
 }

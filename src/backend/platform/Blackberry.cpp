@@ -369,13 +369,26 @@ int32_t Blackberry::Update(uint32_t now) {
 
 void Blackberry::MainLoop() {
     exitRequested = false;
-    while (!exitRequested) {
-        if (!DrainEvents()) {
-            return;
-        }
-        Update(Microseconds());
-        Draw(true);
+    if (passClock) {
+        return;
     }
+    while (!exitRequested && Pass()) {
+    }
+}
+
+bool Blackberry::Pass() {
+    if (!DrainEvents()) {
+        return false;
+    }
+    Update(Microseconds());
+    Draw(true);
+    return true;
+}
+
+void Blackberry::SetPassClock(PassClock* clock) {
+    passClock = clock;
+    framePeriod = clock ? 0 : kFramePeriod;
+    lastUpdate = Microseconds();
 }
 
 bool Blackberry::DrainEvents() {
@@ -608,6 +621,9 @@ void Blackberry::SetViewport(Viewport* target) {
 }
 
 uint32_t Blackberry::Microseconds() {
+    if (passClock) {
+        return passClock->Microseconds();
+    }
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const uint64_t micro = static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;

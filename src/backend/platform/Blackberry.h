@@ -9,6 +9,18 @@
 #include "backend/platform/files/FileResources.h"
 #include "core/String.h"
 
+// A clock of a test's own in place of the monotonic one: a program run on
+// it, with the generator's fixed seed and the events the test pushes,
+// repeats exactly.
+class PassClock {
+public:
+    // The time in microseconds, modulo 2^32.
+    virtual uint32_t Microseconds() = 0;
+
+protected:
+    ~PassClock() = default;
+};
+
 // The program's System on a desktop: a window with an OpenGL ES 1.1 context
 // (made through SDL's EGL path), the frame loop that drains the window's
 // events, ticks the game and draws, the touch, keyboard and sound devices as
@@ -83,8 +95,16 @@ public:
     // when no context could be had (each failure is logged).
     bool OpenWindow();
     // Passes of events, update and drawing until the application is told to
-    // exit.
+    // exit; with a test's clock the passes are the test's, and it returns at
+    // once.
     void MainLoop() override;
+    // One pass: the pending events, the update and the frame; false when
+    // the application is to exit.
+    bool Pass();
+    // The clock the program runs on from now on, not counted; null for the
+    // monotonic one. The game's last update becomes its present time, and a
+    // frame never waits on the wall clock.
+    void SetPassClock(PassClock* clock);
     void RequestExit() override;
     // Fires "Render" when asked, then presents the frame, no sooner than the
     // frame period after the one before.
@@ -125,7 +145,7 @@ public:
     void SetDisplayMode(DisplayMode*) override {}
     DisplayMode* CurrentDisplayMode() override { return nullptr; }
     void Screenshot() override {}
-    // The monotonic clock in microseconds, modulo 2^32.
+    // The monotonic clock (or the test's) in microseconds, modulo 2^32.
     uint32_t Microseconds() override;
 
     BBTouch& TouchDevice() { return touch; }
@@ -167,6 +187,7 @@ private:
     uint32_t lastPresent = 0;
     uint32_t firstPresent = 0;
     uint32_t framesPresented = 0;
+    PassClock* passClock = nullptr;
     // SDL's finger ids by the touch id they were given (index + 1).
     static constexpr int32_t kFingers = 10;
     int64_t fingers[kFingers] = {};

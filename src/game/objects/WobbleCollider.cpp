@@ -13,15 +13,6 @@
 
 namespace {
 
-Node* OwnerOf(Node* node) {
-    return node->owner ? node->owner : node;
-}
-
-// The character the node is, exactly of its class, or null.
-Node* CharacterOf(Node* node) {
-    return node->GetClass() == WobbleTot::StaticClass() ? node : nullptr;
-}
-
 // True when the node's body belongs to the character node itself.
 bool HasCharactersOwnBody(const Node* node, const Node* character) {
     return node->physics && node->physics->owner == character;
@@ -63,8 +54,22 @@ void TurnPoints(L2dContact& contact) {
 
 }  // namespace
 
-WobbleCollider::WobbleCollider(L2dSolver& owner) : L2dCollider(owner) {
+WobbleCollider::WobbleCollider(L2dSolver& owner)
+    : L2dCollider(owner), characterClass(WobbleTot::StaticClass()), ropeClass(Rope::StaticClass()) {
     radius = 0.0f;
+}
+
+WobbleCollider::Role& WobbleCollider::RoleOf(Node* node, Role& slot) const {
+    if (slot.node == node) {
+        return slot;
+    }
+    Node* top = node->owner ? node->owner : node;
+    // Exactly of the class: nothing derived from either plays its part.
+    const Class* kind = top->GetClass();
+    slot.node = node;
+    slot.character = kind == characterClass ? top : nullptr;
+    slot.rope = kind == ropeClass ? static_cast<Rope*>(top) : nullptr;
+    return slot;
 }
 
 void WobbleCollider::Collide(Physics* const* bodies, int32_t count) {
@@ -77,10 +82,10 @@ void WobbleCollider::AddContact(Node* a, Node* b, const Vector& point, const Vec
     if (!a || !b) {
         return;
     }
-    Node* ownerA = OwnerOf(a);
-    Node* ownerB = OwnerOf(b);
-    Node* charA = CharacterOf(ownerA);
-    Node* charB = CharacterOf(ownerB);
+    const Role& inA = RoleOf(a, roleA);
+    const Role& inB = RoleOf(b, roleB);
+    Node* charA = inA.character;
+    Node* charB = inB.character;
 
     // A part of the character with a body of its own only meets what lies
     // on its outer side; between two characters every touch counts.
@@ -93,14 +98,14 @@ void WobbleCollider::AddContact(Node* a, Node* b, const Vector& point, const Vec
 
     // A rope that takes the character holds it instead of touching it; two
     // ropes pass through each other for a while after a retry.
-    Rope* ropeA = Rope::FromNode(a);
-    Rope* ropeB = Rope::FromNode(b);
-    if (charA && ropeB) {
-        if (ropeB->Grab(charA, b)) {
-            return;
-        }
-    } else if (charB && ropeA) {
-        if (ropeA->Grab(charB, a)) {
+    Rope* ropeA = inA.rope;
+    Rope* ropeB = inB.rope;
+    if ((charA && ropeB) || (charB && ropeA)) {
+        const int32_t held = charA ? ropeB->Grab(charA, b) : ropeA->Grab(charB, a);
+        // The grab runs the game's code, which may change any node.
+        roleA = roleB = {nullptr, nullptr, nullptr};
+        lastContact = nullptr;
+        if (held) {
             return;
         }
     } else if (ropeA && ropeB && EngineClock()->Time < ropeA->ropeContactsBlockedUntil) {
@@ -128,7 +133,8 @@ void WobbleCollider::AddContact(Node* a, Node* b, const Vector& point, const Vec
     }
     L2dSolver& world = *static_cast<L2dSolver*>(solver);
     const int32_t stamp = world.clock + 1;
-    L2dContact* contact = FindContact(body, other);
+    L2dContact* contact =
+        lastContact && lastContact->HasEnd(a) && lastContact->HasEnd(b) ? lastContact : FindContact(body, other);
     if (!contact) {
         contact = L2dContact::Take();
         contact->stamp = EngineClock()->Time;
@@ -155,6 +161,7 @@ void WobbleCollider::AddContact(Node* a, Node* b, const Vector& point, const Vec
         contact->state &= ContactState::kReportBits;
     }
     contact->stamp = stamp;
+    lastContact = contact;
     ContactPoint& r = *contact->AddPoint(point, n, ContactState::kTouching, depth);
     r.friction = (materialA ? materialA->friction : 0.0f) * (materialB ? materialB->friction : 0.0f);
     r.options |= ContactOption::kLinkedFriction | ContactOption::kFrictionSoftness;

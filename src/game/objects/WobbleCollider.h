@@ -4,8 +4,11 @@
 
 #include "physics/L2dCollider.h"
 
+class Class;
+class L2dContact;
 class L2dSolver;
 class Physics;
+class Rope;
 
 // The game's collider, built on the stack for one step of its solver. It
 // tests every body where it stands (no sweep ahead of fast bodies), lets the
@@ -34,4 +37,27 @@ public:
     // How far behind its own side a point may touch a part of the character
     // that has a body of its own before it is ignored.
     static constexpr float kPartReach = 0.2f;
+
+private:
+    // What the game's rules make of a node: its owner (the node itself when
+    // it has none) as the character or as a rope, when it is either.
+    struct Role {
+        Node* node;
+        Node* character;
+        Rope* rope;
+    };
+    // The node's role, from the slot when the slot holds that node's.
+    Role& RoleOf(Node* node, Role& slot) const;
+
+    // The two classes the rules tell apart, found once a step: a class's
+    // record getter asks for its parent's on every call.
+    Class* const characterClass;
+    Class* const ropeClass;
+    // The roles of the last point's two nodes: a pair's points come one
+    // after another, and the moving node stays the same over all its pairs.
+    // Forgotten whenever a rope takes hold, which runs the game's own code.
+    Role roleA = {nullptr, nullptr, nullptr};
+    Role roleB = {nullptr, nullptr, nullptr};
+    // The record the last point went to, for the same reason.
+    L2dContact* lastContact = nullptr;
 };

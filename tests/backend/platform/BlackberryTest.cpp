@@ -128,6 +128,31 @@ TEST_F(BlackberryTest, TheGameTicksWithTheWholeElapsedMillisecondsOnceMoreThanTe
     EXPECT_EQ(counting->ticks, (std::vector<int32_t>{11, 12}));
 }
 
+// A test's clock, moved by hand.
+class HandClock : public PassClock {
+public:
+    uint32_t Microseconds() override { return now; }
+    uint32_t now = 5000000;
+};
+
+TEST_F(BlackberryTest, OnATestsClockThePassesAreTheTestsAndTickByItsTime) {
+    HandClock clock;
+    CountingGame* counting = StartGame();
+    system->SetPassClock(&clock);
+    EXPECT_EQ(system->Microseconds(), clock.now);
+    // The loop is the test's: it returns without a pass.
+    system->MainLoop();
+    EXPECT_TRUE(counting->ticks.empty());
+    for (const uint32_t step : {16000u, 16000u, 5000u, 7000u}) {
+        clock.now += step;
+        EXPECT_TRUE(system->Pass());
+    }
+    EXPECT_EQ(counting->ticks, (std::vector<int32_t>{16, 16, 12}));
+    EXPECT_EQ(system->FramesPresented(), 4u);
+    system->SetPassClock(nullptr);
+    EXPECT_NE(system->Microseconds(), clock.now);
+}
+
 TEST(BlackberryPacing, AFrameIsHeldUntilThePeriodHasPassedSinceTheOneBefore) {
     struct Case {
         uint32_t last;

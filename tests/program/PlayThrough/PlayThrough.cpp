@@ -1,0 +1,479 @@
+// The whole game played by its program: the real platform System on an SDL
+// window (under a virtual X server), Mesa's GL ES, OpenAL Soft's null back
+// end, the game over its content module in a scratch runtime folder. The run
+// goes from the title through the first course, finds three stars, plays the
+// second course's first hole, visits the editor and exits; a second run of
+// the program then resumes the saved progress. Each run is a process of its
+// own.
+//
+//   play_through                  both runs, checked; status 0 when all holds
+//   play_through --search LABEL   plays up to the hole of the label, then
+//                                 tries aims until one ends the hole as its
+//                                 script says, and prints its script line
+//
+// For a developer: TQ_PLAY_TRACE=1 says each shot and the flight;
+// TQ_PLAY_TRY=dx,dy makes a search try that one drag only; TQ_PLAY_SCREENS=n
+// with TQ_PLAY_FRAMEBUFFER naming the frame buffer file of an X server
+// started with -fbdir copies the screen every n passes beside the scratch
+// folder. A search may run without a display: SDL_VIDEODRIVER=offscreen.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "HoleScripts.h"
+#include "ProgramRun.h"
+#include "backend/GLDriver.h"
+#include "game/HoleInfo.h"
+#include "game/Tumblequince.h"
+#include "game/WobbleCourse.h"
+#include "game/interface/WobbleUI.h"
+#include "game/objects/Barrel.h"
+#include "game/objects/Tee.h"
+#include "game/objects/WobbleTot.h"
+#include "scene/Physics.h"
+#include "scene/Viewport.h"
+
+TQ_GL_LEAK_SUPPRESSIONS
+
+namespace {
+
+const char kScripts[] = TQ_PLAY_SCRIPTS;
+
+// Passes a drag of a shot takes, and the most a hole may take from its
+// opening to its results.
+constexpr int32_t kDragPasses = 12;
+constexpr int32_t kHolePasses = 2400;
+
+// With TQ_PLAY_TRACE set the shots and the character's flight are said.
+bool Tracing() {
+    return std::getenv("TQ_PLAY_TRACE") != nullptr;
+}
+
+// The error lines the game logs by design on the way: the "User" module has
+// no start-up script of its own, and each particle preset notes that its
+// bounds are unlimited.
+const char* const kDesignedErrors[] = {
+    "**ERR** Unable to resolve script User.init",
+    "**ERR** Work out when/how to calculate ParticleSystem volume",
+};
+
+// The failures of a run, said as they happen.
+struct Checks {
+    int32_t failures = 0;
+    void Expect(bool holds, const std::string& what) {
+        if (!holds) {
+            ++failures;
+            std::fprintf(stderr, "play-through: FAILED: %s\n", what.c_str());
+        }
+    }
+};
+
+std::string ModeList(const std::vector<int32_t>& modes) {
+    std::string text;
+    for (const int32_t mode : modes) {
+        text += (text.empty() ? "" : " ") + std::to_string(mode);
+    }
+    return text;
+}
+
+class PlayThrough {
+public:
+    PlayThrough(ProgramRun& run_, const std::map<std::string, HoleScript>& scripts_, Checks& checks_,
+                const std::string& searched_)
+        : run(run_), scripts(scripts_), checks(checks_), searched(searched_) {}
+
+    // True while the run goes on: a search ends it at its hole.
+    bool Going() const { return !stopped; }
+
+    // From the opening of a hole (its tutorial first, when it has one) to
+    // its results, by the script of the label; the modes it went through
+    // checked.
+    bool PlayHole(const std::string& label) {
+        if (stopped) {
+            return false;
+        }
+        run.Note("hole " + label);
+        run.ClearModes();
+        if (!ReachPlay(label)) {
+            return false;
+        }
+        if (label == searched) {
+            Search(label);
+            stopped = true;
+            return false;
+        }
+        const auto found = scripts.find(label);
+        checks.Expect(found != scripts.end(), label + ": no script");
+        if (found == scripts.end()) {
+            stopped = true;
+            return false;
+        }
+        RunSteps(found->second);
+        const bool ended = WaitForEnd(found->second.endMode);
+        const std::vector<int32_t>& modes = run.Modes();
+        checks.Expect(ended, label + ": the hole ended in mode " + std::to_string(run.UI().Mode()) + ", not " +
+                                 std::to_string(found->second.endMode) + " (modes " + ModeList(modes) + ")");
+        // The opening, the play, the results, in that order.
+        size_t at = 0;
+        for (const int32_t expected : {WobbleUI::kHoleOpening, WobbleUI::kPlaying, found->second.endMode}) {
+            while (at < modes.size() && modes[at] != expected) {
+                ++at;
+            }
+            checks.Expect(at < modes.size(), label + ": no mode " + std::to_string(expected) + " in the hole's modes " +
+                                                 ModeList(modes));
+        }
+        if (!ended) {
+            stopped = true;
+        }
+        return ended;
+    }
+
+    // Taps the command's button; a failure stops the run.
+    bool Command(int32_t command, int32_t value, const std::string& what) {
+        if (stopped) {
+            return false;
+        }
+        const bool tapped = run.TapCommand(command, value);
+        checks.Expect(tapped, "no button for " + what + " (mode " + std::to_string(run.UI().Mode()) + ")");
+        stopped = !tapped;
+        return tapped;
+    }
+
+    void Stop() { stopped = true; }
+
+private:
+    // Through the tutorial and the opening pop-up into play.
+    bool ReachPlay(const std::string& label) {
+        for (int32_t i = 0; i < 600; ++i) {
+            const int32_t mode = run.UI().Mode();
+            if (mode == WobbleUI::kHoleOpening) {
+                break;
+            }
+            if ((mode == WobbleUI::kDialog || mode == WobbleUI::kPlayDialog) &&
+                run.FindCommand(WobbleUI::kEnterMode, WobbleUI::kHoleOpening)) {
+                run.TapCommand(WobbleUI::kEnterMode, WobbleUI::kHoleOpening);
+                continue;
+            }
+            run.Pass();
+        }
+        checks.Expect(run.UI().Mode() == WobbleUI::kHoleOpening,
+                      label + ": no opening pop-up (mode " + std::to_string(run.UI().Mode()) + ")");
+        run.WaitForInput();
+        run.Passes(20);
+        int32_t free[2];
+        run.FreePoint(free);
+        run.Tap(free[0], free[1]);
+        const bool playing = run.WaitForMode(WobbleUI::kPlaying, 60);
+        checks.Expect(playing, label + ": the opening's tap did not start play (mode " +
+                                   std::to_string(run.UI().Mode()) + ")");
+        if (!playing) {
+            stopped = true;
+            return false;
+        }
+        // The play camera settles on the Tee.
+        run.Passes(60);
+        return true;
+    }
+
+    void Shot(int32_t dx, int32_t dy) {
+        Tee* tee = run.Game().GetTee();
+        if (!tee) {
+            checks.Expect(false, "no tee for a shot");
+            return;
+        }
+        int32_t from[2];
+        run.System().ScreenViewport().WorldToScreen(from, tee->WorldPosition());
+        run.Press(from[0], from[1]);
+        if (Tracing()) {
+            int32_t at[2] = {0, 0};
+            if (run.Game().Character()) {
+                run.System().ScreenViewport().WorldToScreen(at, run.Game().Character()->WorldPosition());
+            }
+            int32_t goal[2] = {0, 0};
+            if (run.Game().goals.Count() > 0) {
+                run.System().ScreenViewport().WorldToScreen(goal, run.Game().goals[0]->WorldPosition());
+            }
+            std::printf("play-through: shot from %d %d (character at %d %d, goal at %d %d), controls %d\n", from[0],
+                        from[1], at[0], at[1], goal[0], goal[1], run.Game().Controls().state);
+        }
+        for (int32_t i = 1; i <= kDragPasses; ++i) {
+            run.Move(from[0] + dx * i / kDragPasses, from[1] + dy * i / kDragPasses);
+        }
+        run.Release(from[0] + dx, from[1] + dy);
+        if (Tracing()) {
+            std::printf("play-through: shot state %d\n", run.Game().shotState);
+        }
+    }
+
+    void RunSteps(const HoleScript& script) {
+        for (const ScriptStep& step : script.steps) {
+            switch (step.kind) {
+                case ScriptStep::kShot:
+                    Shot(step.a, step.b);
+                    break;
+                case ScriptStep::kWait:
+                    run.Passes(step.a);
+                    break;
+                case ScriptStep::kTap: {
+                    run.Passes(step.a);
+                    int32_t free[2];
+                    run.FreePoint(free);
+                    run.Tap(free[0], free[1]);
+                    break;
+                }
+            }
+        }
+    }
+
+    bool WaitForEnd(int32_t endMode) {
+        for (int32_t i = 0; i < kHolePasses; ++i) {
+            const int32_t mode = run.UI().Mode();
+            if (mode == WobbleUI::kResults || mode == WobbleUI::kTargetResults) {
+                return mode == endMode;
+            }
+            run.Pass();
+        }
+        return false;
+    }
+
+    // Back at the tee with the interface playing; a pop-up on the way (the
+    // fifth attempt's help) is closed.
+    void BackAtTee() {
+        Tumblequince& game = run.Game();
+        for (int32_t i = 0; i < kHolePasses; ++i) {
+            const int32_t mode = run.UI().Mode();
+            if (mode == WobbleUI::kPlayDialog) {
+                run.TapCommand(WobbleUI::kResume);
+                continue;
+            }
+            if (mode == WobbleUI::kPlaying && game.shotState == Tumblequince::kBeforeLaunch && game.GetTee() &&
+                game.GetTee()->State() == Tee::kLoaded) {
+                break;
+            }
+            run.Pass();
+        }
+        run.Passes(30);
+    }
+
+    // One attempt: the results mode it ended in (0 for none), and how far
+    // towards the goal the character got where it last came down through
+    // the goal's height (or where the shot ended), as a part of the way.
+    int32_t Attempt(int32_t dx, int32_t dy, float& reached) {
+        Tumblequince& game = run.Game();
+        BackAtTee();
+        const Vector tee = game.GetTee()->WorldPosition();
+        const Vector goal = game.goals.Count() > 0 ? game.goals[0]->WorldPosition() : tee;
+        const float way = goal.x - tee.x;
+        Shot(dx, dy);
+        reached = 0.0f;
+        float lastY = tee.y;
+        bool launched = false;
+        for (int32_t i = 0; i < kHolePasses; ++i) {
+            const int32_t mode = run.UI().Mode();
+            if (mode == WobbleUI::kResults || mode == WobbleUI::kTargetResults) {
+                return mode;
+            }
+            if (game.Character()) {
+                const Vector at = game.Character()->WorldPosition();
+                if (Tracing() && i % 4 == 0) {
+                    std::printf("play-through:   %d: %.2f %.2f shot %d\n", i, static_cast<double>(at.x),
+                                static_cast<double>(at.y), game.shotState);
+                }
+                if (game.shotState == Tumblequince::kLaunched) {
+                    launched = true;
+                    if ((at.y < goal.y && lastY >= goal.y) || way == 0.0f) {
+                        reached = way == 0.0f ? 0.0f : (at.x - tee.x) / way;
+                    }
+                    lastY = at.y;
+                } else if (launched) {
+                    break;
+                }
+            }
+            if (mode == WobbleUI::kOutOfBounds) {
+                break;
+            }
+            run.Pass();
+        }
+        if (game.shotState == Tumblequince::kLaunched && run.UI().Mode() == WobbleUI::kPlaying) {
+            game.Retry();
+        }
+        return 0;
+    }
+
+    // Drags at a few angles, each's length halved towards the one whose
+    // flight comes down at the goal, until one ends the hole as the script
+    // says; the drag pulls away from the goal on screen, as a sling.
+    void Search(const std::string& label) {
+        const auto found = scripts.find(label);
+        const int32_t endMode = found != scripts.end() ? found->second.endMode : WobbleUI::kResults;
+        Tumblequince& game = run.Game();
+        int32_t teePixel[2];
+        int32_t goalPixel[2] = {0, 0};
+        BackAtTee();
+        run.System().ScreenViewport().WorldToScreen(teePixel, game.GetTee()->WorldPosition());
+        if (game.goals.Count() > 0) {
+            run.System().ScreenViewport().WorldToScreen(goalPixel, game.goals[0]->WorldPosition());
+        }
+        const float away = goalPixel[0] < teePixel[0] ? 1.0f : -1.0f;
+        std::vector<int32_t> angles = {45, 55, 35, 65, 25, 75};
+        if (const char* only = std::getenv("TQ_PLAY_TRY")) {
+            // One drag, for a developer: "dx,dy".
+            int32_t dx = 0;
+            int32_t dy = 0;
+            if (std::sscanf(only, "%d,%d", &dx, &dy) == 2) {
+                float reached = 0.0f;
+                const int32_t mode = Attempt(dx, dy, reached);
+                std::printf("play-through: aim %d %d: mode %d, %.2f of the way\n", dx, dy, mode,
+                            static_cast<double>(reached));
+            }
+            angles.clear();
+        }
+        for (const int32_t degrees : angles) {
+            const float turn = static_cast<float>(degrees) * 3.14159265f / 180.0f;
+            float shortest = 20.0f;
+            float longest = 420.0f;
+            for (int32_t step = 0; step < 9; ++step) {
+                const float length = 0.5f * (shortest + longest);
+                const int32_t dx = static_cast<int32_t>(std::lround(away * length * std::cos(turn)));
+                const int32_t dy = static_cast<int32_t>(std::lround(length * std::sin(turn)));
+                float reached = 0.0f;
+                const int32_t mode = Attempt(dx, dy, reached);
+                std::printf("play-through: aim %d %d: mode %d, %.2f of the way\n", dx, dy, mode,
+                            static_cast<double>(reached));
+                if (mode == endMode) {
+                    std::printf("play-through: found:\nhole %s %d\nshot %d %d\n", label.c_str(), mode, dx, dy);
+                    return;
+                }
+                if (mode != 0) {
+                    run.TapCommand(WobbleUI::kReplay);
+                    ReachPlay(label);
+                    continue;
+                }
+                (reached < 1.0f ? shortest : longest) = length;
+            }
+        }
+        std::printf("play-through: no aim ends %s\n", label.c_str());
+    }
+
+    ProgramRun& run;
+    const std::map<std::string, HoleScript>& scripts;
+    Checks& checks;
+    std::string searched;
+    bool stopped = false;
+};
+
+// The first run: from an empty "data/User", the title, then the first
+// course hole by hole, each results' "Next" opening the next hole, to the
+// celebration of the course complete.
+void FirstRun(PlayThrough& play, ProgramRun& run, Checks& checks) {
+    run.Note("title");
+    checks.Expect(run.WaitForMode(WobbleUI::kTitle, 600), "no title");
+    run.Passes(120);
+    play.Command(WobbleUI::kPlay, ProgramRun::kAnyValue, "Play");
+    play.Command(WobbleUI::kHoleList, 0, "the first course");
+    play.Command(WobbleUI::kPlayHole, 0, "the first hole");
+    play.PlayHole("FirstFlight1");
+    for (int32_t hole = 2; hole <= 10 && play.Going(); ++hole) {
+        play.Command(WobbleUI::kNext, ProgramRun::kAnyValue, "Next");
+        play.PlayHole("FirstFlight" + std::to_string(hole));
+    }
+    if (play.Going()) {
+        checks.Expect(run.Game().results.celebrate != 0, "no celebration banner at the end of the first course");
+    }
+}
+
+// The second run: the progress the first one saved is read back.
+void ResumedRun(ProgramRun& run, Checks& checks) {
+    run.Note("title, resumed");
+    checks.Expect(run.WaitForMode(WobbleUI::kTitle, 600), "no title");
+    const Tumblequince& game = run.Game();
+    checks.Expect(game.courses.Count() == 2, "the courses were not both read");
+    if (game.courses.Count() == 2) {
+        const WobbleCourse& first = *game.courses[0];
+        bool complete = first.holes.Count() == 10;
+        for (int32_t i = 0; i < first.holes.Count(); ++i) {
+            complete = complete && first.holes[i]->completeCount > 0;
+        }
+        checks.Expect(complete, "the first course is not complete after the restart");
+        checks.Expect(game.courses[1]->locked == 0, "the second course is not open after the restart");
+    }
+}
+
+// The program run to its end in a child process; its failures are the
+// status.
+int32_t RunProgram(const std::string& folder, const std::string& searched, bool resume) {
+    std::map<std::string, HoleScript> scripts;
+    if (!ReadHoleScripts(kScripts, scripts)) {
+        return 1;
+    }
+    KeepGLDriverLoaded();
+    Checks checks;
+    ProgramRun run(folder);
+    if (!run.Start()) {
+        return 1;
+    }
+    PlayThrough play(run, scripts, checks, searched);
+    if (resume) {
+        ResumedRun(run, checks);
+    } else {
+        FirstRun(play, run, checks);
+    }
+    run.Note("exit");
+    run.Exit();
+    if (searched.empty()) {
+        for (const std::string& error : run.Errors()) {
+            bool designed = false;
+            for (const char* line : kDesignedErrors) {
+                designed = designed || error.find(line) != std::string::npos;
+            }
+            checks.Expect(designed, "logged: " + error);
+        }
+    }
+    std::printf("play-through: %d passes, %d failures\n", run.PassCount(), checks.failures);
+    return checks.failures == 0 ? 0 : 1;
+}
+
+int32_t InChild(const std::string& folder, const std::string& searched, bool resume) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(RunProgram(folder, searched, resume));
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) {
+        return 1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::string searched;
+    if (argc == 3 && std::strcmp(argv[1], "--search") == 0) {
+        searched = argv[2];
+    } else if (argc != 1) {
+        std::fprintf(stderr, "usage: %s [--search LABEL]\n", argv[0]);
+        return 2;
+    }
+    namespace fs = std::filesystem;
+    const std::string folder = (fs::temp_directory_path() / ("tq_play_" + std::to_string(getpid()))).string() + "/";
+    fs::create_directories(folder);
+    int32_t status = InChild(folder, searched, false);
+    if (searched.empty() && status == 0) {
+        status = InChild(folder, searched, true);
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    std::printf("play-through: %s\n", status == 0 ? "passed" : "FAILED");
+    return status;
+}

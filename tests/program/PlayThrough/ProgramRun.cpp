@@ -1,0 +1,263 @@
+#include "ProgramRun.h"
+
+#include <SDL2/SDL.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "core/Console.h"
+#include "game/Tumblequince.h"
+#include "game/interface/WobbleUI.h"
+#include "object/Clock.h"
+#include "runtime/Game.h"
+#include "ui/WidgetContainer.h"
+
+namespace {
+
+// Where the build put the content module.
+const char kContentModule[] = TQ_CONTENT_MODULE;
+
+void Push(SDL_Event& event) {
+    if (SDL_PushEvent(&event) != 1) {
+        std::fprintf(stderr, "play-through: an event was not queued: %s\n", SDL_GetError());
+    }
+}
+
+// The widget's middle on screen.
+void Middle(const Widget& widget, int32_t point[2]) {
+    int32_t min[2] = {0, 0};
+    int32_t max[2] = {0, 0};
+    widget.GetExtents(min, max);
+    point[0] = widget.X() + (min[0] + max[0]) / 2;
+    point[1] = widget.Y() + (min[1] + max[1]) / 2;
+}
+
+Widget* FindIn(Widget* widget, int32_t command, int32_t value) {
+    if (!widget || (widget->Flags() & WidgetFlag::kOffScreen)) {
+        return nullptr;
+    }
+    const WidgetAction& action = widget->Action();
+    if (action.target && action.id == command && (value == ProgramRun::kAnyValue || action.value == value)) {
+        return widget;
+    }
+    if (WidgetContainer* container = ObjectCast<WidgetContainer>(widget)) {
+        for (int32_t i = 0; i < container->Count(); ++i) {
+            if (Widget* found = FindIn(container->At(i), command, value)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ProgramRun::ProgramRun(const std::string& folder_) : folder(folder_) {
+    namespace fs = std::filesystem;
+    const fs::path resources = fs::path(folder) / "app/native/Resources";
+    if (!fs::exists(resources)) {
+        fs::create_directories(resources.parent_path());
+        fs::copy(kContentModule, resources, fs::copy_options::recursive);
+    }
+    fs::create_directories(fs::path(folder) / "logs");
+    if (chdir(folder.c_str()) != 0) {
+        std::fprintf(stderr, "play-through: cannot enter %s\n", folder.c_str());
+    }
+}
+
+ProgramRun::~ProgramRun() = default;
+
+bool ProgramRun::Start() {
+    // As the program's entry starts it, with the C library's generator at
+    // its first seed, which the platform's seed is drawn from.
+    Log();
+    ::Game::SetFactory(&Tumblequince::Create);
+    std::srand(1);
+    const std::string path = folder + "tumblequince";
+    std::vector<char> argument(path.begin(), path.end());
+    argument.push_back('\0');
+    char* values[] = {argument.data(), nullptr};
+    system = Blackberry::Create(1, values);
+    system->SetPassClock(this);
+    if (!system->StartVideo()) {
+        return false;
+    }
+    ProgramArguments arguments;
+    arguments.count = 1;
+    arguments.values = values;
+    system->Init(arguments);
+    ::Game* game = CurrentGame();
+    if (!game || !system->HasContext()) {
+        std::fprintf(stderr, "play-through: the program did not start\n");
+        return false;
+    }
+    // The game's start-up; the frame loop is this run's.
+    game->Run(arguments);
+    running = true;
+    return true;
+}
+
+bool ProgramRun::Pass() {
+    if (!running) {
+        return false;
+    }
+    now += kPassTime;
+    ++passes;
+    running = system->Pass();
+    // For a developer to look at: every so many passes a copy of the frame
+    // buffer file of a virtual X server started with -fbdir.
+    const char* every = std::getenv("TQ_PLAY_SCREENS");
+    const char* frameBuffer = std::getenv("TQ_PLAY_FRAMEBUFFER");
+    if (every && frameBuffer && std::atoi(every) > 0 && passes % std::atoi(every) == 0) {
+        std::error_code ignored;
+        std::filesystem::copy_file(frameBuffer, folder + "../tq_play_screen_" + std::to_string(passes) + ".xwd",
+                                   std::filesystem::copy_options::overwrite_existing, ignored);
+    }
+    const int32_t mode = UI().Mode();
+    if (modes.empty() || modes.back() != mode) {
+        modes.push_back(mode);
+    }
+    return running;
+}
+
+void ProgramRun::Passes(int32_t count) {
+    for (int32_t i = 0; i < count && Pass(); ++i) {
+    }
+}
+
+void ProgramRun::Exit() {
+    system->Exit();
+    running = false;
+    // The whole log, read back from its file.
+    Log().CloseLogFile();
+    std::ifstream log(folder + "logs/Console.txt");
+    std::string line;
+    std::string stage;
+    while (std::getline(log, line)) {
+        if (line.rfind("++LOG++ Play-through: ", 0) == 0) {
+            stage = line.substr(22);
+        } else if (line.find("**ERR** ") != std::string::npos) {
+            errors.push_back(line + "   [" + stage + "]");
+        }
+    }
+}
+
+void ProgramRun::Note(const std::string& stage) {
+    Log() << "++LOG++ " << "Play-through: " << stage.c_str() << EndLine;
+    std::printf("play-through: pass %d: %s\n", passes, stage.c_str());
+    std::fflush(stdout);
+}
+
+Tumblequince& ProgramRun::Game() const {
+    return *static_cast<Tumblequince*>(CurrentGame());
+}
+
+WobbleUI& ProgramRun::UI() const {
+    return Game().Interface();
+}
+
+void ProgramRun::PushButton(uint32_t type, int32_t x, int32_t y) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.type = type;
+    event.button.which = 0;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    Push(event);
+    Pass();
+}
+
+void ProgramRun::Press(int32_t x, int32_t y) {
+    PushButton(SDL_MOUSEBUTTONDOWN, x, y);
+}
+
+void ProgramRun::Release(int32_t x, int32_t y) {
+    PushButton(SDL_MOUSEBUTTONUP, x, y);
+}
+
+void ProgramRun::Move(int32_t x, int32_t y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.type = SDL_MOUSEMOTION;
+    event.motion.which = 0;
+    event.motion.state = SDL_BUTTON_LMASK;
+    event.motion.x = x;
+    event.motion.y = y;
+    Push(event);
+    Pass();
+}
+
+void ProgramRun::Tap(int32_t x, int32_t y) {
+    Press(x, y);
+    Release(x, y);
+}
+
+Widget* ProgramRun::FindCommand(int32_t command, int32_t value) const {
+    WobbleUI& ui = UI();
+    for (int32_t i = 0; i < ui.Count(); ++i) {
+        if (Widget* found = FindIn(ui.At(i), command, value)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void ProgramRun::WaitForInput(int32_t count) {
+    for (int32_t i = 0; i < count && EngineClock()->realTime < UI().InputBlockedUntil; ++i) {
+        Pass();
+    }
+}
+
+bool ProgramRun::TapCommand(int32_t command, int32_t value, int32_t count) {
+    int32_t last[2] = {-1, -1};
+    int32_t still = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        Widget* widget = FindCommand(command, value);
+        if (widget) {
+            int32_t point[2];
+            Middle(*widget, point);
+            still = point[0] == last[0] && point[1] == last[1] ? still + 1 : 0;
+            last[0] = point[0];
+            last[1] = point[1];
+            // Standing still for a few passes: the menu's animation is over.
+            if (still >= 5 && EngineClock()->realTime >= UI().InputBlockedUntil) {
+                Tap(point[0], point[1]);
+                return true;
+            }
+        }
+        Pass();
+    }
+    return false;
+}
+
+void ProgramRun::FreePoint(int32_t point[2]) const {
+    const int32_t width = system->ScreenWidth();
+    const int32_t height = system->ScreenHeight();
+    const float fractions[][2] = {{0.5f, 0.1f}, {0.9f, 0.5f}, {0.1f, 0.5f}, {0.5f, 0.9f}, {0.9f, 0.1f}};
+    for (const auto& fraction : fractions) {
+        point[0] = static_cast<int32_t>(fraction[0] * static_cast<float>(width));
+        point[1] = static_cast<int32_t>(fraction[1] * static_cast<float>(height));
+        if (!UI().FindWidgetAt(point, true, 0)) {
+            return;
+        }
+    }
+}
+
+bool ProgramRun::WaitForMode(int32_t mode, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        if (UI().Mode() == mode) {
+            return true;
+        }
+        if (!Pass()) {
+            return false;
+        }
+    }
+    return UI().Mode() == mode;
+}

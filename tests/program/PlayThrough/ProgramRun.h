@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "backend/platform/Blackberry.h"
+#include "core/Ref.h"
+
+class Tumblequince;
+class Widget;
+class WobbleUI;
+
+// The real program run in this process, pass by pass: the platform System
+// on an SDL window, the game over the content module, on a clock that moves
+// 16 ms a pass, with the generator's fixed seed. The touches are the SDL
+// mouse events this run pushes, so a run given the same touches repeats
+// exactly.
+class ProgramRun : public PassClock {
+public:
+    static constexpr uint32_t kPassTime = 16000;
+
+    // The folder is the runtime folder (ending in '/'); the content module
+    // is copied into it when it holds none yet. The program's working
+    // folder becomes it.
+    explicit ProgramRun(const std::string& folder);
+    ~ProgramRun();
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    uint32_t Microseconds() override { return now; }
+
+    // The program's start-up up to its first pass; false, with the reason
+    // printed, when it has no window.
+    bool Start();
+    // Passes; false once the program asked to end.
+    bool Pass();
+    void Passes(int32_t count);
+    // The program's shut-down.
+    void Exit();
+
+    Tumblequince& Game() const;
+    WobbleUI& UI() const;
+    Blackberry& System() const { return *system; }
+    int32_t PassCount() const { return passes; }
+
+    // Left-button events at window pixels, each followed by a pass.
+    void Press(int32_t x, int32_t y);
+    void Move(int32_t x, int32_t y);
+    void Release(int32_t x, int32_t y);
+    // Press, pass, release, pass.
+    void Tap(int32_t x, int32_t y);
+
+    // The first widget on screen whose action runs the interface's command
+    // with the value (any value for kAnyValue); null when none shows.
+    static constexpr int32_t kAnyValue = -1000000;
+    Widget* FindCommand(int32_t command, int32_t value = kAnyValue) const;
+    // Waits (up to the passes) for the command's widget to show and stand
+    // still and for the interface to take input, then taps its middle;
+    // false when it never showed.
+    bool TapCommand(int32_t command, int32_t value = kAnyValue, int32_t passes = 300);
+    // A point of the screen that no widget of the interface covers.
+    void FreePoint(int32_t point[2]) const;
+    // Passes until the interface is in the mode; false when the passes ran
+    // out first.
+    bool WaitForMode(int32_t mode, int32_t passes);
+    // Passes until the interface takes input again.
+    void WaitForInput(int32_t passes = 100);
+
+    // The interface's modes since the last clearing, each once as it came.
+    const std::vector<int32_t>& Modes() const { return modes; }
+    void ClearModes() { modes.clear(); }
+
+    // Marks the log (and says on the standard output) where the run is: an
+    // error logged is named after the stage it came in.
+    void Note(const std::string& stage);
+    // The "**ERR** " lines of the whole log once the run has ended, each
+    // with its stage.
+    const std::vector<std::string>& Errors() const { return errors; }
+
+private:
+    void PushButton(uint32_t type, int32_t x, int32_t y);
+
+    std::string folder;
+    Ref<Blackberry> system;
+    uint32_t now = 1000000;
+    int32_t passes = 0;
+    bool running = false;
+    std::vector<int32_t> modes;
+    std::vector<std::string> errors;
+};
