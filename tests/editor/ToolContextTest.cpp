@@ -38,7 +38,7 @@ public:
     Vector direction = {0.0f, 0.0f, -1.0f};
 };
 
-class TestEditor : public Editor {
+class ContextEditor : public Editor {
 public:
     void Setup() override {}
     void ActivatePicked(Node* node) override { activated.push_back(node); }
@@ -65,7 +65,7 @@ protected:
         InitCosineTable();
         ScreenView() = &view;
         world = new ListContainer();
-        editor = new TestEditor();
+        editor = new ContextEditor();
         for (const char* name : {"A", "B", "C"}) {
             nodes.push_back(MakeNode(name, world));
         }
@@ -90,7 +90,7 @@ protected:
 
     TestView view;
     Ref<ListContainer> world;
-    Ref<TestEditor> editor;
+    Ref<ContextEditor> editor;
     std::vector<Node*> nodes;
 };
 
@@ -129,7 +129,7 @@ TEST_F(ToolContextTest, DeselectingSwapsInTheLastAndHandsCurrentToIt) {
     EXPECT_EQ(editor->CurrentNode(), nodes[1]);
     EXPECT_EQ(editor->referencePosition.x, nodes[1]->WorldPosition().x);
 
-    Ref<TestEditor> other = new TestEditor();
+    Ref<ContextEditor> other = new ContextEditor();
     for (Node* node : nodes) {
         other->Select(node, Editor::kAdd);
     }
@@ -270,7 +270,7 @@ TEST_F(ToolContextTest, TheEditedNodeIsPlacedWhereThePointerMeetsTheEditPlane) {
 TEST_F(ToolContextTest, HiddenNodesRemovedJoinTheDropBeforeThem) {
     for (int32_t hiddenCount : {2, 1}) {
         SCOPED_TRACE(hiddenCount);
-        Ref<TestEditor> context = new TestEditor();
+        Ref<ContextEditor> context = new ContextEditor();
         Ref<Node> copy = MakeNode("Copy");
         auto* drop = new EditObject(Property::ForObject(copy).Find(String::Wrap("Parent")), Ref<Object>(world));
         drop->Do();
@@ -322,10 +322,10 @@ TEST_F(ToolContextTest, HiddenNodesAreHeldUntilShownAgain) {
 
 TEST_F(ToolContextTest, TheCurrentEditorIsCountedAndNamedEditor) {
     EXPECT_EQ(CurrentEditor(), nullptr);
-    ObjectWatch first(new TestEditor());
+    ObjectWatch first(new ContextEditor());
     Editor::SetCurrent(static_cast<Editor*>(first.Get()));
     EXPECT_EQ(FindGlobal(String::Wrap("Editor")), first.Get());
-    Ref<TestEditor> second = new TestEditor();
+    Ref<ContextEditor> second = new ContextEditor();
     Editor::SetCurrent(second);
     EXPECT_EQ(first.Get(), nullptr);
     EXPECT_EQ(CurrentEditor(), second.Get());

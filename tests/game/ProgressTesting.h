@@ -48,6 +48,15 @@ inline Ref<WobbleCourse> CourseOfHoles(const char* name, int32_t level, int32_t 
     return course;
 }
 
+// A bit field as a row of 0s and 1s, first bit first.
+inline std::string Bits(const BitField& bits) {
+    std::string text;
+    for (int32_t i = 0; i < bits.Size(); ++i) {
+        text += bits.Get(i) ? '1' : '0';
+    }
+    return text;
+}
+
 using Lines = std::vector<std::pair<std::string, std::string>>;
 
 inline Lines SheetLines(const ResultSheet& sheet) {

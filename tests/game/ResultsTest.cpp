@@ -52,14 +52,6 @@ std::vector<bool> TokensShown(const Hole& hole) {
     return shown;
 }
 
-std::string Bits(const BitField& bits) {
-    std::string text;
-    for (int32_t i = 0; i < bits.Size(); ++i) {
-        text += bits.Get(i) ? '1' : '0';
-    }
-    return text;
-}
-
 }  // namespace
 
 TEST_F(ResultsTest, ACompletedCourseOfOneHoleGivesTheWholeSheet) {

@@ -42,14 +42,6 @@ std::string SavedHole(const char* map, int plays) {
            "</PlayCount>\n\t\t\t\t\t<Map>" + map + "</Map>\n\t\t\t\t</HoleInfo>\n\t\t\t</Holes>\n";
 }
 
-std::string Bits(const BitField& bits) {
-    std::string text;
-    for (int32_t i = 0; i < bits.Size(); ++i) {
-        text += bits.Get(i) ? '1' : '0';
-    }
-    return text;
-}
-
 // Root's permission to write anywhere is set aside while it lives, so that
 // a folder without write permission refuses it too.
 class WithoutOverride {

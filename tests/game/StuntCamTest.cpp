@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kNoLimit = std::numeric_limits<float>::infinity();
 
 // A goal a test can make hold something.
 class HoldingGoal : public Goal {
@@ -123,7 +123,7 @@ protected:
 
 TEST_F(StuntCamTest, StartsNeutralAndListsUnderTheGamesCategory) {
     const Ref<StuntCam> fresh = new StuntCam(game.Get());
-    EXPECT_EQ(fresh->volumeLimit, kInfinity);
+    EXPECT_EQ(fresh->volumeLimit, kNoLimit);
     EXPECT_FLOAT_EQ(fresh->zoneBlend, 1.0f);
     EXPECT_FLOAT_EQ(fresh->holeZoom, 6.75f);
     EXPECT_EQ(fresh->inFlight, 1);
@@ -255,13 +255,13 @@ TEST_F(StuntCamTest, SetDistanceKeepsToTheZoomLimitsAndTheVolume) {
         float expected;
     };
     const Case cases[] = {
-        {kInfinity, 0.01f, 0.1f},
-        {kInfinity, 500.0f, 200.0f},
-        {kInfinity, 12.0f, 12.0f},
+        {kNoLimit, 0.01f, 0.1f},
+        {kNoLimit, 500.0f, 200.0f},
+        {kNoLimit, 12.0f, 12.0f},
         {50.0f, 80.0f, 50.0f},
         // A Volume limit below MinZoom wins.
         {0.05f, 3.0f, 0.05f},
-        {kInfinity, std::nanf(""), 0.1f},
+        {kNoLimit, std::nanf(""), 0.1f},
     };
     for (const Case& c : cases) {
         Cam().volumeLimit = c.volumeLimit;
@@ -314,7 +314,7 @@ TEST_F(StuntCamTest, ZoomOutShowsTheVolumeAtOnceOrEasesThere) {
     Cam().ZoomOut(false);
     EXPECT_FLOAT_EQ(Cam().currentDistance, 40.0f);
 
-    Cam().volumeLimit = kInfinity;
+    Cam().volumeLimit = kNoLimit;
     Cam().ZoomOut(true);
     EXPECT_FLOAT_EQ(Cam().desiredDistance, 160.0f);
     EXPECT_FLOAT_EQ(Cam().currentDistance, 40.0f);

@@ -12,6 +12,7 @@
 #include "scene/Component.h"
 #include "scene/Physics.h"
 #include "ui/Widget.h"
+#include "StringTesting.h"
 
 // The interface a test watches: notes the calls the game makes, in order,
 // in the shared list, and otherwise behaves as the interface does.
@@ -92,11 +93,6 @@ protected:
 private:
     Ref<Camera> savedCamera;
 };
-
-// A String as text; "" for the empty one.
-inline std::string Text(const String& text) {
-    return text.Text() ? std::string(text.Text()) : std::string();
-}
 
 // A library of plain nodes of those names, as an object file's text.
 std::string NodeLibrary(const std::vector<std::string>& names);

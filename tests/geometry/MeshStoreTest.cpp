@@ -18,7 +18,7 @@ protected:
     void TearDown() override { PrimitiveType::ForgetNames(); }
 };
 
-const std::vector<Vector> kSquare = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+const std::vector<Vector> kStoredSquare = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
 
 // The quad whose two triangles share their positions along the diagonal but
 // not their texture coordinates: positions by one list, coordinates by another.
@@ -47,7 +47,7 @@ Mesh* FirstMesh(const Array<Ref<Object>>& objects) {
     return objects.IsEmpty() ? nullptr : ObjectCast<Mesh>(objects[0].Get());
 }
 
-std::vector<int> Indices(const Mesh& mesh) {
+std::vector<int> StoredIndices(const Mesh& mesh) {
     int32_t n = 0;
     mesh.IndexFormat(&n);
     const uint16_t* data = mesh.GetIndexData(Format::kIndex16);
@@ -55,7 +55,7 @@ std::vector<int> Indices(const Mesh& mesh) {
 }
 
 void ExpectQuad(const Mesh& mesh) {
-    EXPECT_EQ(Indices(mesh), (std::vector<int>{0, 1, 2, 4, 5, 3}));
+    EXPECT_EQ(StoredIndices(mesh), (std::vector<int>{0, 1, 2, 4, 5, 3}));
     const DataRemapper* remapper = mesh.GetRemapper(Format::kPositionElement);
     ASSERT_TRUE(remapper);
     EXPECT_EQ(remapper->FirstClone(), 4);
@@ -76,7 +76,7 @@ void ExpectQuad(const Mesh& mesh) {
 TEST_F(MeshStore, SurfaceNormalMeshesStoreNoNormals) {
     for (FileForm form : {FileForm::kCog, FileForm::kJug}) {
         Ref<SingleIndexMesh> mesh = new SingleIndexMesh();
-        FillMesh(*mesh, Format::kSurfaceNormal | Format::kPosition | Format::kUV0, kSquare, {{0, 1, 2, 0, 2, 3}});
+        FillMesh(*mesh, Format::kSurfaceNormal | Format::kPosition | Format::kUV0, kStoredSquare, {{0, 1, 2, 0, 2, 3}});
         SetVertexElement(*mesh, Format::kUV0Element, 2, {0.5f, 0.25f, 0});
         const std::string bytes = WriteObjects(form, {mesh.Get()});
         if (form == FileForm::kCog) {
@@ -90,7 +90,7 @@ TEST_F(MeshStore, SurfaceNormalMeshesStoreNoNormals) {
         ASSERT_TRUE(read) << FormName(form);
         EXPECT_TRUE(log.Reported().empty()) << FormName(form);
         EXPECT_EQ(read->VertexFormat(), 15u);
-        EXPECT_EQ(Indices(*read), (std::vector<int>{0, 1, 2, 0, 2, 3}));
+        EXPECT_EQ(StoredIndices(*read), (std::vector<int>{0, 1, 2, 0, 2, 3}));
         EXPECT_NEAR(VertexElement(*read, Format::kNormalElement, 1).z, 0.99995f, 1e-6f);
         EXPECT_EQ(VertexElement(*read, Format::kUV0Element, 2).y, 0.25f);
         EXPECT_EQ(read->GetSection(0).largest, 3);
@@ -172,7 +172,7 @@ TEST_F(MeshStore, StripsAndTheOlderFormAreLogged) {
     ASSERT_TRUE(mesh);
     EXPECT_EQ(oldLog.Count("++LOG++ WARNING - using deprecated ReIndex mesh data"), 1);
     EXPECT_EQ(oldLog.Count("**ERR** "), 0);
-    EXPECT_EQ(Indices(*mesh), (std::vector<int>{3, 1, 2}));
+    EXPECT_EQ(StoredIndices(*mesh), (std::vector<int>{3, 1, 2}));
     EXPECT_EQ(VertexElement(*mesh, Format::kPositionElement, 3).z, 3.0f);
 }
 
@@ -189,7 +189,7 @@ TEST_F(MeshStore, TheTypeNamesHoldSixtyFourAtMost) {
 
 TEST_F(MeshStore, CopiesWrittenAgainstAPrototypeCarryNoMeshData) {
     Ref<SingleIndexMesh> mesh = new SingleIndexMesh();
-    FillMesh(*mesh, Format::kPosition, kSquare, {{0, 1, 2}});
+    FillMesh(*mesh, Format::kPosition, kStoredSquare, {{0, 1, 2}});
     std::ostringstream out;
     Ref<XMLObjectStream> stream = new XMLObjectStream();
     stream->SetOutput(&out, ObjectStream::kWrite);

@@ -9,12 +9,9 @@
 #include "object/Property.h"
 #include "scene/MassProperties.h"
 #include "scene/Message.h"
+#include "PropertyTesting.h"
 
 namespace {
-
-Property At(Object* object, const char* path) {
-    return Property::ForObject(object).Resolve(String::Wrap(path));
-}
 
 RayQuery Ray(const Vector& origin, const Vector& direction) {
     RayQuery query;

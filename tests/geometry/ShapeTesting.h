@@ -8,6 +8,7 @@
 #include "geometry/LinePainter.h"
 #include "object/Object.h"
 #include "scene/Renderer.h"
+#include "StringTesting.h"
 
 // The object written as ".cog" text or ".jug" bytes, and read back.
 std::string CogText(Object* object);
@@ -53,6 +54,3 @@ public:
     std::vector<Arrow> arrows;
 };
 
-inline std::string Text(const String& text) {
-    return std::string(text.Text() ? text.Text() : "", static_cast<size_t>(text.Length()));
-}

@@ -6,12 +6,9 @@
 #include "LogCapture.h"
 #include "TestClasses.h"
 #include "object/Connection.h"
+#include "PropertyTesting.h"
 
 namespace {
-
-Property At(Object* object, const char* path) {
-    return Property::ForObject(object).Resolve(String::Wrap(path));
-}
 
 Ref<Listener> MakeListener(const char* name) {
     Ref<Listener> listener = new Listener();

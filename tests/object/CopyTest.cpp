@@ -6,12 +6,9 @@
 #include "LogCapture.h"
 #include "TestClasses.h"
 #include "object/Connection.h"
+#include "PropertyTesting.h"
 
 namespace {
-
-Property At(Object* object, const char* path) {
-    return Property::ForObject(object).Resolve(String::Wrap(path));
-}
 
 // The object at the end of a connection path such as "Out{0}".
 Object* TargetOf(Object* object, const char* path) {

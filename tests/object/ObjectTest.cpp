@@ -3,14 +3,11 @@
 #include "TestClasses.h"
 #include "object/Connection.h"
 #include "object/History.h"
+#include "PropertyTesting.h"
 
 namespace F = PropertyFlag;
 
 namespace {
-
-Property Member(Object* object, const char* path) {
-    return Property::ForObject(object).Resolve(String::Wrap(path));
-}
 
 }  // namespace
 
@@ -33,7 +30,7 @@ TEST(Object, UnshareClassMakesOneOwnCopy) {
 
 TEST(Object, UnsharePropertyCopiesTheDescriptionsAbove) {
     Ref<Object> gadget = new Gadget();
-    const Property stale = Member(gadget, "Count");
+    const Property stale = At(gadget, "Count");
     PropertyInfo* shared = stale.info;
 
     PropertyInfo* own = gadget->UnshareProperty(stale);
@@ -50,7 +47,7 @@ TEST(Object, UnsharePropertyCopiesTheDescriptionsAbove) {
     EXPECT_EQ(gadget->UnshareProperty(Property(gadget, own, 0)), own);
 
     // An element: its array gets a copy too, and holds the element's copy.
-    const Property element = Member(gadget, "Numbers[4]");
+    const Property element = At(gadget, "Numbers[4]");
     PropertyInfo* ownElement = gadget->UnshareProperty(element);
     PropertyInfo* ownArray = ownClass->GetChild(element.info->owner->index);
     EXPECT_NE(ownArray, element.info->owner);
@@ -90,20 +87,20 @@ TEST(Object, OwnConnectionsAreFoundThroughReferencesOnce) {
 
     // Two objects that refer to each other, both with own descriptions and
     // no connection: the question ends.
-    Member(a, "Target").SetObject(b);
-    Member(b, "Target").SetObject(a);
+    At(a, "Target").SetObject(b);
+    At(b, "Target").SetObject(a);
     a->UnshareClass();
     b->UnshareClass();
     EXPECT_FALSE(a->HasOwnConnections());
 
     Ref<Object> c = new Gadget();
     Ref<Object> d = new Gadget();
-    Member(b, "Kid").SetObject(c);
-    new Connection(Member(c, "Count"), Member(d, "Real"));
+    At(b, "Kid").SetObject(c);
+    new Connection(At(c, "Count"), At(d, "Real"));
     EXPECT_TRUE(a->HasOwnConnections());
 
     // Break the cycle so that the objects can go.
-    Member(b, "Target").SetObject(nullptr);
+    At(b, "Target").SetObject(nullptr);
 }
 
 TEST(Object, DefaultsAndNames) {

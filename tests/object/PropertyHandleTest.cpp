@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "TestClasses.h"
 #include "object/Connection.h"
+#include "PropertyTesting.h"
 
 namespace T = PropertyType;
 
@@ -11,10 +12,6 @@ namespace {
 Gadget* Named(Gadget* gadget, const char* name) {
     gadget->name = String::Wrap(name);
     return gadget;
-}
-
-Property At(Object* object, const char* path) {
-    return Property::ForObject(object).Resolve(String::Wrap(path));
 }
 
 }  // namespace

@@ -4,12 +4,9 @@
 
 #include "TestClasses.h"
 #include "object/Connection.h"
+#include "PropertyTesting.h"
 
 namespace {
-
-Property At(Object* object, const char* path) {
-    return Property::ForObject(object).Resolve(String::Wrap(path));
-}
 
 std::string Text(const Property& handle) {
     const String text = handle.GetText();

@@ -5,6 +5,7 @@
 
 #include "core/BitField.h"
 #include "object/Connection.h"
+#include "StringTesting.h"
 
 namespace {
 
@@ -27,10 +28,6 @@ const uint8_t* At(const void* data, int32_t i, int32_t stride) {
 }
 
 }  // namespace
-
-std::string Text(const String& text) {
-    return text.IsEmpty() ? std::string() : std::string(text.Text(), static_cast<size_t>(text.Length()));
-}
 
 std::vector<std::string> RecordingStream::Lines() const {
     std::vector<std::string> lines;

@@ -6,6 +6,7 @@
 #include "core/Ref.h"
 #include "object/Object.h"
 #include "object/Property.h"
+#include "StringTesting.h"
 
 // The base: the object model's stream interface, or, for tests that open
 // streams through the translators' registry (the runtime's), the
@@ -117,4 +118,3 @@ private:
     const Entry* current = nullptr;
 };
 
-std::string Text(const String& text);

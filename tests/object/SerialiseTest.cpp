@@ -7,14 +7,11 @@
 #include "RecordingStream.h"
 #include "TestClasses.h"
 #include "object/Connection.h"
+#include "PropertyTesting.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-Property At(Object* object, const char* path) {
-    return Property::ForObject(object).Resolve(String::Wrap(path));
-}
 
 Lines Written(Object* object, Object* prototype = nullptr, uint32_t extraMode = 0) {
     RecordingStream stream(ObjectStream::kWrite | extraMode);

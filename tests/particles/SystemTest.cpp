@@ -39,7 +39,7 @@ public:
 };
 
 // A pass that lists what is submitted to it.
-class Submissions : public Renderer {
+class SystemSubmissions : public Renderer {
 public:
     void Submit(Shape* shape, Object*, const Matrix& world, int32_t) override {
         items.push_back({shape, world});
@@ -128,7 +128,7 @@ TEST_F(SystemTest, RecordsOfAnotherLayoutAreDropped) {
     same->CheckLayout();
     EXPECT_EQ(same->Count(), 2);
     same->SetParticle(TypeOf(ParticleChannel::kShape));
-    Submissions pass;
+    SystemSubmissions pass;
     same->Draw(pass, IdentityMatrix);
     EXPECT_EQ(same->Count(), 0);
 }
@@ -141,8 +141,8 @@ TEST_F(SystemTest, OperatorsRunOncePerGameTick) {
     system->AddComponent(own, true);
     // A system made this tick has had its pass for it.
     Tick(16);
-    Submissions first;
-    Submissions second;
+    SystemSubmissions first;
+    SystemSubmissions second;
     system->Draw(first, IdentityMatrix);
     system->Draw(second, IdentityMatrix);
     EXPECT_EQ(op->calls, 1);
@@ -175,7 +175,7 @@ TEST_F(SystemTest, EmptySystemLeavesItsParentWhileTheWalkGoesOn) {
     fed->AddKid(new PointEmitter(), ParentMode::kKeepLocal, nullptr, true);
     ASSERT_EQ(room->GetKids().Count(), 5);
 
-    Submissions pass;
+    SystemSubmissions pass;
     room->Draw(pass, IdentityMatrix);
     EXPECT_EQ(before->draws, 1);
     EXPECT_EQ(after->draws, 1);

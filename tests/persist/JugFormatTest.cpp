@@ -29,7 +29,7 @@ std::string Written(const std::function<void(BinaryObjectStream&)>& write) {
     return out.str();
 }
 
-std::string Bytes(std::initializer_list<int> values) {
+std::string JugBytes(std::initializer_list<int> values) {
     std::string bytes;
     for (int value : values) {
         bytes += static_cast<char>(value);
@@ -54,9 +54,9 @@ Ref<BinaryObjectStream> InGroup(const std::function<void(JugBuilder&)>& blocks) 
 TEST(JugFormat, TheWorkedExample) {
     Ref<Node> node = new Node();
     node->SetName(String::Wrap("A"));
-    const std::string head = Bytes({0x01, 0x00, 0x1C, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    const std::string head = JugBytes({0x01, 0x00, 0x1C, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
                                     0x08, 0x10, 0x0E, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00});
-    const std::string table = Bytes({0x01, 0x80, 0x16, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00}) +
+    const std::string table = JugBytes({0x01, 0x80, 0x16, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00}) +
                               std::string("Node\0Name\0A\0", 12);
     const std::string bytes = JugBytes({node});
     EXPECT_EQ(bytes.size(), 50u);
@@ -75,7 +75,7 @@ TEST(JugFormat, TheWorkedExample) {
     EXPECT_TRUE(log.Empty()) << log.Lines()[0];
 
     // Written twice, the second time as a reference to id 0.
-    const std::string reference = Bytes({0x03, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
+    const std::string reference = JugBytes({0x03, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
     EXPECT_EQ(Hex(JugBytes({node, node})), Hex(head + reference + table));
 }
 
@@ -91,7 +91,7 @@ TEST(JugFormat, BitSetsTakeWholeBytesAndMayLeaveTheNextBlockOdd) {
         s.WriteBitField(N, bits);
         s.WriteInteger(N, 5, false);
     });
-    EXPECT_EQ(Hex(bytes.substr(0, 17)), Hex(Bytes({0x14, 0x10, 0x11, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x14,
+    EXPECT_EQ(Hex(bytes.substr(0, 17)), Hex(JugBytes({0x14, 0x10, 0x11, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x14,
                                                    0x00, 0x00, 0x00, 0x01, 0x80, 0x0F})));
     // The integer block begins at the odd offset 17.
     EXPECT_EQ(static_cast<unsigned char>(bytes[17]), 0x0A);
@@ -166,7 +166,7 @@ TEST(JugFormat, StringsAreStoredOnceInTheOrderOfFirstUse) {
         EXPECT_EQ(s.Intern(String()), 0u);
     });
     EXPECT_EQ(Hex(bytes.substr(28)),
-              Hex(Bytes({0x01, 0x80, 0x12, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00}) + std::string("Id\0Idle\0", 8)));
+              Hex(JugBytes({0x01, 0x80, 0x12, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00}) + std::string("Id\0Idle\0", 8)));
     EXPECT_EQ(JugWord(bytes, 10), 2u);
 }
 
@@ -237,7 +237,7 @@ TEST(JugFormat, ListsReadWholeOrIntoMemory) {
                               JugBuilder::R(5), JugBuilder::R(6), JugBuilder::R(7)});
         f.Leaf(B::kIntegerList, {f.S("L"), 2, 70000, static_cast<uint32_t>(-1)});
         f.Leaf(B::kIntegerList, {f.S("L"), 2, 70000, static_cast<uint32_t>(-1)});
-        f.Begin(B::kWordList, {f.S("W"), 3}).Raw(Bytes({0x01, 0x00, 0xFF, 0xFF, 0x07, 0x00})).End();
+        f.Begin(B::kWordList, {f.S("W"), 3}).Raw(JugBytes({0x01, 0x00, 0xFF, 0xFF, 0x07, 0x00})).End();
         f.Leaf(B::kStringList, {f.S("T"), 3, f.S("a"), 0, f.S("c")});
         f.Leaf(B::kIntegerPairList, {f.S("Q"), 1, 4, JugBuilder::R(0.5f)});
     });
@@ -399,7 +399,7 @@ std::string SoundFile() {
     f.Leaf(B::kBackReference, {1});
     f.Leaf(B::kNullObject, {});
     f.End();
-    f.Begin(B::kBitSet, {f.S("Tokens"), 9}).Raw(Bytes({0x01, 0x01})).End();
+    f.Begin(B::kBitSet, {f.S("Tokens"), 9}).Raw(JugBytes({0x01, 0x01})).End();
     f.Leaf(B::kStringList, {f.S("Labels"), 1, f.S("x")});
     f.End();
     return f.Finish();

@@ -6,6 +6,7 @@
 #include "core/Console.h"
 #include "object/ClassOrder.h"
 #include "persist/Resource.h"
+#include "StringTesting.h"
 
 namespace {
 
@@ -21,10 +22,6 @@ const bool kNewerRegistered = StreamTranslator::RegisterTranslator(&TextStream::
 const bool kFailingRegistered = StreamTranslator::RegisterTranslator(&TextStream::MakeFailing, ".fail.txo");
 
 }  // namespace
-
-std::string Text(const String& text) {
-    return std::string(text.Text() ? text.Text() : "", static_cast<size_t>(text.Length()));
-}
 
 Class* Counter::StaticClass() {
     ClassOrder::Ensure();

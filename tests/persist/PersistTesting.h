@@ -8,6 +8,7 @@
 #include "object/Property.h"
 #include "persist/StreamTranslator.h"
 #include "persist/ModuleScripts.h"
+#include "StringTesting.h"
 
 // A plain object with one integer, for streams to write and read.
 class Counter : public Object {
@@ -127,7 +128,6 @@ public:
     std::vector<Run> runs;
 };
 
-std::string Text(const String& text);
 
 // Registers TextStream, newest, for the object file forms (".cog", ".jug");
 // StopServingObjectFilesAsText takes the registrations back.

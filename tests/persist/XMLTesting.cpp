@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <sstream>
+#include "PropertyTesting.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ Class* Holder::StaticClass() {
 
 namespace {
 
-const ClassGetter kClasses[] = {
+const ClassGetter kXmlClasses[] = {
     &Item::StaticClass,
     &Special::StaticClass,
     &NamedC::StaticClass,
@@ -97,7 +98,7 @@ const ClassGetter kClasses[] = {
     &Holder::StaticClass,
 };
 
-const ClassList kList(ClassGroup::kTests, kClasses);
+const ClassList kXmlList(ClassGroup::kTests, kXmlClasses);
 
 }  // namespace
 
@@ -121,6 +122,3 @@ std::string Written(Object* object, uint32_t extraMode) {
     return out.str();
 }
 
-Property At(Object* object, const char* path) {
-    return Property::ForObject(object).Resolve(String::Wrap(path));
-}

@@ -13,6 +13,7 @@
 // Text(String).
 #include "PersistTesting.h"
 #include "scene/Component.h"
+#include "PropertyTesting.h"
 
 // A class with a property of every stored type, a reference to another item,
 // a list of kids, an owned inner item and a method and a signal for
@@ -91,5 +92,3 @@ Ref<XMLObjectStream> ReadingStream(const std::string& text);
 // The text a stream in the mode writes for each object, closed (the final 0
 // byte included).
 std::string Written(Object* object, uint32_t extraMode = 0);
-// The handle a path names.
-Property At(Object* object, const char* path);

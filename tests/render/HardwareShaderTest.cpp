@@ -11,16 +11,10 @@
 #include "render/HardwareShader.h"
 #include "render/RenderCaches.h"
 #include "render/RenderPass.h"
+#include "PropertyTesting.h"
+#include "StringTesting.h"
 
 namespace {
-
-Property At(Object* object, const char* path) {
-    return Property::ForObject(object).Resolve(String::Wrap(path));
-}
-
-std::string Text(const String& text) {
-    return std::string(text.Text(), static_cast<size_t>(text.Length()));
-}
 
 // A program with a real, a colour, a texture and a parameter whose flags
 // keep it from becoming a property.

@@ -10,12 +10,9 @@
 #include "render/RenderCaches.h"
 #include "render/Texture.h"
 #include "scene/Node.h"
+#include "PropertyTesting.h"
 
 namespace {
-
-Property At(Object* object, const char* name) {
-    return Property::ForObject(object).Find(String::Wrap(name));
-}
 
 class Materials : public ::testing::Test {
 protected:
@@ -25,8 +22,8 @@ protected:
 // A lit material with a colour map, from the texture cache.
 Ref<UberShader> Mapped(const char* map, bool lit) {
     Ref<UberShader> material = new UberShader();
-    At(material, "ColourMap").SetText(String::Wrap(map));
-    At(material, "DisableLighting").SetInt(lit ? 0 : 1);
+    Member(material, "ColourMap").SetText(String::Wrap(map));
+    Member(material, "DisableLighting").SetInt(lit ? 0 : 1);
     return material;
 }
 
@@ -39,13 +36,13 @@ TEST_F(Materials, SortedDrawingFollowsAlphaModeAndMap) {
     material->colour.a = 0.5f;
     material->UpdateFlags();
     EXPECT_EQ(material->renderFlags & Shader::kTransparent, Shader::kTransparent);
-    At(material, "AlphaMode").SetText(String::Wrap("Opaque"));
+    Member(material, "AlphaMode").SetText(String::Wrap("Opaque"));
     EXPECT_EQ(material->renderFlags & Shader::kTransparent, 0u);
 
     Ref<UberShader> translucent = new UberShader();
-    At(translucent, "AlphaMode").SetText(String::Wrap("Translucent"));
+    Member(translucent, "AlphaMode").SetText(String::Wrap("Translucent"));
     EXPECT_EQ(translucent->renderFlags, Shader::kTranslucent);
-    At(translucent, "BlendMode").SetText(String::Wrap("Additive"));
+    Member(translucent, "BlendMode").SetText(String::Wrap("Additive"));
     EXPECT_EQ(translucent->renderFlags, Shader::kTranslucent | UberShader::kAdditiveFlag);
 
     // The map's alpha counts once its loader marks it.
@@ -62,14 +59,14 @@ TEST_F(Materials, FlagsBeyondTheComputedOnesAreKept) {
     material->renderFlags |= UberShader::kForceSorted | UberShader::kClampT;
     material->UpdateFlags();
     EXPECT_EQ(material->renderFlags, Shader::kTransparent | UberShader::kForceSorted | UberShader::kClampT);
-    At(material, "ClampS").SetInt(1);
+    Member(material, "ClampS").SetInt(1);
     EXPECT_EQ(material->renderFlags & UberShader::kClampS, UberShader::kClampS);
 }
 
 TEST_F(Materials, VertexFormatDropsNormalsWhenUnlitAndAddsCoordinatesForAMap) {
     EXPECT_EQ(Mapped("a.png", true)->VertexFormat(0x7E), 0x6Eu);
     Ref<UberShader> unlit = new UberShader();
-    At(unlit, "DisableLighting").SetInt(1);
+    Member(unlit, "DisableLighting").SetInt(1);
     EXPECT_EQ(unlit->VertexFormat(0x7E), 0x62u);
     EXPECT_EQ(Mapped("a.png", true)->VertexFormat(0), 8u);
 }
@@ -80,13 +77,13 @@ TEST_F(Materials, AnEmptyColourMapReleasesTheTextureAndReadsBackUnchanged) {
     ASSERT_TRUE(texture);
     EXPECT_EQ(material->GetTexture(0), texture);
     EXPECT_EQ(material->GetTexture(1), nullptr);
-    EXPECT_EQ(std::string(At(material, "ColourMap").GetText().Text()), "bark");
-    At(material, "ColourMap").SetText(String());
+    EXPECT_EQ(std::string(Member(material, "ColourMap").GetText().Text()), "bark");
+    Member(material, "ColourMap").SetText(String());
     EXPECT_EQ(material->ColourMap(), nullptr);
     // The reader's own value stays.
     String read = String::Wrap("kept");
     intptr_t word = reinterpret_cast<intptr_t>(&read);
-    material->GetProperty(At(material, "ColourMap"), &word);
+    material->GetProperty(Member(material, "ColourMap"), &word);
     EXPECT_EQ(std::string(read.Text()), "kept");
 }
 
@@ -116,16 +113,16 @@ TEST_F(Materials, LayersAskForTheSecondCoordinatesAndTakeOnlyGeneralMaterials) {
     Ref<LayeredMaterial> layered = new LayeredMaterial();
     Ref<UberShader> first = Mapped("a.png", true);
     Ref<UberShader> second = Mapped("b.png", true);
-    At(layered, "Layer0").SetObject(first);
-    At(layered, "Layer1").SetObject(second);
+    Member(layered, "Layer0").SetObject(first);
+    Member(layered, "Layer1").SetObject(second);
     EXPECT_EQ(layered->VertexFormat(0x18), 0x58u);
     EXPECT_EQ(layered->GetTexture(1), second->ColourMap());
 
     // Something else is ignored; none clears the layer.
     Ref<WireframeShader> wire = new WireframeShader();
-    At(layered, "Layer1").SetObject(wire);
+    Member(layered, "Layer1").SetObject(wire);
     EXPECT_EQ(layered->Layer1.Get(), second.Get());
-    At(layered, "Layer0").SetObject(nullptr);
+    Member(layered, "Layer0").SetObject(nullptr);
     EXPECT_EQ(layered->Layer0.Get(), nullptr);
     EXPECT_EQ(layered->GetTexture(0), nullptr);
 }

@@ -9,12 +9,9 @@
 #include "render/Font.h"
 #include "render/RenderCaches.h"
 #include "render/Texture.h"
+#include "StringTesting.h"
 
 namespace {
-
-std::string Text(const String& text) {
-    return std::string(text.Text(), static_cast<size_t>(text.Length()));
-}
 
 // The texture class the resource manager makes by name: counts what
 // happens to its textures.

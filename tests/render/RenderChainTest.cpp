@@ -8,17 +8,14 @@
 #include "object/Property.h"
 #include "render/ClearPasses.h"
 #include "render/RenderScene.h"
+#include "PropertyTesting.h"
 
 namespace {
 
-Property At(Object* object, const char* path) {
-    return Property::ForObject(object).Resolve(String::Wrap(path));
-}
-
 // A pass that only notes that it ran.
-class NotingPass : public RenderPass {
+class ChainNotingPass : public RenderPass {
 public:
-    explicit NotingPass(const char* label_) : label(label_) {}
+    explicit ChainNotingPass(const char* label_) : label(label_) {}
     void Render(intptr_t) override { DrawLog().push_back(label); }
     std::string label;
 };
@@ -47,10 +44,10 @@ protected:
 };
 
 TEST_F(RenderChainTest, PassesRunInTheOrderOfTheirConnections) {
-    const Ref<NotingPass> system = new NotingPass("render");
+    const Ref<ChainNotingPass> system = new ChainNotingPass("render");
     const Ref<ClearBuffer> clear = static_cast<ClearBuffer*>(Class::CreateByName(String::Wrap("ClearBuffer")));
     const Ref<RenderScene> scene = static_cast<RenderScene*>(Class::CreateByName(String::Wrap("RenderScene")));
-    const Ref<NotingPass> last = new NotingPass("last");
+    const Ref<ChainNotingPass> last = new ChainNotingPass("last");
     ASSERT_TRUE(clear && scene);
     clear->Setup(nullptr);
     clear->Target = target;

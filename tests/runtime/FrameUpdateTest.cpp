@@ -40,7 +40,7 @@ public:
 };
 
 // A container that notes its updates.
-class Room : public ListContainer {
+class UpdatedRoom : public ListContainer {
 public:
     bool Update() override {
         Journal().push_back("room " + Ticker::Text(GetName()));
@@ -119,7 +119,7 @@ protected:
 }  // namespace
 
 TEST_F(FrameUpdate, BeforeTheFirstDrawMessagesAndTimersRunButNoContainer) {
-    Ref<Room> room = MakeNode<Room>("A");
+    Ref<UpdatedRoom> room = MakeNode<UpdatedRoom>("A");
     AddTicker("t", room);
     Ref<Sink> sink = new Sink();
     PostMessage(1, UberMessage(40, nullptr, sink));
@@ -130,8 +130,8 @@ TEST_F(FrameUpdate, BeforeTheFirstDrawMessagesAndTimersRunButNoContainer) {
 }
 
 TEST_F(FrameUpdate, TheRoomsSeenAtTheLastDrawUpdateOnceEach) {
-    Ref<Room> a = MakeNode<Room>("A");
-    Ref<Room> b = MakeNode<Room>("B");
+    Ref<UpdatedRoom> a = MakeNode<UpdatedRoom>("A");
+    Ref<UpdatedRoom> b = MakeNode<UpdatedRoom>("B");
     AddTicker("a1", a);
     AddTicker("a2", a);
     AddTicker("b1", b);
@@ -162,8 +162,8 @@ TEST_F(FrameUpdate, TheRoomsSeenAtTheLastDrawUpdateOnceEach) {
 }
 
 TEST_F(FrameUpdate, ContextsAreServedNewestFirst) {
-    Ref<Room> a = MakeNode<Room>("A");
-    Ref<Room> b = MakeNode<Room>("B");
+    Ref<UpdatedRoom> a = MakeNode<UpdatedRoom>("A");
+    Ref<UpdatedRoom> b = MakeNode<UpdatedRoom>("B");
     Viewer viewer;
     viewer.rooms = {a.Get()};
     viewer.UpdateContext();
@@ -177,7 +177,7 @@ TEST_F(FrameUpdate, ContextsAreServedNewestFirst) {
 }
 
 TEST_F(FrameUpdate, ANodeThatUnregistersItselfMidPass) {
-    Ref<Room> room = MakeNode<Room>("A");
+    Ref<UpdatedRoom> room = MakeNode<UpdatedRoom>("A");
     for (const char* name : {"n0", "n1", "n2", "n3", "n4"}) {
         AddTicker(name, room);
     }
@@ -193,7 +193,7 @@ TEST_F(FrameUpdate, ANodeThatUnregistersItselfMidPass) {
 
 TEST_F(FrameUpdate, ANodeThatUnregistersAnotherNotYetUpdated) {
     // The others are still updated exactly once, and the one taken out not at all.
-    Ref<Room> room = MakeNode<Room>("A");
+    Ref<UpdatedRoom> room = MakeNode<UpdatedRoom>("A");
     for (const char* name : {"n0", "n1", "n2", "n3", "n4"}) {
         AddTicker(name, room);
     }
@@ -209,7 +209,7 @@ TEST_F(FrameUpdate, ANodeThatUnregistersAnotherNotYetUpdated) {
 }
 
 TEST_F(FrameUpdate, ANodeRegisteredDuringThePassWaitsAFrame) {
-    Ref<Room> room = MakeNode<Room>("A");
+    Ref<UpdatedRoom> room = MakeNode<UpdatedRoom>("A");
     Ticker* first = AddTicker("first", room);
     Ref<Ticker> late = MakeNode<Ticker>("late", room);
     first->onUpdate = [&](Ticker* self) {
@@ -224,7 +224,7 @@ TEST_F(FrameUpdate, ANodeRegisteredDuringThePassWaitsAFrame) {
 }
 
 TEST_F(FrameUpdate, APausedGameServesNothing) {
-    Ref<Room> room = MakeNode<Room>("A");
+    Ref<UpdatedRoom> room = MakeNode<UpdatedRoom>("A");
     AddTicker("t", room);
     Viewer viewer;
     viewer.rooms = {room.Get()};
@@ -241,8 +241,8 @@ TEST_F(FrameUpdate, APausedGameServesNothing) {
 }
 
 TEST_F(FrameUpdate, AContainerDestroyedDuringThePassIsNotUpdated) {
-    Ref<Room> a = MakeNode<Room>("A");
-    Ref<Room> b = MakeNode<Room>("B");
+    Ref<UpdatedRoom> a = MakeNode<UpdatedRoom>("A");
+    Ref<UpdatedRoom> b = MakeNode<UpdatedRoom>("B");
     AddTicker("a", a);
     Ticker* killer = AddTicker("b", b);
     Viewer viewer;
@@ -257,7 +257,7 @@ TEST_F(FrameUpdate, AContainerDestroyedDuringThePassIsNotUpdated) {
 }
 
 TEST_F(FrameUpdate, AnUnloadFromAnUpdateFreesNothingUnderThePass) {
-    Ref<Room> world = MakeNode<Room>("World");
+    Ref<UpdatedRoom> world = MakeNode<UpdatedRoom>("World");
     CurrentWorld() = world.Get();
     Ticker* unloader = AddTicker("unload", world);
     AddTicker("after", world);
@@ -278,8 +278,8 @@ TEST_F(FrameUpdate, AnUnloadFromAnUpdateFreesNothingUnderThePass) {
 }
 
 TEST_F(FrameUpdate, AContainerTakenOutOfTheTreeLeavesItsContext) {
-    Ref<Room> world = MakeNode<Room>("World");
-    Ref<Room> inner = MakeNode<Room>("Inner", world);
+    Ref<UpdatedRoom> world = MakeNode<UpdatedRoom>("World");
+    Ref<UpdatedRoom> inner = MakeNode<UpdatedRoom>("Inner", world);
     Viewer viewer;
     viewer.rooms = {world.Get(), inner.Get()};
     viewer.UpdateContext();
@@ -292,8 +292,8 @@ TEST_F(FrameUpdate, EveryAdoptingContainerStepsTheWorld) {
     Ref<PhysicsWorld> physics = new PhysicsWorld();
     ASSERT_EQ(CurrentPhysicsWorld(), physics.Get());
     {
-        Ref<Room> a = MakeNode<Room>("A");
-        Ref<Room> b = MakeNode<Room>("B");
+        Ref<UpdatedRoom> a = MakeNode<UpdatedRoom>("A");
+        Ref<UpdatedRoom> b = MakeNode<UpdatedRoom>("B");
         EXPECT_EQ(a->physics, physics.Get());
         // The world binds none of the kids.
         Node* kid = MakeNode("Kid", a);
@@ -313,7 +313,7 @@ TEST_F(FrameUpdate, EveryAdoptingContainerStepsTheWorld) {
     ASSERT_NE(CurrentPhysicsWorld(), nullptr);
     PhysicsWorld::ReleaseCurrent();
     EXPECT_EQ(CurrentPhysicsWorld(), nullptr);
-    Ref<Room> orphan = MakeNode<Room>("Orphan");
+    Ref<UpdatedRoom> orphan = MakeNode<UpdatedRoom>("Orphan");
     EXPECT_EQ(orphan->physics, nullptr);
 }
 

@@ -3,12 +3,9 @@
 #include "object/Class.h"
 #include "object/Property.h"
 #include "scene/Light.h"
+#include "PropertyTesting.h"
 
 namespace {
-
-Property At(Object* object, const char* name) {
-    return Property::ForObject(object).Find(String::Wrap(name));
-}
 
 void ExpectVector(const Vector& v, float x, float y, float z) {
     EXPECT_EQ(v.x, x);
@@ -27,22 +24,22 @@ TEST(Lights, WritesKeepDerivedValues) {
     Ref<PointLight> point = Made<PointLight>("PointLight");
     ASSERT_TRUE(point);
     EXPECT_EQ(point->lightingModel, LightingModel::kPointWithoutRange);
-    At(point, "Range").SetReal(5.0f);
+    Member(point, "Range").SetReal(5.0f);
     EXPECT_EQ(point->lightingModel, LightingModel::kPointWithRange);
-    At(point, "Range").SetReal(0.0f);
+    Member(point, "Range").SetReal(0.0f);
     EXPECT_EQ(point->lightingModel, LightingModel::kPointWithoutRange);
 
     Ref<SpotLight> spot = Made<SpotLight>("SpotLight");
     ASSERT_TRUE(spot);
     spot->SetPosition({1.0f, 2.0f, 3.0f});
-    At(spot, "Target").SetVector({1.0f, 2.0f, 3.0f});
+    Member(spot, "Target").SetVector({1.0f, 2.0f, 3.0f});
     ExpectVector(spot->aim, 0.0f, 1.0f, 0.0f);
-    At(spot, "Target").SetVector({1.0f, 2.0f, 13.0f});
+    Member(spot, "Target").SetVector({1.0f, 2.0f, 13.0f});
     EXPECT_FLOAT_EQ(spot->aim.z, 0.99995f);
 
     Ref<DirectionalLight> directional = Made<DirectionalLight>("DirectionalLight");
     ASSERT_TRUE(directional);
-    At(directional, "Direction").SetVector({0.0f, 0.0f, 2.0f});
+    Member(directional, "Direction").SetVector({0.0f, 0.0f, 2.0f});
     ExpectVector(directional->Direction, 0.0f, 0.0f, 0.99995f);
 
     // A copy takes the light's fields, not its set.

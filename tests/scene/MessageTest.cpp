@@ -3,12 +3,9 @@
 #include "SceneTesting.h"
 #include "object/Property.h"
 #include "scene/DelayedMessage.h"
+#include "StringTesting.h"
 
 namespace {
-
-std::string Text(const String& s) {
-    return s.IsEmpty() ? std::string() : std::string(s.Text(), static_cast<size_t>(s.Length()));
-}
 
 // Records deliveries in order: destination name, id.
 std::vector<std::string> delivered;

@@ -9,6 +9,7 @@
 #include "object/Property.h"
 #include "scene/Physics.h"
 #include "scene/BoneNames.h"
+#include "StringTesting.h"
 
 namespace {
 
@@ -42,10 +43,6 @@ public:
     }
     std::vector<std::vector<float>> motions;
 };
-
-std::string Text(const String& s) {
-    return s.IsEmpty() ? std::string() : std::string(s.Text(), static_cast<size_t>(s.Length()));
-}
 
 }  // namespace
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-void ExpectNear(const Vector& a, const Vector& b) {
+void ExpectNearPoint(const Vector& a, const Vector& b) {
     EXPECT_NEAR(a.x, b.x, 1e-5f);
     EXPECT_NEAR(a.y, b.y, 1e-5f);
     EXPECT_NEAR(a.z, b.z, 1e-5f);
@@ -147,11 +147,11 @@ TEST(Portal, AnUnlinkedPortalTurnsWhatPassesAboutItself) {
     PlaceAt(portal, {2.0f, 0.0f, 0.0f});
     Vector p = ZeroVector;
     portal->Transfer().matrix.Transform({2.5f, 1.0f, -0.5f}, p);
-    ExpectNear(p, {1.5f, 1.0f, 0.5f});
+    ExpectNearPoint(p, {1.5f, 1.0f, 0.5f});
     portal->flags |= Portal::kDoubleSided;
     portal->UpdateTransfer();
     portal->Transfer().matrix.Transform({2.5f, 1.0f, -0.5f}, p);
-    ExpectNear(p, {2.5f, 1.0f, -0.5f});
+    ExpectNearPoint(p, {2.5f, 1.0f, -0.5f});
 }
 
 TEST(Portal, CornersOfTheRectangle) {
@@ -164,19 +164,19 @@ TEST(Portal, CornersOfTheRectangle) {
     }
     f.distance[0] = 7.0f;
     portal->GetCorners(f);
-    ExpectNear(f.corner[0], {-1.0f, 1.0f, 0.0f});
-    ExpectNear(f.corner[2], {1.0f, 1.0f, 0.0f});
-    ExpectNear(f.corner[4], {-1.0f, 0.0f, 0.0f});
-    ExpectNear(f.corner[6], {1.0f, 0.0f, 0.0f});
+    ExpectNearPoint(f.corner[0], {-1.0f, 1.0f, 0.0f});
+    ExpectNearPoint(f.corner[2], {1.0f, 1.0f, 0.0f});
+    ExpectNearPoint(f.corner[4], {-1.0f, 0.0f, 0.0f});
+    ExpectNearPoint(f.corner[6], {1.0f, 0.0f, 0.0f});
     for (int i = 1; i < 8; i += 2) {
-        ExpectNear(f.corner[i], {9.0f, 9.0f, 9.0f});
+        ExpectNearPoint(f.corner[i], {9.0f, 9.0f, 9.0f});
     }
     EXPECT_EQ(f.distance[0], 7.0f);
 
     portal->flags |= Portal::kDoubleSided;
     portal->GetCorners(f);
-    ExpectNear(f.corner[0], {1.0f, 1.0f, 0.0f});
-    ExpectNear(f.corner[6], {-1.0f, 0.0f, 0.0f});
+    ExpectNearPoint(f.corner[0], {1.0f, 1.0f, 0.0f});
+    ExpectNearPoint(f.corner[6], {-1.0f, 0.0f, 0.0f});
 }
 
 TEST_F(PortalPair, ANodeSteppingThroughArrivesInFrontOfTheOtherSide) {
@@ -192,7 +192,7 @@ TEST_F(PortalPair, ANodeSteppingThroughArrivesInFrontOfTheOtherSide) {
 
     StepTo({0.0f, 0.5f, -0.03f});
     ASSERT_EQ(walker->GetParent(), there.Get());
-    ExpectNear(walker->WorldPosition(), {10.0f, 0.5f, 0.03f});
+    ExpectNearPoint(walker->WorldPosition(), {10.0f, 0.5f, 0.03f});
     EXPECT_TRUE(a->SharesTrackedWith(b));
 
     // Tested at B it lies in front: it stays.
@@ -256,7 +256,7 @@ TEST(Portal, TwoSidesInOneRoomCarryTheNodeAcross) {
     PlaceAt(walker, {0.0f, 0.5f, -0.03f});
     a->TestCrossing(walker);
     EXPECT_EQ(walker->GetParent(), room.Get());
-    ExpectNear(walker->WorldPosition(), {10.0f, 0.5f, 0.03f});
+    ExpectNearPoint(walker->WorldPosition(), {10.0f, 0.5f, 0.03f});
     a->Unlink();
 }
 
@@ -314,13 +314,13 @@ TEST(Portal, ALinkedDoubleSidedPortalCarriesPlacementsStraightAcross) {
     // B's frame, with no half turn on the way.
     Vector p = ZeroVector;
     a->Transfer().matrix.Transform({1.5f, 1.0f, 1.75f}, p);
-    ExpectNear(p, {9.75f, 1.0f, -0.5f});
+    ExpectNearPoint(p, {9.75f, 1.0f, -0.5f});
     a->Transfer().inverse.Transform({9.75f, 1.0f, -0.5f}, p);
-    ExpectNear(p, {1.5f, 1.0f, 1.75f});
+    ExpectNearPoint(p, {1.5f, 1.0f, 1.75f});
     // The other side moving is followed.
     TurnAndPlaceAt(b, {20.0f, 0.0f, 0.0f});
     a->Transfer().matrix.Transform({1.5f, 1.0f, 1.75f}, p);
-    ExpectNear(p, {19.75f, 1.0f, -0.5f});
+    ExpectNearPoint(p, {19.75f, 1.0f, -0.5f});
     a->Unlink();
 }
 
@@ -330,7 +330,7 @@ TEST_F(PortalPair, ANodePassingADoubleSidedPortalArrivesBehindTheOtherSideAndSta
     StepTo({0.0f, 0.5f, 0.1f});
     StepTo({0.0f, 0.5f, -0.03f});
     ASSERT_EQ(walker->GetParent(), there.Get());
-    ExpectNear(walker->WorldPosition(), {10.0f, 0.5f, -0.03f});
+    ExpectNearPoint(walker->WorldPosition(), {10.0f, 0.5f, -0.03f});
     // Tested at B it lies behind, where it arrived: it stays.
     Sweep(b, walker);
     Frame();

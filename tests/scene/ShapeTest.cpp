@@ -6,12 +6,9 @@
 #include "scene/Shape.h"
 #include "scene/Thing.h"
 #include "persist/StreamTranslator.h"
+#include "StringTesting.h"
 
 namespace {
-
-std::string Text(const String& s) {
-    return s.IsEmpty() ? std::string() : std::string(s.Text(), static_cast<size_t>(s.Length()));
-}
 
 // Records the shapes that join and leave it.
 class Body : public Physics {

@@ -15,7 +15,7 @@
 
 namespace {
 
-void ExpectNear(const Vector& actual, const Vector& expected) {
+void ExpectNearAt(const Vector& actual, const Vector& expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-4f);
     EXPECT_NEAR(actual.y, expected.y, 1e-4f);
     EXPECT_NEAR(actual.z, expected.z, 1e-4f);
@@ -183,8 +183,8 @@ TEST(NodeRayCast, ASolidMaskAsksOnlyTheSolidParts) {
     query.direction = {0.0f, 0.0f, 2.0f};
     query.mask = 0x14;
     EXPECT_FALSE(node->RayCast(query, query));
-    ExpectNear(solid->seen.origin, {1.0f, 2.0f, 0.0f});
-    ExpectNear(solid->seen.direction, {0.0f, 0.0f, 2.0f});
+    ExpectNearAt(solid->seen.origin, {1.0f, 2.0f, 0.0f});
+    ExpectNearAt(solid->seen.direction, {0.0f, 0.0f, 2.0f});
     EXPECT_EQ(sensor->seen.direction.z, 0.0f);
     query.mask = 0x10;
     EXPECT_TRUE(node->RayCast(query, query));
@@ -275,9 +275,9 @@ TEST(NodeBounds, TheRadiusReachesTheKidsAndTheMassTheBody) {
     light->centre = {0.0f, 0.0f, 4.0f};
     node->AddComponent(light, true);
     // Kid weights count at the kid's place.
-    ExpectNear(node->CentreOfMass(), {2.25f, 3.0f, 1.0f});
+    ExpectNearAt(node->CentreOfMass(), {2.25f, 3.0f, 1.0f});
     kid->SetPhysics(body, nullptr, kid);
-    ExpectNear(node->CentreOfMass(), {0.0f, 0.0f, 4.0f});
+    ExpectNearAt(node->CentreOfMass(), {0.0f, 0.0f, 4.0f});
 }
 
 TEST(NodeScreen, ProjectionAndScreenSquare) {

@@ -7,12 +7,9 @@
 
 #include "scene/Node.h"
 #include "script/ObjectCommands.h"
+#include "StringTesting.h"
 
 namespace {
-
-std::string Text(const String& s) {
-    return std::string(s.Text() ? s.Text() : "", static_cast<size_t>(s.Length()));
-}
 
 Ref<Node>& Other() {
     static Ref<Node> other;

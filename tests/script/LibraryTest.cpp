@@ -32,6 +32,7 @@
 #include "animation/PropertyAnimator.h"
 #include "animation/PropertyCurve.h"
 #include "ui/FrameRate.h"
+#include "StringTesting.h"
 
 namespace {
 
@@ -88,10 +89,6 @@ public:
     static std::string Text(const String& s) { return std::string(s.Text() ? s.Text() : "", s.Length()); }
     mutable std::vector<std::string> keys;
 };
-
-std::string Text(const String& s) {
-    return std::string(s.Text() ? s.Text() : "", static_cast<size_t>(s.Length()));
-}
 
 // A light that can be made and shared as a library item.
 class TestLamp : public Light {

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr int32_t kP = NodeAnimation::kPosition;
-constexpr int32_t kR = NodeAnimation::kRotation;
+constexpr int32_t kPositionKeys = NodeAnimation::kPosition;
+constexpr int32_t kRotationKeys = NodeAnimation::kRotation;
 
 class Animating : public ::testing::Test {
 protected:
@@ -18,7 +18,7 @@ protected:
     // apart.
     SkeletonAnimation* Add(const char* id, int32_t channels, int32_t priority = 0, const char* bone = "arm") {
         SkeletonAnimation* a = AddAnimation(animator.Get(), id, channels, priority);
-        AddCurve(animator.Get(), a, {bone}, kP, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+        AddCurve(animator.Get(), a, {bone}, kPositionKeys, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
         return a;
     }
     // The Ids of the playing records, in list order.
@@ -201,7 +201,7 @@ TEST_F(Animating, EndingHandsBonesBackOnlyToMovableBodies) {
     arm->drivenByBody = 1;
     leg->drivesBody = 1;
     SkeletonAnimation* a = AddAnimation(animator.Get(), "Run", 1);
-    AddCurve(animator.Get(), a, {"arm", "leg"}, kR, {{0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0, 1, 0, 0, 0, 1}});
+    AddCurve(animator.Get(), a, {"arm", "leg"}, kRotationKeys, {{0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0, 1, 0, 0, 0, 1}});
     Attach();
     animator->Play(Signal("Run"), 1.0f, nullptr);
     EXPECT_EQ(arm->drivesBody, 1);
@@ -219,7 +219,7 @@ TEST_F(Animating, EndingHandsBonesBackOnlyToMovableBodies) {
 
 TEST_F(Animating, PosingSkipsSlotsWithoutBones) {
     SkeletonAnimation* a = AddAnimation(animator.Get(), "Run", 1);
-    AddCurve(animator.Get(), a, {"tail", "arm"}, kP | kR,
+    AddCurve(animator.Get(), a, {"tail", "arm"}, kPositionKeys | kRotationKeys,
              {{0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1}, {9, 9, 9, 0, 0, 0, 1, 4, 0, 0, 0, 0, 1, 0}});
     Attach();
     animator->Play(Signal("Run"), 1.0f, nullptr);
@@ -248,7 +248,7 @@ protected:
         for (size_t i = 0; i < heights.size(); ++i) {
             keys.push_back({static_cast<float>(i), heights[i], 0.0f});
         }
-        BoneCurve& curve = AddCurve(animator.Get(), a, {"root"}, kP, keys);
+        BoneCurve& curve = AddCurve(animator.Get(), a, {"root"}, kPositionKeys, keys);
         curve.channels |= BoneCurve::kNodeMotion | BoneCurve::kBoneMotion;
         curve.curve.loop = loop;
         Attach();

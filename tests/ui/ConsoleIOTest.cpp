@@ -18,7 +18,7 @@
 namespace {
 
 // A font that notes what it is asked to draw.
-class NotingFont : public SilentFont {
+class ConsoleNotingFont : public SilentFont {
 public:
     struct Drawn {
         std::string text;
@@ -27,7 +27,7 @@ public:
         uint32_t colour;
     };
 
-    NotingFont() { lineHeight = 16; }
+    ConsoleNotingFont() { lineHeight = 16; }
 
     void DrawString(const String& text, int32_t x, int32_t y, uint32_t colour) override {
         drawn.push_back({std::string(text.Text() ? text.Text() : "", static_cast<size_t>(text.Length())), x, y,
@@ -123,7 +123,7 @@ protected:
     Keyboard keyboard;
     TestInputServices services;
     NotingPainter painter;
-    Ref<NotingFont> font = new NotingFont();
+    Ref<ConsoleNotingFont> font = new ConsoleNotingFont();
     Ref<UIScheme> scheme;
 };
 
@@ -306,7 +306,7 @@ TEST_F(Consoles, TheNewestLinesShowBelowTheCommandLineFading) {
     font->drawn.clear();
     console.Draw(renderer);
     ASSERT_GE(font->drawn.size(), 6u);
-    const NotingFont::Drawn& command = font->drawn[0];
+    const ConsoleNotingFont::Drawn& command = font->drawn[0];
     EXPECT_EQ(command.text, "> go");
     EXPECT_EQ(command.x, 16);
     // The panel rests 8 rows below the screen's top, the command line 8
@@ -315,7 +315,7 @@ TEST_F(Consoles, TheNewestLinesShowBelowTheCommandLineFading) {
     EXPECT_EQ(command.colour, 0xFFFFFFFFu);
     const int32_t fade = 187 * 17 / 192;
     for (int i = 0; i < 5; ++i) {
-        const NotingFont::Drawn& line = font->drawn[1 + i];
+        const ConsoleNotingFont::Drawn& line = font->drawn[1 + i];
         EXPECT_EQ(line.text, "line " + std::to_string(5 - i));
         EXPECT_EQ(line.y, command.y + 17 * (i + 1));
         EXPECT_EQ(line.colour >> 24, static_cast<uint32_t>(255 - fade * i));

@@ -7,6 +7,7 @@
 #include "scene/Viewport.h"
 #include "ui/Panel.h"
 #include "ui/WidgetRenderer.h"
+#include "PropertyTesting.h"
 
 namespace {
 
@@ -25,10 +26,6 @@ void ExpectMargins(const Icon& icon, int32_t left, int32_t top, int32_t right, i
     EXPECT_EQ(top, margins[1]);
     EXPECT_EQ(right, margins[2]);
     EXPECT_EQ(bottom, margins[3]);
-}
-
-Property Member(Object* object, const char* name) {
-    return Property::ForObject(object).Find(String::Wrap(name));
 }
 
 // The interface texture for one test.

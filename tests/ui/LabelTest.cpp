@@ -7,12 +7,9 @@
 #include "WidgetTesting.h"
 #include "object/Property.h"
 #include "ui/WidgetRenderer.h"
+#include "PropertyTesting.h"
 
 namespace {
-
-Property Member(Object* object, const char* name) {
-    return Property::ForObject(object).Find(String::Wrap(name));
-}
 
 // The laid-out text with the line-break marks shown as "|".
 std::string Shown(const TextBox& box) {

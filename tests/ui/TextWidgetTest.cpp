@@ -7,6 +7,7 @@
 
 #include "../LogCapture.h"
 #include "WidgetTesting.h"
+#include "StringTesting.h"
 
 namespace {
 
@@ -23,10 +24,6 @@ using Button = TextWidget<Icon>;
 
 Ref<Button> MakeButton(const char* text, Font* font, const Icon& picture = Picture()) {
     return new Button(String::Wrap(text), picture, font, WidgetAction());
-}
-
-std::string Text(const String& line) {
-    return line.Text() ? line.Text() : "";
 }
 
 }  // namespace

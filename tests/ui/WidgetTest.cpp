@@ -8,12 +8,9 @@
 #include "WidgetTesting.h"
 #include "object/Property.h"
 #include "ui/WidgetContainer.h"
+#include "PropertyTesting.h"
 
 namespace {
-
-Property Member(Object* object, const char* name) {
-    return Property::ForObject(object).Find(String::Wrap(name));
-}
 
 }  // namespace
 

@@ -46,17 +46,17 @@ int32_t Steps(const UndoQueue& queue) {
     return steps;
 }
 
-std::string Lines(const Caption& caption) {
+std::string CaptionLines(const Caption& caption) {
     const std::string second = Text(caption.Line2());
     return Text(caption.Line1()) + (second.empty() ? "" : "|" + second);
 }
 
 std::string Caption(const Widget* widget) {
     if (const auto* text = dynamic_cast<const TextWidget<Icon>*>(widget)) {
-        return Lines(text->GetCaption());
+        return CaptionLines(text->GetCaption());
     }
     if (const auto* tile = dynamic_cast<const TextWidget<Icon3d>*>(widget)) {
-        return Lines(tile->GetCaption());
+        return CaptionLines(tile->GetCaption());
     }
     if (const auto* popup = dynamic_cast<const Popup*>(widget)) {
         return "[" + Caption(popup->Header()) + "]";

@@ -7,6 +7,7 @@
 #include "render/ClearPasses.h"
 #include "scene/Camera.h"
 #include "ui/InputDevice.h"
+#include "PropertyTesting.h"
 
 namespace {
 
@@ -14,10 +15,6 @@ Property SelectedElement(WobbleEd& editor, int32_t index) {
     Editor& asEditor = editor;
     const Property list = Property::ForObject(&asEditor).Find(String::Wrap("Selected"));
     return Property(&asEditor, list.info->Element(), index);
-}
-
-Property Member(Object* object, const char* name) {
-    return Property::ForObject(object).Find(String::Wrap(name));
 }
 
 }  // namespace
