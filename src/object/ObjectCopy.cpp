@@ -121,6 +121,40 @@ bool CopyPlainValue(const Property& mine, const Property& theirs) {
     return true;
 }
 
+
+// Bit for bit: a negative zero is not a zero, and a value that is not a
+// number equals its own bits.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Whether the member holds, read as any reader of it reads it, exactly the
+// value that assigning the source's would store. Types whose assignment
+// converts (angles), or that are not single values, never count as held.
+bool HoldsValueOf(const Property& mine, const Property& theirs) {
+    const int32_t type = mine.info->type;
+    switch (type) {
+        case PropertyType::kInteger:
+        case PropertyType::kEnum:
+            return mine.GetInt() == theirs.GetInt();
+        case PropertyType::kReal:
+            return SameBits(mine.GetReal(), theirs.GetReal());
+        case PropertyType::kVector:
+            return SameBits(mine.GetVector(), theirs.GetVector());
+        case PropertyType::kVector2:
+            return SameBits(mine.GetVector2(), theirs.GetVector2());
+        case PropertyType::kQuaternion:
+            return SameBits(mine.GetQuaternion(), theirs.GetQuaternion());
+        case PropertyType::kPackedColour:
+            return mine.GetPacked() == theirs.GetPacked();
+        case PropertyType::kString:
+            return mine.GetText().Equals(theirs.GetText());
+        default:
+            return PropertyType::IsBit(type) && type != PropertyType::kBitArrayElement &&
+                   mine.GetInt() == theirs.GetInt();
+    }
+}
 }  // namespace
 
 Object* Object::Copy(CopyMap& map, int32_t flags, Object* copy) {
@@ -150,14 +184,15 @@ Object* Object::Clone(int32_t flags) {
     return Copy(*map, flags, nullptr);
 }
 
-void Object::CopyProperties(Object* source) {
+void Object::CopyProperties(Object* source, const MemberSet& kept) {
     PropertyInfo* description = classWord ? classWord : GetClass();
     const Property whole(this, description);
     const int32_t n = description->children.Count();
     if (!source) {
         for (int32_t i = 0; i < n; ++i) {
             const PropertyInfo* member = description->children[i];
-            if (!PropertyType::IsObjectRef(member->type) && !(member->flags & PropertyFlag::kNoSnapshot)) {
+            if (!PropertyType::IsObjectRef(member->type) && !(member->flags & PropertyFlag::kNoSnapshot) &&
+                !kept.Has(i)) {
                 whole.Child(i).SetInt(0);
             }
         }
@@ -177,12 +212,17 @@ void Object::CopyProperties(Object* source) {
     for (int32_t i = 0; i < n; ++i) {
         PropertyInfo* member = description->children[i];
         if ((member->flags & PropertyFlag::kNoSnapshot) || PropertyType::IsObjectRef(member->type) ||
-            member->type == PropertyType::kMethod) {
+            member->type == PropertyType::kMethod || kept.Has(i)) {
             continue;
         }
         const Property mine = direct ? Property(this, member, whole.location + member->offset) : whole.Child(i);
         const Property theirs = direct ? Property(source, member, from.location + member->offset) : from.Child(i);
-        if (!CopyPlainValue(mine, theirs)) {
+        if (CopyPlainValue(mine, theirs)) {
+            continue;
+        }
+        // The description is this object's own: its connections are the
+        // member's.
+        if (member->connections || !HoldsValueOf(mine, theirs)) {
             mine.Assign(theirs);
         }
     }
