@@ -155,6 +155,29 @@ bool HoldsValueOf(const Property& mine, const Property& theirs) {
                    mine.GetInt() == theirs.GetInt();
     }
 }
+// HoldsValueOf for a member kept in place (no getter), by its bytes: the
+// member and its source's lie at their handles' locations.
+bool HoldsStoredValueOf(const Property& mine, const Property& theirs) {
+    const int32_t type = mine.info->type;
+    const void* a = mine.ValueAddress(false);
+    const void* b = theirs.ValueAddress(false);
+    if (!a || !b) {
+        return false;
+    }
+    if (PropertyType::IsBit(type) && type != PropertyType::kBitArrayElement) {
+        const uint32_t mask = 1u << (type - PropertyType::kBit);
+        uint32_t x = 0;
+        uint32_t y = 0;
+        std::memcpy(&x, a, sizeof(x));
+        std::memcpy(&y, b, sizeof(y));
+        return ((x ^ y) & mask) == 0;
+    }
+    if (type == PropertyType::kString) {
+        return static_cast<const String*>(a)->Equals(*static_cast<const String*>(b));
+    }
+    return IsPlainValueType(type) && std::memcmp(a, b, static_cast<size_t>(ElementSize(type))) == 0;
+}
+
 }  // namespace
 
 Object* Object::Copy(CopyMap& map, int32_t flags, Object* copy) {
@@ -222,7 +245,12 @@ void Object::CopyProperties(Object* source, const MemberSet& kept) {
         }
         // The description is this object's own: its connections are the
         // member's.
-        if (member->connections || !HoldsValueOf(mine, theirs)) {
+        // A member with neither a getter nor a place of its own (offset 0
+        // holds no member of an object) has no value to compare.
+        const bool getter = (member->flags & PropertyFlag::kGetter) != 0;
+        const bool held = !member->connections && (getter || member->offset != 0) &&
+                          (getter ? HoldsValueOf(mine, theirs) : HoldsStoredValueOf(mine, theirs));
+        if (!held) {
             mine.Assign(theirs);
         }
     }
