@@ -86,8 +86,8 @@ bool IsPlainValueType(int32_t type) {
 
 // Copies the member's value from the same member of the source as Assign
 // would, when that is all Assign would do: the value (or a bit of a word)
-// is kept in place, no owner hears of the write and no connection leaves
-// it. False, and nothing done, otherwise.
+// is kept in place and no owner hears of the write. The caller has made
+// sure no connection leaves it. False, and nothing done, otherwise.
 bool CopyPlainValue(const Property& mine, const Property& theirs) {
     constexpr uint32_t kReached = PropertyFlag::kGetter | PropertyFlag::kSetter | PropertyFlag::kElementwise |
                                   PropertyFlag::kNotify | PropertyFlag::kIndirect;
@@ -101,10 +101,9 @@ bool CopyPlainValue(const Property& mine, const Property& theirs) {
     if (!bit && !IsPlainValueType(type)) {
         return false;
     }
-    const PropertyInfo* list = mine.CurrentInfo();
     void* to = reinterpret_cast<void*>(mine.location);
     const void* from = reinterpret_cast<const void*>(theirs.location);
-    if ((list && list->connections) || !to || !from) {
+    if (!to || !from) {
         return false;
     }
     if (!bit) {
@@ -240,15 +239,20 @@ void Object::CopyProperties(Object* source, const MemberSet& kept) {
         }
         const Property mine = direct ? Property(this, member, whole.location + member->offset) : whole.Child(i);
         const Property theirs = direct ? Property(source, member, from.location + member->offset) : from.Child(i);
+        // The description is this object's own: its connections are the
+        // member's.
+        const PropertyInfo* list = direct ? member : mine.CurrentInfo();
+        if (list && list->connections) {
+            mine.Assign(theirs);
+            continue;
+        }
         if (CopyPlainValue(mine, theirs)) {
             continue;
         }
-        // The description is this object's own: its connections are the
-        // member's.
         // A member with neither a getter nor a place of its own (offset 0
         // holds no member of an object) has no value to compare.
         const bool getter = (member->flags & PropertyFlag::kGetter) != 0;
-        const bool held = !member->connections && (getter || member->offset != 0) &&
+        const bool held = direct && (getter || member->offset != 0) &&
                           (getter ? HoldsValueOf(mine, theirs) : HoldsStoredValueOf(mine, theirs));
         if (!held) {
             mine.Assign(theirs);
