@@ -4,6 +4,7 @@
 
 #include "core/Console.h"
 #include "game/objects/Bubble.h"
+#include "physics/L2dRigidBody.h"
 #include "scene/Container.h"
 #include "scene/Node.h"
 #include "scene/Physics.h"
@@ -23,6 +24,20 @@ bool IsBodyMovable(const Node* kid) {
         return false;
     }
     return !(kid->GetName().StartsWith(String::Wrap("Gear")) && (locks & kGearLocks) == kGearLocks);
+}
+
+// A restore sets only the values that differ from what they must be, so a
+// body it leaves where it stands is not woken by a placement: every restored
+// body starts the retry as one just placed, awake and rested for no time.
+void StartAfresh(Object* object) {
+    const Node* node = ObjectCast<Node>(object);
+    if (!node || !node->IsBodyRoot()) {
+        return;
+    }
+    node->physics->Wake();
+    if (L2dRigidBody* body = ObjectCast<L2dRigidBody>(node->physics)) {
+        body->restTime = 0.0f;
+    }
 }
 
 }  // namespace
@@ -160,7 +175,14 @@ void HoleSnapshot::Restore() {
     while (stream->ReadObject(Property::Empty())) {
     }
     stream->SetOutput(nullptr, kDoneMode);
+    for (int32_t i = 0; i < objects.Count(); ++i) {
+        StartAfresh(objects[i]);
+    }
+    // A restore sets only what differs, and moving a kid does not tell its
+    // place to rebuild its bounds: each place is told once that its kids
+    // moved, so its sphere is the one they give where they were put back.
     for (int32_t k = heldCount - 1; k >= 0; --k) {
+        held[k]->ComponentChanged(held[k], ChangeReason::kKidMoved);
         held[k]->ReleaseBounds();
     }
 }
@@ -190,4 +212,7 @@ void HoleSnapshotReader::RestoreObject(int32_t index) {
     snapshot->ReturnHome(index);
     stream->Seek(position);
     stream->ReadObject(Property::Empty());
+    if (index < snapshot->objects.Count()) {
+        StartAfresh(snapshot->objects[index]);
+    }
 }

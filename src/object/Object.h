@@ -16,6 +16,26 @@ class ObjectStream;
 // reached twice in a copied tree is copied once.
 using CopyMap = Map<Object*, Object*>;
 
+// Members of a class description, named by their places in it: a small set
+// kept on the stack. Only the first kCapacity places can be named; a later
+// one is never in the set.
+class MemberSet {
+public:
+    static constexpr int32_t kCapacity = 128;
+
+    void Add(int32_t place) {
+        if (place >= 0 && place < kCapacity) {
+            words[place / 64] |= uint64_t{1} << (place % 64);
+        }
+    }
+    bool Has(int32_t place) const {
+        return place >= 0 && place < kCapacity && ((words[place / 64] >> (place % 64)) & 1u) != 0;
+    }
+
+private:
+    uint64_t words[kCapacity / 64] = {};
+};
+
 // Flags of Object::Copy. Other bits pass through to the classes' own copies
 // and to the object streams.
 namespace CopyFlag {
@@ -64,8 +84,11 @@ public:
     // connections that leave it; nothing when it equals the prototype's.
     virtual void Write(const Property& handle, ObjectStream* stream, const Property* prototype);
     // Assigns every plain property value from the source (of this class or
-    // derived); without a source sets them to zero.
-    virtual void CopyProperties(Object* source);
+    // derived), except the members kept; without a source sets them to zero.
+    // A member that holds the source's value already is left alone (unless
+    // connections leave it): its setter would store what it holds, and what
+    // the object derives from it was derived from that same value.
+    virtual void CopyProperties(Object* source, const MemberSet& kept);
     virtual bool IsTransient() const;
     // Where the object came from; the empty record for most objects.
     virtual History* GetHistory() const;

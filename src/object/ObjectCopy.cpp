@@ -86,8 +86,8 @@ bool IsPlainValueType(int32_t type) {
 
 // Copies the member's value from the same member of the source as Assign
 // would, when that is all Assign would do: the value (or a bit of a word)
-// is kept in place, no owner hears of the write and no connection leaves
-// it. False, and nothing done, otherwise.
+// is kept in place and no owner hears of the write. The caller has made
+// sure no connection leaves it. False, and nothing done, otherwise.
 bool CopyPlainValue(const Property& mine, const Property& theirs) {
     constexpr uint32_t kReached = PropertyFlag::kGetter | PropertyFlag::kSetter | PropertyFlag::kElementwise |
                                   PropertyFlag::kNotify | PropertyFlag::kIndirect;
@@ -101,10 +101,9 @@ bool CopyPlainValue(const Property& mine, const Property& theirs) {
     if (!bit && !IsPlainValueType(type)) {
         return false;
     }
-    const PropertyInfo* list = mine.CurrentInfo();
     void* to = reinterpret_cast<void*>(mine.location);
     const void* from = reinterpret_cast<const void*>(theirs.location);
-    if ((list && list->connections) || !to || !from) {
+    if (!to || !from) {
         return false;
     }
     if (!bit) {
@@ -119,6 +118,63 @@ bool CopyPlainValue(const Property& mine, const Property& theirs) {
     word = (word & ~mask) | (theirWord & mask);
     std::memcpy(to, &word, sizeof(word));
     return true;
+}
+
+
+// Bit for bit: a negative zero is not a zero, and a value that is not a
+// number equals its own bits.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Whether the member holds, read as any reader of it reads it, exactly the
+// value that assigning the source's would store. Types whose assignment
+// converts (angles), or that are not single values, never count as held.
+bool HoldsValueOf(const Property& mine, const Property& theirs) {
+    const int32_t type = mine.info->type;
+    switch (type) {
+        case PropertyType::kInteger:
+        case PropertyType::kEnum:
+            return mine.GetInt() == theirs.GetInt();
+        case PropertyType::kReal:
+            return SameBits(mine.GetReal(), theirs.GetReal());
+        case PropertyType::kVector:
+            return SameBits(mine.GetVector(), theirs.GetVector());
+        case PropertyType::kVector2:
+            return SameBits(mine.GetVector2(), theirs.GetVector2());
+        case PropertyType::kQuaternion:
+            return SameBits(mine.GetQuaternion(), theirs.GetQuaternion());
+        case PropertyType::kPackedColour:
+            return mine.GetPacked() == theirs.GetPacked();
+        case PropertyType::kString:
+            return mine.GetText().Equals(theirs.GetText());
+        default:
+            return PropertyType::IsBit(type) && type != PropertyType::kBitArrayElement &&
+                   mine.GetInt() == theirs.GetInt();
+    }
+}
+// HoldsValueOf for a member kept in place (no getter), by its bytes: the
+// member and its source's lie at their handles' locations.
+bool HoldsStoredValueOf(const Property& mine, const Property& theirs) {
+    const int32_t type = mine.info->type;
+    const void* a = mine.ValueAddress(false);
+    const void* b = theirs.ValueAddress(false);
+    if (!a || !b) {
+        return false;
+    }
+    if (PropertyType::IsBit(type) && type != PropertyType::kBitArrayElement) {
+        const uint32_t mask = 1u << (type - PropertyType::kBit);
+        uint32_t x = 0;
+        uint32_t y = 0;
+        std::memcpy(&x, a, sizeof(x));
+        std::memcpy(&y, b, sizeof(y));
+        return ((x ^ y) & mask) == 0;
+    }
+    if (type == PropertyType::kString) {
+        return static_cast<const String*>(a)->Equals(*static_cast<const String*>(b));
+    }
+    return IsPlainValueType(type) && std::memcmp(a, b, static_cast<size_t>(ElementSize(type))) == 0;
 }
 
 }  // namespace
@@ -150,14 +206,15 @@ Object* Object::Clone(int32_t flags) {
     return Copy(*map, flags, nullptr);
 }
 
-void Object::CopyProperties(Object* source) {
+void Object::CopyProperties(Object* source, const MemberSet& kept) {
     PropertyInfo* description = classWord ? classWord : GetClass();
     const Property whole(this, description);
     const int32_t n = description->children.Count();
     if (!source) {
         for (int32_t i = 0; i < n; ++i) {
             const PropertyInfo* member = description->children[i];
-            if (!PropertyType::IsObjectRef(member->type) && !(member->flags & PropertyFlag::kNoSnapshot)) {
+            if (!PropertyType::IsObjectRef(member->type) && !(member->flags & PropertyFlag::kNoSnapshot) &&
+                !kept.Has(i)) {
                 whole.Child(i).SetInt(0);
             }
         }
@@ -177,12 +234,27 @@ void Object::CopyProperties(Object* source) {
     for (int32_t i = 0; i < n; ++i) {
         PropertyInfo* member = description->children[i];
         if ((member->flags & PropertyFlag::kNoSnapshot) || PropertyType::IsObjectRef(member->type) ||
-            member->type == PropertyType::kMethod) {
+            member->type == PropertyType::kMethod || kept.Has(i)) {
             continue;
         }
         const Property mine = direct ? Property(this, member, whole.location + member->offset) : whole.Child(i);
         const Property theirs = direct ? Property(source, member, from.location + member->offset) : from.Child(i);
-        if (!CopyPlainValue(mine, theirs)) {
+        // The description is this object's own: its connections are the
+        // member's.
+        const PropertyInfo* list = direct ? member : mine.CurrentInfo();
+        if (list && list->connections) {
+            mine.Assign(theirs);
+            continue;
+        }
+        if (CopyPlainValue(mine, theirs)) {
+            continue;
+        }
+        // A member with neither a getter nor a place of its own (offset 0
+        // holds no member of an object) has no value to compare.
+        const bool getter = (member->flags & PropertyFlag::kGetter) != 0;
+        const bool held = direct && (getter || member->offset != 0) &&
+                          (getter ? HoldsValueOf(mine, theirs) : HoldsStoredValueOf(mine, theirs));
+        if (!held) {
             mine.Assign(theirs);
         }
     }

@@ -84,8 +84,8 @@ Ref<Object> BinaryObjectStream::ReadObject(const Property& handle) {
             break;
         case kSnapshotObject:
             if (block.length >= 14) {
-                result = BeginSnapshot(S32(block.at + 6), S32(block.at + 10), handle, "BinaryObjectStream");
                 MoveTo(block.at + 14);
+                result = BeginSnapshot(S32(block.at + 6), S32(block.at + 10), handle, "BinaryObjectStream");
             }
             ownElements = true;
             break;

@@ -171,6 +171,9 @@ public:
 
 protected:
     void WriteRoot(Object* root) override;
+    // The named blocks left in the level whose names the member index
+    // holds for the object's description.
+    void AddRecordedMembers(Object* object, MemberSet& recorded) override;
 
 private:
     // A block of the buffer: where it begins, its tag and its length.

@@ -432,6 +432,30 @@ int32_t BinaryObjectStream::KnownMember(const PropertyInfo* description, const S
     return slot.index;
 }
 
+void BinaryObjectStream::AddRecordedMembers(Object* object, MemberSet& recorded) {
+    if (!object || memberIndex.empty()) {
+        return;
+    }
+    const PropertyInfo* description = object->ClassDescription();
+    const Array<PropertyInfo*>& members = description->children;
+    const int32_t limit = Limit();
+    Block block;
+    for (int32_t at = position; BlockAt(at, limit, block); at = block.End()) {
+        if (!(block.tag & kNamed) || (block.tag & kArrayTag) || block.length < 10) {
+            continue;
+        }
+        const MemberSlot& slot = FindMemberSlot(description, U32(block.at + 6));
+        if (!slot.description || slot.element >= 0 || slot.index >= members.Count() ||
+            members[slot.index] != slot.member) {
+            continue;
+        }
+        const int32_t type = slot.member->type;
+        if (!PropertyType::IsArray(type) && !PropertyType::IsObjectRef(type) && type != PropertyType::kMethod) {
+            recorded.Add(slot.index);
+        }
+    }
+}
+
 void BinaryObjectStream::RememberMember(const PropertyInfo* description, const String& name, int32_t member,
                                         int32_t element) {
     if (!description || member < 0 || member >= description->children.Count() || !IsElementName(name)) {

@@ -76,18 +76,37 @@ Ref<Object> StreamTranslator::CopyOfHeldObject(const Property& handle) {
     return prototype;
 }
 
+namespace {
+
+bool HasConnections(const Property& handle) {
+    const PropertyInfo* list = handle.CurrentInfo();
+    return list && list->connections;
+}
+
+}  // namespace
+
 Ref<Object> StreamTranslator::BeginSnapshot(int32_t id, int32_t sourceId, const Property& handle,
                                         const char* translator) {
-    Ref<Object> result = id >= 0 ? LookupOrDefer(id, handle) : nullptr;
+    // A snapshot goes back into the place it was taken from: a handle that
+    // holds the object already, and tells no one of its writes, is left as
+    // it is.
+    Object* known = id >= 0 ? TableObject(id) : nullptr;
+    const bool placed = known && !handle.IsEmpty() && !handle.HasFlag(PropertyFlag::kNotify) &&
+                        handle.GetObject() == known && !HasConnections(handle);
+    Ref<Object> result = placed ? known : (id >= 0 ? LookupOrDefer(id, handle) : nullptr);
     Object* source = sourceId >= 0 ? LookupOrDefer(sourceId, Property::Empty()) : nullptr;
     // A snapshot restores an object the reader knows already.
     if (!result) {
         Log() << "**ERR** " << translator << "::ReadObject Snapshot of an unknown object" << EndLine;
         return nullptr;
     }
-    result->CopyProperties(source);
+    MemberSet recorded;
+    AddRecordedMembers(result, recorded);
+    result->CopyProperties(source, recorded);
     return result;
 }
+
+void StreamTranslator::AddRecordedMembers(Object*, MemberSet&) {}
 
 Property StreamTranslator::ResolvePropertyPath(const char* text) {
     if (!text) {

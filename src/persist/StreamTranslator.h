@@ -6,13 +6,13 @@
 #include "core/Array.h"
 #include "core/Ref.h"
 #include "core/String.h"
+#include "object/Object.h"
 #include "object/ObjectStream.h"
 #include "object/Property.h"
 #include "persist/ObjectTable.h"
 
 class ByteBuffer;
 class History;
-class Object;
 class ReplacingFile;
 struct Resource;
 
@@ -185,7 +185,14 @@ protected:
     // The live object of the id, its values reset from the source's (id
     // -1: none; to zero values), ready to read the snapshot's own values;
     // none, logged under the translator's name, when the id is bound to none.
+    // The values the snapshot holds itself are not reset: they are read
+    // next. Called with the read standing at the snapshot's first element.
     Ref<Object> BeginSnapshot(int32_t id, int32_t sourceId, const Property& handle, const char* translator);
+    // Adds the members of the object's class description that the elements
+    // left in the level set whole, as far as the stream knows without
+    // reading them: names it has seen lead to such a member before. Only
+    // values a read replaces whole count (no arrays, no objects). None here.
+    virtual void AddRecordedMembers(Object* object, MemberSet& recorded);
     // The handle of a property text "id:path"; the empty handle for no text.
     // This form takes the decimal digits before the ":".
     virtual Property ResolvePropertyPath(const char* text);

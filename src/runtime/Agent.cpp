@@ -57,9 +57,9 @@ int32_t Agent::Receive(Message* message) {
     return Thing::Receive(message);
 }
 
-void Agent::CopyProperties(Object* source) {
+void Agent::CopyProperties(Object* source, const MemberSet& kept) {
     brain.StopAll();
-    Thing::CopyProperties(source);
+    Thing::CopyProperties(source, kept);
 }
 
 bool Agent::Update() {

@@ -31,7 +31,7 @@ public:
     // Tasks first; the node when none took the message.
     int32_t Receive(Message* message) override;
     // Stops every task first.
-    void CopyProperties(Object* source) override;
+    void CopyProperties(Object* source, const MemberSet& kept) override;
     // The brain's update, then the modifier pass once per game time; true
     // when tasks are left or a modifier changed the agent.
     bool Update() override;

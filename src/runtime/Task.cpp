@@ -56,11 +56,11 @@ Task::~Task() {
     DropThread(*this);
 }
 
-void Task::CopyProperties(Object* source) {
+void Task::CopyProperties(Object* source, const MemberSet& kept) {
     DropThread(*this);
     parent = nullptr;
     agent = nullptr;
-    Component::CopyProperties(source);
+    Component::CopyProperties(source, kept);
 }
 
 void Task::Start(Brain&) {

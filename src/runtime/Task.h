@@ -34,7 +34,7 @@ public:
     static Class* StaticClass();
     Class* GetClass() const override { return StaticClass(); }
     // Drops its thread, parent and agent, then copies the plain properties.
-    void CopyProperties(Object* source) override;
+    void CopyProperties(Object* source, const MemberSet& kept) override;
     // A task is never shared.
     bool IsSharable() const override { return false; }
 

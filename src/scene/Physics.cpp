@@ -189,10 +189,10 @@ Object* Physics::Copy(CopyMap& map, int32_t copyFlags, Object* copy) {
     return Compound::Copy(map, copy ? copyFlags : copyFlags | CopyFlag::kReal, copy);
 }
 
-void Physics::CopyProperties(Object* source) {
+void Physics::CopyProperties(Object* source, const MemberSet& kept) {
     MarkConstraintListsChanged();
     ExpireTemporal();
-    Compound::CopyProperties(source);
+    Compound::CopyProperties(source, kept);
 }
 
 bool Physics::Attach(Compound* compound) {

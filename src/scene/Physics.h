@@ -66,7 +66,7 @@ public:
     intptr_t GetProperty(const Property& handle, intptr_t* word) override;
     // Always a real copy.
     Object* Copy(CopyMap& map, int32_t flags, Object* copy) override;
-    void CopyProperties(Object* source) override;
+    void CopyProperties(Object* source, const MemberSet& kept) override;
     // A component that is not a node is accepted and attaches nothing.
     bool Attach(Compound* owner) override;
     void Detach(Compound* owner) override;

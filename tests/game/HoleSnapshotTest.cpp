@@ -251,3 +251,65 @@ TEST_F(SnapshotHole, AReaderRestoresOneListedObjectAtATime) {
     none.RestoreObject(0);
     EXPECT_EQ(Xyz(bodies[0]->WorldPosition()), Xyz({1.5f, 0.0f, 0.0f}));
 }
+
+TEST(HoleSnapshotReset, WhatChangedAfterTheCaptureAndTheRecordDoesNotHoldReturnsToTheLibraryItem) {
+    // A library block with a box and a body, and a copy of it placed in a
+    // hole: its record holds its name and its place, nothing of its parts.
+    const auto block = [](const char* name) {
+        const Ref<Node> node = NamedNode(name);
+        node->AddComponent(new Box(1.0f, 1.0f, 1.0f, false), true);
+        L2dRigidBody* body = new L2dRigidBody();
+        node->AddComponent(body, true);
+        Property::ForObject(body).Resolve(String::Wrap("Mass")).SetReal(1.0f);
+        return node;
+    };
+    const Ref<Node> item = block("Block");
+    const Ref<Hole> hole = new Hole();
+    const Ref<Node> node = block("Block7");
+    node->SetHistory(new History(item, String::Wrap("Blocks")));
+    node->PlaceLocal(nullptr, {4.0f, 2.0f, 0.0f});
+    node->SetParent(hole, ParentMode::kKeepLocal, nullptr);
+    Box* box = static_cast<Box*>(node->GetComponent(Box::StaticClass()));
+    Physics* body = node->physics;
+    ASSERT_TRUE(box && body);
+    const float radius = box->radius;
+    const MassProperties mass = body->mass;
+    HoleSnapshot snapshot(nullptr);
+    snapshot.Collect(hole);
+    snapshot.Capture();
+
+    // Each retry meets the same changes: the restores after the first know
+    // what the record holds, and leave only that to it.
+    for (int retry = 0; retry < 3; ++retry) {
+        const Property boxed = Property::ForObject(box);
+        const Property bodied = Property::ForObject(body);
+        boxed.Resolve(String::Wrap("Width")).SetReal(3.0f);
+        boxed.Resolve(String::Wrap("Sensor")).SetInt(1);
+        bodied.Resolve(String::Wrap("Mass")).SetReal(5.0f);
+        bodied.Resolve(String::Wrap("AxisLock")).SetText(String::Wrap("z"));
+        Property::ForObject(node).Resolve(String::Wrap("Invisible")).SetInt(1);
+        node->SetName(String::Wrap("Moved"));
+        const Quaternion turn = {0.0f, 0.0f, 0.6f, 0.8f};
+        node->PlaceLocal(&turn, {9.0f, 9.0f, 0.0f});
+        body->velocity = {1.0f, 2.0f, 0.0f};
+        // At rest long enough to sleep.
+        static_cast<L2dRigidBody*>(body)->restTime = 1.0f;
+        body->physicsFlags &= ~PhysicsFlag::kAwake;
+
+        snapshot.Restore();
+        EXPECT_EQ(box->half.x, 0.5f) << retry;
+        EXPECT_FALSE(box->HasFlags(ComponentFlag::kSensor)) << retry;
+        EXPECT_EQ(box->radius, radius) << retry;
+        EXPECT_EQ(body->mass.mass, mass.mass) << retry;
+        EXPECT_EQ(body->mass.inverseMass, mass.inverseMass) << retry;
+        EXPECT_EQ(body->physicsFlags & PhysicsFlag::kLocks, 0u) << retry;
+        EXPECT_TRUE(node->HasFlags(ComponentFlag::kVisible)) << retry;
+        EXPECT_TRUE(node->GetName().EqualsText("Block7")) << retry;
+        EXPECT_EQ(Xyz(node->WorldPosition()), Xyz({4.0f, 2.0f, 0.0f})) << retry;
+        const Quaternion rotation = node->WorldRotation();
+        EXPECT_EQ(std::fabs(rotation.w), 1.0f) << retry;
+        EXPECT_EQ(Xyz(body->velocity), Xyz({0.0f, 0.0f, 0.0f})) << retry;
+        EXPECT_TRUE(body->physicsFlags & PhysicsFlag::kAwake) << retry;
+        EXPECT_EQ(static_cast<L2dRigidBody*>(body)->restTime, 0.0f) << retry;
+    }
+}

@@ -105,7 +105,7 @@ TEST(Copy, PropertiesAreAssignedFromASource) {
     At(source, "Kid").SetObject(held);
 
     Ref<Listener> copy = new Listener();
-    copy->CopyProperties(source);
+    copy->CopyProperties(source, MemberSet());
     EXPECT_EQ(copy->count, 3);
     EXPECT_EQ(copy->real, 1.5f);
     EXPECT_EQ(copy->position.z, 3.0f);
@@ -116,7 +116,7 @@ TEST(Copy, PropertiesAreAssignedFromASource) {
 
     // Without a source the values go to zero; references and left-out
     // properties stay.
-    source->CopyProperties(nullptr);
+    source->CopyProperties(nullptr, MemberSet());
     EXPECT_EQ(source->count, 0);
     EXPECT_EQ(source->real, 0.0f);
     EXPECT_EQ(source->secret, 9);
@@ -125,7 +125,7 @@ TEST(Copy, PropertiesAreAssignedFromASource) {
     // A source that lacks this class's properties is refused.
     LogCapture log;
     Ref<Object> stranger = new Stranger();
-    copy->CopyProperties(stranger);
+    copy->CopyProperties(stranger, MemberSet());
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{
                                "**ERR** Object::CopyProperties source of class Stranger is not a Listener"}));
     EXPECT_EQ(copy->count, 3);
@@ -155,7 +155,7 @@ TEST(Copy, PlainValuesAreCopiedExactlyAndWatchedOrConnectedOnesStillTellTheirLis
     Connect(At(copy, "Count"), At(seen, "Count"));
     Listener::order.clear();
 
-    copy->CopyProperties(source);
+    copy->CopyProperties(source, MemberSet());
     EXPECT_EQ(copy->count, -5);
     EXPECT_TRUE(std::signbit(copy->real));
     EXPECT_EQ(std::memcmp(&copy->position, &source->position, sizeof(Vector)), 0);
@@ -173,4 +173,47 @@ TEST(Copy, PlainValuesAreCopiedExactlyAndWatchedOrConnectedOnesStillTellTheirLis
     EXPECT_EQ(Listener::order, (std::vector<std::string>{"Src"}));
     EXPECT_EQ(seen->count, -5);
     Listener::order.clear();
+}
+
+TEST(Copy, AssigningPropertiesPassesMembersThatHoldTheSourceValueAndMembersKept) {
+    Ref<Keeper> source = new Keeper();
+    source->level = 3;
+    source->heading = {1.0f, 2.0f, 3.0f};
+    source->title = String::Wrap("North");
+    source->notified = 7;
+    Ref<Keeper> copy = new Keeper();
+    copy->level = 3;
+    copy->heading = {1.0f, 2.0f, -0.0f};
+    copy->title = String::Copy("North");
+    copy->notified = 7;
+
+    // Equal values (texts by their letters) call no setter and tell no
+    // owner; a value equal but for its bits (-0 against 0) is assigned.
+    copy->CopyProperties(source, MemberSet());
+    std::vector<std::string> set;
+    for (const Keeper::Call& call : copy->sets) {
+        set.push_back(call.name);
+    }
+    EXPECT_EQ(set, (std::vector<std::string>{"Heading", "Values"}));
+    EXPECT_EQ(std::memcmp(&copy->heading, &source->heading, sizeof(Vector)), 0);
+
+    // Kept members stay as they are, however they differ.
+    copy->sets.clear();
+    copy->level = 9;
+    copy->notified = 1;
+    MemberSet kept;
+    kept.Add(0);
+    copy->CopyProperties(source, kept);
+    EXPECT_EQ(copy->level, 9);
+    EXPECT_EQ(copy->notified, 7);
+    ASSERT_FALSE(copy->sets.empty());
+    EXPECT_EQ(copy->sets.back().name, "Notified");
+
+    // A member with a connection is assigned although it holds the value:
+    // the connection fires.
+    const Ref<Gadget> seen = new Gadget();
+    Connect(At(copy, "Notified"), At(seen, "Count"));
+    seen->count = 0;
+    copy->CopyProperties(source, kept);
+    EXPECT_EQ(seen->count, 7);
 }

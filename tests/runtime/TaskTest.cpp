@@ -501,7 +501,7 @@ TEST_F(TaskTest, ATaskCopyKeepsItsPriorityAndNothingOfItsRun) {
 
     // Taking another task's values lets go of the run.
     Ref<TestTask> source = new TestTask("Source", 7);
-    task->CopyProperties(source);
+    task->CopyProperties(source, MemberSet());
     EXPECT_EQ(task->Priority, 7);
     EXPECT_EQ(task->thread, nullptr);
     EXPECT_EQ(task->parent.Get(), nullptr);

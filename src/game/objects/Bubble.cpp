@@ -325,9 +325,9 @@ int32_t Bubble::Receive(Message* message) {
     return Node::Receive(message);
 }
 
-void Bubble::CopyProperties(Object* source) {
+void Bubble::CopyProperties(Object* source, const MemberSet& kept) {
     LetGo();
-    Node::CopyProperties(source);
+    Node::CopyProperties(source, kept);
 }
 
 bool Bubble::Update() {

@@ -60,7 +60,7 @@ public:
     // The game clearing the hole lets the captive go.
     int32_t Receive(Message* message) override;
     // Lets the captive go before the properties are copied.
-    void CopyProperties(Object* source) override;
+    void CopyProperties(Object* source, const MemberSet& kept) override;
     // While it carries: bursts above the play zone, else steers the body
     // toward its rising speed and damps its drift. Always true.
     bool Update() override;

@@ -312,9 +312,9 @@ void Rope::ReleaseRider(intptr_t) {
     grabAllowedAt = Now() + kGrabDelay;
 }
 
-void Rope::CopyProperties(Object* source) {
+void Rope::CopyProperties(Object* source, const MemberSet& kept) {
     LetGo();
-    Node::CopyProperties(source);
+    Node::CopyProperties(source, kept);
 }
 
 bool Rope::Update() {

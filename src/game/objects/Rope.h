@@ -49,7 +49,7 @@ public:
     // Written without the generated chain and the spare sphere.
     void Serialise(ObjectStream* stream, Object* prototype, PropertyInfo* description) override;
     // The rider is let go first.
-    void CopyProperties(Object* source) override;
+    void CopyProperties(Object* source, const MemberSet& kept) override;
     // Keeps a fast rider near full length swinging.
     bool Update() override;
     void ParentChanged(Node* node, Node* newParent, Node* oldParent, int32_t mode, const Matrix* transfer) override;

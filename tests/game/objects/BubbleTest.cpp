@@ -434,7 +434,7 @@ TEST_F(BubbleTest, EveryReleaseLetsTheCharacterGoWhereItIs) {
     };
     const Case cases[] = {
         {"message 2", [](Bubble* b, WobbleTot*) { Send(b, 2, nullptr); }, world.Get()},
-        {"copied properties", [](Bubble* b, WobbleTot*) { b->CopyProperties(Ref<Bubble>(new Bubble()).Get()); },
+        {"copied properties", [](Bubble* b, WobbleTot*) { b->CopyProperties(Ref<Bubble>(new Bubble()).Get(), MemberSet()); },
          world.Get()},
         {"re-parented", [&](Bubble*, WobbleTot* t) { t->SetParent(elsewhere.Get(), ParentMode::kKeepWorld, nullptr); },
          elsewhere.Get()},
