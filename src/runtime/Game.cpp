@@ -34,9 +34,12 @@ Game::Factory factory = nullptr;
 // The paused bit of the current game, as the engine clock reads it each tick.
 bool currentGamePaused = false;
 
+// Never destroyed: a program that exits from inside its loop (its display
+// gone, say) leaves the current game to the system, rather than taking it
+// down among the statics exit has already destroyed.
 Ref<Game>& Current() {
-    static Ref<Game> game;
-    return game;
+    static Ref<Game>* const game = new Ref<Game>();
+    return *game;
 }
 
 void ShowPausedToClock() {

@@ -470,3 +470,29 @@ TEST_F(GameTest, DialogBoxPausesTheCurrentGameUntilItCloses) {
     EXPECT_FALSE(game->IsPaused());
     EXPECT_FALSE(Clock::IsPaused());
 }
+
+namespace {
+
+// A game that ends the process with status 3 when it is destroyed.
+class ExitWatchingGame : public Game {
+public:
+    ExitWatchingGame() : Game("ExitWatching") {}
+    ~ExitWatchingGame() override { std::_Exit(3); }
+};
+
+}  // namespace
+
+// Exit runs with other statics (the class records, the named objects, the
+// current editor) already gone: the current game must not be taken down
+// then.
+TEST(GameDeathTest, ExitLeavesTheCurrentGameStanding) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Ref<Game> game = new ExitWatchingGame();
+            game->Activate(String::Wrap("Map"));
+            game = nullptr;
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
