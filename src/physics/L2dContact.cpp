@@ -55,6 +55,7 @@ void Refresh(TemporalConstraint& constraint) {
     constraint.flags = ComponentFlag::kModifier | Constraint::kActive;
     constraint.Component::stamp = EngineClock()->Time;
     constraint.stamp = 0;
+    constraint.updatedWalk = 0;
     constraint.a = nullptr;
     constraint.b = nullptr;
 }

@@ -302,6 +302,21 @@ TEST_F(ColliderTest, AManifoldKeepsItsPointsAndForcesAsItGrowsAndShrinks) {
     EXPECT_EQ(L2dContact::SpillsInUse(), spills);
 }
 
+TEST_F(ColliderTest, AContactBetweenTwoAwakeBodiesReportsOncePerStep) {
+    ReportingSolver* reporting = Reporting();
+    RecordingNode* upper = RecordingBody({0.0f, 1.0f, 0.0f});
+    RecordingNode* lower = RecordingBody();
+    reporting->reports.push_back(
+        {upper, lower, {0.0f, 0.5f, 0.0f}, kUp, 0.0f, Substance::Default(), Substance::Default()});
+    Tick(1.0f / 60.0f);
+    ContactOf(upper)->state |= ContactState::kReportA | ContactState::kReportB;
+    ReceivedLog().clear();
+    // Both ends are awake, so the contact sits in both bodies' lists: each
+    // end is still told once a step.
+    Tick(1.0f / 60.0f);
+    EXPECT_EQ(Log(), (std::vector<Received>{{upper, kContactReport, lower}, {lower, kContactReport, upper}}));
+}
+
 TEST_F(ColliderTest, AnEndedContactIsTheNextPairsContact) {
     RecordingNode* a = RecordingBody();
     RecordingNode* b = Recorder();
