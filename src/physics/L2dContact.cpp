@@ -175,6 +175,7 @@ L2dContact* L2dContact::Take() {
         taken->previous = 0;
     }
     taken->pointCount = 0;
+    taken->following = nullptr;
     taken->formerCount = 0;
     taken->points = taken->held;
     taken->formers = taken->heldFormers;
