@@ -172,6 +172,7 @@ Intersection* Intersection::Take() {
         taken->pooled = false;
         taken->flags = ComponentFlag::kModifier | Constraint::kActive;
         taken->stamp = 0;
+        taken->updatedWalk = 0;
         taken->a = nullptr;
         taken->b = nullptr;
     }

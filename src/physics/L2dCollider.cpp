@@ -126,10 +126,14 @@ void L2dCollider::AddContact(Node* a, Node* b, const Vector& point, const Vector
     }
     const int32_t stamp = world.clock + 1;
     // A contact ended or handed to another pair meanwhile no longer has
-    // both ends, so the check is enough to trust the last one.
-    L2dContact* contact = lastContact && lastContact->HasEnd(a) && lastContact->HasEnd(b)
-                              ? lastContact
-                              : bodyA ? FindContact(bodyA, b) : FindContact(bodyB, a);
+    // both ends, so the check is enough to trust the last one, or the one
+    // that followed it last step; only a pair met in another order reads
+    // the body's list.
+    L2dContact* const next = lastContact ? lastContact->following : nullptr;
+    L2dContact* contact = lastContact && lastContact->HasEnd(a) && lastContact->HasEnd(b) ? lastContact
+                          : next && next->HasEnd(a) && next->HasEnd(b)                    ? next
+                          : bodyA                                                         ? FindContact(bodyA, b)
+                                                                                          : FindContact(bodyB, a);
     if (!contact) {
         contact = L2dContact::Take();
         contact->LinkEnds(a, b);
@@ -151,6 +155,9 @@ void L2dCollider::AddContact(Node* a, Node* b, const Vector& point, const Vector
         }
     }
     contact->stamp = stamp;
+    if (lastContact && lastContact != contact) {
+        lastContact->following = contact;
+    }
     lastContact = contact;
     ContactPoint& r = *contact->AddPoint(point, n, bit, depth);
     r.options = kPointOptions;

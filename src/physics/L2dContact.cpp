@@ -55,6 +55,7 @@ void Refresh(TemporalConstraint& constraint) {
     constraint.flags = ComponentFlag::kModifier | Constraint::kActive;
     constraint.Component::stamp = EngineClock()->Time;
     constraint.stamp = 0;
+    constraint.updatedWalk = 0;
     constraint.a = nullptr;
     constraint.b = nullptr;
 }
@@ -174,6 +175,7 @@ L2dContact* L2dContact::Take() {
         taken->previous = 0;
     }
     taken->pointCount = 0;
+    taken->following = nullptr;
     taken->formerCount = 0;
     taken->points = taken->held;
     taken->formers = taken->heldFormers;

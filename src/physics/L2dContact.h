@@ -77,6 +77,10 @@ public:
     int32_t pointCount = 0;
     // The manifold: the held points, or the spill's.
     ContactPoint* points = held;
+    // The contact the collider reported right after this one, last time it
+    // reported this one: the pass meets the pairs in much the same order
+    // every step. Only a hint, trusted when its ends are the pair's.
+    L2dContact* following = nullptr;
 
 private:
     // What a point of the last step leaves to the point that continues it.

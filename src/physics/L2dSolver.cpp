@@ -110,6 +110,12 @@ void L2dSolver::Step(float seconds) {
 }
 
 void L2dSolver::UpdateTemporalConstraints() {
+    // Numbers every walk of every solver apart, 0 meaning none.
+    static uint32_t walks = 0;
+    if (++walks == 0) {
+        ++walks;
+    }
+    const uint32_t walk = walks;
     ClearConstraintListsChanged();
     Cursor cursor;
     cursor.index = activeBodies.Count() - 1;
@@ -119,11 +125,12 @@ void L2dSolver::UpdateTemporalConstraints() {
         int32_t p = body->constraints.Count() - 1;
         while (p >= 0) {
             Constraint* c = body->constraints[p];
-            if (!c->IsTemporary()) {
+            if (!c->IsTemporary() || static_cast<TemporalConstraint*>(c)->updatedWalk == walk) {
                 --p;
                 continue;
             }
             TemporalConstraint* temporal = static_cast<TemporalConstraint*>(c);
+            temporal->updatedWalk = walk;
             const int32_t age = static_cast<int32_t>(static_cast<uint32_t>(clock) - static_cast<uint32_t>(temporal->stamp));
             if (age >= 1) {
                 temporal->Expire(true);

@@ -60,8 +60,9 @@ public:
     void SolveIsland(Array<Physics*>& bodies, Array<Constraint*>& constraints, float seconds) override;
 
     // Expires the temporal constraints of the active bodies that the world
-    // clock has passed and updates the others; the walk survives whatever
-    // their messages do to the bodies and their lists.
+    // clock has passed and updates the others, each once however many of
+    // its ends are active; the walk survives whatever their messages do to
+    // the bodies and their lists.
     void UpdateTemporalConstraints();
 
     int32_t iterationLimit = 20;

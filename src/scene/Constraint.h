@@ -105,6 +105,9 @@ public:
 
     // World time in milliseconds up to which the constraint lives.
     int32_t stamp = 0;
+    // The solver's walk that last updated it (0 for none): a constraint
+    // between two awake bodies is in both their lists, and is updated once.
+    uint32_t updatedWalk = 0;
 
 private:
     void LinkEnd(int32_t index, Node* node);

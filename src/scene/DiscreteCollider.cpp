@@ -81,6 +81,11 @@ void DiscreteCollider::Collide(Physics* const* bodies, int32_t count) {
 }
 
 void DiscreteCollider::Pass(Physics* const* bodies, int32_t count, float step, bool sweep) {
+    static uint32_t passes = 0;
+    if (++passes == 0) {
+        ++passes;
+    }
+    pass = passes;
     for (int32_t i = count - 1; i >= 0; --i) {
         Physics* body = bodies[i];
         if (Skipped(body)) {
@@ -109,6 +114,7 @@ void DiscreteCollider::Pass(Physics* const* bodies, int32_t count, float step, b
             container->Collide(node, *this, node, nullptr, 0);
         }
     }
+    pass = 0;
     for (int32_t i = count - 1; i >= 0; --i) {
         Physics* body = bodies[i];
         if (Skipped(body)) {

@@ -138,6 +138,11 @@ public:
     const CollisionTable* table = nullptr;
     // The solver that built the collider; its receivers read it.
     Physics* solver = nullptr;
+    // Numbers the collision pass under way apart from every other (0
+    // outside one): nothing but the moving body's own sweep moves a kid
+    // while a pass runs, so a container may read its kids' places once for
+    // the whole pass.
+    uint32_t pass = 0;
 
 private:
     // The sphere-box routine in the box's x-y plane, or with its z axis too.

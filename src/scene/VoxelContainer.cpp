@@ -131,6 +131,25 @@ void VoxelContainer::Collide(Node* other, DiscreteCollider& collider, Node* from
                                                                                  : counts[axis] - 1)
                                    : -1;
     }
+    if (collider.pass) {
+        // A pile's bodies each meet dozens of kids here and touch a few:
+        // their places, read once for the pass and kept side by side, turn
+        // most of them away without reading the kids themselves.
+        PlaceForPass(collider.pass);
+        const Placed* entries = placed.Data();
+        const int32_t* starts = placedStarts.Data();
+        for (int32_t z = first[2]; z <= last[2]; ++z) {
+            for (int32_t y = first[1]; y <= last[1]; ++y) {
+                const int32_t row = grid.xCount * (y + grid.yCount * z);
+                for (int32_t x = first[0]; x <= last[0]; ++x) {
+                    for (int32_t i = starts[row + x]; i < starts[row + x + 1]; ++i) {
+                        CollidePlaced(entries[i], collider, from, centre);
+                    }
+                }
+            }
+        }
+        return;
+    }
     for (int32_t z = first[2]; z <= last[2]; ++z) {
         for (int32_t y = first[1]; y <= last[1]; ++y) {
             for (int32_t x = first[0]; x <= last[0]; ++x) {
@@ -144,6 +163,51 @@ void VoxelContainer::Collide(Node* other, DiscreteCollider& collider, Node* from
             }
         }
     }
+}
+
+void VoxelContainer::PlaceForPass(uint32_t pass) {
+    if (placedPass == pass) {
+        return;
+    }
+    const int32_t cells = grid.CellCount();
+    placedStarts.SetCount(cells + 1);
+    placed.SetCount(0);
+    for (int32_t c = 0; c < cells; ++c) {
+        placedStarts[c] = placed.Count();
+        const VoxelCell& cell = grid.cells[c];
+        // The order in which the cell's own walk meets them.
+        for (int32_t i = cell.count - 1; i >= 0; --i) {
+            Node* kid = cell.slots[i];
+            const Vector at = kid->WorldPosition();
+            placed.Append({kid, at.x, at.y, at.z, kid->radius});
+        }
+        for (int32_t i = cell.more.Count() - 1; i >= 0; --i) {
+            Node* kid = cell.more[i];
+            const Vector at = kid->WorldPosition();
+            placed.Append({kid, at.x, at.y, at.z, kid->radius});
+        }
+    }
+    placedStarts[cells] = placed.Count();
+    placedPass = pass;
+}
+
+void VoxelContainer::CollidePlaced(const Placed& entry, DiscreteCollider& collider, const Node* from,
+                                   const Vector& centre) {
+    // CollideKid's tests, the sphere first.
+    const float reach = entry.radius + collider.radius;
+    const float dx = entry.x - centre.x;
+    const float dy = entry.y - centre.y;
+    const float dz = entry.z - centre.z;
+    if (!(reach * reach > dx * dx + dy * dy + dz * dz)) {
+        return;
+    }
+    Node* kid = entry.kid;
+    Node* moving = collider.moving;
+    if (kid == from || kid == moving || !(kid->flags & collider.flagsMask)) {
+        return;
+    }
+    collider.other = kid;
+    kid->Collide(moving, collider, kid->GetParent(), nullptr, 0);
 }
 
 bool VoxelContainer::IsSmall(const Node* kid) const {
@@ -164,6 +228,7 @@ bool VoxelContainer::AddKid(Node* kid, int32_t mode, const Matrix* transfer, boo
     if (built && !listed) {
         File(kid);
     }
+    ForgetPlaces();
     return true;
 }
 
@@ -173,6 +238,7 @@ void VoxelContainer::RemoveKid(Node* kid) {
     if (built && kid && kids.IndexOf(kid) >= 0) {
         grid.Remove(kid);
     }
+    ForgetPlaces();
     ListContainer::RemoveKid(kid);
 }
 
@@ -180,6 +246,7 @@ void VoxelContainer::KidChanged(Node* kid) {
     if (!kid) {
         return;
     }
+    ForgetPlaces();
     // The bounds stay as they are, but their next recomputation must see
     // the kid where it is now.
     NoteKidMoved(kid);
@@ -272,6 +339,7 @@ void VoxelContainer::BuildGrid() {
     if (changes > 4) {
         changes = 0;
     }
+    ForgetPlaces();
     built = 1;
     Vector centre = ZeroVector;
     Vector size = ZeroVector;
@@ -297,5 +365,6 @@ void VoxelContainer::ClearGrid() {
         kids[i]->cell = nullptr;
     }
     grid.Clear();
+    ForgetPlaces();
     built = 0;
 }

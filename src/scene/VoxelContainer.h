@@ -73,9 +73,32 @@ public:
     float radiusLimit = 10.0f;
 
 private:
+    // A filed kid's place and radius as a collision pass read them.
+    struct Placed {
+        Node* kid;
+        float x;
+        float y;
+        float z;
+        float radius;
+    };
+
     // Files the kid; a small kid that fits no cell counts as a change.
     void File(Node* kid);
     bool IsSmall(const Node* kid) const;
+    // Reads every filed kid's place for the pass, cell by cell in the order
+    // the pass meets them, unless they were read for it already.
+    void PlaceForPass(uint32_t pass);
+    // Any change to the kids or their cells: read them again.
+    void ForgetPlaces() { placedPass = 0; }
+    // The kid of the entry meets the moving body's sphere.
+    static void CollidePlaced(const Placed& entry, DiscreteCollider& collider, const Node* from,
+                              const Vector& centre);
+
+    // The places, and where each cell's begin (one past the last cell: the
+    // end); read for the pass of that number (0 for none).
+    Array<Placed> placed;
+    Array<int32_t> placedStarts;
+    uint32_t placedPass = 0;
 };
 
 // The cells along an axis of a given extent: the truncation of extent / size

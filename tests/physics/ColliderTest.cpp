@@ -302,6 +302,55 @@ TEST_F(ColliderTest, AManifoldKeepsItsPointsAndForcesAsItGrowsAndShrinks) {
     EXPECT_EQ(L2dContact::SpillsInUse(), spills);
 }
 
+TEST_F(ColliderTest, AContactBetweenTwoAwakeBodiesReportsOncePerStep) {
+    ReportingSolver* reporting = Reporting();
+    RecordingNode* upper = RecordingBody({0.0f, 1.0f, 0.0f});
+    RecordingNode* lower = RecordingBody();
+    reporting->reports.push_back(
+        {upper, lower, {0.0f, 0.5f, 0.0f}, kUp, 0.0f, Substance::Default(), Substance::Default()});
+    Tick(1.0f / 60.0f);
+    ContactOf(upper)->state |= ContactState::kReportA | ContactState::kReportB;
+    ReceivedLog().clear();
+    // Both ends are awake, so the contact sits in both bodies' lists: each
+    // end is still told once a step.
+    Tick(1.0f / 60.0f);
+    EXPECT_EQ(Log(), (std::vector<Received>{{upper, kContactReport, lower}, {lower, kContactReport, upper}}));
+}
+
+TEST_F(ColliderTest, EachPairFindsItsOwnContactWhateverOrderThePairsComeIn) {
+    RecordingNode* a = RecordingBody();
+    RecordingNode* b = Recorder({0.0f, -1.0f, 0.0f});
+    RecordingNode* c = RecordingBody({3.0f, 0.0f, 0.0f});
+    RecordingNode* d = Recorder({3.0f, -1.0f, 0.0f});
+    RecordingNode* e = Recorder({4.0f, 0.0f, 0.0f});
+    const auto step = [&](const std::vector<std::pair<Node*, Node*>>& pairs) {
+        solver->clock += 16;
+        L2dCollider collider(*solver);
+        for (const auto& pair : pairs) {
+            collider.AddContact(pair.first, pair.second, pair.first->WorldPosition(), kUp, 0.1f,
+                                Substance::Default(), Substance::Default());
+        }
+    };
+    step({{a, b}, {c, d}});
+    L2dContact* ab = static_cast<L2dContact*>(BodyOf(a)->FindConstraint(ConstraintType::kContact, b));
+    L2dContact* cd = static_cast<L2dContact*>(BodyOf(c)->FindConstraint(ConstraintType::kContact, d));
+    ASSERT_NE(ab, nullptr);
+    ASSERT_NE(cd, nullptr);
+    // After a-b comes a pair that shares an end with the one that followed
+    // it last time, then the pairs in the other order.
+    step({{a, b}, {c, e}, {c, d}, {b, a}});
+    L2dContact* ce = static_cast<L2dContact*>(BodyOf(c)->FindConstraint(ConstraintType::kContact, e));
+    ASSERT_NE(ce, nullptr);
+    EXPECT_NE(ce, cd);
+    EXPECT_EQ(BodyOf(c)->FindConstraint(ConstraintType::kContact, d), cd);
+    EXPECT_EQ(cd->PointCount(), 1);
+    EXPECT_EQ(ce->PointCount(), 1);
+    // b-a is a-b's contact turned round: one point more.
+    EXPECT_EQ(BodyOf(a)->FindConstraint(ConstraintType::kContact, b), ab);
+    EXPECT_EQ(ab->a, b);
+    EXPECT_EQ(ab->PointCount(), 2);
+}
+
 TEST_F(ColliderTest, AnEndedContactIsTheNextPairsContact) {
     RecordingNode* a = RecordingBody();
     RecordingNode* b = Recorder();

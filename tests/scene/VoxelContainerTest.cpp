@@ -297,16 +297,26 @@ TEST(VoxelCollision, TheGridMeetsTheSamePairsAsTheList) {
         std::set<std::pair<Node*, Node*>> listed;
         SilentCollider collider;
         collider.flagsMask = ComponentFlag::kSolid;
-        for (MeetingNode* moving : nodes) {
-            collider.moving = moving;
-            collider.radius = moving->radius;
-            met.clear();
-            container->Collide(moving, collider, moving, nullptr, 0);
-            const std::set<std::pair<Node*, Node*>> byGrid = met;
-            met.clear();
-            container->ListContainer::Collide(moving, collider, moving, nullptr, 0);
-            EXPECT_EQ(byGrid, met);
-            listed.insert(met.begin(), met.end());
+        // Outside a pass, then within one that reads the kids' places once
+        // and must read them again after a kid moves (as a swept body does).
+        for (const uint32_t pass : {0u, 77u}) {
+            collider.pass = pass;
+            for (size_t i = 0; i < nodes.size(); ++i) {
+                MeetingNode* moving = nodes[i];
+                if (pass && i % 5 == 0) {
+                    const Vector to = moving->WorldPosition() + Vector{0.7f, -0.4f, 0.0f};
+                    Property::ForObject(moving).Find(String::Wrap("Position")).SetVector(to);
+                }
+                collider.moving = moving;
+                collider.radius = moving->radius;
+                met.clear();
+                container->Collide(moving, collider, moving, nullptr, 0);
+                const std::set<std::pair<Node*, Node*>> byGrid = met;
+                met.clear();
+                container->ListContainer::Collide(moving, collider, moving, nullptr, 0);
+                EXPECT_EQ(byGrid, met) << pass;
+                listed.insert(met.begin(), met.end());
+            }
         }
         // Enough overlaps that the comparison says something.
         EXPECT_GT(listed.size(), static_cast<size_t>(kids / 2));
