@@ -8,9 +8,13 @@
 #include "core/ByteBuffer.h"
 #include "core/Console.h"
 #include "core/RefCounter.h"
+#include "physics/L2dContact.h"
+#include "physics/Contact.h"
 #include "game/Tumblequince.h"
 #include "game/WobbleCourse.h"
 #include "game/objects/Tee.h"
+
+
 
 
 
@@ -76,23 +80,24 @@ void Soak::RemoveRuntimeFolder(const std::string& folder) {
 SoakFigures Soak::Measure() const {
     SoakFigures figures;
     figures.objects = RefCounter::LiveCount();
+    // Records the pools keep for reuse are constructed, so they count among
+    // the live objects; they rise to the most ever in use at once.
+    figures.waiting = ByteBuffer::FreeBlockCount() + ByteBuffer::FreeWrapperCount() + L2dContact::ReleasedCount() +
+                      L2dStack::ReleasedCount() + Intersection::ReleasedCount();
     figures.poolBytes = ByteBuffer::PoolHeldBytes();
     figures.residentKb = ResidentKb();
     return figures;
 }
 
 void Soak::Report(const char* label, const SoakFigures& figures) const {
-    std::printf("soak %s: %lld frames, %lld objects, %lld pool bytes, %ld kB resident", label,
-                static_cast<long long>(played), static_cast<long long>(figures.objects),
+    std::printf("soak %s: %lld frames, %lld objects in use (%lld live, %lld waiting in pools), %lld pool bytes, "
+                "%ld kB resident",
+                label, static_cast<long long>(played), static_cast<long long>(figures.objects - figures.waiting),
+                static_cast<long long>(figures.objects), static_cast<long long>(figures.waiting),
                 static_cast<long long>(figures.poolBytes), figures.residentKb);
     if (figures.glTextures >= 0) {
         std::printf(", %lld GL textures, %lld GL buffers", static_cast<long long>(figures.glTextures),
                     static_cast<long long>(figures.glBuffers));
-    }
-    if (getenv("SOAK_DEBUG")) {
-        std::printf(" [");
-        for (int32_t c = 1; c <= ByteBuffer::kPoolClasses; ++c) std::printf(" %d", ByteBuffer::FreeBlockCount(c * ByteBuffer::kBlock));
-        std::printf(" w %d]", ByteBuffer::FreeWrapperCount());
     }
     std::printf("\n");
     std::fflush(stdout);
@@ -120,6 +125,31 @@ void Soak::CollectErrors() {
         }
     }
     logPosition = ring.writePosition;
+}
+
+void Soak::Compare(const std::string& label, const SoakFigures& warm, const SoakFigures& last, const SoakFigures& now,
+                   int cycle) {
+    for (const std::string& line : errors) {
+        Fail(label + " logged: " + line);
+    }
+    const int64_t inUse = now.objects - now.waiting;
+    if (inUse != warm.objects - warm.waiting) {
+        Fail(label + " ends with " + std::to_string(inUse - (warm.objects - warm.waiting)) +
+             " objects in use more than the warm-up");
+    }
+    // The warm-up starts from the start-up, every later cycle from a cycle's
+    // end: the pools' marks settle over the first cycle after it.
+    if (cycle > 1 && now.poolBytes != last.poolBytes) {
+        Fail(label + " ends with " + std::to_string(now.poolBytes - last.poolBytes) + " pool bytes more");
+    }
+    if (std::labs(now.residentKb - warm.residentKb) > kResidentSlackKb) {
+        Fail(label + " ends " + std::to_string(now.residentKb - warm.residentKb) +
+             " kB from the warm-up's resident size");
+    }
+    if (now.glTextures != warm.glTextures || now.glBuffers != warm.glBuffers) {
+        Fail(label + " ends with " + std::to_string(now.glTextures - warm.glTextures) + " GL textures and " +
+             std::to_string(now.glBuffers - warm.glBuffers) + " GL buffers more");
+    }
 }
 
 void Soak::Frames(int32_t n) {
@@ -285,9 +315,7 @@ void Soak::PlayCourses() {
 
 void Soak::Cycle() {
     Title();
-    if (getenv("SOAK_DEBUG")) Report("after title", Measure());
     EditorVisit();
-    if (getenv("SOAK_DEBUG")) Report("after editor", Measure());
     PlayCourses();
 }
 
@@ -297,11 +325,11 @@ int Soak::Run(Tumblequince& playedGame, int64_t frames) {
     Cycle();
     int64_t cycleFrames = played;
     const SoakFigures warm = Measure();
-
     Report("warm-up", warm);
     for (const std::string& line : errors) {
         Fail("logged in the warm-up: " + line);
     }
+    SoakFigures last = warm;
     int cycles = 0;
     while (cycles == 0 || played + cycleFrames <= frames) {
         errors.clear();
@@ -310,33 +338,15 @@ int Soak::Run(Tumblequince& playedGame, int64_t frames) {
         cycleFrames = played - start;
         ++cycles;
         const SoakFigures now = Measure();
-
         const std::string label = "cycle " + std::to_string(cycles);
         Report(label.c_str(), now);
-        for (const std::string& line : errors) {
-            Fail(label + " logged: " + line);
-        }
-        if (now.objects != warm.objects) {
-            Fail(label + " ends with " + std::to_string(now.objects - warm.objects) + " objects more than the warm-up");
-        }
-        if (now.poolBytes != warm.poolBytes) {
-            Fail(label + " ends with " + std::to_string(now.poolBytes - warm.poolBytes) + " pool bytes more");
-        }
-        if (std::labs(now.residentKb - warm.residentKb) > kResidentSlackKb) {
-            Fail(label + " ends " + std::to_string(now.residentKb - warm.residentKb) + " kB from the warm-up's resident size");
-        }
-        if (now.glTextures != warm.glTextures || now.glBuffers != warm.glBuffers) {
-            Fail(label + " ends with " + std::to_string(now.glTextures - warm.glTextures) + " GL textures and " +
-                 std::to_string(now.glBuffers - warm.glBuffers) + " GL buffers more");
-        }
+        Compare(label, warm, last, now, cycles);
+        last = now;
     }
     // The rest of the frames on the last hole's results.
     if (played < frames) {
         Frames(static_cast<int32_t>(frames - played));
     }
     Report("end", Measure());
-    for (const std::string& line : errors) {
-        std::printf("soak logged: %s\n", line.c_str());
-    }
     return failures.empty() ? 0 : 1;
 }

@@ -8,7 +8,9 @@ class Tumblequince;
 
 // What a soak compares at every cycle's end with the end of its warm-up.
 struct SoakFigures {
+    // Every live counted object, and those of them waiting in a pool.
     int64_t objects = 0;
+    int64_t waiting = 0;
     int64_t poolBytes = 0;
     long residentKb = 0;
     // Live GL names; -1 on a System without GL.
@@ -20,9 +22,11 @@ struct SoakFigures {
 // own start-up: the title with its demo holes, a visit to the hole editor
 // with a play test, then every hole of every course opened, launched,
 // paused, resumed, retried and finished with its results. One cycle warms
-// up; every later cycle must end with the warm-up's live objects, the byte
-// pool's held bytes, GL names and (within the slack) resident size, without
-// an error logged. The figures are printed every 10,000 frames.
+// up; every later cycle must end with the warm-up's objects in use (the
+// live ones but those the pools keep for reuse), GL names and (within the
+// slack) resident size, and from the second on with the byte pool's held
+// bytes of the one before, without an error logged. The figures are
+// printed every 10,000 frames.
 //
 // The System under it differs (headless or a real window): a subclass draws
 // each frame and adds its own figures.
@@ -71,6 +75,8 @@ private:
     void PlayCourses();
     void Cycle();
     void Fail(const std::string& what);
+    void Compare(const std::string& label, const SoakFigures& warm, const SoakFigures& last, const SoakFigures& now,
+                 int cycle);
     // The log lines since the last look that report an error.
     void CollectErrors();
     void Report(const char* label, const SoakFigures& figures) const;
