@@ -127,8 +127,7 @@ void Soak::CollectErrors() {
     logPosition = ring.writePosition;
 }
 
-void Soak::Compare(const std::string& label, const SoakFigures& warm, const SoakFigures& last, const SoakFigures& now,
-                   int cycle) {
+void Soak::Compare(const std::string& label, const SoakFigures& warm, const SoakFigures& now) {
     for (const std::string& line : errors) {
         Fail(label + " logged: " + line);
     }
@@ -137,10 +136,8 @@ void Soak::Compare(const std::string& label, const SoakFigures& warm, const Soak
         Fail(label + " ends with " + std::to_string(inUse - (warm.objects - warm.waiting)) +
              " objects in use more than the warm-up");
     }
-    // The warm-up starts from the start-up, every later cycle from a cycle's
-    // end: the pools' marks settle over the first cycle after it.
-    if (cycle > 1 && now.poolBytes != last.poolBytes) {
-        Fail(label + " ends with " + std::to_string(now.poolBytes - last.poolBytes) + " pool bytes more");
+    if (now.poolBytes != warm.poolBytes) {
+        Fail(label + " ends with " + std::to_string(now.poolBytes - warm.poolBytes) + " pool bytes more");
     }
     if (std::labs(now.residentKb - warm.residentKb) > kResidentSlackKb) {
         Fail(label + " ends " + std::to_string(now.residentKb - warm.residentKb) +
@@ -322,26 +319,33 @@ void Soak::Cycle() {
 int Soak::Run(Tumblequince& playedGame, int64_t frames) {
     game = &playedGame;
     logPosition = Log().Ring().writePosition;
+    // The first cycle starts from the start-up, every later one from a
+    // cycle's end: the warm-up is the first of those.
     Cycle();
-    int64_t cycleFrames = played;
+    Report("lead-in", Measure());
+    for (const std::string& line : errors) {
+        Fail("logged in the lead-in: " + line);
+    }
+    errors.clear();
+    int64_t start = played;
+    Cycle();
+    int64_t cycleFrames = played - start;
     const SoakFigures warm = Measure();
     Report("warm-up", warm);
     for (const std::string& line : errors) {
         Fail("logged in the warm-up: " + line);
     }
-    SoakFigures last = warm;
     int cycles = 0;
     while (cycles == 0 || played + cycleFrames <= frames) {
         errors.clear();
-        const int64_t start = played;
+        start = played;
         Cycle();
         cycleFrames = played - start;
         ++cycles;
         const SoakFigures now = Measure();
         const std::string label = "cycle " + std::to_string(cycles);
         Report(label.c_str(), now);
-        Compare(label, warm, last, now, cycles);
-        last = now;
+        Compare(label, warm, now);
     }
     // The rest of the frames on the last hole's results.
     if (played < frames) {

@@ -21,12 +21,12 @@ struct SoakFigures {
 // The game played round and round as a player plays it, over the program's
 // own start-up: the title with its demo holes, a visit to the hole editor
 // with a play test, then every hole of every course opened, launched,
-// paused, resumed, retried and finished with its results. One cycle warms
-// up; every later cycle must end with the warm-up's objects in use (the
-// live ones but those the pools keep for reuse), GL names and (within the
-// slack) resident size, and from the second on with the byte pool's held
-// bytes of the one before, without an error logged. The figures are
-// printed every 10,000 frames.
+// paused, resumed, retried and finished with its results. The first cycle
+// leads in from the start-up and the next warms up; every later cycle must
+// end with the warm-up's objects in use (the live ones but the records the
+// pools keep for reuse, which rise to the most ever in use at once), byte
+// pool's held bytes, GL names and (within the slack) resident size, without
+// an error logged. The figures are printed every 10,000 frames.
 //
 // The System under it differs (headless or a real window): a subclass draws
 // each frame and adds its own figures.
@@ -75,8 +75,7 @@ private:
     void PlayCourses();
     void Cycle();
     void Fail(const std::string& what);
-    void Compare(const std::string& label, const SoakFigures& warm, const SoakFigures& last, const SoakFigures& now,
-                 int cycle);
+    void Compare(const std::string& label, const SoakFigures& warm, const SoakFigures& now);
     // The log lines since the last look that report an error.
     void CollectErrors();
     void Report(const char* label, const SoakFigures& figures) const;
