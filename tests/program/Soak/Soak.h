@@ -23,10 +23,14 @@ struct SoakFigures {
 // with a play test, then every hole of every course opened, launched,
 // paused, resumed, retried and finished with its results. The first cycle
 // leads in from the start-up and the next warms up; every later cycle must
-// end with the warm-up's objects in use (the live ones but the records the
-// pools keep for reuse, which rise to the most ever in use at once), byte
-// pool's held bytes, GL names and (within the slack) resident size, without
-// an error logged. The figures are printed every 10,000 frames.
+// end with the warm-up's objects in use, GL names and (within the slack)
+// resident size, without an error logged. The figures are printed every
+// 10,000 frames.
+//
+// The pools are printed, not compared: the records they keep for reuse
+// (byte blocks, contacts) are the most ever in use at once less those in
+// use at the moment of measuring, and the play's physics, on a clock that
+// never repeats, sets both. The objects in use leave those records out.
 //
 // The System under it differs (headless or a real window): a subclass draws
 // each frame and adds its own figures.
