@@ -9,15 +9,11 @@
 #include "core/Console.h"
 #include "core/Random.h"
 #include "core/RefCounter.h"
-#include "physics/L2dContact.h"
-#include "physics/Contact.h"
 #include "game/Tumblequince.h"
 #include "game/WobbleCourse.h"
 #include "game/objects/Tee.h"
-
-
-
-
+#include "physics/Contact.h"
+#include "physics/L2dContact.h"
 
 namespace {
 
