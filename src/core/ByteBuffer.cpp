@@ -211,3 +211,11 @@ int ByteBuffer::FreeBlockCount(int32_t capacity) {
 int ByteBuffer::FreeWrapperCount() {
     return wrapperList.count;
 }
+
+int64_t ByteBuffer::PoolHeldBytes() {
+    int64_t bytes = 0;
+    for (int32_t c = 0; c < kPoolClasses; ++c) {
+        bytes += static_cast<int64_t>(freeLists[c].count) * ((c + 1) * kBlock + static_cast<int64_t>(sizeof(ByteBuffer)));
+    }
+    return bytes + static_cast<int64_t>(wrapperList.count) * static_cast<int64_t>(sizeof(ByteBuffer));
+}

@@ -58,6 +58,9 @@ public:
     static int FreeBlockCount();
     static int FreeBlockCount(int32_t capacity);
     static int FreeWrapperCount();
+    // Bytes the free lists hold for reuse: the blocks' capacities and the
+    // waiting wrappers' records.
+    static int64_t PoolHeldBytes();
 
 private:
     explicit ByteBuffer(int32_t capacity);

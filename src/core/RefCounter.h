@@ -5,17 +5,21 @@
 // The counted base of every engine object whose lifetime is shared. A new
 // object starts at count 0: its first holder takes the first reference, and
 // the release that brings the count back to 0 destroys it at once.
+//
+// Every construction and destruction is counted, so a long run can show that
+// it ends with as many objects as it began with. The engine is
+// single-threaded: a plain counter is enough.
 class RefCounter {
 public:
-    RefCounter() = default;
+    RefCounter() { ++liveCount; }
     // A copy is a new object: it never inherits the source's holders.
-    RefCounter(const RefCounter&) : count(0) {}
+    RefCounter(const RefCounter&) : count(0) { ++liveCount; }
     RefCounter& operator=(const RefCounter&) { return *this; }
 
     // Called when the count reaches 0. The default deletes the object; pooled
     // classes replace it to recycle their storage instead.
     virtual void Destroy() { delete this; }
-    virtual ~RefCounter() = default;
+    virtual ~RefCounter() { --liveCount; }
 
     void AddRef() { ++count; }
     // Drops one reference; a count that reaches exactly 0 destroys the object.
@@ -24,8 +28,15 @@ public:
 
     int32_t GetRefCount() const { return count; }
 
+    // Objects constructed and not yet destroyed, of every counted class. A
+    // pooled object waiting for reuse is still constructed, so it counts.
+    static int64_t LiveCount() { return liveCount; }
+
 protected:
     int32_t count = 0;
+
+private:
+    static inline int64_t liveCount = 0;
 };
 
 // Kept out of line so that the destroy call is shared by every caller.

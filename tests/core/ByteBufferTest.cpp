@@ -186,6 +186,34 @@ TEST_F(ByteBufferTest, WrappersAreRecycled) {
     again->Release();
 }
 
+TEST_F(ByteBufferTest, PoolHeldBytesCountWaitingBlocksAndWrappersOnly) {
+    const int64_t empty = ByteBuffer::PoolHeldBytes();
+    const int64_t live = RefCounter::LiveCount();
+    ByteBuffer* block = ByteBuffer::Allocate(3000, false);
+    block->AddRef();
+    // Handed out: nothing more waits.
+    EXPECT_EQ(ByteBuffer::PoolHeldBytes(), empty);
+    block->Release();
+    const int64_t oneBlock = ByteBuffer::PoolHeldBytes() - empty;
+    EXPECT_GE(oneBlock, 3072);
+    EXPECT_LT(oneBlock, 3072 + 64);
+    // A waiting block is still constructed, so it stays among the live objects.
+    EXPECT_EQ(RefCounter::LiveCount(), live + 1);
+
+    ByteBuffer* big = ByteBuffer::Allocate(5000, false);
+    big->AddRef();
+    big->Release();
+    EXPECT_EQ(ByteBuffer::PoolHeldBytes() - empty, oneBlock);
+    EXPECT_EQ(RefCounter::LiveCount(), live + 1);
+
+    // Taken again, the block leaves the pool's figure.
+    ByteBuffer* again = ByteBuffer::Allocate(3000, false);
+    EXPECT_EQ(again, block);
+    EXPECT_EQ(ByteBuffer::PoolHeldBytes(), empty);
+    held.push_back(again);
+    again->AddRef();
+}
+
 struct Counted : RefCounter {
     explicit Counted(std::vector<int>* log_, int id_) : log(log_), id(id_) {}
     ~Counted() override { log->push_back(id); }

@@ -3,6 +3,7 @@
 #include <GLES/gl.h>
 #include <GLES/glext.h>
 
+#include "backend/gles/GLNames.h"
 #include "backend/gles/GLStateCache.h"
 #include "core/Console.h"
 #include "core/ScreenSize.h"
@@ -51,16 +52,20 @@ GLESRenderTarget::Buffers::~Buffers() {
     for (int32_t i = mipLevels.Count() - 1; i >= 0; --i) {
         if (mipLevels[i].framebuffer != 0 && fbo.deleteFramebuffers) {
             fbo.deleteFramebuffers(1, &mipLevels[i].framebuffer);
+            GLNames::BuffersDeleted(1, &mipLevels[i].framebuffer);
         }
     }
     if (colourTexture != 0) {
         glDeleteTextures(1, &colourTexture);
+        GLNames::TexturesDeleted(1, &colourTexture);
     }
     if (depthBuffer != 0 && fbo.deleteRenderbuffers) {
         fbo.deleteRenderbuffers(1, &depthBuffer);
+        GLNames::BuffersDeleted(1, &depthBuffer);
     }
     if (framebuffer != 0 && fbo.deleteFramebuffers) {
         fbo.deleteFramebuffers(1, &framebuffer);
+        GLNames::BuffersDeleted(1, &framebuffer);
     }
 }
 
@@ -157,9 +162,11 @@ bool GLESRenderTarget::MakeBuffers() {
     buffers = new Buffers;
     Buffers& made = *buffers;
     fbo.genFramebuffers(1, &made.framebuffer);
+    GLNames::BuffersMade(1, &made.framebuffer);
     BindFramebuffer(made.framebuffer);
     if (DepthBits != 0) {
         fbo.genRenderbuffers(1, &made.depthBuffer);
+        GLNames::BuffersMade(1, &made.depthBuffer);
         fbo.bindRenderbuffer(GL_RENDERBUFFER_OES, made.depthBuffer);
         fbo.renderbufferStorage(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT16_OES, allocatedWidth, allocatedHeight);
         fbo.framebufferRenderbuffer(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES,
@@ -172,6 +179,7 @@ bool GLESRenderTarget::MakeBuffers() {
     const GLint internalFormat = alpha ? GL_RGBA8_OES : GL_RGB8_OES;
     const GLenum format = alpha ? GL_RGBA : GL_RGB;
     glGenTextures(1, &made.colourTexture);
+    GLNames::TexturesMade(1, &made.colourTexture);
     glBindTexture(GL_TEXTURE_2D, made.colourTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, allocatedWidth, allocatedHeight, 0, format, GL_UNSIGNED_BYTE,
                  nullptr);
@@ -204,6 +212,7 @@ void GLESRenderTarget::MakeMipLevels() {
     }
     for (int32_t j = 0; j < made.mipLevels.Count(); ++j) {
         fbo.genFramebuffers(1, &made.mipLevels[j].framebuffer);
+        GLNames::BuffersMade(1, &made.mipLevels[j].framebuffer);
         BindFramebuffer(made.mipLevels[j].framebuffer);
         fbo.framebufferTexture2D(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, made.colourTexture,
                                  j + 1);

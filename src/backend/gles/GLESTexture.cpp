@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "backend/gles/GLNames.h"
 #include "core/Console.h"
 #include "object/Class.h"
 #include "persist/DdsImage.h"
@@ -52,6 +53,7 @@ const DdsOrder* OrderOf(int32_t layout) {
 
 GLESTexture::Name::~Name() {
     glDeleteTextures(1, &name);
+    GLNames::TexturesDeleted(1, &name);
 }
 
 Class* GLESTexture::StaticClass() {
@@ -150,6 +152,7 @@ void GLESTexture::Upload(const uint8_t*, int32_t) {
     }
     GLuint made = 0;
     glGenTextures(1, &made);
+    GLNames::TexturesMade(1, &made);
     glTexture = new Name(made);
     if (Height == 0) {
         return;

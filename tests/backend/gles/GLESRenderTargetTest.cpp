@@ -2,6 +2,7 @@
 
 #include "LogCapture.h"
 #include "backend/gles/GLESRenderTarget.h"
+#include "backend/gles/GLNames.h"
 #include "backend/gles/GLStateCache.h"
 #include "backend/gles/GLTest.h"
 #include "object/Property.h"
@@ -57,6 +58,28 @@ TEST_F(GLESRenderTargetTest, MipLevelsHalveUntilASideWouldReachOne) {
             EXPECT_NE(target->MipLevelRecord(i).framebuffer, 0u);
         }
     }
+}
+
+TEST_F(GLESRenderTargetTest, EveryNameATargetMakesIsCountedUntilItIsDeleted) {
+    const int64_t textures = GLNames::Textures();
+    const int64_t buffers = GLNames::Buffers();
+    {
+        const Ref<GLESRenderTarget> target = MakeTarget(64, 16);
+        target->DepthBits = 16;
+        Property::ForObject(target.Get()).Find(String::Wrap("MipMap")).Resize(2);
+        target->Create();
+        ASSERT_TRUE(target->IsReady());
+        // The colour texture; the framebuffer, the depth buffer and one
+        // framebuffer per mip level.
+        EXPECT_EQ(GLNames::Textures(), textures + 1);
+        EXPECT_EQ(GLNames::Buffers(), buffers + 4);
+        // Made again: the old names go first.
+        target->Create();
+        EXPECT_EQ(GLNames::Textures(), textures + 1);
+        EXPECT_EQ(GLNames::Buffers(), buffers + 4);
+    }
+    EXPECT_EQ(GLNames::Textures(), textures);
+    EXPECT_EQ(GLNames::Buffers(), buffers);
 }
 
 TEST_F(GLESRenderTargetTest, ReadingStaleMipLevelsLogsAtEveryReadAfterABind) {

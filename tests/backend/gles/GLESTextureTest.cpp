@@ -7,6 +7,7 @@
 #include "PngFiles.h"
 #include "ScratchFolder.h"
 #include "backend/gles/GLESTexture.h"
+#include "backend/gles/GLNames.h"
 #include "backend/gles/GLTest.h"
 #include "object/Class.h"
 #include "persist/Resource.h"
@@ -133,6 +134,26 @@ TEST_F(GLESTextureTest, AnUnloadedTextureUploadsItsPixelsAgainWithoutItsFile) {
     EXPECT_EQ(GLESTexture::Uploads(), uploads + 1);
     EXPECT_EQ(texture->Width, 2);
     EXPECT_TRUE(log.Empty());
+}
+
+TEST_F(GLESTextureTest, EachLiveGLTextureIsCountedOnceWhateverSharesIt) {
+    Write("Grid-w2-h2.raw", PngBytes(12, 200));
+    const int64_t before = GLNames::Textures();
+    {
+        const Ref<GLESTexture> texture = Named("Grid");
+        texture->Handle(nullptr);
+        EXPECT_EQ(GLNames::Textures(), before + 1);
+        const Ref<GLESTexture> copy = ObjectCast<GLESTexture>(texture->GetClass()->GetCopy()(texture.Get()));
+        ASSERT_NE(copy, nullptr);
+        copy->Handle(nullptr);
+        EXPECT_EQ(GLNames::Textures(), before + 1);
+        texture->Unload();
+        copy->Unload();
+        EXPECT_EQ(GLNames::Textures(), before);
+        texture->Handle(nullptr);
+        EXPECT_EQ(GLNames::Textures(), before + 1);
+    }
+    EXPECT_EQ(GLNames::Textures(), before);
 }
 
 TEST_F(GLESTextureTest, CopiesShareTheGLTextureUntilTheLastLetsGo) {
