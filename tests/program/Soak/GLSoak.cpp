@@ -21,11 +21,14 @@ public:
     }
 
 protected:
-    void Frame() override {
-        system.DrainEvents();
+    bool Frame() override {
+        if (!system.DrainEvents()) {
+            return false;
+        }
         clock += kFrameMs * 1000u;
         system.Update(clock);
         system.Draw(true);
+        return true;
     }
 
     SoakFigures Measure() const override {

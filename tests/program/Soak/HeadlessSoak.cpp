@@ -38,7 +38,10 @@ public:
     explicit HeadlessSoak(HeadlessSystem& system_) : system(system_) {}
 
 protected:
-    void Frame() override { system.Frame(kFrameMs); }
+    bool Frame() override {
+        system.Frame(kFrameMs);
+        return true;
+    }
 
 private:
     HeadlessSystem& system;

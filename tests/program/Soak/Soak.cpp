@@ -146,8 +146,11 @@ void Soak::Compare(const std::string& label, const SoakFigures& warm, const Soak
 }
 
 void Soak::Frames(int32_t n) {
-    for (int32_t i = 0; i < n; ++i) {
-        Frame();
+    for (int32_t i = 0; i < n && !quit; ++i) {
+        if (!Frame()) {
+            quit = true;
+            return;
+        }
         ++played;
         CollectErrors();
         if (played % kReportEvery == 0) {
@@ -341,6 +344,10 @@ int Soak::Run(Tumblequince& playedGame, int64_t frames) {
         errors.clear();
         start = played;
         Cycle();
+        if (quit) {
+            std::printf("soak: asked to quit after %lld frames\n", static_cast<long long>(played));
+            return 2;
+        }
         cycleFrames = played - start;
         ++cycles;
         const SoakFigures now = Measure();

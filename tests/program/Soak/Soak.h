@@ -60,8 +60,9 @@ public:
     static void RemoveRuntimeFolder(const std::string& folder);
 
 protected:
-    // One pass of the System's loop, 16 ms on.
-    virtual void Frame() = 0;
+    // One pass of the System's loop, 16 ms on; false when the program is
+    // asked to quit (the window closed, SIGTERM), which ends the soak.
+    virtual bool Frame() = 0;
     virtual SoakFigures Measure() const;
 
 private:
@@ -86,6 +87,8 @@ private:
 
     Tumblequince* game = nullptr;
     int64_t played = 0;
+    // The program was asked to quit: no more frames are played.
+    bool quit = false;
     int64_t logPosition = 0;
     std::string partialLine;
     std::vector<std::string> errors;
