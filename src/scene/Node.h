@@ -203,6 +203,9 @@ public:
     // The world matrix, its inverse (stale at first) and the uniform scale.
     ScaledTransform world = {IdentityMatrix, IdentityMatrix, 1.0f};
 
+    // This node, or a node above it, is the given one.
+    bool IsAncestorOrSelf(const Node* node) const;
+
 protected:
     // The node's own parts that the renderer admits, last first, drawn at
     // its world matrix.
@@ -231,7 +234,6 @@ private:
     static void TellPlacedOneByOne(Node* top);
     // The owner the parent gives.
     void TakeOwnerFromParent();
-    bool IsAncestorOrSelf(const Node* node) const;
     // Pairs a part of the other node with one of this node.
     void PairParts(Node* other, Component* theirs, Component* mine, DiscreteCollider& collider);
 };

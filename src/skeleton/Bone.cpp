@@ -387,6 +387,14 @@ void Bone::UpdateLocalFromWorld() {
 }
 
 bool Bone::AddKid(Node* kid, int32_t mode, const Matrix* transfer, bool put) {
+    // The bone's own skeleton, or a node above it, would close a cycle that
+    // every walk down the skeleton follows for ever. The node's own check
+    // cannot see it while the skeleton holds no node yet (as it is read).
+    if (kid && skeleton && skeleton->IsAncestorOrSelf(kid)) {
+        Log() << "**ERR** " << "Bone::AddKid " << kid->GetName() << " cannot go under " << GetName()
+              << ", which it holds" << EndLine;
+        return false;
+    }
     MakeWorldCurrent();
     return Node::AddKid(kid, mode, transfer, put);
 }

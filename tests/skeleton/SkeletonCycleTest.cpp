@@ -48,3 +48,17 @@ TEST(SkeletonCycle, AFileThatClosesTheCycleThroughABoneIsRefused) {
     Ref<Node> top = new Node();
     EXPECT_TRUE(top->AddKid(node, ParentMode::kKeepLocal, nullptr, true));
 }
+
+TEST(SkeletonCycle, AFileWhoseBoneHoldsItsOwnSkeletonIsRefused) {
+    BoneNamesScope names;
+    LogCapture log;
+    const Ref<Object> read = ReadCog(
+        "<Node><Components><Skeleton id=\"1\"><Bones length=\"1\"><Bone><Components><Ref id=\"1\"/>"
+        "</Components></Bone></Bones></Skeleton></Components></Node>");
+    Node* node = ObjectCast<Node>(read.Get());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(log.Count("cannot go under"), 1);
+    // Still a tree: a parent change runs down it and ends.
+    Ref<Node> top = new Node();
+    EXPECT_TRUE(top->AddKid(node, ParentMode::kKeepLocal, nullptr, true));
+}
