@@ -35,30 +35,32 @@ TEST(SkeletonCycle, ASkeletonsNodeCannotGoUnderItsBones) {
     EXPECT_EQ(node->GetParent(), nullptr);
 }
 
+// A file that closes the cycle through a bone: the bone holds the node that
+// holds the skeleton, or the skeleton itself.
 TEST(SkeletonCycle, AFileThatClosesTheCycleThroughABoneIsRefused) {
-    BoneNamesScope names;
-    LogCapture log;
-    const Ref<Object> read = ReadCog(
-        "<Node id=\"0\"><Components><Skeleton><Bones length=\"1\"><Bone><Components><Ref id=\"0\"/>"
-        "</Components></Bone></Bones></Skeleton></Components></Node>");
-    Node* node = ObjectCast<Node>(read.Get());
-    ASSERT_NE(node, nullptr);
-    EXPECT_EQ(log.Count("cannot go under"), 1);
-    EXPECT_EQ(node->ComponentCount(), 0);
-    Ref<Node> top = new Node();
-    EXPECT_TRUE(top->AddKid(node, ParentMode::kKeepLocal, nullptr, true));
-}
-
-TEST(SkeletonCycle, AFileWhoseBoneHoldsItsOwnSkeletonIsRefused) {
-    BoneNamesScope names;
-    LogCapture log;
-    const Ref<Object> read = ReadCog(
-        "<Node><Components><Skeleton id=\"1\"><Bones length=\"1\"><Bone><Components><Ref id=\"1\"/>"
-        "</Components></Bone></Bones></Skeleton></Components></Node>");
-    Node* node = ObjectCast<Node>(read.Get());
-    ASSERT_NE(node, nullptr);
-    EXPECT_EQ(log.Count("cannot go under"), 1);
-    // Still a tree: a parent change runs down it and ends.
-    Ref<Node> top = new Node();
-    EXPECT_TRUE(top->AddKid(node, ParentMode::kKeepLocal, nullptr, true));
+    struct Case {
+        const char* file;
+        int32_t componentsLeft;  // the read node's
+    };
+    const Case cases[] = {
+        {"<Node id=\"0\"><Components><Skeleton><Bones length=\"1\"><Bone><Components><Ref id=\"0\"/>"
+         "</Components></Bone></Bones></Skeleton></Components></Node>",
+         0},
+        {"<Node><Components><Skeleton id=\"1\"><Bones length=\"1\"><Bone><Components><Ref id=\"1\"/>"
+         "</Components></Bone></Bones></Skeleton></Components></Node>",
+         1},
+    };
+    for (const Case& c : cases) {
+        const char* const file = c.file;
+        BoneNamesScope names;
+        LogCapture log;
+        const Ref<Object> read = ReadCog(file);
+        Node* node = ObjectCast<Node>(read.Get());
+        ASSERT_NE(node, nullptr) << file;
+        EXPECT_EQ(log.Count("cannot go under"), 1) << file;
+        EXPECT_EQ(node->ComponentCount(), c.componentsLeft) << file;
+        // Still a tree: a parent change runs down it and ends.
+        Ref<Node> top = new Node();
+        EXPECT_TRUE(top->AddKid(node, ParentMode::kKeepLocal, nullptr, true)) << file;
+    }
 }

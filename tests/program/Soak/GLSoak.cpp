@@ -74,13 +74,5 @@ int Play(const std::string& folder, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Log();
-    Game::SetFactory(&Tumblequince::Create);
-    const std::string folder = Soak::MakeRuntimeFolder();
-    if (folder.empty()) {
-        return 1;
-    }
-    const int status = Play(folder, argc, argv);
-    Soak::RemoveRuntimeFolder(folder);
-    return status;
+    return Soak::Main(argc, argv, &Play);
 }

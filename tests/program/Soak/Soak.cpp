@@ -76,6 +76,18 @@ void Soak::RemoveRuntimeFolder(const std::string& folder) {
     std::filesystem::remove_all(folder, ignored);
 }
 
+int Soak::Main(int argc, char** argv, int (*play)(const std::string& folder, int argc, char** argv)) {
+    Log();
+    Game::SetFactory(&Tumblequince::Create);
+    const std::string folder = MakeRuntimeFolder();
+    if (folder.empty()) {
+        return 1;
+    }
+    const int status = play(folder, argc, argv);
+    RemoveRuntimeFolder(folder);
+    return status;
+}
+
 SoakFigures Soak::Measure() const {
     SoakFigures figures;
     figures.objects = RefCounter::LiveCount();

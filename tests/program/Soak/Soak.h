@@ -58,6 +58,10 @@ public:
     // cannot be made.
     static std::string MakeRuntimeFolder();
     static void RemoveRuntimeFolder(const std::string& folder);
+    // A soak program's whole run: the log, the game's factory, a runtime
+    // folder for the run's play (given the folder and the arguments),
+    // removed after it; the play's status.
+    static int Main(int argc, char** argv, int (*play)(const std::string& folder, int argc, char** argv));
 
 protected:
     // One pass of the System's loop, 16 ms on; false when the program is
