@@ -469,6 +469,11 @@ TEST_F(CourseContent, EveryHoleLoadsStartsAndRunsTenSecondsUntouched) {
             platform->Frame(16);
         }
         EXPECT_GE(solver->steps - stepsBefore, 590);
+        // What has a body stands on the scenery: nothing fell out of the
+        // bottom of the play area.
+        for (const Physics* body : solver->HoleBodies()) {
+            EXPECT_GT(body->owner->WorldPosition().y, game->volumeZone.bottom) << Text(body->owner->GetName());
+        }
         // Nobody touched it: the character still waits in the tee.
         EXPECT_EQ(game->tee->State(), Tee::kLoaded);
     });
