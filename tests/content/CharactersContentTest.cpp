@@ -30,7 +30,7 @@ std::set<std::string> AnimationIds(SkeletonAnimator* animator) {
     return ids;
 }
 
-TEST_F(CharacterContent, TheTwoQuincesAndTheDefaultTotAreSkeletonsWithASolidBodyAndEveryAnimation) {
+TEST_F(CharacterContent, TheTwoQuincesAndTheDefaultTotAreSkeletonsWithASolidBodyAndHeadAndEveryAnimation) {
     // The characters as the game collects them: the loaded nodes of the
     // "Quince" library. (The game's characters are made from these; making
     // them here is left to the character's own tests.)
@@ -67,10 +67,14 @@ TEST_F(CharacterContent, TheTwoQuincesAndTheDefaultTotAreSkeletonsWithASolidBody
         Array<Component*> bodies;
         character->FindComponents(Physics::StaticClass(), bodies);
         EXPECT_EQ(bodies.Count(), 0);
-        // Its "Body" is what meets the ground; the rest is drawn only.
-        Shape* body = ObjectCast<Shape>(character->FindComponentByName(String::Wrap("Body")));
-        ASSERT_TRUE(body);
-        EXPECT_TRUE(body->HasFlags(ComponentFlag::kSolid));
+        // Its body and head meet the hole (the head tips it over, so that
+        // it comes to rest instead of rolling on for ever); the rest is
+        // drawn only.
+        for (const char* name : {"Body", "Face"}) {
+            Shape* shape = ObjectCast<Shape>(character->FindComponentByName(String::Wrap(name)));
+            ASSERT_TRUE(shape) << name;
+            EXPECT_TRUE(shape->HasFlags(ComponentFlag::kSolid)) << name;
+        }
         EXPECT_TRUE(skeleton->HasFlags(ComponentFlag::kSolid));
     }
     EXPECT_EQ(Errors(), std::vector<std::string>());

@@ -559,6 +559,34 @@ TEST_F(CourseContent, ACharacterDroppedOrLaunchedUpFromTheTeeComesToRestOnTheGro
     EXPECT_EQ(Errors().size(), 2u);
 }
 
+TEST_F(CourseContent, ACharacterLaunchedGentlyForwardTumblesToRestOnTheGround) {
+    // A round character would roll on for ever on the flat: nothing but its
+    // shape takes the roll out of it.
+    game->FindCharacters();
+    game->sparkler = new Sparkler();
+    game->juicer = new Juicer();
+    HoleInfo* record = Course(0).holes[0];
+    game->tutorials.Append(record->tutorial);
+    game->PlayHole(record, true);
+    Hole* hole = ObjectCast<Hole>(game->hole.Get());
+    ASSERT_TRUE(hole);
+    WobbleTot* character = game->Character();
+    ASSERT_TRUE(character && character->physics);
+    const Vector tee = game->tee->WorldPosition();
+    float ground = 0.0f;
+    ASSERT_TRUE(GroundUnder(hole, game->tee.Get(), tee + Vector{0.0f, 0.5f, 0.0f}, 10.0f, ground));
+    game->tee->Aim({-0.3f, -0.3f});
+    ASSERT_TRUE(game->tee->Launch());
+    for (int frame = 0; frame < 480; ++frame) {
+        platform->Frame(16);
+    }
+    const Vector at = character->WorldPosition();
+    EXPECT_GT(at.x, tee.x + 1.0f);
+    EXPECT_NEAR(at.y, ground + 0.5f, 0.1f);
+    EXPECT_LT(character->physics->velocity.LengthSquared(), 0.01f);
+    EXPECT_LT(character->physics->spin.LengthSquared(), 0.01f);
+}
+
 TEST_F(CourseContent, TheTeeDrivesALaunchedCharacterOutAlongItsArm) {
     // The arm is driven whenever its skeleton is posed: the tee's idle
     // animation poses it every frame, so a launch goes on without anyone
