@@ -187,6 +187,22 @@ protected:
 
     WobbleCourse& Course(int32_t i) { return *game->courses[i]; }
 
+    // The game ready to play any hole: its characters found, the particle
+    // presets made and every tutorial read before (a tutorial would pause
+    // the hole until its button is pressed).
+    void ReadyToPlay() {
+        game->FindCharacters();
+        game->sparkler = new Sparkler();
+        game->juicer = new Juicer();
+        for (const Ref<WobbleCourse>& course : game->courses) {
+            for (int32_t i = 0; i < course->holes.Count(); ++i) {
+                if (!course->holes[i]->tutorial.IsEmpty()) {
+                    game->tutorials.Append(course->holes[i]->tutorial);
+                }
+            }
+        }
+    }
+
     // Plays every hole of both courses in turn from its start, handing each
     // to the check with its course.
     void ForEachHole(const std::function<void(const WobbleCourse&, Hole*)>& check) {
@@ -505,20 +521,16 @@ bool GroundUnder(Hole* hole, const Node* tee, const Vector& point, float depth, 
     return true;
 }
 
+// The ground under the tee: the character it holds is left out of the cast.
+bool GroundUnderTee(Hole* hole, const Node* tee, float& top) {
+    return GroundUnder(hole, tee, tee->WorldPosition() + Vector{0.0f, 0.5f, 0.0f}, 10.0f, top);
+}
+
 TEST_F(CourseContent, ACharacterDroppedOrLaunchedUpFromTheTeeComesToRestOnTheGroundUnderIt) {
     // The ground and the character's body are solid, whatever the hole and
     // however hard the character comes down on it: from the tee itself,
     // and from launches straight up at half and at full pull.
-    game->FindCharacters();
-    game->sparkler = new Sparkler();
-    game->juicer = new Juicer();
-    for (const Ref<WobbleCourse>& course : game->courses) {
-        for (int32_t i = 0; i < course->holes.Count(); ++i) {
-            if (!course->holes[i]->tutorial.IsEmpty()) {
-                game->tutorials.Append(course->holes[i]->tutorial);
-            }
-        }
-    }
+    ReadyToPlay();
     const float radius = 0.5f;  // the character's "Body"
     const float sunk = 0.1f;    // what a step may press it into the ground
     for (const float pull : {0.0f, 1.0f, 2.0f}) {
@@ -529,7 +541,7 @@ TEST_F(CourseContent, ACharacterDroppedOrLaunchedUpFromTheTeeComesToRestOnTheGro
             ASSERT_TRUE(character && character->physics);
             const Vector tee = game->tee->WorldPosition();
             float ground = 0.0f;
-            ASSERT_TRUE(GroundUnder(hole, game->tee.Get(), tee + Vector{0.0f, 0.5f, 0.0f}, 10.0f, ground));
+            ASSERT_TRUE(GroundUnderTee(hole, game->tee.Get(), ground));
             if (pull == 0.0f) {
                 game->tee->Unload();
             } else {
@@ -562,19 +574,15 @@ TEST_F(CourseContent, ACharacterDroppedOrLaunchedUpFromTheTeeComesToRestOnTheGro
 TEST_F(CourseContent, ACharacterLaunchedGentlyForwardTumblesToRestOnTheGround) {
     // A round character would roll on for ever on the flat: nothing but its
     // shape takes the roll out of it.
-    game->FindCharacters();
-    game->sparkler = new Sparkler();
-    game->juicer = new Juicer();
-    HoleInfo* record = Course(0).holes[0];
-    game->tutorials.Append(record->tutorial);
-    game->PlayHole(record, true);
+    ReadyToPlay();
+    game->PlayHole(Course(0).holes[0], true);
     Hole* hole = ObjectCast<Hole>(game->hole.Get());
     ASSERT_TRUE(hole);
     WobbleTot* character = game->Character();
     ASSERT_TRUE(character && character->physics);
     const Vector tee = game->tee->WorldPosition();
     float ground = 0.0f;
-    ASSERT_TRUE(GroundUnder(hole, game->tee.Get(), tee + Vector{0.0f, 0.5f, 0.0f}, 10.0f, ground));
+    ASSERT_TRUE(GroundUnderTee(hole, game->tee.Get(), ground));
     game->tee->Aim({-0.3f, -0.3f});
     ASSERT_TRUE(game->tee->Launch());
     for (int frame = 0; frame < 480; ++frame) {
