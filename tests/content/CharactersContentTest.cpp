@@ -5,6 +5,7 @@
 #include "animation/Animation.h"
 #include "persist/Resource.h"
 #include "scene/Physics.h"
+#include "scene/Shape.h"
 #include "skeleton/Bone.h"
 #include "skeleton/Skeleton.h"
 #include "skeleton/SkeletonAnimator.h"
@@ -29,7 +30,7 @@ std::set<std::string> AnimationIds(SkeletonAnimator* animator) {
     return ids;
 }
 
-TEST_F(CharacterContent, TheTwoQuincesAndTheDefaultTotAreSkeletonsWithBodiesAndEveryAnimation) {
+TEST_F(CharacterContent, TheTwoQuincesAndTheDefaultTotAreSkeletonsWithASolidBodyAndHeadAndEveryAnimation) {
     // The characters as the game collects them: the loaded nodes of the
     // "Quince" library. (The game's characters are made from these; making
     // them here is left to the character's own tests.)
@@ -60,9 +61,21 @@ TEST_F(CharacterContent, TheTwoQuincesAndTheDefaultTotAreSkeletonsWithBodiesAndE
         ASSERT_TRUE(animator);
         EXPECT_EQ(AnimationIds(animator),
                   (std::set<std::string>{"Idle", "Blink", "Wave", "HelmetOff", "Celebrate"}));
+        // The character moves as one body, the one the game gives it: a
+        // bone with a body of its own would fly apart from it, and the
+        // shapes on it would never meet the hole as the character.
         Array<Component*> bodies;
         character->FindComponents(Physics::StaticClass(), bodies);
-        EXPECT_GE(bodies.Count(), 1);
+        EXPECT_EQ(bodies.Count(), 0);
+        // Its body and head meet the hole (the head tips it over, so that
+        // it comes to rest instead of rolling on for ever); the rest is
+        // drawn only.
+        for (const char* name : {"Body", "Face"}) {
+            Shape* shape = ObjectCast<Shape>(character->FindComponentByName(String::Wrap(name)));
+            ASSERT_TRUE(shape) << name;
+            EXPECT_TRUE(shape->HasFlags(ComponentFlag::kSolid)) << name;
+        }
+        EXPECT_TRUE(skeleton->HasFlags(ComponentFlag::kSolid));
     }
     EXPECT_EQ(Errors(), std::vector<std::string>());
 }

@@ -24,10 +24,12 @@
 #include "persist/StreamTranslator.h"
 #include "physics/PhysicsWorld.h"
 #include "runtime/Start.h"
+#include "core/RayQuery.h"
 #include "core/ScreenSize.h"
 #include "render/Materials.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
+#include "scene/Physics.h"
 #include "scene/Renderer.h"
 #include "ui/WidgetContainer.h"
 
@@ -184,6 +186,22 @@ protected:
     }
 
     WobbleCourse& Course(int32_t i) { return *game->courses[i]; }
+
+    // The game ready to play any hole: its characters found, the particle
+    // presets made and every tutorial read before (a tutorial would pause
+    // the hole until its button is pressed).
+    void ReadyToPlay() {
+        game->FindCharacters();
+        game->sparkler = new Sparkler();
+        game->juicer = new Juicer();
+        for (const Ref<WobbleCourse>& course : game->courses) {
+            for (int32_t i = 0; i < course->holes.Count(); ++i) {
+                if (!course->holes[i]->tutorial.IsEmpty()) {
+                    game->tutorials.Append(course->holes[i]->tutorial);
+                }
+            }
+        }
+    }
 
     // Plays every hole of both courses in turn from its start, handing each
     // to the check with its course.
@@ -467,6 +485,11 @@ TEST_F(CourseContent, EveryHoleLoadsStartsAndRunsTenSecondsUntouched) {
             platform->Frame(16);
         }
         EXPECT_GE(solver->steps - stepsBefore, 590);
+        // What has a body stands on the scenery: nothing fell out of the
+        // bottom of the play area.
+        for (const Physics* body : solver->HoleBodies()) {
+            EXPECT_GT(body->owner->WorldPosition().y, game->volumeZone.bottom) << Text(body->owner->GetName());
+        }
         // Nobody touched it: the character still waits in the tee.
         EXPECT_EQ(game->tee->State(), Tee::kLoaded);
     });
@@ -475,6 +498,101 @@ TEST_F(CourseContent, EveryHoleLoadsStartsAndRunsTenSecondsUntouched) {
         EXPECT_TRUE(firstCourseClasses.count(gameClass)) << gameClass;
     }
     EXPECT_EQ(Errors(), presets);
+}
+
+// The top of the hole's solid scenery (its kids without a body, but for
+// the tee that holds the character) straight under a point; false when
+// nothing solid lies within the depth below it.
+bool GroundUnder(Hole* hole, const Node* tee, const Vector& point, float depth, float& top) {
+    RayQuery query;
+    query.origin = point;
+    query.direction = {0.0f, -depth, 0.0f};
+    query.distance = 1.0f;
+    query.mask = ComponentFlag::kSolid;
+    for (const Ref<Node>& kid : hole->GetKids()) {
+        if (!kid->physics && kid.Get() != tee) {
+            kid->RayCast(query, query);
+        }
+    }
+    if (!(query.distance < 1.0f)) {
+        return false;
+    }
+    top = point.y - depth * query.distance;
+    return true;
+}
+
+// The ground under the tee: the character it holds is left out of the cast.
+bool GroundUnderTee(Hole* hole, const Node* tee, float& top) {
+    return GroundUnder(hole, tee, tee->WorldPosition() + Vector{0.0f, 0.5f, 0.0f}, 10.0f, top);
+}
+
+TEST_F(CourseContent, ACharacterDroppedOrLaunchedUpFromTheTeeComesToRestOnTheGroundUnderIt) {
+    // The ground and the character's body are solid, whatever the hole and
+    // however hard the character comes down on it: from the tee itself,
+    // and from launches straight up at half and at full pull.
+    ReadyToPlay();
+    const float radius = 0.5f;  // the character's "Body"
+    const float sunk = 0.1f;    // what a step may press it into the ground
+    for (const float pull : {0.0f, 1.0f, 2.0f}) {
+        SCOPED_TRACE(pull);
+        ForEachHole([&](const WobbleCourse&, Hole* hole) {
+            ASSERT_EQ(game->tee->State(), Tee::kLoaded);
+            WobbleTot* character = game->Character();
+            ASSERT_TRUE(character && character->physics);
+            const Vector tee = game->tee->WorldPosition();
+            float ground = 0.0f;
+            ASSERT_TRUE(GroundUnderTee(hole, game->tee.Get(), ground));
+            if (pull == 0.0f) {
+                game->tee->Unload();
+            } else {
+                game->tee->Aim({0.0f, -pull});
+                ASSERT_TRUE(game->tee->Launch());
+            }
+            float lowest = character->WorldPosition().y;
+            float highest = lowest;
+            for (int frame = 0; frame < 300; ++frame) {
+                platform->Frame(16);
+                const float y = character->WorldPosition().y;
+                lowest = std::min(lowest, y);
+                highest = std::max(highest, y);
+            }
+            EXPECT_EQ(game->tee->State(), Tee::kEmpty);
+            EXPECT_EQ(character->GetParent(), hole);
+            if (pull > 0.0f) {
+                EXPECT_GT(highest, ground + 2.0f * pull);
+            }
+            EXPECT_GE(lowest, ground + radius - sunk);
+            const Vector at = character->WorldPosition();
+            EXPECT_NEAR(at.y, ground + radius, sunk);
+            EXPECT_NEAR(at.x, tee.x, 0.5f);
+            EXPECT_LT(character->physics->velocity.LengthSquared(), 0.01f);
+        });
+    }
+    EXPECT_EQ(Errors().size(), 2u);
+}
+
+TEST_F(CourseContent, ACharacterLaunchedGentlyForwardTumblesToRestOnTheGround) {
+    // A round character would roll on for ever on the flat: nothing but its
+    // shape takes the roll out of it.
+    ReadyToPlay();
+    game->PlayHole(Course(0).holes[0], true);
+    Hole* hole = ObjectCast<Hole>(game->hole.Get());
+    ASSERT_TRUE(hole);
+    WobbleTot* character = game->Character();
+    ASSERT_TRUE(character && character->physics);
+    const Vector tee = game->tee->WorldPosition();
+    float ground = 0.0f;
+    ASSERT_TRUE(GroundUnderTee(hole, game->tee.Get(), ground));
+    game->tee->Aim({-0.3f, -0.3f});
+    ASSERT_TRUE(game->tee->Launch());
+    for (int frame = 0; frame < 480; ++frame) {
+        platform->Frame(16);
+    }
+    const Vector at = character->WorldPosition();
+    EXPECT_GT(at.x, tee.x + 1.0f);
+    EXPECT_NEAR(at.y, ground + 0.5f, 0.1f);
+    EXPECT_LT(character->physics->velocity.LengthSquared(), 0.01f);
+    EXPECT_LT(character->physics->spin.LengthSquared(), 0.01f);
 }
 
 TEST_F(CourseContent, TheTeeDrivesALaunchedCharacterOutAlongItsArm) {

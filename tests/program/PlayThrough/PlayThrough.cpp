@@ -217,6 +217,9 @@ private:
         for (const ScriptStep& step : script.steps) {
             switch (step.kind) {
                 case ScriptStep::kShot:
+                    // As the search took it: from the loaded tee with the
+                    // camera settled, so the drag means the same pull.
+                    BackAtTee();
                     Shot(step.a, step.b);
                     break;
                 case ScriptStep::kWait:
