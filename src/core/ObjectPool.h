@@ -39,11 +39,14 @@ public:
         if (T* object = TakeReleased()) {
             return object;
         }
+        ++made;
         return new (blocks.Allocate()) T(std::forward<Args>(args)...);
     }
     void Release(T* object) { released.Append(object); }
 
     int32_t ReleasedCount() const { return released.Count(); }
+    // Every object the pool has built, in use or waiting.
+    int32_t MadeCount() const { return made; }
     const BlockPool& Blocks() const { return blocks; }
 
 private:
@@ -55,4 +58,5 @@ private:
 
     BlockPool blocks;
     Array<T*> released;
+    int32_t made = 0;
 };

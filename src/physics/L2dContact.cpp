@@ -189,6 +189,10 @@ int32_t L2dContact::ReleasedCount() {
     return ContactPool().ReleasedCount();
 }
 
+int32_t L2dContact::MadeCount() {
+    return ContactPool().MadeCount();
+}
+
 void L2dContact::Expire(bool) {
     if (pooled) {
         return;
@@ -359,6 +363,10 @@ L2dStack* L2dStack::Take() {
 
 int32_t L2dStack::ReleasedCount() {
     return StackPool().ReleasedCount();
+}
+
+int32_t L2dStack::MadeCount() {
+    return StackPool().MadeCount();
 }
 
 void L2dStack::Expire(bool) {

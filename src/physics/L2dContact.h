@@ -62,6 +62,8 @@ public:
     // and manifold empty.
     static L2dContact* Take();
     static int32_t ReleasedCount();
+    // Contacts the pool has built, in use or waiting.
+    static int32_t MadeCount();
     // Spills in use by contacts whose manifold outgrew the held points.
     static int32_t SpillsInUse();
     // Takes the writes of dropped points.
@@ -125,6 +127,7 @@ public:
 
     static L2dStack* Take();
     static int32_t ReleasedCount();
+    static int32_t MadeCount();
 
     float forces[2] = {0.0f, 0.0f};
 

@@ -92,9 +92,11 @@ SoakFigures Soak::Measure() const {
     SoakFigures figures;
     figures.objects = RefCounter::LiveCount();
     // Records the pools keep for reuse are constructed, so they count among
-    // the live objects; they rise to the most ever in use at once.
-    figures.waiting = ByteBuffer::FreeBlockCount() + ByteBuffer::FreeWrapperCount() + L2dContact::ReleasedCount() +
-                      L2dStack::ReleasedCount() + Intersection::ReleasedCount();
+    // the live objects; they rise to the most ever in use at once. Contacts
+    // and their stacks are left out whether in use or waiting: how many
+    // touch at the moment of measuring follows the simulation.
+    figures.waiting = ByteBuffer::FreeBlockCount() + ByteBuffer::FreeWrapperCount() + L2dContact::MadeCount() +
+                      L2dStack::MadeCount() + Intersection::ReleasedCount();
     figures.poolBytes = ByteBuffer::PoolHeldBytes();
     figures.residentKb = ResidentKb();
     return figures;
