@@ -56,3 +56,14 @@ inline void ReadAsLoad(StreamTranslator& stream, Array<Ref<Object>>& objects) {
     --LoadingDepth;
     stream.GetObjects(objects);
 }
+
+// The bytes opened in the form they look like and read as a load reads
+// them; the stream is returned so that it outlives what it made, none when
+// the form refuses the bytes.
+inline Ref<StreamTranslator> ReadBytesAsLoad(const uint8_t* data, size_t size, Array<Ref<Object>>& objects) {
+    Ref<StreamTranslator> stream = OpenStream(data, size, IsText(data, size));
+    if (stream) {
+        ReadAsLoad(*stream, objects);
+    }
+    return stream;
+}

@@ -121,12 +121,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HeadlessGame& headless = Headless();
     Tumblequince& game = *headless.game;
     WobbleEd& editor = game.CourseEditor();
-    const Ref<StreamTranslator> stream = OpenStream(data, size, IsText(data, size));
+    Array<Ref<Object>> objects;
+    const Ref<StreamTranslator> stream = ReadBytesAsLoad(data, size, objects);
     if (!stream) {
         return 0;
     }
-    Array<Ref<Object>> objects;
-    ReadAsLoad(*stream, objects);
 
     if (Hole* hole = ObjectCast<Hole>(objects[0].Get())) {
         OpenForEditing(game, hole, headless.record.Get());
