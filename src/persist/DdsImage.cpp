@@ -154,8 +154,14 @@ bool DdsImage::ReadUncompressed(ImageBytes& in) {
 
     // Room for width x rows x channels bytes as well, which formats of fewer
     // bytes per pixel than channels would not otherwise give.
-    const int64_t storedBytes = pixelBytes * width * rows;
-    const int64_t size = std::max(storedBytes, static_cast<int64_t>(channels) * width * rows);
+    // The bit count is the file's own word: the area is checked against it
+    // by division so that a huge count cannot wrap the product.
+    const int64_t area = static_cast<int64_t>(width) * rows;
+    if (pixelBytes > ByteBuffer::kMaxSize / area) {
+        return NoMemory();
+    }
+    const int64_t storedBytes = pixelBytes * area;
+    const int64_t size = std::max(storedBytes, static_cast<int64_t>(channels) * area);
     if (size >= ByteBuffer::kMaxSize) {
         return NoMemory();
     }

@@ -288,6 +288,14 @@ TEST(DdsImage, FailuresAreSilentOrTraced) {
              f.bitCount = 0xffffffff;
          }),
          "--DBG-- Insufficient memory to load DDS file"},
+        {"uncompressed volume of a huge bit count",
+         with([](DdsFile& f) {
+             f.formatFlags = DdsImage::kUncompressedRGB;
+             f.bitCount = 0xffffffff;
+             f.width = f.height = 16384;
+             f.depth = 2048;
+         }),
+         "--DBG-- Insufficient memory to load DDS file"},
         {"unknown compression", with([](DdsFile& f) { f.fourCC = DdsFourCC("ATI2"); }),
          "--DBG-- Unrecognised DDS compression format 843666497 - unable to load DDS texture"},
     };
