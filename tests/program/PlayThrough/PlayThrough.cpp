@@ -31,6 +31,7 @@
 #include "HoleScripts.h"
 #include "ProgramRun.h"
 #include "backend/GLDriver.h"
+#include "core/Random.h"
 #include "game/HoleInfo.h"
 #include "game/Tumblequince.h"
 #include "game/WobbleCourse.h"
@@ -51,6 +52,10 @@ const char kScripts[] = TQ_PLAY_SCRIPTS;
 // opening to its results.
 constexpr int32_t kDragPasses = 12;
 constexpr int32_t kHolePasses = 2400;
+
+// The generator's state as each hole's opening shows, whatever came before:
+// a hole's script holds on its own, and a search may go straight to it.
+constexpr uint32_t kHoleSeed = 20261215u;
 
 // With TQ_PLAY_TRACE set the shots and the character's flight are said.
 bool Tracing() {
@@ -75,6 +80,13 @@ struct Checks {
         }
     }
 };
+
+// A hole's label: its course's file name and its number from 1, as
+// "FirstFlight3" for the third hole of "Courses/FirstFlight.cog".
+std::string HoleLabel(const Tumblequince& game, int32_t course, int32_t hole) {
+    const String& file = game.courses[course]->fileName;
+    return std::string(file.Text() ? file.Text() : "", static_cast<size_t>(file.Length())) + std::to_string(hole + 1);
+}
 
 std::string ModeList(const std::vector<int32_t>& modes) {
     std::string text;
@@ -148,6 +160,7 @@ public:
     }
 
     void Stop() { stopped = true; }
+    const std::string& Searched() const { return searched; }
 
 private:
     // Through the tutorial and the opening pop-up into play.
@@ -166,6 +179,7 @@ private:
         }
         checks.Expect(run.UI().Mode() == WobbleUI::kHoleOpening,
                       label + ": no opening pop-up (mode " + std::to_string(run.UI().Mode()) + ")");
+        RandomSeed = kHoleSeed;
         run.WaitForInput();
         run.Passes(20);
         int32_t free[2];
@@ -373,6 +387,51 @@ private:
     bool stopped = false;
 };
 
+// A search goes straight to its hole: the holes before it in the course
+// are marked complete (and, for a later course, every hole of the courses
+// before it is complete with its stars found), and the hole is opened from
+// its course's hole list. Each hole starts from the same generator state,
+// so what the search finds plays the same way after the holes before it.
+void StraightTo(PlayThrough& play, ProgramRun& run, Checks& checks, const std::string& label) {
+    Tumblequince& game = run.Game();
+    int32_t courseIndex = -1;
+    int32_t holeIndex = -1;
+    for (int32_t c = 0; c < game.courses.Count() && courseIndex < 0; ++c) {
+        const WobbleCourse& course = *game.courses[c];
+        for (int32_t h = 0; h < course.holes.Count(); ++h) {
+            if (label == HoleLabel(game, c, h)) {
+                courseIndex = c;
+                holeIndex = h;
+            }
+        }
+    }
+    checks.Expect(courseIndex >= 0, "no hole of the label " + label);
+    if (courseIndex < 0) {
+        play.Stop();
+        return;
+    }
+    for (int32_t c = 0; c <= courseIndex; ++c) {
+        WobbleCourse& course = *game.courses[c];
+        for (int32_t h = 0; h < (c < courseIndex ? course.holes.Count() : holeIndex); ++h) {
+            HoleInfo& hole = *course.holes[h];
+            hole.completeCount = 1;
+            hole.playCount = 1;
+            if (c < courseIndex) {
+                // Each hole of the courses holds one star.
+                hole.tokens.Resize(0, false);
+                hole.tokens.Resize(1, true);
+            }
+        }
+    }
+    game.progressDirty = 1;
+    game.UpdateProgress(nullptr);
+    run.Note("straight to " + label);
+    play.Command(WobbleUI::kPlay, ProgramRun::kAnyValue, "Play");
+    play.Command(WobbleUI::kHoleList, courseIndex, "the hole's course");
+    play.Command(WobbleUI::kPlayHole, holeIndex, "the hole");
+    play.PlayHole(label);
+}
+
 // The first run: from an empty "data/User", the title, then the first
 // course hole by hole, each results' "Next" opening the next hole, to the
 // celebration of the course complete.
@@ -380,6 +439,10 @@ void FirstRun(PlayThrough& play, ProgramRun& run, Checks& checks) {
     run.Note("title");
     checks.Expect(run.WaitForMode(WobbleUI::kTitle, 600), "no title");
     run.Passes(120);
+    if (!play.Searched().empty()) {
+        StraightTo(play, run, checks, play.Searched());
+        return;
+    }
     play.Command(WobbleUI::kPlay, ProgramRun::kAnyValue, "Play");
     play.Command(WobbleUI::kHoleList, 0, "the first course");
     play.Command(WobbleUI::kPlayHole, 0, "the first hole");
