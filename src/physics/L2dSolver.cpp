@@ -342,78 +342,43 @@ void L2dSolver::Sweep(int32_t count) {
     SweepRow* const visits = sweepRows.Data();
     SolverBodyState* const allStates = states.Data();
     float* const force = forces.Data();
-    // Read into locals before anything is stored: the stores go through
-    // float pointers that could, as far as the compiler knows, reach the
-    // settings or the row, and every later read would be made again.
-    const float limit = convergenceLimit;
     for (;;) {
         bool converged = true;
         for (int32_t k = 0; k < count; ++k) {
             SweepRow& row = visits[k];
             const int32_t i = row.index;
-            const int32_t bodyA = row.bodyA;
-            const int32_t bodyB = row.bodyB;
             const float old = force[i];
-            float lower = row.lower;
-            float upper = row.upper;
             if (row.linked >= 0) {
                 const float bound = std::fabs(row.mu * force[row.linked]);
-                upper = bound;
-                lower = -bound;
-                row.upper = upper;
-                row.lower = lower;
+                row.upper = bound;
+                row.lower = -bound;
             }
-            float* const accA = bodyA >= 0 ? allStates[bodyA].acceleration : nullptr;
-            float* const accB = bodyB >= 0 ? allStates[bodyB].acceleration : nullptr;
-            float a[3] = {0.0f, 0.0f, 0.0f};
-            float b[3] = {0.0f, 0.0f, 0.0f};
             float delta = row.target - row.softness * old;
-            if (accA) {
-                a[0] = accA[0];
-                a[1] = accA[1];
-                a[2] = accA[2];
-                delta -= Dot3(row.jacobianA, a);
+            if (row.bodyA >= 0) {
+                delta -= Dot3(row.jacobianA, allStates[row.bodyA].acceleration);
             }
-            if (accB) {
-                b[0] = accB[0];
-                b[1] = accB[1];
-                b[2] = accB[2];
-                delta -= Dot3(row.jacobianB, b);
+            if (row.bodyB >= 0) {
+                delta -= Dot3(row.jacobianB, allStates[row.bodyB].acceleration);
             }
             const float wanted = old + delta;
             // Chosen rather than branched on: which bound a row meets changes
             // from row to row past any prediction. A force within its
             // bounds moves by the delta itself, as rounding old + delta
             // back would not.
-            const bool below = wanted < lower;
-            const bool above = !below && wanted > upper;
-            const float kept = below ? lower : above ? upper : wanted;
+            const bool below = wanted < row.lower;
+            const bool above = !below && wanted > row.upper;
+            const float kept = below ? row.lower : above ? row.upper : wanted;
+            force[i] = kept;
             const float applied = below || above ? kept - old : delta;
-            if (std::fabs(applied) > limit) {
+            const float change = std::fabs(applied);
+            if (change > convergenceLimit) {
                 converged = false;
             }
-            if (accA) {
-                Accumulate(a, applied, row.responseA);
+            if (row.bodyA >= 0) {
+                Accumulate(allStates[row.bodyA].acceleration, applied, row.responseA);
             }
-            if (accB) {
-                // A row on one body twice moves it by both halves in turn.
-                if (accB == accA) {
-                    b[0] = a[0];
-                    b[1] = a[1];
-                    b[2] = a[2];
-                }
-                Accumulate(b, applied, row.responseB);
-            }
-            force[i] = kept;
-            if (accA) {
-                accA[0] = a[0];
-                accA[1] = a[1];
-                accA[2] = a[2];
-            }
-            if (accB) {
-                accB[0] = b[0];
-                accB[1] = b[1];
-                accB[2] = b[2];
+            if (row.bodyB >= 0) {
+                Accumulate(allStates[row.bodyB].acceleration, applied, row.responseB);
             }
         }
         if (converged) {
