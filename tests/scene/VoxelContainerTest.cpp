@@ -273,28 +273,41 @@ public:
     void AddIntersection(Node*, Shape*, Node*, Shape*) override {}
 };
 
+// Solid kids at random places in the box |x| <= width, 0 <= y <= height,
+// |z| <= depth, of random sizes, that note their meetings in met; every
+// hugeEvery-th one has the huge radius.
+std::vector<MeetingNode*> AddMeetingKids(ListContainer* container, Meetings& met, int kids, std::mt19937& random,
+                                         const Vector& extent, int hugeEvery, float hugeRadius) {
+    std::uniform_real_distribution<float> along(-extent.x, extent.x);
+    std::uniform_real_distribution<float> up(0.0f, extent.y);
+    std::uniform_real_distribution<float> deep(-extent.z, extent.z);
+    std::uniform_real_distribution<float> size(0.3f, 1.2f);
+    std::vector<MeetingNode*> nodes;
+    for (int i = 0; i < kids; ++i) {
+        MeetingNode* node = new MeetingNode();
+        node->met = &met;
+        node->local.SetRow(3, {along(random), up(random), deep(random)});
+        node->RecomputeWorld();
+        node->AddComponent(new TestShape(0, i % hugeEvery == 0 ? hugeRadius : size(random)), true);
+        node->flags |= ComponentFlag::kSolid;
+        container->AddKid(node, ParentMode::kKeepLocal, nullptr, true);
+        nodes.push_back(node);
+    }
+    return nodes;
+}
+
 TEST(VoxelCollision, TheGridMeetsTheSamePairsAsTheList) {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> along(-15.0f, 15.0f);
     std::uniform_real_distribution<float> up(0.0f, 20.0f);
     std::uniform_real_distribution<float> deep(-2.0f, 2.0f);
-    std::uniform_real_distribution<float> size(0.3f, 1.2f);
     for (const int kids : {50, 120, 300, 500}) {
         SCOPED_TRACE(kids);
         Ref<VoxelContainer> container = new VoxelContainer();
         Meetings met;
-        std::vector<MeetingNode*> nodes;
-        for (int i = 0; i < kids; ++i) {
-            MeetingNode* node = new MeetingNode();
-            node->met = &met;
-            node->local.SetRow(3, {along(random), up(random), deep(random)});
-            node->RecomputeWorld();
-            // Now and then one too large for any cell.
-            node->AddComponent(new TestShape(0, i % 23 == 0 ? 6.0f : size(random)), true);
-            node->flags |= ComponentFlag::kSolid;
-            container->AddKid(node, ParentMode::kKeepLocal, nullptr, true);
-            nodes.push_back(node);
-        }
+        // Now and then one too large for any cell.
+        const std::vector<MeetingNode*> nodes =
+            AddMeetingKids(container, met, kids, random, {15.0f, 20.0f, 2.0f}, 23, 6.0f);
         {
             LogCapture quiet;
             Start(container);
@@ -339,25 +352,12 @@ TEST(VoxelCollision, TheGridMeetsTheSamePairsAsTheList) {
 // (as a swept body does).
 TEST(ListCollision, APassMeetsTheSameKidsInTheSameOrderAsThePlainWalk) {
     std::mt19937 random(11);
-    std::uniform_real_distribution<float> along(-20.0f, 20.0f);
-    std::uniform_real_distribution<float> up(0.0f, 25.0f);
-    std::uniform_real_distribution<float> deep(-1.0f, 1.0f);
-    std::uniform_real_distribution<float> size(0.3f, 1.2f);
     for (const int kids : {50, 120, 300, 500}) {
         SCOPED_TRACE(kids);
         Ref<ListContainer> container = new ListContainer();
         Meetings met;
-        std::vector<MeetingNode*> nodes;
-        for (int i = 0; i < kids; ++i) {
-            MeetingNode* node = new MeetingNode();
-            node->met = &met;
-            node->local.SetRow(3, {along(random), up(random), deep(random)});
-            node->RecomputeWorld();
-            node->AddComponent(new TestShape(0, i % 31 == 0 ? 30.0f : size(random)), true);
-            node->flags |= ComponentFlag::kSolid;
-            container->AddKid(node, ParentMode::kKeepLocal, nullptr, true);
-            nodes.push_back(node);
-        }
+        const std::vector<MeetingNode*> nodes =
+            AddMeetingKids(container, met, kids, random, {20.0f, 25.0f, 1.0f}, 31, 30.0f);
         MoveTo(nodes[kids / 2], {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f});
         SilentCollider collider;
         collider.flagsMask = ComponentFlag::kSolid;
