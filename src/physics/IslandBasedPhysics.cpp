@@ -9,10 +9,6 @@
 
 namespace {
 
-L2dRigidBody* SolverBodyOf(const Node* node) {
-    return node ? ObjectCast<L2dRigidBody>(node->physics) : nullptr;
-}
-
 template <class T>
 void ShortenBy(Array<T*>& list, int32_t count) {
     list.Resize((list.Count() - count) * static_cast<int32_t>(sizeof(T*)));
@@ -129,12 +125,12 @@ void IslandBasedPhysics::Step(float seconds) {
                 Constraint* c = body->constraints[i];
                 // Each constraint is taken once: by the body of its first
                 // end, or by the second's when the first has none.
-                L2dRigidBody* const first = SolverBodyOf(c->a);
+                L2dRigidBody* const first = L2dRigidBody::Of(c->a);
                 const bool firstIsMine = first == body;
                 if (firstIsMine || !first) {
                     constraints.Append(c);
                 }
-                L2dRigidBody* other = firstIsMine ? SolverBodyOf(c->b) : first;
+                L2dRigidBody* other = firstIsMine ? L2dRigidBody::Of(c->b) : first;
                 if (other && !(other->physicsFlags & PhysicsFlag::kGathered)) {
                     // A sleeping body that touches the island wakes.
                     other->physicsFlags |= kTaken;

@@ -57,8 +57,10 @@ const Substance* ZeroSubstance() {
 }
 
 const Substance* SubstanceFor(Object* material) {
-    const Substance* substance = ObjectCast<Substance>(material);
-    return substance ? substance : ZeroSubstance();
+    // Asked for both shapes of every pair the pass meets: the record is
+    // looked up once.
+    static const Class* const record = Substance::StaticClass();
+    return material && material->IsA(record) ? static_cast<const Substance*>(material) : ZeroSubstance();
 }
 
 // The contact of the pair in the body's list, oldest first.

@@ -42,10 +42,6 @@ ObjectPool<L2dStack>& StackPool() {
     return pool;
 }
 
-L2dRigidBody* BodyOf(const Node* node) {
-    return node ? ObjectCast<L2dRigidBody>(node->physics) : nullptr;
-}
-
 bool IsLocked(const Physics* body, uint32_t lock) {
     return (body->physicsFlags & lock) != 0;
 }
@@ -288,8 +284,8 @@ void L2dContact::BuildRows(SolverRows& rows) {
     const L2dSolver& solver = rows.solver;
     const float h = solver.inverseTimeStep;
     // Looked up once: every row of every point reads both.
-    const L2dRigidBody* bodyA = BodyOf(a);
-    const L2dRigidBody* bodyB = BodyOf(b);
+    const L2dRigidBody* bodyA = L2dRigidBody::Of(a);
+    const L2dRigidBody* bodyB = L2dRigidBody::Of(b);
     float fastest = 0.0f;
     const ContactPoint* impact = nullptr;
     for (int32_t i = 0; i < pointCount; ++i) {
@@ -389,8 +385,8 @@ void L2dStack::BuildRows(SolverRows& rows) {
     if (!second) {
         return;
     }
-    const L2dRigidBody* upper = BodyOf(a);
-    const L2dRigidBody* lower = BodyOf(b);
+    const L2dRigidBody* upper = L2dRigidBody::Of(a);
+    const L2dRigidBody* lower = L2dRigidBody::Of(b);
     SolverRow* both[2] = {first, second};
     for (int32_t i = 0; i < 2; ++i) {
         SolverRow& row = *both[i];

@@ -9,10 +9,6 @@
 
 namespace {
 
-L2dRigidBody* BodyOf(const Node* node) {
-    return node ? ObjectCast<L2dRigidBody>(node->physics) : nullptr;
-}
-
 bool IsLocked(const L2dRigidBody* body, uint32_t lock) {
     return (body->physicsFlags & lock) != 0;
 }
@@ -44,7 +40,7 @@ void WriteBallRows(SolverRow& x, SolverRow& y, const Node* a, const Node* b, con
                    float forces[2], const L2dSolver& solver) {
     Begin(x, limit, solver, &forces[0]);
     Begin(y, limit, solver, &forces[1]);
-    const L2dRigidBody* bodyA = BodyOf(a);
+    const L2dRigidBody* bodyA = L2dRigidBody::Of(a);
     if (!bodyA) {
         return;
     }
@@ -60,7 +56,7 @@ void WriteBallRows(SolverRow& x, SolverRow& y, const Node* a, const Node* b, con
         y.jacobianA[2] = cA.x - pA.x;
     }
     Vector pB = anchor[1];
-    if (const L2dRigidBody* bodyB = BodyOf(b)) {
+    if (const L2dRigidBody* bodyB = L2dRigidBody::Of(b)) {
         x.bodyB = y.bodyB = bodyB->solverIndex;
         x.scaleB = y.scaleB = 1.0f;
         x.jacobianB[0] = IsLocked(bodyB, PhysicsFlag::kLockX) ? 0.0f : -1.0f;
@@ -83,7 +79,7 @@ void WriteBallRows(SolverRow& x, SolverRow& y, const Node* a, const Node* b, con
 void WriteOrientationRow(SolverRow& row, const Node* a, const Node* b, const Quaternion& rest, float limit,
                          float* force, const L2dSolver& solver) {
     Begin(row, limit, solver, force);
-    const L2dRigidBody* bodyA = BodyOf(a);
+    const L2dRigidBody* bodyA = L2dRigidBody::Of(a);
     if (!bodyA) {
         return;
     }
@@ -91,7 +87,7 @@ void WriteOrientationRow(SolverRow& row, const Node* a, const Node* b, const Qua
     row.scaleA = 1.0f;
     row.jacobianA[2] = IsLocked(bodyA, PhysicsFlag::kLockK) ? 0.0f : 1.0f;
     Quaternion error = IdentityQuaternion;
-    if (const L2dRigidBody* bodyB = BodyOf(b)) {
+    if (const L2dRigidBody* bodyB = L2dRigidBody::Of(b)) {
         row.bodyB = bodyB->solverIndex;
         row.scaleB = 1.0f;
         row.jacobianB[2] = IsLocked(bodyB, PhysicsFlag::kLockK) ? 0.0f : -1.0f;
@@ -110,7 +106,7 @@ void WriteOrientationRow(SolverRow& row, const Node* a, const Node* b, const Qua
 void WritePlaneRow(SolverRow& row, const Node* a, const Vector& n, float offset, float* force,
                    const L2dSolver& solver) {
     Begin(row, kUnbounded, solver, force);
-    const L2dRigidBody* bodyA = BodyOf(a);
+    const L2dRigidBody* bodyA = L2dRigidBody::Of(a);
     if (!bodyA) {
         return;
     }
@@ -218,7 +214,7 @@ void L2dGlue::BuildRows(SolverRows& rows) {
     const L2dSolver& solver = rows.solver;
     Begin(*x, limit, solver, &forces[0]);
     Begin(*y, limit, solver, &forces[1]);
-    if (const L2dRigidBody* bodyA = BodyOf(a)) {
+    if (const L2dRigidBody* bodyA = L2dRigidBody::Of(a)) {
         x->bodyA = y->bodyA = bodyA->solverIndex;
         x->scaleA = y->scaleA = 1.0f;
         x->jacobianA[0] = IsLocked(bodyA, PhysicsFlag::kLockX) ? 0.0f : 1.0f;
@@ -227,7 +223,7 @@ void L2dGlue::BuildRows(SolverRows& rows) {
         bodyA->rotation.Transform(offset, d);
         const Vector pA = a->WorldPosition();
         const float k = solver.errorReduction * solver.inverseTimeStep;
-        if (const L2dRigidBody* bodyB = BodyOf(b)) {
+        if (const L2dRigidBody* bodyB = L2dRigidBody::Of(b)) {
             x->bodyB = y->bodyB = bodyB->solverIndex;
             x->scaleB = y->scaleB = 1.0f;
             x->jacobianB[0] = IsLocked(bodyB, PhysicsFlag::kLockX) ? 0.0f : -1.0f;

@@ -39,6 +39,14 @@ Class* L2dRigidBody::StaticClass() {
     return &record;
 }
 
+L2dRigidBody* L2dRigidBody::Of(const Node* node) {
+    // Asked of both ends of every constraint in every step of a pile: the
+    // record is looked up once, not through the getter each time.
+    static const Class* const record = StaticClass();
+    Physics* body = node ? node->physics : nullptr;
+    return body && body->IsA(record) ? static_cast<L2dRigidBody*>(body) : nullptr;
+}
+
 void L2dRigidBody::ShortenRest() {
     restTime = restTime > 0.25f ? restTime - 0.25f : 0.0f;
 }

@@ -20,6 +20,8 @@ public:
 
     static Class* StaticClass();
     Class* GetClass() const override { return StaticClass(); }
+    // The node's body when it is a solver body, else null (also for no node).
+    static L2dRigidBody* Of(const Node* node);
 
     // From the owner with kind 0 (not keeping motion): the motion, force and
     // torque are dropped and the temporal constraints expire. Every change

@@ -141,6 +141,17 @@ void ListContainer::Collide(Node*, DiscreteCollider& collider, Node* from, const
         return;
     }
     const Vector centre = moving->WorldPosition();
+    // A pass that brings many bodies to many kids asks only the kids near
+    // each; the kids it skips are those whose spheres miss the body's.
+    if (collider.pass && sweep.Ready(collider.pass, kids)) {
+        for (const int32_t i : sweep.Near(centre, collider.radius)) {
+            if (i < kids.Count()) {
+                CollideKid(kids[i], collider, from, centre);
+            }
+        }
+        sweep.Done();
+        return;
+    }
     for (int32_t i = kids.Count() - 1; i >= 0; --i) {
         if (i < kids.Count()) {
             CollideKid(kids[i], collider, from, centre);
@@ -242,6 +253,7 @@ void ListContainer::ReleaseBounds() {
 }
 
 bool ListContainer::ComponentChanged(Component* component, int32_t reason) {
+    sweep.Forget();
     if (component && component != this && component->HasFlags(ComponentFlag::kNode) &&
         static_cast<Node*>(component)->GetParent() == this) {
         bounds.Moved(static_cast<Node*>(component));
@@ -251,6 +263,7 @@ bool ListContainer::ComponentChanged(Component* component, int32_t reason) {
 
 void ListContainer::KidResized(Node* kid) {
     bounds.Moved(kid);
+    sweep.Forget();
 }
 
 void ListContainer::Accept(Visitor& visitor) {
@@ -299,6 +312,7 @@ bool ListContainer::AddKid(Node* kid, int32_t mode, const Matrix* transfer, bool
         return true;
     }
     List(kid);
+    sweep.Forget();
     Node::AddKid(kid, mode, transfer, false);
     // Its volume may have been computed on the way in.
     bounds.Moved(kid);
@@ -315,6 +329,7 @@ void ListContainer::RemoveKid(Node* kid) {
     if (!kids.Remove(kid)) {
         return;
     }
+    sweep.Forget();
     bounds.Left(kid);
     if (Reach(kid) > radius - kEpsilon) {
         ComponentChanged(this, ChangeReason::kBodyMoved);

@@ -5,6 +5,7 @@
 #include "scene/BoundsRecord.h"
 #include "scene/Light.h"
 #include "scene/Container.h"
+#include "scene/KidSweep.h"
 #include "scene/NodeList.h"
 
 struct RayQuery;
@@ -104,7 +105,10 @@ protected:
     // now; AddKid tells the record again once the kid has come.
     void List(Node* kid);
     // A kid moved without the bounds being recomputed.
-    void NoteKidMoved(const Node* kid) { bounds.Moved(kid); }
+    void NoteKidMoved(const Node* kid) {
+        bounds.Moved(kid);
+        sweep.Forget();
+    }
     // One kid of the collision pass: skipped when it is the excluded node or
     // the moving one or offers none of the collider's flags, else made the
     // collider's other node and collided when the two spheres overlap.
@@ -120,6 +124,8 @@ private:
     // A member, held once for good so that no counted handle destroys it.
     LightSet lights;
     BoundsRecord bounds;
+    // The kids by place for the collision pass under way.
+    KidSweep sweep;
     // Holds not yet released, and whether a change under them left the
     // centre and radius behind the kids.
     int32_t boundsHeld = 0;

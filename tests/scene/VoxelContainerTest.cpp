@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <set>
 #include <utility>
@@ -247,14 +248,24 @@ TEST(VoxelContainer, RayCastsEqualThePlainListWalk) {
 
 namespace {
 
-// A kid that notes each node the collision pass brings to it.
+using Meetings = std::vector<std::pair<Node*, Node*>>;
+
+// A kid that notes, in order, each node the collision pass brings to it.
 class MeetingNode : public Node {
 public:
     void Collide(Node* other, DiscreteCollider&, Node*, const Ref<Component>*, int32_t) override {
-        met->insert({other, this});
+        met->push_back({other, this});
     }
-    std::set<std::pair<Node*, Node*>>* met = nullptr;
+    Meetings* met = nullptr;
 };
+
+std::set<std::pair<Node*, Node*>> AsSet(const Meetings& met) {
+    return {met.begin(), met.end()};
+}
+
+void MoveTo(Node* node, const Vector& to) {
+    Property::ForObject(node).Find(String::Wrap("Position")).SetVector(to);
+}
 
 class SilentCollider : public DiscreteCollider {
 public:
@@ -262,28 +273,41 @@ public:
     void AddIntersection(Node*, Shape*, Node*, Shape*) override {}
 };
 
+// Solid kids at random places in the box |x| <= width, 0 <= y <= height,
+// |z| <= depth, of random sizes, that note their meetings in met; every
+// hugeEvery-th one has the huge radius.
+std::vector<MeetingNode*> AddMeetingKids(ListContainer* container, Meetings& met, int kids, std::mt19937& random,
+                                         const Vector& extent, int hugeEvery, float hugeRadius) {
+    std::uniform_real_distribution<float> along(-extent.x, extent.x);
+    std::uniform_real_distribution<float> up(0.0f, extent.y);
+    std::uniform_real_distribution<float> deep(-extent.z, extent.z);
+    std::uniform_real_distribution<float> size(0.3f, 1.2f);
+    std::vector<MeetingNode*> nodes;
+    for (int i = 0; i < kids; ++i) {
+        MeetingNode* node = new MeetingNode();
+        node->met = &met;
+        node->local.SetRow(3, {along(random), up(random), deep(random)});
+        node->RecomputeWorld();
+        node->AddComponent(new TestShape(0, i % hugeEvery == 0 ? hugeRadius : size(random)), true);
+        node->flags |= ComponentFlag::kSolid;
+        container->AddKid(node, ParentMode::kKeepLocal, nullptr, true);
+        nodes.push_back(node);
+    }
+    return nodes;
+}
+
 TEST(VoxelCollision, TheGridMeetsTheSamePairsAsTheList) {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> along(-15.0f, 15.0f);
     std::uniform_real_distribution<float> up(0.0f, 20.0f);
     std::uniform_real_distribution<float> deep(-2.0f, 2.0f);
-    std::uniform_real_distribution<float> size(0.3f, 1.2f);
     for (const int kids : {50, 120, 300, 500}) {
         SCOPED_TRACE(kids);
         Ref<VoxelContainer> container = new VoxelContainer();
-        std::set<std::pair<Node*, Node*>> met;
-        std::vector<MeetingNode*> nodes;
-        for (int i = 0; i < kids; ++i) {
-            MeetingNode* node = new MeetingNode();
-            node->met = &met;
-            node->local.SetRow(3, {along(random), up(random), deep(random)});
-            node->RecomputeWorld();
-            // Now and then one too large for any cell.
-            node->AddComponent(new TestShape(0, i % 23 == 0 ? 6.0f : size(random)), true);
-            node->flags |= ComponentFlag::kSolid;
-            container->AddKid(node, ParentMode::kKeepLocal, nullptr, true);
-            nodes.push_back(node);
-        }
+        Meetings met;
+        // Now and then one too large for any cell.
+        const std::vector<MeetingNode*> nodes =
+            AddMeetingKids(container, met, kids, random, {15.0f, 20.0f, 2.0f}, 23, 6.0f);
         {
             LogCapture quiet;
             Start(container);
@@ -291,8 +315,7 @@ TEST(VoxelCollision, TheGridMeetsTheSamePairsAsTheList) {
         ASSERT_TRUE(container->IsBuilt());
         // Some move after the grid was built, some far out of it.
         for (int i = 0; i < kids; i += 3) {
-            const Vector to = {along(random) * (i % 9 == 0 ? 3.0f : 1.0f), up(random), deep(random)};
-            Property::ForObject(nodes[i]).Find(String::Wrap("Position")).SetVector(to);
+            MoveTo(nodes[i], {along(random) * (i % 9 == 0 ? 3.0f : 1.0f), up(random), deep(random)});
         }
         std::set<std::pair<Node*, Node*>> listed;
         SilentCollider collider;
@@ -304,22 +327,62 @@ TEST(VoxelCollision, TheGridMeetsTheSamePairsAsTheList) {
             for (size_t i = 0; i < nodes.size(); ++i) {
                 MeetingNode* moving = nodes[i];
                 if (pass && i % 5 == 0) {
-                    const Vector to = moving->WorldPosition() + Vector{0.7f, -0.4f, 0.0f};
-                    Property::ForObject(moving).Find(String::Wrap("Position")).SetVector(to);
+                    MoveTo(moving, moving->WorldPosition() + Vector{0.7f, -0.4f, 0.0f});
                 }
                 collider.moving = moving;
                 collider.radius = moving->radius;
                 met.clear();
                 container->Collide(moving, collider, moving, nullptr, 0);
-                const std::set<std::pair<Node*, Node*>> byGrid = met;
+                const std::set<std::pair<Node*, Node*>> byGrid = AsSet(met);
                 met.clear();
                 container->ListContainer::Collide(moving, collider, moving, nullptr, 0);
-                EXPECT_EQ(byGrid, met) << pass;
+                EXPECT_EQ(byGrid, AsSet(met)) << pass;
                 listed.insert(met.begin(), met.end());
             }
         }
         // Enough overlaps that the comparison says something.
         EXPECT_GT(listed.size(), static_cast<size_t>(kids / 2));
+    }
+}
+
+// Within a pass the container sorts its kids by place once enough bodies
+// ask; each body must still meet the very kids the plain walk brings it, in
+// the walk's order, so the pass reports its pairs as it did. Some kids are
+// huge (walls), one sits at no finite place, and some move during the pass
+// (as a swept body does).
+TEST(ListCollision, APassMeetsTheSameKidsInTheSameOrderAsThePlainWalk) {
+    std::mt19937 random(11);
+    for (const int kids : {50, 120, 300, 500}) {
+        SCOPED_TRACE(kids);
+        Ref<ListContainer> container = new ListContainer();
+        Meetings met;
+        const std::vector<MeetingNode*> nodes =
+            AddMeetingKids(container, met, kids, random, {20.0f, 25.0f, 1.0f}, 31, 30.0f);
+        MoveTo(nodes[kids / 2], {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f});
+        SilentCollider collider;
+        collider.flagsMask = ComponentFlag::kSolid;
+        size_t total = 0;
+        for (const uint32_t pass : {5u, 6u}) {
+            for (size_t i = 0; i < nodes.size(); ++i) {
+                MeetingNode* moving = nodes[i];
+                if (pass == 6u && i % 7 == 0) {
+                    MoveTo(moving, moving->WorldPosition() + Vector{1.1f, -0.6f, 0.0f});
+                }
+                collider.moving = moving;
+                collider.radius = moving->radius;
+                met.clear();
+                collider.pass = 0;
+                container->Collide(moving, collider, moving, nullptr, 0);
+                const Meetings walked = met;
+                met.clear();
+                collider.pass = pass;
+                container->Collide(moving, collider, moving, nullptr, 0);
+                ASSERT_EQ(walked, met) << pass << " " << i;
+                total += met.size();
+            }
+        }
+        // Enough meetings that the comparison says something.
+        EXPECT_GT(total, static_cast<size_t>(2 * kids));
     }
 }
 
