@@ -10,6 +10,8 @@
 //   play_through --search LABEL   plays up to the hole of the label, then
 //                                 tries aims until one ends the hole as its
 //                                 script says, and prints its script line
+//   play_through --editor         from the title straight to the editor
+//                                 visit, checked, then exits
 //
 // For a developer: TQ_PLAY_TRACE=1 says each shot and the flight;
 // TQ_PLAY_TRY=dx,dy makes a search try that one drag only; TQ_PLAY_SCREENS=n
@@ -28,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "Checks.h"
+#include "EditorVisit.h"
 #include "HoleScripts.h"
 #include "ProgramRun.h"
 #include "backend/GLDriver.h"
@@ -63,17 +67,6 @@ bool Tracing() {
 const char* const kDesignedErrors[] = {
     "**ERR** Unable to resolve script User.init",
     "**ERR** Work out when/how to calculate ParticleSystem volume",
-};
-
-// The failures of a run, said as they happen.
-struct Checks {
-    int32_t failures = 0;
-    void Expect(bool holds, const std::string& what) {
-        if (!holds) {
-            ++failures;
-            std::fprintf(stderr, "play-through: FAILED: %s\n", what.c_str());
-        }
-    }
 };
 
 std::string ModeList(const std::vector<int32_t>& modes) {
@@ -391,6 +384,9 @@ void FirstRun(PlayThrough& play, ProgramRun& run, Checks& checks) {
     if (play.Going()) {
         checks.Expect(run.Game().results.celebrate != 0, "no celebration banner at the end of the first course");
     }
+    if (play.Going()) {
+        EditorVisit(run, checks).Run();
+    }
 }
 
 // The second run: the progress the first one saved is read back.
@@ -412,7 +408,7 @@ void ResumedRun(ProgramRun& run, Checks& checks) {
 
 // The program run to its end in a child process; its failures are the
 // status.
-int32_t RunProgram(const std::string& folder, const std::string& searched, bool resume) {
+int32_t RunProgram(const std::string& folder, const std::string& searched, bool resume, bool editorOnly) {
     std::map<std::string, HoleScript> scripts;
     if (!ReadHoleScripts(kScripts, scripts)) {
         return 1;
@@ -426,6 +422,10 @@ int32_t RunProgram(const std::string& folder, const std::string& searched, bool 
     PlayThrough play(run, scripts, checks, searched);
     if (resume) {
         ResumedRun(run, checks);
+    } else if (editorOnly) {
+        run.Note("title");
+        checks.Expect(run.WaitForMode(WobbleUI::kTitle, 600), "no title");
+        EditorVisit(run, checks).Run();
     } else {
         FirstRun(play, run, checks);
     }
@@ -444,11 +444,11 @@ int32_t RunProgram(const std::string& folder, const std::string& searched, bool 
     return checks.failures == 0 ? 0 : 1;
 }
 
-int32_t InChild(const std::string& folder, const std::string& searched, bool resume) {
+int32_t InChild(const std::string& folder, const std::string& searched, bool resume, bool editorOnly = false) {
     std::fflush(stdout);
     const pid_t child = fork();
     if (child == 0) {
-        _exit(RunProgram(folder, searched, resume));
+        _exit(RunProgram(folder, searched, resume, editorOnly));
     }
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child) {
@@ -462,17 +462,18 @@ int32_t InChild(const std::string& folder, const std::string& searched, bool res
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::string searched;
+    const bool editorOnly = argc == 2 && std::strcmp(argv[1], "--editor") == 0;
     if (argc == 3 && std::strcmp(argv[1], "--search") == 0) {
         searched = argv[2];
-    } else if (argc != 1) {
-        std::fprintf(stderr, "usage: %s [--search LABEL]\n", argv[0]);
+    } else if (argc != 1 && !editorOnly) {
+        std::fprintf(stderr, "usage: %s [--search LABEL | --editor]\n", argv[0]);
         return 2;
     }
     namespace fs = std::filesystem;
     const std::string folder = (fs::temp_directory_path() / ("tq_play_" + std::to_string(getpid()))).string() + "/";
     fs::create_directories(folder);
-    int32_t status = InChild(folder, searched, false);
-    if (searched.empty() && status == 0) {
+    int32_t status = InChild(folder, searched, false, editorOnly);
+    if (searched.empty() && !editorOnly && status == 0) {
         status = InChild(folder, searched, true);
     }
     std::error_code ignored;
