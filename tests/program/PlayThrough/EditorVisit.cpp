@@ -349,6 +349,9 @@ bool EditorVisit::ExitEditor() {
     checks.Expect(left, "editor: \"Exit Editor\" did not return to the stunt list (mode " +
                             std::to_string(run.UI().Mode()) + ")");
     checks.Expect(Overlay::IsShown(&run.UI()), "editor: the game's interface is not back");
+    checks.Expect(run.UI().Mode() == WobbleUI::kTitle && !Game().IsPaused(),
+                  "editor: the stunt list shows in mode " + std::to_string(run.UI().Mode()) +
+                      (Game().IsPaused() ? ", paused" : ""));
     checks.Expect(!editor.Undos().UndoHead() && !editor.Undos().RedoHead(), "editor: the history outlived the editor");
     return left;
 }
