@@ -89,6 +89,7 @@ bool EditorVisit::ReachMainMenu() {
     WobbleUI& ui = run.UI();
     // Back through whatever screen shows: results, the lists, the options.
     const int32_t ways[][2] = {{WobbleUI::kMenu, ProgramRun::kAnyValue},
+                               {WobbleUI::kCourseList, ProgramRun::kAnyValue},
                                {WobbleUI::kCourseListFromHoles, ProgramRun::kAnyValue},
                                {WobbleUI::kEditCourse, -1},
                                {WobbleUI::kMainMenu, ProgramRun::kAnyValue}};

@@ -12,6 +12,9 @@
 //                                 script says, and prints its script line
 //   play_through --editor         from the title straight to the editor
 //                                 visit, checked, then exits
+//   play_through --progress       at the title marks the first course
+//                                 complete and saves, for the resumed run
+//                                 that follows
 //
 // For a developer: TQ_PLAY_TRACE=1 says each shot and the flight;
 // TQ_PLAY_TRY=dx,dy makes a search try that one drag only; TQ_PLAY_SCREENS=n
@@ -406,9 +409,26 @@ void ResumedRun(ProgramRun& run, Checks& checks) {
     }
 }
 
+// For a developer: the progress the first run leaves (the first course
+// complete, a star found in each of its first three holes), saved.
+void CompleteFirstCourse(ProgramRun& run, Checks& checks) {
+    Tumblequince& game = run.Game();
+    checks.Expect(game.courses.Count() > 0, "no courses to complete");
+    for (int32_t i = 0; game.courses.Count() > 0 && i < game.courses[0]->holes.Count(); ++i) {
+        HoleInfo& hole = *game.courses[0]->holes[i];
+        hole.completeCount = 1;
+        if (i < 3 && hole.tokens.Size() > 0) {
+            hole.tokens.Set(0);
+        }
+    }
+    game.progressDirty = 1;
+    game.SaveState();
+}
+
 // The program run to its end in a child process; its failures are the
-// status.
-int32_t RunProgram(const std::string& folder, const std::string& searched, bool resume, bool editorOnly) {
+// status. A developer's shortcut ("--editor", "--progress") goes from the
+// title to its own step.
+int32_t RunProgram(const std::string& folder, const std::string& searched, bool resume, const std::string& shortcut) {
     std::map<std::string, HoleScript> scripts;
     if (!ReadHoleScripts(kScripts, scripts)) {
         return 1;
@@ -422,10 +442,14 @@ int32_t RunProgram(const std::string& folder, const std::string& searched, bool 
     PlayThrough play(run, scripts, checks, searched);
     if (resume) {
         ResumedRun(run, checks);
-    } else if (editorOnly) {
+    } else if (!shortcut.empty()) {
         run.Note("title");
         checks.Expect(run.WaitForMode(WobbleUI::kTitle, 600), "no title");
-        EditorVisit(run, checks).Run();
+        if (shortcut == "--editor") {
+            EditorVisit(run, checks).Run();
+        } else {
+            CompleteFirstCourse(run, checks);
+        }
     } else {
         FirstRun(play, run, checks);
     }
@@ -444,11 +468,12 @@ int32_t RunProgram(const std::string& folder, const std::string& searched, bool 
     return checks.failures == 0 ? 0 : 1;
 }
 
-int32_t InChild(const std::string& folder, const std::string& searched, bool resume, bool editorOnly = false) {
+int32_t InChild(const std::string& folder, const std::string& searched, bool resume,
+                const std::string& shortcut = std::string()) {
     std::fflush(stdout);
     const pid_t child = fork();
     if (child == 0) {
-        _exit(RunProgram(folder, searched, resume, editorOnly));
+        _exit(RunProgram(folder, searched, resume, shortcut));
     }
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child) {
@@ -462,18 +487,20 @@ int32_t InChild(const std::string& folder, const std::string& searched, bool res
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::string searched;
-    const bool editorOnly = argc == 2 && std::strcmp(argv[1], "--editor") == 0;
+    std::string shortcut;
     if (argc == 3 && std::strcmp(argv[1], "--search") == 0) {
         searched = argv[2];
-    } else if (argc != 1 && !editorOnly) {
-        std::fprintf(stderr, "usage: %s [--search LABEL | --editor]\n", argv[0]);
+    } else if (argc == 2 && (std::strcmp(argv[1], "--editor") == 0 || std::strcmp(argv[1], "--progress") == 0)) {
+        shortcut = argv[1];
+    } else if (argc != 1) {
+        std::fprintf(stderr, "usage: %s [--search LABEL | --editor | --progress]\n", argv[0]);
         return 2;
     }
     namespace fs = std::filesystem;
     const std::string folder = (fs::temp_directory_path() / ("tq_play_" + std::to_string(getpid()))).string() + "/";
     fs::create_directories(folder);
-    int32_t status = InChild(folder, searched, false, editorOnly);
-    if (searched.empty() && !editorOnly && status == 0) {
+    int32_t status = InChild(folder, searched, false, shortcut);
+    if (searched.empty() && shortcut != "--editor" && status == 0) {
         status = InChild(folder, searched, true);
     }
     std::error_code ignored;
