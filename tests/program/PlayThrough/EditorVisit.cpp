@@ -293,22 +293,9 @@ bool EditorVisit::PlayTest() {
                   "editor: the editor still shows over the play test");
     checks.Expect(game.hole && game.hole.Get() != edited, "editor: the play test plays the edited hole itself");
     // Through the hole's tutorial, should it show, to its opening.
-    for (int32_t i = 0; i < kScreenPasses && ui.Mode() != WobbleUI::kHoleOpening; ++i) {
-        if ((ui.Mode() == WobbleUI::kDialog || ui.Mode() == WobbleUI::kPlayDialog) &&
-            run.FindCommand(WobbleUI::kEnterMode, WobbleUI::kHoleOpening)) {
-            run.TapCommand(WobbleUI::kEnterMode, WobbleUI::kHoleOpening);
-            continue;
-        }
-        run.Pass();
-    }
-    checks.Expect(ui.Mode() == WobbleUI::kHoleOpening,
-                  "editor: the play test has no opening (mode " + std::to_string(ui.Mode()) + ")");
-    run.WaitForInput();
-    run.Passes(20);
-    int32_t free[2];
-    run.FreePoint(free);
-    run.Tap(free[0], free[1]);
-    const bool playing = run.WaitForMode(WobbleUI::kPlaying, 60);
+    const bool opened = run.ReachOpening(kScreenPasses);
+    checks.Expect(opened, "editor: the play test has no opening (mode " + std::to_string(ui.Mode()) + ")");
+    const bool playing = run.TapIntoPlay();
     checks.Expect(playing, "editor: the play test does not play (mode " + std::to_string(ui.Mode()) + ")");
     if (!playing) {
         return false;

@@ -148,26 +148,9 @@ public:
 private:
     // Through the tutorial and the opening pop-up into play.
     bool ReachPlay(const std::string& label) {
-        for (int32_t i = 0; i < 600; ++i) {
-            const int32_t mode = run.UI().Mode();
-            if (mode == WobbleUI::kHoleOpening) {
-                break;
-            }
-            if ((mode == WobbleUI::kDialog || mode == WobbleUI::kPlayDialog) &&
-                run.FindCommand(WobbleUI::kEnterMode, WobbleUI::kHoleOpening)) {
-                run.TapCommand(WobbleUI::kEnterMode, WobbleUI::kHoleOpening);
-                continue;
-            }
-            run.Pass();
-        }
-        checks.Expect(run.UI().Mode() == WobbleUI::kHoleOpening,
-                      label + ": no opening pop-up (mode " + std::to_string(run.UI().Mode()) + ")");
-        run.WaitForInput();
-        run.Passes(20);
-        int32_t free[2];
-        run.FreePoint(free);
-        run.Tap(free[0], free[1]);
-        const bool playing = run.WaitForMode(WobbleUI::kPlaying, 60);
+        const bool opened = run.ReachOpening(600);
+        checks.Expect(opened, label + ": no opening pop-up (mode " + std::to_string(run.UI().Mode()) + ")");
+        const bool playing = run.TapIntoPlay();
         checks.Expect(playing, label + ": the opening's tap did not start play (mode " +
                                    std::to_string(run.UI().Mode()) + ")");
         if (!playing) {

@@ -306,3 +306,28 @@ void ProgramRun::TapWidget(const Widget& widget) {
     Middle(widget, point);
     Tap(point[0], point[1]);
 }
+
+bool ProgramRun::ReachOpening(int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t mode = UI().Mode();
+        if (mode == WobbleUI::kHoleOpening) {
+            return true;
+        }
+        if ((mode == WobbleUI::kDialog || mode == WobbleUI::kPlayDialog) &&
+            FindCommand(WobbleUI::kEnterMode, WobbleUI::kHoleOpening)) {
+            TapCommand(WobbleUI::kEnterMode, WobbleUI::kHoleOpening);
+            continue;
+        }
+        Pass();
+    }
+    return UI().Mode() == WobbleUI::kHoleOpening;
+}
+
+bool ProgramRun::TapIntoPlay() {
+    WaitForInput();
+    Passes(20);
+    int32_t free[2];
+    FreePoint(free);
+    Tap(free[0], free[1]);
+    return WaitForMode(WobbleUI::kPlaying, 60);
+}

@@ -94,6 +94,12 @@ public:
     bool TapCommandIn(WidgetContainer& root, int32_t command, int32_t value = kAnyValue, int32_t passes = 300);
     // Taps the widget's middle.
     void TapWidget(const Widget& widget);
+    // Passes, through a tutorial's dialogs, until the hole's opening pop-up
+    // shows; false when the passes ran out first.
+    bool ReachOpening(int32_t passes);
+    // Once the opening takes input, the tap where no widget is that starts
+    // play; false when play did not start.
+    bool TapIntoPlay();
 
 private:
     void PushButton(uint32_t type, int32_t x, int32_t y);
