@@ -3,9 +3,9 @@
 #include <SDL2/SDL.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <cstdio>
 #include <sstream>
 
 #include "Checks.h"
@@ -42,6 +42,11 @@ std::string Said(const Vector& at) {
 // A placement as the hole file writes it.
 std::string PositionElement(const Vector& at) {
     return "<Position>" + Said(at) + "</Position>";
+}
+
+// The characters of the text; empty for the empty String, which has none.
+std::string Plain(const String& text) {
+    return text.IsEmpty() ? std::string() : std::string(text.Text());
 }
 
 bool Near(const Vector& a, const Vector& b) {
@@ -128,8 +133,7 @@ bool EditorVisit::EnterBuildCode() {
         return false;
     }
     run.TypeText("Kix");
-    checks.Expect(code.Code() == "Kix", std::string("editor: the code line holds \"") +
-                                                          code.Code().Text() + "\", not \"Kix\"");
+    checks.Expect(code.Code() == "Kix", "editor: the code line holds \"" + Plain(code.Code()) + "\", not \"Kix\"");
     run.PressKey(SDLK_RETURN);
     checks.Expect(!run.System().KeyboardDevice().IsShown(), "editor: the keyboard stayed after the code");
     checks.Expect(Game().build == 1, "editor: \"Kix\" did not switch the Build setting on");
@@ -237,7 +241,7 @@ std::string EditorVisit::SavedHole() const {
     if (!record || !fs::exists("data", error)) {
         return std::string();
     }
-    const std::string map = record->map.Text();
+    const std::string map = Plain(record->map);
     for (fs::recursive_directory_iterator it("data", error), end; !error && it != end; it.increment(error)) {
         if (it->is_regular_file() && it->path().stem().string() == map) {
             std::ifstream file(it->path());
