@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "animation/Animator.h"
 #include "game/GameKinds.h"
 #include "game/Hole.h"
 #include "game/HoleInfo.h"
@@ -14,6 +15,8 @@
 #include "game/ParticlePresets.h"
 #include "game/WobbleCourse.h"
 #include "game/objects/Barrel.h"
+#include "game/objects/Flipper.h"
+#include "game/objects/GameSignals.h"
 #include "game/objects/Tee.h"
 #include "game/objects/Token.h"
 #include "game/objects/WobbleSolver.h"
@@ -446,6 +449,13 @@ TEST_F(CourseContent, EveryHoleLoadsStartsAndRunsTenSecondsUntouched) {
             backdrop += (kid->flags & Hole::kTemplateNode) ? 1 : 0;
             if (&course == game->courses[0].Get()) {
                 firstCourseClasses.insert(kid->GetClass()->name.Text());
+                // A flipper swings by the animation it plays: without it
+                // the paddle never moves.
+                if (kid->IsA(Flipper::StaticClass())) {
+                    Animator* animator = ObjectCast<Animator>(kid->FindComponent(Animator::StaticClass()));
+                    EXPECT_TRUE(animator && animator->FindAnimation(GameSignals::Fire(), 0, 0))
+                        << Text(kid->GetName());
+                }
             }
         }
         EXPECT_GE(backdrop, 2);

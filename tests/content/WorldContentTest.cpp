@@ -74,9 +74,11 @@ TEST_F(WorldContent, EveryGameObjectHasOneTileWithItsAnimationsAndTheSceneryCarr
             EXPECT_TRUE(ids.count(id)) << cannon << " " << id;
         }
     }
-    for (const char* activated : {"Barrel", "Goal", "Star", "Flipper", "Bumper", "Crate", "Bomb"}) {
+    for (const char* activated : {"Barrel", "Goal", "Star", "Bumper", "Crate", "Bomb"}) {
         EXPECT_TRUE(AnimationIds(byName[activated]).count("Activate")) << activated;
     }
+    // A flipper swings by its "Fire".
+    EXPECT_EQ(AnimationIds(byName["Flipper"]), std::set<std::string>{"Fire"});
     Shape* collision = ObjectCast<Shape>(byName["Bubble"]->FindComponentByName(String::Wrap("Collision")));
     ASSERT_TRUE(collision);
     EXPECT_EQ(collision->GetClass()->name.Text(), std::string("Sphere"));

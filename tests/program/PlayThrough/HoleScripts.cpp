@@ -42,3 +42,15 @@ bool ReadHoleScripts(const std::string& path, std::map<std::string, HoleScript>&
     }
     return true;
 }
+
+std::string StepLine(const ScriptStep& step) {
+    switch (step.kind) {
+        case ScriptStep::kShot:
+            return "shot " + std::to_string(step.a) + " " + std::to_string(step.b);
+        case ScriptStep::kWait:
+            return "wait " + std::to_string(step.a);
+        case ScriptStep::kTap:
+            return "tap " + std::to_string(step.a);
+    }
+    return std::string();
+}

@@ -25,3 +25,5 @@ struct HoleScript {
 // its steps: "shot <dx> <dy>", "wait <passes>", "tap <passes>"; '#' starts a
 // comment. False, with the line printed, for a line it cannot read.
 bool ReadHoleScripts(const std::string& path, std::map<std::string, HoleScript>& scripts);
+// The step as its script's line, without the line's end.
+std::string StepLine(const ScriptStep& step);

@@ -38,6 +38,7 @@
 #include "HoleScripts.h"
 #include "ProgramRun.h"
 #include "backend/GLDriver.h"
+#include "core/Random.h"
 #include "game/HoleInfo.h"
 #include "game/Tumblequince.h"
 #include "game/WobbleCourse.h"
@@ -59,6 +60,10 @@ const char kScripts[] = TQ_PLAY_SCRIPTS;
 constexpr int32_t kDragPasses = 12;
 constexpr int32_t kHolePasses = 2400;
 
+// The generator's state as each hole's opening shows, whatever came before:
+// a hole's script holds on its own, and a search may go straight to it.
+constexpr uint32_t kHoleSeed = 20261215u;
+
 // With TQ_PLAY_TRACE set the shots and the character's flight are said.
 bool Tracing() {
     return std::getenv("TQ_PLAY_TRACE") != nullptr;
@@ -71,6 +76,13 @@ const char* const kDesignedErrors[] = {
     "**ERR** Unable to resolve script User.init",
     "**ERR** Work out when/how to calculate ParticleSystem volume",
 };
+
+// A hole's label: its course's file name and its number from 1, as
+// "FirstFlight3" for the third hole of "Courses/FirstFlight.cog".
+std::string HoleLabel(const Tumblequince& game, int32_t course, int32_t hole) {
+    const String& file = game.courses[course]->fileName;
+    return std::string(file.Text() ? file.Text() : "", static_cast<size_t>(file.Length())) + std::to_string(hole + 1);
+}
 
 std::string ModeList(const std::vector<int32_t>& modes) {
     std::string text;
@@ -144,12 +156,14 @@ public:
     }
 
     void Stop() { stopped = true; }
+    const std::string& Searched() const { return searched; }
 
 private:
     // Through the tutorial and the opening pop-up into play.
     bool ReachPlay(const std::string& label) {
         const bool opened = run.ReachOpening(600);
         checks.Expect(opened, label + ": no opening pop-up (mode " + std::to_string(run.UI().Mode()) + ")");
+        RandomSeed = kHoleSeed;
         const bool playing = run.TapIntoPlay();
         checks.Expect(playing, label + ": the opening's tap did not start play (mode " +
                                    std::to_string(run.UI().Mode()) + ")");
@@ -192,26 +206,33 @@ private:
         }
     }
 
+    // The passes a step lets go by before it acts.
+    static int32_t Lead(const ScriptStep& step) { return step.kind == ScriptStep::kShot ? 0 : step.a; }
+
+    // What a step does once its passes have gone by.
+    void Act(const ScriptStep& step) {
+        switch (step.kind) {
+            case ScriptStep::kShot:
+                // As the search took it: from the loaded tee with the
+                // camera settled, so the drag means the same pull.
+                BackAtTee();
+                Shot(step.a, step.b);
+                break;
+            case ScriptStep::kWait:
+                break;
+            case ScriptStep::kTap: {
+                int32_t free[2];
+                run.FreePoint(free);
+                run.Tap(free[0], free[1]);
+                break;
+            }
+        }
+    }
+
     void RunSteps(const HoleScript& script) {
         for (const ScriptStep& step : script.steps) {
-            switch (step.kind) {
-                case ScriptStep::kShot:
-                    // As the search took it: from the loaded tee with the
-                    // camera settled, so the drag means the same pull.
-                    BackAtTee();
-                    Shot(step.a, step.b);
-                    break;
-                case ScriptStep::kWait:
-                    run.Passes(step.a);
-                    break;
-                case ScriptStep::kTap: {
-                    run.Passes(step.a);
-                    int32_t free[2];
-                    run.FreePoint(free);
-                    run.Tap(free[0], free[1]);
-                    break;
-                }
-            }
+            run.Passes(Lead(step));
+            Act(step);
         }
     }
 
@@ -227,7 +248,8 @@ private:
     }
 
     // Back at the tee with the interface playing; a pop-up on the way (the
-    // fifth attempt's help) is closed.
+    // fifth attempt's help) is closed. The loaded tee says it, not the shot
+    // state: a hole just opened keeps the one its predecessor left.
     void BackAtTee() {
         Tumblequince& game = run.Game();
         for (int32_t i = 0; i < kHolePasses; ++i) {
@@ -236,11 +258,14 @@ private:
                 run.TapCommand(WobbleUI::kResume);
                 continue;
             }
-            if (mode == WobbleUI::kPlaying && game.shotState == Tumblequince::kBeforeLaunch && game.GetTee() &&
-                game.GetTee()->State() == Tee::kLoaded) {
+            if (mode == WobbleUI::kPlaying && game.GetTee() && game.GetTee()->State() == Tee::kLoaded) {
                 break;
             }
             run.Pass();
+        }
+        if (Tracing()) {
+            std::printf("play-through: at the tee at pass %d: mode %d, shot %d, tee %d\n", run.PassCount(),
+                        run.UI().Mode(), game.shotState, game.GetTee() ? game.GetTee()->State() : -1);
         }
         run.Passes(30);
     }
@@ -248,7 +273,7 @@ private:
     // One attempt: the results mode it ended in (0 for none), and how far
     // towards the goal the character got where it last came down through
     // the goal's height (or where the shot ended), as a part of the way.
-    int32_t Attempt(int32_t dx, int32_t dy, float& reached) {
+    int32_t Attempt(int32_t dx, int32_t dy, const HoleScript& after, float& reached) {
         Tumblequince& game = run.Game();
         BackAtTee();
         const Vector tee = game.GetTee()->WorldPosition();
@@ -258,7 +283,15 @@ private:
         reached = 0.0f;
         float lastY = tee.y;
         bool launched = false;
+        size_t next = 0;
+        int32_t waited = 0;
         for (int32_t i = 0; i < kHolePasses; ++i) {
+            // The steps after the shot, each in its pass, as RunSteps takes
+            // them.
+            while (next < after.steps.size() && waited >= Lead(after.steps[next])) {
+                Act(after.steps[next++]);
+                waited = 0;
+            }
             const int32_t mode = run.UI().Mode();
             if (mode == WobbleUI::kResults || mode == WobbleUI::kTargetResults) {
                 return mode;
@@ -283,9 +316,7 @@ private:
                 break;
             }
             run.Pass();
-        }
-        if (game.shotState == Tumblequince::kLaunched && run.UI().Mode() == WobbleUI::kPlaying) {
-            game.Retry();
+            ++waited;
         }
         return 0;
     }
@@ -296,10 +327,21 @@ private:
     void Search(const std::string& label) {
         const auto found = scripts.find(label);
         const int32_t endMode = found != scripts.end() ? found->second.endMode : WobbleUI::kResults;
+        // The steps after the script's first shot (a tap that fires a
+        // cannon, say) follow every drag tried, as they stand.
+        HoleScript after;
+        if (found != scripts.end()) {
+            const std::vector<ScriptStep>& steps = found->second.steps;
+            for (size_t i = 0; i < steps.size(); ++i) {
+                if (steps[i].kind == ScriptStep::kShot) {
+                    after.steps.assign(steps.begin() + static_cast<std::ptrdiff_t>(i) + 1, steps.end());
+                    break;
+                }
+            }
+        }
         Tumblequince& game = run.Game();
         int32_t teePixel[2];
         int32_t goalPixel[2] = {0, 0};
-        BackAtTee();
         run.System().ScreenViewport().WorldToScreen(teePixel, game.GetTee()->WorldPosition());
         if (game.goals.Count() > 0) {
             run.System().ScreenViewport().WorldToScreen(goalPixel, game.goals[0]->WorldPosition());
@@ -312,9 +354,9 @@ private:
             int32_t dy = 0;
             if (std::sscanf(only, "%d,%d", &dx, &dy) == 2) {
                 float reached = 0.0f;
-                const int32_t mode = Attempt(dx, dy, reached);
-                std::printf("play-through: aim %d %d: mode %d, %.2f of the way\n", dx, dy, mode,
-                            static_cast<double>(reached));
+                const int32_t mode = Attempt(dx, dy, after, reached);
+                std::printf("play-through: aim %d %d: mode %d, %.2f of the way (pass %d)\n", dx, dy, mode,
+                            static_cast<double>(reached), run.PassCount());
             }
             angles.clear();
         }
@@ -327,16 +369,26 @@ private:
                 const int32_t dx = static_cast<int32_t>(std::lround(away * length * std::cos(turn)));
                 const int32_t dy = static_cast<int32_t>(std::lround(length * std::sin(turn)));
                 float reached = 0.0f;
-                const int32_t mode = Attempt(dx, dy, reached);
-                std::printf("play-through: aim %d %d: mode %d, %.2f of the way\n", dx, dy, mode,
-                            static_cast<double>(reached));
+                const int32_t mode = Attempt(dx, dy, after, reached);
+                std::printf("play-through: aim %d %d: mode %d, %.2f of the way (pass %d)\n", dx, dy, mode,
+                            static_cast<double>(reached), run.PassCount());
                 if (mode == endMode) {
                     std::printf("play-through: found:\nhole %s %d\nshot %d %d\n", label.c_str(), mode, dx, dy);
+                    for (const ScriptStep& step : after.steps) {
+                        std::printf("%s\n", StepLine(step).c_str());
+                    }
                     return;
                 }
+                // Every drag is tried as the run takes it: from the hole's
+                // opening, with the generator and the camera as they are
+                // there.
                 if (mode != 0) {
                     run.TapCommand(WobbleUI::kReplay);
-                    ReachPlay(label);
+                } else {
+                    game.PlayHole(game.holeRecord, true);
+                }
+                ReachPlay(label);
+                if (mode != 0) {
                     continue;
                 }
                 (reached < 1.0f ? shortest : longest) = length;
@@ -352,6 +404,51 @@ private:
     bool stopped = false;
 };
 
+// A search goes straight to its hole: the holes before it in the course
+// are marked complete (and, for a later course, every hole of the courses
+// before it is complete with its stars found), and the hole is opened from
+// its course's hole list. Each hole starts from the same generator state,
+// so what the search finds plays the same way after the holes before it.
+void StraightTo(PlayThrough& play, ProgramRun& run, Checks& checks, const std::string& label) {
+    Tumblequince& game = run.Game();
+    int32_t courseIndex = -1;
+    int32_t holeIndex = -1;
+    for (int32_t c = 0; c < game.courses.Count() && courseIndex < 0; ++c) {
+        const WobbleCourse& course = *game.courses[c];
+        for (int32_t h = 0; h < course.holes.Count(); ++h) {
+            if (label == HoleLabel(game, c, h)) {
+                courseIndex = c;
+                holeIndex = h;
+            }
+        }
+    }
+    checks.Expect(courseIndex >= 0, "no hole of the label " + label);
+    if (courseIndex < 0) {
+        play.Stop();
+        return;
+    }
+    for (int32_t c = 0; c <= courseIndex; ++c) {
+        WobbleCourse& course = *game.courses[c];
+        for (int32_t h = 0; h < (c < courseIndex ? course.holes.Count() : holeIndex); ++h) {
+            HoleInfo& hole = *course.holes[h];
+            hole.completeCount = 1;
+            hole.playCount = 1;
+            if (c < courseIndex) {
+                // Each hole of the courses holds one star.
+                hole.tokens.Resize(0, false);
+                hole.tokens.Resize(1, true);
+            }
+        }
+    }
+    game.progressDirty = 1;
+    game.UpdateProgress(nullptr);
+    run.Note("straight to " + label);
+    play.Command(WobbleUI::kPlay, ProgramRun::kAnyValue, "Play");
+    play.Command(WobbleUI::kHoleList, courseIndex, "the hole's course");
+    play.Command(WobbleUI::kPlayHole, holeIndex, "the hole");
+    play.PlayHole(label);
+}
+
 // The first run: from an empty "data/User", the title, then the first
 // course hole by hole, each results' "Next" opening the next hole, to the
 // celebration of the course complete.
@@ -359,6 +456,10 @@ void FirstRun(PlayThrough& play, ProgramRun& run, Checks& checks) {
     run.Note("title");
     checks.Expect(run.WaitForMode(WobbleUI::kTitle, 600), "no title");
     run.Passes(120);
+    if (!play.Searched().empty()) {
+        StraightTo(play, run, checks, play.Searched());
+        return;
+    }
     play.Command(WobbleUI::kPlay, ProgramRun::kAnyValue, "Play");
     play.Command(WobbleUI::kHoleList, 0, "the first course");
     play.Command(WobbleUI::kPlayHole, 0, "the first hole");
