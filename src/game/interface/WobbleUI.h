@@ -200,7 +200,7 @@ public:
     // title, their icons running the item command with their index.
     virtual void ShowCourseMenu(const String& title, int32_t itemCommand, int32_t backCommand);
     virtual void ShowHoleMenu(const String& title, int32_t itemCommand, int32_t backCommand);
-    // The editor lists with their buttons.
+    // The editor lists with their buttons; the stunt list in the title mode.
     void ShowCourseEditor();
     void ShowStuntEditor();
     // The next help page, or the command after the last one.

@@ -241,7 +241,9 @@ bool WobbleUI::PerformEditorCommand(int32_t command, int32_t value) {
         } else {
             game->holeIndex = value;
             course->focus = value;
-            game->CourseEditor().EditHole(hole, Bind(kEditStunt, -1), false);
+            // On the view the game shows: the director's own, kept from
+            // an earlier visit or never set, may look nowhere near the hole.
+            game->CourseEditor().EditHole(hole, Bind(kEditStunt, -1), true);
         }
         return true;
     case kNewStunt:

@@ -305,6 +305,13 @@ void WobbleUI::ShowCourseEditor() {
 }
 
 void WobbleUI::ShowStuntEditor() {
+    // A screen of the title: "Exit Editor" after a play test comes back
+    // here with the interface still in the pause that stopped the test,
+    // which would draw the play's heads-up display over the list and leave
+    // the play controls working beside it.
+    if (mode != kTitle) {
+        SetMode(kTitle);
+    }
     ShowHoleMenu(String::Wrap("Stunt Editor"), kEditStunt, kEditCourse);
     ApplyEditorLooks(holeMenu, kEditStunt, false);
     const char* const captions[4] = {"New Stunt", "Copy Stunt", "Edit Info", "Delete Stunt"};

@@ -11,8 +11,10 @@
 #include "game/GameKinds.h"
 #include "game/HoleInfo.h"
 #include "game/WobbleCourse.h"
+#include "game/interface/WobbleUI.h"
 #include "game/objects/Tee.h"
 #include "game/objects/WobbleTot.h"
+#include "object/Clock.h"
 #include "persist/ResourceManager.h"
 #include "persist/ResourceServices.h"
 #include "persist/StreamTranslator.h"
@@ -243,6 +245,18 @@ TEST_F(HoleEditingTest, OpeningLoadsTheHolePausedWithTheTeeEmptyAndBuildsTheCont
     EXPECT_EQ(ed->SelectionRow().At(0), move);
     EXPECT_EQ(ed->PlainRow().Count(), 8);
     EXPECT_EQ(ed->EditMenu().Count(), 5);
+}
+
+TEST_F(HoleEditingTest, AStuntChosenInTheListOpensTheEditorOnTheViewTheGameShows) {
+    // The director's own view, which need not look at the hole at all.
+    ed->EditCamera().desiredDistance = 3.0f;
+    game->holeIndex = -1;
+    EngineClock()->realTime = overlay->InputBlockedUntil;
+    ASSERT_TRUE(overlay->RunCommand(WobbleUI::kEditStunt, 0));
+    EXPECT_EQ(ed->holeRecord, lagoon);
+    EXPECT_EQ(game->holeIndex, 0);
+    EXPECT_TRUE(Overlay::IsShown(ed.Get()));
+    EXPECT_NE(ed->EditCamera().desiredDistance, 3.0f);
 }
 
 TEST_F(HoleEditingTest, CommandsChangeTheHoleAndTheEditorAsTabled) {

@@ -458,6 +458,17 @@ TEST_F(MenuCommandsTest, TheListsCentreTheirChoiceAndTheEditorListsShowBadgesAnd
     EXPECT_EQ(Items(overlay->HoleMenu()), (std::vector<std::string>{"New Stunt"}));
 }
 
+TEST_F(MenuCommandsTest, TheStuntEditorListIsATitleScreenAfterThePauseThatEndsAPlayTest) {
+    // Leaving the editor after a play test: the pause that stopped the test
+    // left the interface in mode 6, and the exit shows the stunt list.
+    overlay->SetMode(WobbleUI::kPauseMenu);
+    ASSERT_TRUE(game->IsPaused());
+    EXPECT_TRUE(Press(WobbleUI::kEditStunt, -1));
+    EXPECT_EQ(overlay->Mode(), WobbleUI::kTitle);
+    EXPECT_FALSE(game->IsPaused());
+    EXPECT_EQ(Screen(), "holes:Stunt Editor");
+}
+
 TEST_F(MenuCommandsTest, SteppingWrapsAcrossCoursesAndLeavesForTheListsAtTheEnd) {
     overlay->SetMode(5);
     // Back from the first hole of the first course: the last of the last.

@@ -10,6 +10,11 @@
 //   play_through --search LABEL   plays up to the hole of the label, then
 //                                 tries aims until one ends the hole as its
 //                                 script says, and prints its script line
+//   play_through --editor         from the title straight to the editor
+//                                 visit, checked, then exits
+//   play_through --progress       at the title marks the first course
+//                                 complete and saves, for the resumed run
+//                                 that follows
 //
 // For a developer: TQ_PLAY_TRACE=1 says each shot and the flight;
 // TQ_PLAY_TRY=dx,dy makes a search try that one drag only; TQ_PLAY_SCREENS=n
@@ -28,6 +33,8 @@
 #include <string>
 #include <vector>
 
+#include "Checks.h"
+#include "EditorVisit.h"
 #include "HoleScripts.h"
 #include "ProgramRun.h"
 #include "backend/GLDriver.h"
@@ -68,17 +75,6 @@ bool Tracing() {
 const char* const kDesignedErrors[] = {
     "**ERR** Unable to resolve script User.init",
     "**ERR** Work out when/how to calculate ParticleSystem volume",
-};
-
-// The failures of a run, said as they happen.
-struct Checks {
-    int32_t failures = 0;
-    void Expect(bool holds, const std::string& what) {
-        if (!holds) {
-            ++failures;
-            std::fprintf(stderr, "play-through: FAILED: %s\n", what.c_str());
-        }
-    }
 };
 
 // A hole's label: its course's file name and its number from 1, as
@@ -165,27 +161,10 @@ public:
 private:
     // Through the tutorial and the opening pop-up into play.
     bool ReachPlay(const std::string& label) {
-        for (int32_t i = 0; i < 600; ++i) {
-            const int32_t mode = run.UI().Mode();
-            if (mode == WobbleUI::kHoleOpening) {
-                break;
-            }
-            if ((mode == WobbleUI::kDialog || mode == WobbleUI::kPlayDialog) &&
-                run.FindCommand(WobbleUI::kEnterMode, WobbleUI::kHoleOpening)) {
-                run.TapCommand(WobbleUI::kEnterMode, WobbleUI::kHoleOpening);
-                continue;
-            }
-            run.Pass();
-        }
-        checks.Expect(run.UI().Mode() == WobbleUI::kHoleOpening,
-                      label + ": no opening pop-up (mode " + std::to_string(run.UI().Mode()) + ")");
+        const bool opened = run.ReachOpening(600);
+        checks.Expect(opened, label + ": no opening pop-up (mode " + std::to_string(run.UI().Mode()) + ")");
         RandomSeed = kHoleSeed;
-        run.WaitForInput();
-        run.Passes(20);
-        int32_t free[2];
-        run.FreePoint(free);
-        run.Tap(free[0], free[1]);
-        const bool playing = run.WaitForMode(WobbleUI::kPlaying, 60);
+        const bool playing = run.TapIntoPlay();
         checks.Expect(playing, label + ": the opening's tap did not start play (mode " +
                                    std::to_string(run.UI().Mode()) + ")");
         if (!playing) {
@@ -492,6 +471,9 @@ void FirstRun(PlayThrough& play, ProgramRun& run, Checks& checks) {
     if (play.Going()) {
         checks.Expect(run.Game().results.celebrate != 0, "no celebration banner at the end of the first course");
     }
+    if (play.Going()) {
+        EditorVisit(run, checks).Run();
+    }
 }
 
 // The second run: the progress the first one saved is read back.
@@ -511,9 +493,26 @@ void ResumedRun(ProgramRun& run, Checks& checks) {
     }
 }
 
+// For a developer: the progress the first run leaves (the first course
+// complete, a star found in each of its first three holes), saved.
+void CompleteFirstCourse(ProgramRun& run, Checks& checks) {
+    Tumblequince& game = run.Game();
+    checks.Expect(game.courses.Count() > 0, "no courses to complete");
+    for (int32_t i = 0; game.courses.Count() > 0 && i < game.courses[0]->holes.Count(); ++i) {
+        HoleInfo& hole = *game.courses[0]->holes[i];
+        hole.completeCount = 1;
+        if (i < 3 && hole.tokens.Size() > 0) {
+            hole.tokens.Set(0);
+        }
+    }
+    game.progressDirty = 1;
+    game.SaveState();
+}
+
 // The program run to its end in a child process; its failures are the
-// status.
-int32_t RunProgram(const std::string& folder, const std::string& searched, bool resume) {
+// status. A developer's shortcut ("--editor", "--progress") goes from the
+// title to its own step.
+int32_t RunProgram(const std::string& folder, const std::string& searched, bool resume, const std::string& shortcut) {
     std::map<std::string, HoleScript> scripts;
     if (!ReadHoleScripts(kScripts, scripts)) {
         return 1;
@@ -527,6 +526,14 @@ int32_t RunProgram(const std::string& folder, const std::string& searched, bool 
     PlayThrough play(run, scripts, checks, searched);
     if (resume) {
         ResumedRun(run, checks);
+    } else if (!shortcut.empty()) {
+        run.Note("title");
+        checks.Expect(run.WaitForMode(WobbleUI::kTitle, 600), "no title");
+        if (shortcut == "--editor") {
+            EditorVisit(run, checks).Run();
+        } else {
+            CompleteFirstCourse(run, checks);
+        }
     } else {
         FirstRun(play, run, checks);
     }
@@ -545,11 +552,12 @@ int32_t RunProgram(const std::string& folder, const std::string& searched, bool 
     return checks.failures == 0 ? 0 : 1;
 }
 
-int32_t InChild(const std::string& folder, const std::string& searched, bool resume) {
+int32_t InChild(const std::string& folder, const std::string& searched, bool resume,
+                const std::string& shortcut = std::string()) {
     std::fflush(stdout);
     const pid_t child = fork();
     if (child == 0) {
-        _exit(RunProgram(folder, searched, resume));
+        _exit(RunProgram(folder, searched, resume, shortcut));
     }
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child) {
@@ -563,17 +571,20 @@ int32_t InChild(const std::string& folder, const std::string& searched, bool res
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::string searched;
+    std::string shortcut;
     if (argc == 3 && std::strcmp(argv[1], "--search") == 0) {
         searched = argv[2];
+    } else if (argc == 2 && (std::strcmp(argv[1], "--editor") == 0 || std::strcmp(argv[1], "--progress") == 0)) {
+        shortcut = argv[1];
     } else if (argc != 1) {
-        std::fprintf(stderr, "usage: %s [--search LABEL]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--search LABEL | --editor | --progress]\n", argv[0]);
         return 2;
     }
     namespace fs = std::filesystem;
     const std::string folder = (fs::temp_directory_path() / ("tq_play_" + std::to_string(getpid()))).string() + "/";
     fs::create_directories(folder);
-    int32_t status = InChild(folder, searched, false);
-    if (searched.empty() && status == 0) {
+    int32_t status = InChild(folder, searched, false, shortcut);
+    if (searched.empty() && shortcut != "--editor" && status == 0) {
         status = InChild(folder, searched, true);
     }
     std::error_code ignored;

@@ -200,13 +200,7 @@ void ProgramRun::Tap(int32_t x, int32_t y) {
 }
 
 Widget* ProgramRun::FindCommand(int32_t command, int32_t value) const {
-    WobbleUI& ui = UI();
-    for (int32_t i = 0; i < ui.Count(); ++i) {
-        if (Widget* found = FindIn(ui.At(i), command, value)) {
-            return found;
-        }
-    }
-    return nullptr;
+    return FindCommandIn(UI(), command, value);
 }
 
 void ProgramRun::WaitForInput(int32_t count) {
@@ -216,25 +210,7 @@ void ProgramRun::WaitForInput(int32_t count) {
 }
 
 bool ProgramRun::TapCommand(int32_t command, int32_t value, int32_t count) {
-    int32_t last[2] = {-1, -1};
-    int32_t still = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        Widget* widget = FindCommand(command, value);
-        if (widget) {
-            int32_t point[2];
-            Middle(*widget, point);
-            still = point[0] == last[0] && point[1] == last[1] ? still + 1 : 0;
-            last[0] = point[0];
-            last[1] = point[1];
-            // Standing still for a few passes: the menu's animation is over.
-            if (still >= 5 && EngineClock()->realTime >= UI().InputBlockedUntil) {
-                Tap(point[0], point[1]);
-                return true;
-            }
-        }
-        Pass();
-    }
-    return false;
+    return TapCommandIn(UI(), command, value, count);
 }
 
 void ProgramRun::FreePoint(int32_t point[2]) const {
@@ -260,4 +236,98 @@ bool ProgramRun::WaitForMode(int32_t mode, int32_t count) {
         }
     }
     return UI().Mode() == mode;
+}
+
+void ProgramRun::TypeText(const std::string& text) {
+    for (const char c : text) {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        event.text.type = SDL_TEXTINPUT;
+        event.text.text[0] = c;
+        Push(event);
+        Pass();
+    }
+}
+
+void ProgramRun::PressKey(int32_t sdlKey) {
+    for (const uint32_t type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.type = type;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.sym = sdlKey;
+        event.key.keysym.scancode = SDL_GetScancodeFromKey(sdlKey);
+        Push(event);
+        Pass();
+    }
+}
+
+void ProgramRun::Drag(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY, int32_t count) {
+    Press(fromX, fromY);
+    for (int32_t i = 1; i <= count; ++i) {
+        Move(fromX + (toX - fromX) * i / count, fromY + (toY - fromY) * i / count);
+    }
+    Release(toX, toY);
+}
+
+Widget* ProgramRun::FindCommandIn(WidgetContainer& root, int32_t command, int32_t value) const {
+    for (int32_t i = 0; i < root.Count(); ++i) {
+        if (Widget* found = FindIn(root.At(i), command, value)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+bool ProgramRun::TapCommandIn(WidgetContainer& root, int32_t command, int32_t value, int32_t count) {
+    int32_t last[2] = {-1, -1};
+    int32_t still = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        Widget* widget = FindCommandIn(root, command, value);
+        if (widget) {
+            int32_t point[2];
+            Middle(*widget, point);
+            still = point[0] == last[0] && point[1] == last[1] ? still + 1 : 0;
+            last[0] = point[0];
+            last[1] = point[1];
+            // Standing still for a few passes: the menu's animation is over.
+            if (still >= 5 && EngineClock()->realTime >= UI().InputBlockedUntil) {
+                Tap(point[0], point[1]);
+                return true;
+            }
+        }
+        Pass();
+    }
+    return false;
+}
+
+void ProgramRun::TapWidget(const Widget& widget) {
+    int32_t point[2];
+    Middle(widget, point);
+    Tap(point[0], point[1]);
+}
+
+bool ProgramRun::ReachOpening(int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t mode = UI().Mode();
+        if (mode == WobbleUI::kHoleOpening) {
+            return true;
+        }
+        if ((mode == WobbleUI::kDialog || mode == WobbleUI::kPlayDialog) &&
+            FindCommand(WobbleUI::kEnterMode, WobbleUI::kHoleOpening)) {
+            TapCommand(WobbleUI::kEnterMode, WobbleUI::kHoleOpening);
+            continue;
+        }
+        Pass();
+    }
+    return UI().Mode() == WobbleUI::kHoleOpening;
+}
+
+bool ProgramRun::TapIntoPlay() {
+    WaitForInput();
+    Passes(20);
+    int32_t free[2];
+    FreePoint(free);
+    Tap(free[0], free[1]);
+    return WaitForMode(WobbleUI::kPlaying, 60);
 }

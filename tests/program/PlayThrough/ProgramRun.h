@@ -9,6 +9,7 @@
 
 class Tumblequince;
 class Widget;
+class WidgetContainer;
 class WobbleUI;
 
 // The real program run in this process, pass by pass: the platform System
@@ -77,6 +78,28 @@ public:
     // The "**ERR** " lines of the whole log once the run has ended, each
     // with its stage.
     const std::vector<std::string>& Errors() const { return errors; }
+
+    // ---- Typing, keys, drags and the widgets of other containers (the
+    // editor's), for the editor visit.
+
+    // Each character as the window's text input, a pass after each.
+    void TypeText(const std::string& text);
+    // The window's key (an SDL key code) pressed and let go, a pass after
+    // each.
+    void PressKey(int32_t sdlKey);
+    // Press at the start, moves over the passes to the end, release there.
+    void Drag(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY, int32_t passes);
+    // As FindCommand and TapCommand, over the widgets of the container.
+    Widget* FindCommandIn(WidgetContainer& root, int32_t command, int32_t value = kAnyValue) const;
+    bool TapCommandIn(WidgetContainer& root, int32_t command, int32_t value = kAnyValue, int32_t passes = 300);
+    // Taps the widget's middle.
+    void TapWidget(const Widget& widget);
+    // Passes, through a tutorial's dialogs, until the hole's opening pop-up
+    // shows; false when the passes ran out first.
+    bool ReachOpening(int32_t passes);
+    // Once the opening takes input, the tap where no widget is that starts
+    // play; false when play did not start.
+    bool TapIntoPlay();
 
 private:
     void PushButton(uint32_t type, int32_t x, int32_t y);

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/Ref.h"
+#include "core/Vector.h"
+#include "scene/Node.h"
+
+struct Checks;
+class ProgramRun;
+class Tumblequince;
+class WobbleEd;
+
+// The course editor as a player reaches and uses it: from whatever screen
+// the interface shows back to the main menu, the options' secret code "Kix"
+// typed for the "Build" entry, the first hole of the first course opened in
+// the editor, one of its tiles tapped and dragged, "Save", the drag undone
+// and saved again (the game's own hole is left as it came), a play test
+// started and stopped from its pause button, "Exit Editor", and the lists
+// back to the title. Each step is checked; a step that fails ends the visit.
+class EditorVisit {
+public:
+    EditorVisit(ProgramRun& run, Checks& checks);
+
+    // True when the visit ended back at the title.
+    bool Run();
+
+private:
+    bool ReachMainMenu();
+    bool EnterBuildCode();
+    bool OpenHole();
+    bool MoveTile();
+    bool SaveHole(const Vector& expected, const char* what);
+    bool UndoMove();
+    bool PlayTest();
+    bool ExitEditor();
+    bool BackToTitle();
+
+    // Taps the editor's command's button; false, checked, when none shows.
+    bool EditorCommand(int32_t command, const char* what);
+    // The editor in the mode, through its mode button when needed.
+    bool EditorMode(int32_t mode);
+    // Passes until the condition holds, at most the count.
+    bool WaitFor(const std::function<bool()>& holds, int32_t passes);
+    // The text of the hole file the editor saved, empty when none is found
+    // under the runtime folder's "data".
+    std::string SavedHole() const;
+    // The stage said in the log and on the standard output.
+    void Note(const std::string& what) const;
+    Tumblequince& Game() const;
+    WobbleEd& Editor() const;
+
+    ProgramRun& run;
+    Checks& checks;
+    // The tile moved, where it stood and where the drag left it.
+    Ref<Node> tile;
+    Vector before;
+    Vector moved;
+};
