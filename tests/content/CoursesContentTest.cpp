@@ -18,6 +18,7 @@
 #include "game/objects/Token.h"
 #include "game/objects/WobbleSolver.h"
 #include "game/objects/WobbleTot.h"
+#include "geometry/Box.h"
 #include "geometry/Curve.h"
 #include "geometry/Mesh.h"
 #include "persist/Resource.h"
@@ -593,6 +594,33 @@ TEST_F(CourseContent, ACharacterLaunchedGentlyForwardTumblesToRestOnTheGround) {
     EXPECT_NEAR(at.y, ground + 0.5f, 0.1f);
     EXPECT_LT(character->physics->velocity.LengthSquared(), 0.01f);
     EXPECT_LT(character->physics->spin.LengthSquared(), 0.01f);
+}
+
+TEST_F(CourseContent, EveryRampRisesTheWayPlayGoesFromTheTee) {
+    // The holes run from the tee towards +x, and a ramp on the way is there
+    // to be run up: its +x end stands higher. A node's rotation turns
+    // points by the conjugate of its quaternion, so such a ramp is written
+    // with a negative z part.
+    ReadyToPlay();
+    int32_t ramps = 0;
+    ForEachHole([&](const WobbleCourse&, Hole* hole) {
+        const Array<Ref<Node>> kids = hole->GetKids();
+        for (int32_t i = 0; i < kids.Count(); ++i) {
+            Node* kid = kids[i].Get();
+            if (!kid || !kid->GetName().EqualsText("Ramp")) {
+                continue;
+            }
+            const Box* block = ObjectCast<Box>(kid->FindComponent(Box::StaticClass()));
+            ASSERT_TRUE(block);
+            Vector left;
+            Vector right;
+            kid->WorldMatrix().Transform({-block->half.x, block->half.y, 0.0f}, left);
+            kid->WorldMatrix().Transform({block->half.x, block->half.y, 0.0f}, right);
+            EXPECT_GT(right.y, left.y + 0.5f);
+            ++ramps;
+        }
+    });
+    EXPECT_GT(ramps, 0);
 }
 
 TEST_F(CourseContent, TheTeeDrivesALaunchedCharacterOutAlongItsArm) {

@@ -161,4 +161,19 @@ TEST_F(WorldContent, EverySceneryTileFacadeFillsStraightDownFromItsTop) {
     EXPECT_EQ(Errors(), std::vector<std::string>());
 }
 
+// The palette's ramp, placed as it comes, rises towards +x, the way the
+// holes run from the tee.
+TEST_F(WorldContent, TheRampRisesTowardsPlusX) {
+    const Ref<Node> ramp = ObjectCast<Node>(ResourceManager::CreateNode(String::Wrap("World#Ramp"), 0, true, false).Get());
+    ASSERT_TRUE(ramp);
+    const Box* block = ObjectCast<Box>(ramp->FindComponent(Box::StaticClass()));
+    ASSERT_TRUE(block);
+    Vector left;
+    Vector right;
+    ramp->WorldMatrix().Transform({-block->half.x, block->half.y, 0.0f}, left);
+    ramp->WorldMatrix().Transform({block->half.x, block->half.y, 0.0f}, right);
+    EXPECT_GT(right.y, left.y + 0.5f);
+    EXPECT_EQ(Errors(), std::vector<std::string>());
+}
+
 }  // namespace
