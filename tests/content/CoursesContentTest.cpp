@@ -623,6 +623,27 @@ TEST_F(CourseContent, EveryRampRisesTheWayPlayGoesFromTheTee) {
     EXPECT_GT(ramps, 0);
 }
 
+TEST_F(CourseContent, EveryFlyThroughStaysCloseToThePlayPlane) {
+    // The fly-through moves the camera's target along its curve, and the
+    // view is kept inside the hole's Volume zone as measured at the target's
+    // depth. A target lifted towards the camera widens the view where the
+    // zone lies by the field of view times the lift, and what shows beyond
+    // the zone is blacked out: lifts of 12 to 18 showed black bars over the
+    // title. A lift up to the smallest distance the title flies at keeps the
+    // view inside the zone.
+    const float kMostLift = 5.0f;
+    ReadyToPlay();
+    ForEachHole([&](const WobbleCourse&, Hole* hole) {
+        ASSERT_TRUE(hole->FlyThrough);
+        const Curve& path = *hole->FlyThrough;
+        ASSERT_GT(path.PointCount(), 1);
+        for (int32_t i = 0; i < path.PointCount(); ++i) {
+            EXPECT_LE(path.Point(i).z, kMostLift) << i;
+            EXPECT_GE(path.Point(i).z, 0.0f) << i;
+        }
+    });
+}
+
 TEST_F(CourseContent, TheTeeDrivesALaunchedCharacterOutAlongItsArm) {
     // The arm is driven whenever its skeleton is posed: the tee's idle
     // animation poses it every frame, so a launch goes on without anyone
