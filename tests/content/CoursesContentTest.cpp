@@ -610,13 +610,7 @@ TEST_F(CourseContent, EveryRampRisesTheWayPlayGoesFromTheTee) {
             if (!kid || !kid->GetName().EqualsText("Ramp")) {
                 continue;
             }
-            const Box* block = ObjectCast<Box>(kid->FindComponent(Box::StaticClass()));
-            ASSERT_TRUE(block);
-            Vector left;
-            Vector right;
-            kid->WorldMatrix().Transform({-block->half.x, block->half.y, 0.0f}, left);
-            kid->WorldMatrix().Transform({block->half.x, block->half.y, 0.0f}, right);
-            EXPECT_GT(right.y, left.y + 0.5f);
+            EXPECT_GT(RampRise(kid), 0.5f);
             ++ramps;
         }
     });

@@ -166,13 +166,7 @@ TEST_F(WorldContent, EverySceneryTileFacadeFillsStraightDownFromItsTop) {
 TEST_F(WorldContent, TheRampRisesTowardsPlusX) {
     const Ref<Node> ramp = ObjectCast<Node>(ResourceManager::CreateNode(String::Wrap("World#Ramp"), 0, true, false).Get());
     ASSERT_TRUE(ramp);
-    const Box* block = ObjectCast<Box>(ramp->FindComponent(Box::StaticClass()));
-    ASSERT_TRUE(block);
-    Vector left;
-    Vector right;
-    ramp->WorldMatrix().Transform({-block->half.x, block->half.y, 0.0f}, left);
-    ramp->WorldMatrix().Transform({block->half.x, block->half.y, 0.0f}, right);
-    EXPECT_GT(right.y, left.y + 0.5f);
+    EXPECT_GT(RampRise(ramp.Get()), 0.5f);
     EXPECT_EQ(Errors(), std::vector<std::string>());
 }
 
