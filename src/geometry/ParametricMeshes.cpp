@@ -104,13 +104,26 @@ void Box::BuildMesh(Mesh& mesh) {
     if (!FillPositions(mesh, positions, &kBoxTriangles[0][0], 3 * triangles, centre)) {
         return;
     }
-    // A projection onto the x-z plane, one repeat per 6 units, whatever the
-    // face.
+    // Each face takes the texture in its own plane, one repeat per 6 units:
+    // the top and bottom from x and z, the sides from across and down them.
+    // One projection for all (x and z) would leave every side face a single
+    // row of texels, drawn as stripes, and the sides are what a side view
+    // shows. A vertex belongs to the face whose axis its corner code holds
+    // at full extent.
     Array<Vector2> uvs;
     uvs.Resize(24 * static_cast<int32_t>(sizeof(Vector2)));
     for (int32_t i = 0; i < 24; ++i) {
-        const Vector p = positions[i] + centre;
-        uvs[i] = {((p.x - centre.x) + half.x) / 6.0f, ((p.z - centre.z) + half.z) / 6.0f};
+        const Vector p = positions[i];
+        const float across = (p.x + half.x) / 6.0f;
+        const float down = (half.y - p.y) / 6.0f;
+        const float deep = (p.z + half.z) / 6.0f;
+        if (kBoxCorners[i][1] == 1 || kBoxCorners[i][1] == -1) {
+            uvs[i] = {across, deep};
+        } else if (kBoxCorners[i][0] == 1 || kBoxCorners[i][0] == -1) {
+            uvs[i] = {deep, down};
+        } else {
+            uvs[i] = {across, down};
+        }
     }
     CommitUVs(mesh, uvs);
 }

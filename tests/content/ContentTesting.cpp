@@ -1,9 +1,11 @@
 #include "ContentTesting.h"
 
+#include <cmath>
 #include <filesystem>
 
 #include "game/GameKinds.h"
 #include "game/WobbleCourse.h"
+#include "geometry/Box.h"
 #include "object/ClassOrder.h"
 #include "physics/PhysicsWorld.h"
 #include "scene/Camera.h"
@@ -75,6 +77,18 @@ std::vector<std::string> ContentTest::Errors() const {
         }
     }
     return errors;
+}
+
+float RampRise(Node* ramp) {
+    const Box* block = ramp ? ObjectCast<Box>(ramp->FindComponent(Box::StaticClass())) : nullptr;
+    if (!block) {
+        return NAN;
+    }
+    Vector left;
+    Vector right;
+    ramp->WorldMatrix().Transform({-block->half.x, block->half.y, 0.0f}, left);
+    ramp->WorldMatrix().Transform({block->half.x, block->half.y, 0.0f}, right);
+    return right.y - left.y;
 }
 
 Ref<Object> ContentTest::Shared(const char* name) {

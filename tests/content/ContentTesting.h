@@ -62,6 +62,10 @@ protected:
     std::unique_ptr<LogCapture> log;
 };
 
+// How much higher a ramp's top edge stands at its +x end than at its -x
+// end, from its node's box as placed; NaN when the node has no box.
+float RampRise(Node* ramp);
+
 // The content test with the game activated (its world and camera current)
 // on the tablet's screen; what the game loaded is let go afterwards.
 class ActiveContentTest : public ContentTest {

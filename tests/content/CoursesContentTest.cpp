@@ -21,6 +21,7 @@
 #include "game/objects/Token.h"
 #include "game/objects/WobbleSolver.h"
 #include "game/objects/WobbleTot.h"
+#include "geometry/Box.h"
 #include "geometry/Curve.h"
 #include "geometry/Mesh.h"
 #include "persist/Resource.h"
@@ -603,6 +604,48 @@ TEST_F(CourseContent, ACharacterLaunchedGentlyForwardTumblesToRestOnTheGround) {
     EXPECT_NEAR(at.y, ground + 0.5f, 0.1f);
     EXPECT_LT(character->physics->velocity.LengthSquared(), 0.01f);
     EXPECT_LT(character->physics->spin.LengthSquared(), 0.01f);
+}
+
+TEST_F(CourseContent, EveryRampRisesTheWayPlayGoesFromTheTee) {
+    // The holes run from the tee towards +x, and a ramp on the way is there
+    // to be run up: its +x end stands higher. A node's rotation turns
+    // points by the conjugate of its quaternion, so such a ramp is written
+    // with a negative z part.
+    ReadyToPlay();
+    int32_t ramps = 0;
+    ForEachHole([&](const WobbleCourse&, Hole* hole) {
+        const Array<Ref<Node>> kids = hole->GetKids();
+        for (int32_t i = 0; i < kids.Count(); ++i) {
+            Node* kid = kids[i].Get();
+            if (!kid || !kid->GetName().EqualsText("Ramp")) {
+                continue;
+            }
+            EXPECT_GT(RampRise(kid), 0.5f);
+            ++ramps;
+        }
+    });
+    EXPECT_GT(ramps, 0);
+}
+
+TEST_F(CourseContent, EveryFlyThroughStaysCloseToThePlayPlane) {
+    // The fly-through moves the camera's target along its curve, and the
+    // view is kept inside the hole's Volume zone as measured at the target's
+    // depth. A target lifted towards the camera widens the view where the
+    // zone lies by the field of view times the lift, and what shows beyond
+    // the zone is blacked out: lifts of 12 to 18 showed black bars over the
+    // title. A lift up to the smallest distance the title flies at keeps the
+    // view inside the zone.
+    const float kMostLift = 5.0f;
+    ReadyToPlay();
+    ForEachHole([&](const WobbleCourse&, Hole* hole) {
+        ASSERT_TRUE(hole->FlyThrough);
+        const Curve& path = *hole->FlyThrough;
+        ASSERT_GT(path.PointCount(), 1);
+        for (int32_t i = 0; i < path.PointCount(); ++i) {
+            EXPECT_LE(path.Point(i).z, kMostLift) << i;
+            EXPECT_GE(path.Point(i).z, 0.0f) << i;
+        }
+    });
 }
 
 TEST_F(CourseContent, TheTeeDrivesALaunchedCharacterOutAlongItsArm) {

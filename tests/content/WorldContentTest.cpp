@@ -163,4 +163,13 @@ TEST_F(WorldContent, EverySceneryTileFacadeFillsStraightDownFromItsTop) {
     EXPECT_EQ(Errors(), std::vector<std::string>());
 }
 
+// The palette's ramp, placed as it comes, rises towards +x, the way the
+// holes run from the tee.
+TEST_F(WorldContent, TheRampRisesTowardsPlusX) {
+    const Ref<Node> ramp = ObjectCast<Node>(ResourceManager::CreateNode(String::Wrap("World#Ramp"), 0, true, false).Get());
+    ASSERT_TRUE(ramp);
+    EXPECT_GT(RampRise(ramp.Get()), 0.5f);
+    EXPECT_EQ(Errors(), std::vector<std::string>());
+}
+
 }  // namespace

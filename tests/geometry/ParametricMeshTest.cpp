@@ -67,6 +67,42 @@ TEST(ParametricMeshes, BoxFacesAndBevel) {
     EXPECT_FLOAT_EQ(VertexElement(*moved->GetMesh(), Format::kPositionElement, 0).y, 1.0f);
 }
 
+// Every face of a box, the sides a side view shows as much as the top,
+// spans its texture both ways, one repeat per 6 units of its own plane:
+// a face whose corners share a coordinate draws its texels as stripes.
+TEST(ParametricMeshes, EveryBoxFaceTakesTheTextureInItsOwnPlane) {
+    struct Face {
+        const char* name;
+        int32_t corners[4];
+        float width;   // the face's extent along u
+        float height;  // along v
+    };
+    // A box 3 wide, 2 high and 1 deep.
+    Ref<Box> box = new Box(3.0f, 2.0f, 1.0f, false);
+    box->EnsureMesh();
+    const Mesh& mesh = *box->GetMesh();
+    const Face faces[] = {{"top", {0, 1, 2, 3}, 3.0f, 1.0f},     {"bottom", {20, 21, 22, 23}, 3.0f, 1.0f},
+                          {"+x", {4, 5, 8, 9}, 1.0f, 2.0f},      {"-x", {7, 11, 14, 18}, 1.0f, 2.0f},
+                          {"+z", {12, 15, 16, 19}, 3.0f, 2.0f},  {"-z", {6, 10, 13, 17}, 3.0f, 2.0f}};
+    for (const Face& face : faces) {
+        SCOPED_TRACE(face.name);
+        float lowU = INFINITY, highU = -INFINITY, lowV = INFINITY, highV = -INFINITY;
+        for (int32_t i : face.corners) {
+            const Vector uv = VertexElement(mesh, Format::kUV0Element, i);
+            lowU = std::fmin(lowU, uv.x);
+            highU = std::fmax(highU, uv.x);
+            lowV = std::fmin(lowV, uv.y);
+            highV = std::fmax(highV, uv.y);
+        }
+        EXPECT_FLOAT_EQ(highU - lowU, face.width / 6.0f);
+        EXPECT_FLOAT_EQ(highV - lowV, face.height / 6.0f);
+    }
+    // A side's texture stands upright: its top edge at the texture's first
+    // row, whichever way up the box is drawn.
+    EXPECT_EQ(VertexElement(mesh, Format::kUV0Element, 16).y, 0.0f);
+    EXPECT_FLOAT_EQ(VertexElement(mesh, Format::kUV0Element, 12).y, 2.0f / 6.0f);
+}
+
 TEST(ParametricMeshes, SpheresOfSubdividedOctahedra) {
     struct Case {
         int32_t subdivisions;

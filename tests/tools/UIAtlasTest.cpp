@@ -81,6 +81,23 @@ TEST(UIAtlas, SpritesAndSceneryArePowerOfTwoTextures) {
     }
 }
 
+// A cloud floats free in the sky: nothing of it reaches the texture's
+// edges, where the sprite would cut it off flat.
+TEST(UIAtlas, TheCloudStaysInsideItsTexture) {
+    const PngPixels cloud = ReadPng(Paint("cloud", false) + "Cloud.png");
+    ASSERT_GT(cloud.width, 0);
+    ASSERT_GT(cloud.height, 0);
+    const auto alpha = [&](int x, int y) { return cloud.At(x, y)[3]; };
+    for (int x = 0; x < cloud.width; ++x) {
+        ASSERT_EQ(alpha(x, 0), 0) << x;
+        ASSERT_EQ(alpha(x, cloud.height - 1), 0) << x;
+    }
+    for (int y = 0; y < cloud.height; ++y) {
+        ASSERT_EQ(alpha(0, y), 0) << y;
+        ASSERT_EQ(alpha(cloud.width - 1, y), 0) << y;
+    }
+}
+
 TEST(UIAtlas, TwoRunsWriteTheSameBytes) {
     ExpectSameFolders(Paint("first", false), Paint("second", false));
 }

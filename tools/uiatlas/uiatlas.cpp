@@ -544,11 +544,14 @@ void PaintSprite(const std::string& name, Canvas& c) {
             return std::min(Circle(x, y, w / 2, h * 0.62, w * 0.34), Segment(x, y, w / 2, h * 0.1, w / 2, h * 0.6, w * 0.12));
         }, Vertical(Colour{1, 0.9, 0.3, 0.95}, Colour{0.95, 0.6, 0.05, 0.95}, 0, h));
     } else if (name == "Cloud") {
-        const double puffs[][3] = {{0.25, 0.62, 0.2}, {0.45, 0.45, 0.27}, {0.68, 0.52, 0.22}, {0.82, 0.66, 0.14}};
+        // Each puff's radius is a fraction of the height, so that the
+        // whole cloud stays inside the texture: a puff past its edge is cut
+        // off flat where the sprite ends.
+        const double puffs[][3] = {{0.25, 0.6, 0.3}, {0.45, 0.5, 0.42}, {0.68, 0.55, 0.36}, {0.82, 0.66, 0.25}};
         c.Fill(0, 0, w, h, [&](double x, double y) {
             double d = RoundBox(x, y, w * 0.1, h * 0.55, w * 0.92, h * 0.86, h * 0.15);
             for (const auto& p : puffs) {
-                d = std::min(d, Circle(x, y, p[0] * w, p[1] * h, p[2] * w));
+                d = std::min(d, Circle(x, y, p[0] * w, p[1] * h, p[2] * h));
             }
             return d;
         }, Vertical(Colour{1, 1, 1, 1}, Colour{0.82, 0.87, 0.95, 1}, 0, h));
