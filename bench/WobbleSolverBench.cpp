@@ -139,7 +139,7 @@ void BuildScene(ListContainer* world, Substance* material, Array<Physics*>& bodi
     }
 }
 
-void RunSolver(benchmark::State& state, bool game) {
+void RunSolver(benchmark::State& state, bool game, bool paired = true) {
     InitCosineTable();
     double seconds = 0.0;
     int64_t runs = 0;
@@ -154,6 +154,9 @@ void RunSolver(benchmark::State& state, bool game) {
         state.PauseTiming();
         RandomSeed = 12345u;
         Counting<WobbleSolver>* gameSolver = game ? new Counting<WobbleSolver>() : nullptr;
+        if (gameSolver) {
+            gameSolver->pairedRows = paired;
+        }
         Counting<L2dSolver>* engineSolver = game ? nullptr : new Counting<L2dSolver>();
         Ref<L2dSolver> solver = gameSolver ? static_cast<L2dSolver*>(gameSolver) : engineSolver;
         solver->SetGravity({0.0f, -10.0f, 0.0f});
@@ -220,6 +223,10 @@ void BM_WobbleSolverScene(benchmark::State& state) {
     RunSolver(state, true);
 }
 
+void BM_WobbleSolverSceneRowByRow(benchmark::State& state) {
+    RunSolver(state, true, false);
+}
+
 void BM_L2dSolverScene(benchmark::State& state) {
     RunSolver(state, false);
 }
@@ -227,4 +234,5 @@ void BM_L2dSolverScene(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_WobbleSolverScene)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WobbleSolverSceneRowByRow)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_L2dSolverScene)->Unit(benchmark::kMillisecond)->Iterations(3);

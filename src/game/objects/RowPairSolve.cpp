@@ -54,7 +54,7 @@ SolverBodyState* RowPairSolve::Begin(int32_t bodyCount) {
 }
 
 bool RowPairSolve::Solve(L2dSolver& solver, Array<Physics*>& bodies, Array<Constraint*>& constraints,
-                             float seconds) {
+                         float seconds) {
     int32_t counted = 0;
     for (int32_t i = constraints.Count() - 1; i >= 0; --i) {
         constraints[i]->RowCount(&counted);
