@@ -74,14 +74,17 @@ bool RowPairSolve::Solve(L2dSolver& solver, Array<Physics*>& bodies, Array<Const
     // measured against.
     const float h = solver.inverseTimeStep;
     const int32_t bodyCount = bodies.Count();
+    SetLength(inverseMasses, bodyCount);
     for (int32_t i = 0; i < bodyCount; ++i) {
         const L2dRigidBody* body = SolverBody(bodies[i]);
         float* acc = states[i].acceleration;
         if (!body) {
             acc[0] = acc[1] = acc[2] = 0.0f;
+            inverseMasses[i] = 0.0f;
             continue;
         }
         const float inverseMass = body->mass.inverseMass;
+        inverseMasses[i] = inverseMass;
         acc[0] = body->velocity.x * h + inverseMass * body->force.x;
         acc[1] = body->velocity.y * h + inverseMass * body->force.y;
         acc[2] = body->spin.z * h + states[i].inverseInertia * body->torque;
@@ -155,28 +158,22 @@ bool RowPairSolve::Pair(const L2dSolver& solver, const Array<Physics*>& bodies) 
         record.secondRow = -1;
         record.lower[0] = first.lower;
         record.upper[0] = first.upper;
-        PrepareHalf(solver, bodies, first, record.half[0]);
-        if (k + 1 >= count) {
-            continue;
-        }
+        PrepareHalf(solver, first, record.half[0]);
         // A contact writes a point's friction row right after its normal
         // row, bounded by it; a joint's rows come one after another too.
-        const SolverRow& second = rows[k + 1];
-        const bool bounded = second.link != 0;
-        if (bounded && second.link != -1) {
+        const SolverRow* second = k + 1 < count ? &rows[k + 1] : nullptr;
+        const bool bounded = second && second->link != 0;
+        const bool together = second && second->bodyA == first.bodyA && second->bodyB == first.bodyB;
+        if (bounded && (second->link != -1 || !together)) {
             return false;
         }
-        if (second.bodyA != first.bodyA || second.bodyB != first.bodyB) {
-            if (bounded) {
-                return false;
-            }
-            continue;
+        if (together) {
+            record.secondRow = ++k;
+            record.mu = bounded ? second->mu : 0.0f;
+            record.lower[1] = bounded ? 0.0f : second->lower;
+            record.upper[1] = bounded ? 0.0f : second->upper;
+            PrepareHalf(solver, *second, record.half[1]);
         }
-        record.secondRow = ++k;
-        record.mu = bounded ? second.mu : 0.0f;
-        record.lower[1] = bounded ? 0.0f : second.lower;
-        record.upper[1] = bounded ? 0.0f : second.upper;
-        PrepareHalf(solver, bodies, second, record.half[1]);
         // Both sides on one body: the sweep holds each side apart while it
         // works on a record, so the body takes the whole row on side A.
         if (record.bodyA == record.bodyB && record.bodyA != bodyCount) {
@@ -195,37 +192,32 @@ bool RowPairSolve::Pair(const L2dSolver& solver, const Array<Physics*>& bodies) 
     return true;
 }
 
-void RowPairSolve::PrepareHalf(const L2dSolver& solver, const Array<Physics*>& bodies, const SolverRow& written,
-                                   PairedHalf& half) const {
-    const int32_t bodyCount = bodies.Count();
+void RowPairSolve::PrepareHalf(const L2dSolver& solver, const SolverRow& written, PairedHalf& half) const {
+    const int32_t bodyCount = states.Count() - 1;
     const float h = solver.inverseTimeStep;
     float rhs = written.target * h;
     const float softness = written.softness * h;
     float d = 0.0f;
-    // One side's response to a unit row force and its share of J M^-1 J^T.
+    // One side's response to a unit row force and its share of J M^-1 J^T;
+    // a removed body's masses are 0, so it responds as the world.
     const auto side = [&](int32_t body, const float jacobian[3], float scale, float response[3]) {
-        response[0] = response[1] = response[2] = 0.0f;
-        if (body < 0) {
+        if (body < 0 || body >= bodyCount) {
+            response[0] = response[1] = response[2] = 0.0f;
             return;
         }
         rhs -= Dot3(jacobian, states[body].acceleration);
-        const Physics* solverBody = body < bodyCount ? bodies[body] : nullptr;
-        if (!solverBody) {
-            return;
-        }
-        const float inverseMass = solverBody->mass.inverseMass;
-        const float inverseInertia = states[body].inverseInertia;
+        const float inverseMass = inverseMasses[body];
         response[0] = scale * inverseMass * jacobian[0];
         response[1] = scale * inverseMass * jacobian[1];
-        response[2] = scale * inverseInertia * jacobian[2];
+        response[2] = scale * states[body].inverseInertia * jacobian[2];
         d += Dot3(jacobian, response);
         // A side the row does not move takes none of its force.
         for (int32_t e = 0; e < 3; ++e) {
             response[e] *= scale;
         }
     };
-    side(written.bodyA < bodyCount ? written.bodyA : -1, written.jacobianA, written.scaleA, half.responseA);
-    side(written.bodyB < bodyCount ? written.bodyB : -1, written.jacobianB, written.scaleB, half.responseB);
+    side(written.bodyA, written.jacobianA, written.scaleA, half.responseA);
+    side(written.bodyB, written.jacobianB, written.scaleB, half.responseB);
     // A row that can move nothing exerts nothing.
     const float s = d + softness > 0.0f ? solver.relaxation / (d + softness) : 0.0f;
     for (int32_t e = 0; e < 3; ++e) {

@@ -68,11 +68,12 @@ private:
     // does not follow the row that bounds it.
     bool Pair(const L2dSolver& solver, const Array<Physics*>& bodies);
     // The half from its row, scaled by the row's step.
-    void PrepareHalf(const L2dSolver& solver, const Array<Physics*>& bodies, const SolverRow& written,
-                     PairedHalf& half) const;
+    void PrepareHalf(const L2dSolver& solver, const SolverRow& written, PairedHalf& half) const;
     void Sweep(L2dSolver& solver);
 
     Array<SolverRow> rows;
     Array<PairedRecord> records;
     Array<SolverBodyState> states;
+    // The island bodies' inverse masses; 0 for a removed body.
+    Array<float> inverseMasses;
 };
