@@ -10,7 +10,12 @@
 // heap allocations per step over the whole run; warm_allocs_per_step, the same
 // over the last 300 steps, once the contact pool has grown to the scene;
 // late_allocs, the allocations of the last 100 steps of a run; awake_at_end,
-// the bodies still awake after the last step.
+// the bodies still awake after the last step; moving_at_end, those of them
+// still faster than the solver's rest speed; rows_per_step, the solver rows
+// the islands wrote per step; row_sweeps_per_step, the rows times the sweeps
+// that visited them, the iteration's work. The solver's work follows the
+// rows: its sweeps stop at the iteration limit on the pile's island in
+// both solvers.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -31,6 +36,7 @@
 #include "physics/L2dRigidBody.h"
 #include "physics/L2dSolver.h"
 #include "physics/Substance.h"
+#include "scene/Constraint.h"
 #include "scene/ListContainer.h"
 #include "scene/Message.h"
 
@@ -44,6 +50,26 @@ constexpr int kBoxes = 150;
 constexpr int kBalls = 50;
 constexpr int kColumns = 20;
 constexpr float kSpacing = 1.3f;
+// The solver's rest speed, squared: a body slower in both motion and spin is
+// at rest.
+constexpr float kRestSpeed = 0.01f;
+
+// The solver, counting the rows and the sweeps of every island it solves.
+template <class Base>
+class Counting : public Base {
+public:
+    void SolveIsland(Array<Physics*>& bodies, Array<Constraint*>& constraints, float seconds) override {
+        int32_t written = 0;
+        for (Constraint* constraint : constraints) {
+            constraint->RowCount(&written);
+        }
+        Base::SolveIsland(bodies, constraints, seconds);
+        rows += written;
+        rowSweeps += static_cast<double>(written) * this->sweeps;
+    }
+    double rows = 0.0;
+    double rowSweeps = 0.0;
+};
 
 double ThreadSeconds() {
     timespec now = {};
@@ -113,7 +139,7 @@ void BuildScene(ListContainer* world, Substance* material, Array<Physics*>& bodi
     }
 }
 
-void RunSolver(benchmark::State& state, bool game) {
+void RunSolver(benchmark::State& state, bool game, bool paired = true) {
     InitCosineTable();
     double seconds = 0.0;
     int64_t runs = 0;
@@ -121,10 +147,18 @@ void RunSolver(benchmark::State& state, bool game) {
     int64_t warmAllocations = 0;
     int64_t lateAllocations = 0;
     int awake = 0;
+    int moving = 0;
+    double rows = 0.0;
+    double rowSweeps = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         RandomSeed = 12345u;
-        Ref<L2dSolver> solver = game ? new WobbleSolver() : new L2dSolver();
+        Counting<WobbleSolver>* gameSolver = game ? new Counting<WobbleSolver>() : nullptr;
+        if (gameSolver) {
+            gameSolver->pairedRows = paired;
+        }
+        Counting<L2dSolver>* engineSolver = game ? nullptr : new Counting<L2dSolver>();
+        Ref<L2dSolver> solver = gameSolver ? static_cast<L2dSolver*>(gameSolver) : engineSolver;
         solver->SetGravity({0.0f, -10.0f, 0.0f});
         Ref<Substance> material = new Substance();
         material->friction = 0.7f;
@@ -158,9 +192,13 @@ void RunSolver(benchmark::State& state, bool game) {
         warmAllocations += AllocationCount() - allocatedWarm;
         lateAllocations += AllocationCount() - allocatedLate;
         awake = 0;
+        moving = 0;
         for (const Physics* body : bodies) {
             awake += body->HasPhysicsFlags(PhysicsFlag::kAwake) ? 1 : 0;
+            moving += body->velocity.LengthSquared() < kRestSpeed && body->spin.LengthSquared() < kRestSpeed ? 0 : 1;
         }
+        rows += gameSolver ? gameSolver->rows : engineSolver->rows;
+        rowSweeps += gameSolver ? gameSolver->rowSweeps : engineSolver->rowSweeps;
         ++runs;
         bodies.Clear();
         CurrentWorld() = nullptr;
@@ -176,10 +214,17 @@ void RunSolver(benchmark::State& state, bool game) {
         runs ? static_cast<double>(warmAllocations) / static_cast<double>(runs * (kSteps - kWarmFrom)) : 0.0;
     state.counters["late_allocs"] = runs ? static_cast<double>(lateAllocations) / static_cast<double>(runs) : 0.0;
     state.counters["awake_at_end"] = awake;
+    state.counters["moving_at_end"] = moving;
+    state.counters["rows_per_step"] = runs ? rows / steps : 0.0;
+    state.counters["row_sweeps_per_step"] = runs ? rowSweeps / steps : 0.0;
 }
 
 void BM_WobbleSolverScene(benchmark::State& state) {
     RunSolver(state, true);
+}
+
+void BM_WobbleSolverSceneRowByRow(benchmark::State& state) {
+    RunSolver(state, true, false);
 }
 
 void BM_L2dSolverScene(benchmark::State& state) {
@@ -189,4 +234,5 @@ void BM_L2dSolverScene(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_WobbleSolverScene)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WobbleSolverSceneRowByRow)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_L2dSolverScene)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -153,6 +153,12 @@ void L2dSolver::UpdateTemporalConstraints() {
 
 void L2dSolver::SolveIsland(Array<Physics*>& bodies, Array<Constraint*>& constraints, float seconds) {
     ApplyExternal(bodies, seconds);
+    SolveConstraints(bodies, constraints, seconds);
+    Integrate(bodies, seconds);
+    ApplySleepRule(bodies, seconds);
+}
+
+void L2dSolver::SolveConstraints(Array<Physics*>& bodies, Array<Constraint*>& constraints, float seconds) {
     int32_t counted = 0;
     for (int32_t i = constraints.Count() - 1; i >= 0; --i) {
         constraints[i]->RowCount(&counted);
@@ -173,8 +179,6 @@ void L2dSolver::SolveIsland(Array<Physics*>& bodies, Array<Constraint*>& constra
             body->spin.z += acc[2] * seconds;
         }
     }
-    Integrate(bodies, seconds);
-    ApplySleepRule(bodies, seconds);
 }
 
 void L2dSolver::ApplyExternal(Array<Physics*>& bodies, float seconds) {

@@ -80,6 +80,15 @@ public:
     // Sweeps the last solve ran (0 without rows).
     int32_t sweeps = 0;
 
+protected:
+    // The island's constraints solved into its bodies' velocities, between
+    // the external forces and the integration: here row by row. A world
+    // whose constraints allow a quicker solve of the same rows overrides it.
+    virtual void SolveConstraints(Array<Physics*>& bodies, Array<Constraint*>& constraints, float seconds);
+    // The island body's inverse moment about z, set by the external forces
+    // before the constraints are solved.
+    float InverseInertia(int32_t body) const { return states[body].inverseInertia; }
+
 private:
     // The bodies' moments about z, gravity, motion requests and fields.
     void ApplyExternal(Array<Physics*>& bodies, float seconds);

@@ -7,7 +7,8 @@
 #include "scene/Container.h"
 #include "scene/Physics.h"
 
-WobbleSolver::WobbleSolver(const WobbleSolver& other) : L2dSolver(other), holeBodies(other.holeBodies) {}
+WobbleSolver::WobbleSolver(const WobbleSolver& other)
+    : L2dSolver(other), pairedRows(other.pairedRows), holeBodies(other.holeBodies) {}
 
 WobbleSolver::~WobbleSolver() {
     holeBodies.Clear();
@@ -51,6 +52,21 @@ void WobbleSolver::Step(float seconds) {
         collider.Collide(colliding.Data(), colliding.Count());
     }
     IslandBasedPhysics::Step(seconds);
+}
+
+void WobbleSolver::SolveConstraints(Array<Physics*>& bodies, Array<Constraint*>& constraints, float seconds) {
+    if (pairedRows) {
+        SolverBodyState* states = pairs.Begin(bodies.Count());
+        for (int32_t i = 0; i < bodies.Count(); ++i) {
+            if (bodies[i]) {
+                states[i].inverseInertia = InverseInertia(i);
+            }
+        }
+        if (pairs.Solve(*this, bodies, constraints, seconds)) {
+            return;
+        }
+    }
+    L2dSolver::SolveConstraints(bodies, constraints, seconds);
 }
 
 void WobbleSolver::CollectPhysics() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Array.h"
+#include "game/objects/RowPairSolve.h"
 #include "physics/L2dSolver.h"
 
 class Physics;
@@ -33,10 +34,20 @@ public:
 
     const Array<Physics*>& HoleBodies() const { return holeBodies; }
 
+    // Solves the islands two rows at a time, a contact point's normal and
+    // friction rows together (RowPairSolve); off, the engine's row-by-row
+    // solve of the same rows.
+    bool pairedRows = true;
+
+protected:
+    void SolveConstraints(Array<Physics*>& bodies, Array<Constraint*>& constraints, float seconds) override;
+
 private:
     // Not counted: the bodies belong to their nodes.
     Array<Physics*> holeBodies;
     // The active bodies as the collision pass takes them; kept between steps
     // so a step allocates nothing.
     Array<Physics*> colliding;
+    // The paired solve's working arrays; not copied.
+    RowPairSolve pairs;
 };
