@@ -9,6 +9,7 @@
 #include "physics/Field.h"
 #include "physics/L2dCollider.h"
 #include "physics/L2dRigidBody.h"
+#include "physics/WorkingList.h"
 #include "scene/Constraint.h"
 
 namespace {
@@ -42,19 +43,6 @@ float SideResponse(const float jacobian[3], float scale, Physics* body, const So
     response[1] = scale * inverseMass * jacobian[1];
     response[2] = scale * inverseInertia * jacobian[2];
     return Dot3(jacobian, response);
-}
-
-// A working list's length; one that outgrows its buffer takes half as much
-// room again, so a scene whose rows creep up step by step settles on a
-// buffer instead of moving to a new one every few steps.
-template <class T>
-void SetLength(Array<T>& list, int32_t count) {
-    const int32_t bytes = count * static_cast<int32_t>(sizeof(T));
-    if (bytes > list.Capacity()) {
-        const int64_t roomy = static_cast<int64_t>(bytes) + bytes / 2;
-        list.Reserve(static_cast<int32_t>(roomy < ByteBuffer::kMaxSize - 1 ? roomy : ByteBuffer::kMaxSize - 1));
-    }
-    list.Resize(bytes);
 }
 
 }  // namespace
@@ -183,7 +171,7 @@ void L2dSolver::SolveConstraints(Array<Physics*>& bodies, Array<Constraint*>& co
 
 void L2dSolver::ApplyExternal(Array<Physics*>& bodies, float seconds) {
     const float h = 1.0f / seconds;
-    SetLength(states, bodies.Count());
+    SetWorkingLength(states, bodies.Count());
     for (int32_t i = bodies.Count() - 1; i >= 0; --i) {
         L2dRigidBody* body = SolverBody(bodies[i]);
         if (!body) {
@@ -229,13 +217,13 @@ void L2dSolver::ApplyExternal(Array<Physics*>& bodies, float seconds) {
 }
 
 int32_t L2dSolver::WriteRows(Array<Constraint*>& constraints, int32_t counted, int32_t bodyCount) {
-    SetLength(rows, counted);
+    SetWorkingLength(rows, counted);
     SolverRows cursor(rows.Data(), counted, *this);
     for (int32_t i = 0; i < constraints.Count(); ++i) {
         constraints[i]->BuildRows(cursor);
     }
     const int32_t count = cursor.Written();
-    SetLength(rows, count);
+    SetWorkingLength(rows, count);
     // A side naming no body of this island acts as the world.
     for (SolverRow& row : rows) {
         if (row.bodyA >= bodyCount) {
@@ -263,7 +251,7 @@ void L2dSolver::PrepareRows(Array<Physics*>& bodies, int32_t count) {
         acc[2] = body->spin.z * h + states[i].inverseInertia * body->torque;
     }
     // One pass over the rows: a pile's rows outgrow the caches.
-    SetLength(sweepRows, count);
+    SetWorkingLength(sweepRows, count);
     for (int32_t k = 0; k < count; ++k) {
         SolverRow& row = rows[k];
         float rhs = row.target * h;
@@ -316,7 +304,7 @@ void L2dSolver::Iterate(int32_t count) {
     // constraint in every sweep would wait on memory far more than it
     // computes. A row that continues one of the last step starts from its
     // force, and the bodies from what that force does to them.
-    SetLength(forces, count);
+    SetWorkingLength(forces, count);
     for (int32_t k = 0; k < count; ++k) {
         const SolverRow& row = rows[k];
         const SweepRow& sweep = sweepRows[k];

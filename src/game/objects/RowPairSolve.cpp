@@ -5,6 +5,7 @@
 
 #include "core/Random.h"
 #include "physics/L2dRigidBody.h"
+#include "physics/WorkingList.h"
 #include "scene/Constraint.h"
 #include "scene/Physics.h"
 
@@ -16,19 +17,6 @@ L2dRigidBody* SolverBody(Physics* body) {
 
 float Dot3(const float a[3], const float b[3]) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-// A working list's length in elements; one that outgrows its buffer takes
-// half as much room again, so a pile whose contacts creep up settles on a
-// buffer instead of moving every few steps.
-template <class T>
-void SetLength(Array<T>& list, int32_t count) {
-    const int32_t bytes = count * static_cast<int32_t>(sizeof(T));
-    if (bytes > list.Capacity()) {
-        const int64_t roomy = static_cast<int64_t>(bytes) + bytes / 2;
-        list.Reserve(static_cast<int32_t>(roomy < ByteBuffer::kMaxSize - 1 ? roomy : ByteBuffer::kMaxSize - 1));
-    }
-    list.Resize(bytes);
 }
 
 // A force kept within its bounds; the change it made is returned. Written
@@ -48,7 +36,7 @@ float Project(float& force, float delta, float lower, float upper) {
 }  // namespace
 
 SolverBodyState* RowPairSolve::Begin(int32_t bodyCount) {
-    SetLength(states, bodyCount + 1);
+    SetWorkingLength(states, bodyCount + 1);
     std::memset(static_cast<void*>(states.Data()), 0, sizeof(SolverBodyState) * static_cast<size_t>(bodyCount + 1));
     return states.Data();
 }
@@ -63,18 +51,18 @@ bool RowPairSolve::Solve(L2dSolver& solver, Array<Physics*>& bodies, Array<Const
     if (counted <= 0) {
         return true;
     }
-    SetLength(rows, counted);
+    SetWorkingLength(rows, counted);
     SolverRows cursor(rows.Data(), counted, solver);
     for (int32_t i = 0; i < constraints.Count(); ++i) {
         constraints[i]->BuildRows(cursor);
     }
-    SetLength(rows, cursor.Written());
+    SetWorkingLength(rows, cursor.Written());
 
     // The bodies' unconstrained accelerations, which the rows' targets are
     // measured against.
     const float h = solver.inverseTimeStep;
     const int32_t bodyCount = bodies.Count();
-    SetLength(inverseMasses, bodyCount);
+    SetWorkingLength(inverseMasses, bodyCount);
     for (int32_t i = 0; i < bodyCount; ++i) {
         const L2dRigidBody* body = SolverBody(bodies[i]);
         float* acc = states[i].acceleration;
@@ -143,7 +131,7 @@ bool RowPairSolve::Pair(const L2dSolver& solver, const Array<Physics*>& bodies) 
     // world.
     const auto place = [&](int32_t body) { return body >= 0 && body < bodyCount && bodies[body] ? body : bodyCount; };
     const int32_t count = rows.Count();
-    SetLength(records, count);
+    SetWorkingLength(records, count);
     int32_t made = 0;
     for (int32_t k = 0; k < count; ++k) {
         const SolverRow& first = rows[k];
@@ -188,7 +176,7 @@ bool RowPairSolve::Pair(const L2dSolver& solver, const Array<Physics*>& bodies) 
             record.bodyB = bodyCount;
         }
     }
-    SetLength(records, made);
+    SetWorkingLength(records, made);
     return true;
 }
 
