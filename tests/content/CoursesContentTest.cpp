@@ -607,24 +607,56 @@ TEST_F(CourseContent, ACharacterLaunchedGentlyForwardTumblesToRestOnTheGround) {
 }
 
 TEST_F(CourseContent, EveryRampRisesTheWayPlayGoesFromTheTee) {
-    // The holes run from the tee towards +x, and a ramp on the way is there
-    // to be run up: its +x end stands higher. A node's rotation turns
-    // points by the conjugate of its quaternion, so such a ramp is written
-    // with a negative z part.
+    // A ramp on the way from the tee to the goal is there to be run up: its
+    // end towards the goal stands higher. A node's rotation turns points by
+    // the conjugate of its quaternion, so a ramp rising towards +x is
+    // written with a negative z part.
     ReadyToPlay();
     int32_t ramps = 0;
     ForEachHole([&](const WobbleCourse&, Hole* hole) {
+        ASSERT_EQ(game->goals.Count(), 1);
+        const float way = game->goals[0]->WorldPosition().x > game->tee->WorldPosition().x ? 1.0f : -1.0f;
         const Array<Ref<Node>> kids = hole->GetKids();
         for (int32_t i = 0; i < kids.Count(); ++i) {
             Node* kid = kids[i].Get();
             if (!kid || !kid->GetName().EqualsText("Ramp")) {
                 continue;
             }
-            EXPECT_GT(RampRise(kid), 0.5f);
+            EXPECT_GT(way * RampRise(kid), 0.5f);
             ++ramps;
         }
     });
     EXPECT_GT(ramps, 0);
+}
+
+// A Distance hole scores how far the shot ends towards -x of the tee, the
+// way play runs left to right on the screen: its goal must lie that way,
+// and a shot pulled away from the goal must score.
+TEST_F(CourseContent, ADistanceHoleRunsTowardsMinusXAndAShotAtItsGoalScores) {
+    ReadyToPlay();
+    int32_t distanceHoles = 0;
+    ForEachHole([&](const WobbleCourse&, Hole*) {
+        if (game->holeRecord->type != HoleType::kDistance) {
+            return;
+        }
+        ++distanceHoles;
+        ASSERT_EQ(game->goals.Count(), 1);
+        const Vector tee = game->tee->WorldPosition();
+        EXPECT_LT(game->goals[0]->WorldPosition().x, tee.x - 10.0f);
+        for (int frame = 0; frame < 30; ++frame) {
+            platform->Frame(16);
+        }
+        ASSERT_EQ(game->tee->State(), Tee::kLoaded);
+        game->tee->Aim({1.5f, -1.5f});
+        ASSERT_TRUE(game->tee->Launch());
+        for (int frame = 0; frame < 600; ++frame) {
+            platform->Frame(16);
+        }
+        EXPECT_LT(game->Character()->WorldPosition().x, tee.x - 2.0f);
+        game->FinishHole(1);
+        EXPECT_GT(game->run.score, 2.0f);
+    });
+    EXPECT_EQ(distanceHoles, 1);
 }
 
 TEST_F(CourseContent, EveryFlyThroughStaysCloseToThePlayPlane) {
