@@ -187,6 +187,28 @@ int32_t FaceContacts(const OrientedBox& b1, const OrientedBox& b2, const Cosines
     return result.count = count;
 }
 
+// Of two flat boxes meeting at a side, the incident box's side most against
+// the reference normal: the in-plane axis along its edge, and the edge's
+// middle in x-y from the reference centre.
+struct IncidentSide {
+    explicit IncidentSide(const FaceRoles& roles) {
+        const float r0 = roles.towards * roles.Cosine(roles.face, 0);
+        const float r1 = roles.towards * roles.Cosine(roles.face, 1);
+        const int k = std::fabs(r1) > std::fabs(r0) ? 1 : 0;
+        const float rk = k ? r1 : r0;
+        const OrientedBox& inc = roles.inc;
+        const Vector& incAxis = inc.axes[k];
+        const float hk = rk < 0.0f ? inc.half[k] : -inc.half[k];
+        k1 = 1 - k;
+        cx = (inc.centre.x - roles.ref.centre.x) + incAxis.x * hk;
+        cy = (inc.centre.y - roles.ref.centre.y) + incAxis.y * hk;
+    }
+
+    int k1;
+    float cx;
+    float cy;
+};
+
 // FaceContacts for two boxes whose third axes both lie along world z and
 // whose reference face is a side (an axis in the plane): every cosine with
 // the third axis is 0 or +-1, so the terms the general form would add are
@@ -201,15 +223,10 @@ int32_t SideContactsFlat(const OrientedBox& b1, const OrientedBox& b2, const Cos
     const int f = roles.face;
     const int a1 = 1 - f;
     const auto cosine = [&roles](int i, int k) { return roles.Cosine(i, k); };
-    const float r0 = roles.towards * cosine(f, 0);
-    const float r1 = roles.towards * cosine(f, 1);
-    const int k = std::fabs(r1) > std::fabs(r0) ? 1 : 0;
-    const float rk = k ? r1 : r0;
-    const int k1 = 1 - k;
-    const Vector& incAxis = inc.axes[k];
-    const float hk = rk < 0.0f ? inc.half[k] : -inc.half[k];
-    const float cx = (inc.centre.x - ref.centre.x) + incAxis.x * hk;
-    const float cy = (inc.centre.y - ref.centre.y) + incAxis.y * hk;
+    const IncidentSide incident(roles);
+    const int k1 = incident.k1;
+    const float cx = incident.cx;
+    const float cy = incident.cy;
     const float cz = inc.centre.z - ref.centre.z;
     const Vector& side = inc.axes[k1];
     const float e1x = side.x * inc.half[k1];
@@ -270,17 +287,11 @@ int32_t EdgeContactsPlanar(const OrientedBox& b1, const OrientedBox& b2, const C
     const Vector& m = roles.normal;
     const int f = roles.face;
     const int a1 = 1 - f;
-    const float r0 = roles.towards * roles.Cosine(f, 0);
-    const float r1 = roles.towards * roles.Cosine(f, 1);
-    const int k = std::fabs(r1) > std::fabs(r0) ? 1 : 0;
-    const float rk = k ? r1 : r0;
-    const int k1 = 1 - k;
-    const Vector& incAxis = inc.axes[k];
-    const float hk = rk < 0.0f ? inc.half[k] : -inc.half[k];
-    // The incident edge's middle, from the reference centre, and its
-    // direction; s runs along it from -half to half.
-    const float cx = (inc.centre.x - ref.centre.x) + incAxis.x * hk;
-    const float cy = (inc.centre.y - ref.centre.y) + incAxis.y * hk;
+    const IncidentSide incident(roles);
+    const int k1 = incident.k1;
+    const float cx = incident.cx;
+    const float cy = incident.cy;
+    // The incident edge runs along side; s along it from -half to half.
     const Vector& side = inc.axes[k1];
     const float half = inc.half[k1];
     const Vector& x = ref.axes[a1];

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "CollisionTesting.h"
 #include "geometry/Box.h"
@@ -179,45 +180,62 @@ OrientedBox FlatBox(const Vector& at, float angle, bool flipped, const Vector& h
     return {at, {{c, s, 0.0f}, {-s * f, c * f, 0.0f}, {0.0f, 0.0f, f}}, {half.x, half.y, half.z}};
 }
 
-TEST_F(PairColliders, BoxesTurnedAboutZMeetInThePlaneAsInSpace) {
-    const Vector halves[2] = {{0.5f, 0.5f, 0.5f}, {1.5f, 0.25f, 0.4f}};
-    const Vector offsets[] = {{0.9f, 0.1f, 0.0f},  {0.2f, -0.95f, 0.0f}, {-0.7f, 0.6f, 0.0f}, {0.0f, 0.0f, 0.0f},
-                              {1.2f, 0.3f, 0.05f}, {0.3f, 0.2f, 0.85f},  {0.1f, 0.0f, -0.9f}, {3.0f, 0.0f, 0.0f}};
-    int32_t compared = 0;
-    int32_t flatFaces = 0;
+const Vector kFlatHalves[2] = {{0.5f, 0.5f, 0.5f}, {1.5f, 0.25f, 0.4f}};
+
+// Two flat boxes, of either size, the second offset from the first by each
+// offset, turned every 15 degrees and upside down or not.
+template <class Visit>
+void ForEachFlatPair(const std::vector<Vector>& offsets, const Visit& visit) {
     for (const Vector& offset : offsets) {
         for (int32_t turn = 0; turn < 24; ++turn) {
             const float angle = 0.2618f * static_cast<float>(turn) + 0.003f;
             for (int32_t variant = 0; variant < 4; ++variant) {
-                const OrientedBox first = FlatBox({0.4f, -0.2f, 0.1f}, 0.3f, false, halves[variant & 1]);
+                const OrientedBox first = FlatBox({0.4f, -0.2f, 0.1f}, 0.3f, false, kFlatHalves[variant & 1]);
                 const OrientedBox second =
-                    FlatBox(first.centre + offset, angle, (variant & 2) != 0, halves[(variant + 1) & 1]);
-                ASSERT_TRUE(IsFlat(first) && IsFlat(second));
-                BoxBoxResult flat;
-                BoxBoxResult space;
-                const int32_t count = BoxBoxContacts(first, second, space);
-                ASSERT_EQ(BoxBoxContactsFlat(first, second, flat), count)
-                    << "offset " << offset.x << ", " << offset.y << ", " << offset.z << " turn " << angle;
-                if (!count) {
-                    continue;
-                }
-                ++compared;
-                flatFaces += space.code != 3 && space.code != 6;
-                EXPECT_EQ(flat.code, space.code);
-                EXPECT_NEAR(flat.penetration, space.penetration, 1e-5f);
-                EXPECT_LT((flat.normal - space.normal).LengthSquared(), 1e-10f);
-                for (int32_t i = 0; i < count; ++i) {
-                    EXPECT_LT((flat.points[i] - space.points[i]).LengthSquared(), 1e-10f) << i;
-                    EXPECT_NEAR(flat.depths[i], space.depths[i], 1e-5f) << i;
-                }
+                    FlatBox(first.centre + offset, angle, (variant & 2) != 0, kFlatHalves[(variant + 1) & 1]);
+                SCOPED_TRACE(::testing::Message() << "offset " << offset.x << ", " << offset.y << ", " << offset.z
+                                                  << " turn " << angle << " variant " << variant);
+                visit(first, second);
             }
         }
     }
+}
+
+TEST_F(PairColliders, BoxesTurnedAboutZMeetInThePlaneAsInSpace) {
+    int32_t compared = 0;
+    int32_t flatFaces = 0;
+    ForEachFlatPair({{0.9f, 0.1f, 0.0f},
+                     {0.2f, -0.95f, 0.0f},
+                     {-0.7f, 0.6f, 0.0f},
+                     {0.0f, 0.0f, 0.0f},
+                     {1.2f, 0.3f, 0.05f},
+                     {0.3f, 0.2f, 0.85f},
+                     {0.1f, 0.0f, -0.9f},
+                     {3.0f, 0.0f, 0.0f}},
+                    [&](const OrientedBox& first, const OrientedBox& second) {
+                        ASSERT_TRUE(IsFlat(first) && IsFlat(second));
+                        BoxBoxResult flat;
+                        BoxBoxResult space;
+                        const int32_t count = BoxBoxContacts(first, second, space);
+                        ASSERT_EQ(BoxBoxContactsFlat(first, second, flat), count);
+                        if (!count) {
+                            return;
+                        }
+                        ++compared;
+                        flatFaces += space.code != 3 && space.code != 6;
+                        EXPECT_EQ(flat.code, space.code);
+                        EXPECT_NEAR(flat.penetration, space.penetration, 1e-5f);
+                        EXPECT_LT((flat.normal - space.normal).LengthSquared(), 1e-10f);
+                        for (int32_t i = 0; i < count; ++i) {
+                            EXPECT_LT((flat.points[i] - space.points[i]).LengthSquared(), 1e-10f) << i;
+                            EXPECT_NEAR(flat.depths[i], space.depths[i], 1e-5f) << i;
+                        }
+                    });
     // Sides and lying faces both met, most pairs touching.
     EXPECT_GT(flatFaces, 300);
     EXPECT_GT(compared - flatFaces, 20);
     // A box tilted out of the plane is not flat.
-    OrientedBox tilted = FlatBox(ZeroVector, 0.5f, false, halves[0]);
+    OrientedBox tilted = FlatBox(ZeroVector, 0.5f, false, kFlatHalves[0]);
     tilted.axes[2] = {0.0f, 0.01f, 0.99995f};
     EXPECT_FALSE(IsFlat(tilted));
 }
@@ -227,64 +245,59 @@ TEST_F(PairColliders, FlatBoxesMeetInThePlaneAtTheEndsOfTheClippedEdge) {
     // near and far copies that differ only in z, in the middle of the
     // boxes' overlap in z. A pair lying sunk through one another meets at a
     // side instead.
-    const Vector halves[2] = {{0.5f, 0.5f, 0.5f}, {1.5f, 0.25f, 0.4f}};
-    const Vector offsets[] = {{0.9f, 0.1f, 0.0f}, {0.2f, -0.95f, 0.0f}, {-0.7f, 0.6f, 0.0f}, {1.2f, 0.3f, 0.05f},
-                              {0.3f, 0.2f, 0.85f}, {0.1f, 0.0f, -0.9f}, {3.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}};
     int32_t compared = 0;
-    for (const Vector& offset : offsets) {
-        for (int32_t turn = 0; turn < 24; ++turn) {
-            const float angle = 0.2618f * static_cast<float>(turn) + 0.003f;
-            for (int32_t variant = 0; variant < 4; ++variant) {
-                const OrientedBox first = FlatBox({0.4f, -0.2f, 0.1f}, 0.3f, false, halves[variant & 1]);
-                const OrientedBox second =
-                    FlatBox(first.centre + offset, angle, (variant & 2) != 0, halves[(variant + 1) & 1]);
-                BoxBoxResult flat;
-                BoxBoxResult planar;
-                const int32_t count = BoxBoxContactsFlat(first, second, flat);
-                const int32_t planarCount = BoxBoxContactsPlanar(first, second, planar);
-                SCOPED_TRACE(::testing::Message() << "offset " << offset.x << ", " << offset.y << ", " << offset.z
-                                                  << " turn " << angle << " variant " << variant);
-                ASSERT_LE(planarCount, 2);
-                const bool side = flat.code == 1 || flat.code == 2 || flat.code == 4 || flat.code == 5;
-                if (!count || !side) {
-                    // Lying sunk through, the plane still pushes them apart
-                    // along a side.
-                    EXPECT_TRUE(!planarCount || planar.code != 3);
-                    continue;
-                }
-                ++compared;
-                EXPECT_EQ(planar.code, flat.code);
-                EXPECT_LT((planar.normal - flat.normal).LengthSquared(), 1e-10f);
-                const float middle =
-                    0.5f * (std::fmin(first.centre.z + first.half[2], second.centre.z + second.half[2]) +
-                            std::fmax(first.centre.z - first.half[2], second.centre.z - second.half[2]));
-                const auto near = [](const Vector& p, const Vector& q) {
-                    return (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) < 1e-9f;
-                };
-                for (int32_t i = 0; i < planarCount; ++i) {
-                    EXPECT_NEAR(planar.points[i].z, middle, 1e-6f);
-                    bool found = false;
-                    for (int32_t j = 0; j < count; ++j) {
-                        found = found || (near(planar.points[i], flat.points[j]) &&
-                                          std::fabs(planar.depths[i] - flat.depths[j]) < 1e-5f);
-                    }
-                    EXPECT_TRUE(found) << i;
-                }
-                for (int32_t j = 0; j < count; ++j) {
-                    bool found = false;
-                    for (int32_t i = 0; i < planarCount; ++i) {
-                        found = found || near(planar.points[i], flat.points[j]);
-                    }
-                    EXPECT_TRUE(found) << j;
-                }
-            }
-        }
-    }
+    ForEachFlatPair({{0.9f, 0.1f, 0.0f},
+                     {0.2f, -0.95f, 0.0f},
+                     {-0.7f, 0.6f, 0.0f},
+                     {1.2f, 0.3f, 0.05f},
+                     {0.3f, 0.2f, 0.85f},
+                     {0.1f, 0.0f, -0.9f},
+                     {3.0f, 0.0f, 0.0f},
+                     {0.0f, 1.0f, 0.0f}},
+                    [&](const OrientedBox& first, const OrientedBox& second) {
+                        BoxBoxResult flat;
+                        BoxBoxResult planar;
+                        const int32_t count = BoxBoxContactsFlat(first, second, flat);
+                        const int32_t planarCount = BoxBoxContactsPlanar(first, second, planar);
+                        ASSERT_LE(planarCount, 2);
+                        const bool side = flat.code == 1 || flat.code == 2 || flat.code == 4 || flat.code == 5;
+                        if (!count || !side) {
+                            // Lying sunk through, the plane still pushes them apart
+                            // along a side.
+                            EXPECT_TRUE(!planarCount || planar.code != 3);
+                            return;
+                        }
+                        ++compared;
+                        EXPECT_EQ(planar.code, flat.code);
+                        EXPECT_LT((planar.normal - flat.normal).LengthSquared(), 1e-10f);
+                        const float middle =
+                            0.5f * (std::fmin(first.centre.z + first.half[2], second.centre.z + second.half[2]) +
+                                    std::fmax(first.centre.z - first.half[2], second.centre.z - second.half[2]));
+                        const auto near = [](const Vector& p, const Vector& q) {
+                            return (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) < 1e-9f;
+                        };
+                        for (int32_t i = 0; i < planarCount; ++i) {
+                            EXPECT_NEAR(planar.points[i].z, middle, 1e-6f);
+                            bool found = false;
+                            for (int32_t j = 0; j < count; ++j) {
+                                found = found || (near(planar.points[i], flat.points[j]) &&
+                                                  std::fabs(planar.depths[i] - flat.depths[j]) < 1e-5f);
+                            }
+                            EXPECT_TRUE(found) << i;
+                        }
+                        for (int32_t j = 0; j < count; ++j) {
+                            bool found = false;
+                            for (int32_t i = 0; i < planarCount; ++i) {
+                                found = found || near(planar.points[i], flat.points[j]);
+                            }
+                            EXPECT_TRUE(found) << j;
+                        }
+                    });
     EXPECT_GT(compared, 300);
     // Apart in z only: nothing.
     BoxBoxResult apart;
-    EXPECT_EQ(BoxBoxContactsPlanar(FlatBox(ZeroVector, 0.2f, false, halves[0]),
-                                   FlatBox({0.3f, 0.1f, 1.01f}, 0.7f, false, halves[0]), apart),
+    EXPECT_EQ(BoxBoxContactsPlanar(FlatBox(ZeroVector, 0.2f, false, kFlatHalves[0]),
+                                   FlatBox({0.3f, 0.1f, 1.01f}, 0.7f, false, kFlatHalves[0]), apart),
               0);
 }
 
