@@ -455,8 +455,8 @@ namespace {
 // The separating-axis test of two flat boxes, less the cosines between the
 // plane and z (0) and between the two z axes (+-1): the axis's code, 0 when
 // the boxes are apart. The z axis separates as any does, but wins only when
-// the caller lets it. Inlined into each caller: called once from both,
-// the call alone cost the test in space a tenth of its time.
+// the caller lets it. Inlined into each of its two callers: as a call it
+// cost the test in space a tenth of its time.
 inline int32_t FlatAxis(const OrientedBox& b1, const OrientedBox& b2, bool zMayWin, Cosines& r, float& sign,
                         float& best) {
     const float dx = b2.centre.x - b1.centre.x;
