@@ -125,6 +125,12 @@ void BM_CollideBoxBox(benchmark::State& state) {
 }
 BENCHMARK(BM_CollideBoxBox);
 
+// The routine the plane's table holds: the manifold Box2D's makes.
+void BM_CollideBoxBox2d(benchmark::State& state) {
+    RunPairs(state, [] { return new Box(1.0f, 1.0f, 1.0f, false); }, &DiscreteCollider::CollideBoxBox2d);
+}
+BENCHMARK(BM_CollideBoxBox2d);
+
 // The same pairs turned about (1, 1, 1) in place of z: the general path, not
 // the one in the plane.
 void BM_CollideBoxBoxInSpace(benchmark::State& state) {

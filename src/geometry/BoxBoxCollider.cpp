@@ -187,6 +187,28 @@ int32_t FaceContacts(const OrientedBox& b1, const OrientedBox& b2, const Cosines
     return result.count = count;
 }
 
+// Of two flat boxes meeting at a side, the incident box's side most against
+// the reference normal: the in-plane axis along its edge, and the edge's
+// middle in x-y from the reference centre.
+struct IncidentSide {
+    explicit IncidentSide(const FaceRoles& roles) {
+        const float r0 = roles.towards * roles.Cosine(roles.face, 0);
+        const float r1 = roles.towards * roles.Cosine(roles.face, 1);
+        const int k = std::fabs(r1) > std::fabs(r0) ? 1 : 0;
+        const float rk = k ? r1 : r0;
+        const OrientedBox& inc = roles.inc;
+        const Vector& incAxis = inc.axes[k];
+        const float hk = rk < 0.0f ? inc.half[k] : -inc.half[k];
+        k1 = 1 - k;
+        cx = (inc.centre.x - roles.ref.centre.x) + incAxis.x * hk;
+        cy = (inc.centre.y - roles.ref.centre.y) + incAxis.y * hk;
+    }
+
+    int k1;
+    float cx;
+    float cy;
+};
+
 // FaceContacts for two boxes whose third axes both lie along world z and
 // whose reference face is a side (an axis in the plane): every cosine with
 // the third axis is 0 or +-1, so the terms the general form would add are
@@ -201,15 +223,10 @@ int32_t SideContactsFlat(const OrientedBox& b1, const OrientedBox& b2, const Cos
     const int f = roles.face;
     const int a1 = 1 - f;
     const auto cosine = [&roles](int i, int k) { return roles.Cosine(i, k); };
-    const float r0 = roles.towards * cosine(f, 0);
-    const float r1 = roles.towards * cosine(f, 1);
-    const int k = std::fabs(r1) > std::fabs(r0) ? 1 : 0;
-    const float rk = k ? r1 : r0;
-    const int k1 = 1 - k;
-    const Vector& incAxis = inc.axes[k];
-    const float hk = rk < 0.0f ? inc.half[k] : -inc.half[k];
-    const float cx = (inc.centre.x - ref.centre.x) + incAxis.x * hk;
-    const float cy = (inc.centre.y - ref.centre.y) + incAxis.y * hk;
+    const IncidentSide incident(roles);
+    const int k1 = incident.k1;
+    const float cx = incident.cx;
+    const float cy = incident.cy;
     const float cz = inc.centre.z - ref.centre.z;
     const Vector& side = inc.axes[k1];
     const float e1x = side.x * inc.half[k1];
@@ -250,6 +267,71 @@ int32_t SideContactsFlat(const OrientedBox& b1, const OrientedBox& b2, const Cos
             continue;
         }
         result.points[count] = {px + ref.centre.x, py + ref.centre.y, cz + incZ * t + ref.centre.z};
+        result.depths[count] = depth;
+        ++count;
+    }
+    return result.count = count;
+}
+
+// The contacts of two flat boxes where the solver acts in the plane only:
+// the incident side's in-plane edge clipped to the reference side's ends,
+// at most two points in the middle of the boxes' overlap in z. The near and far
+// corners the clip in space gives differ only in z and stand for one
+// condition, and a z face, which can win only for boxes sunk deeper than
+// their thickness, pushes along no direction the plane has.
+int32_t EdgeContactsPlanar(const OrientedBox& b1, const OrientedBox& b2, const Cosines& cosines, float sign,
+                           BoxBoxResult& result) {
+    const FaceRoles roles(b1, b2, cosines, sign, result);
+    const OrientedBox& ref = roles.ref;
+    const OrientedBox& inc = roles.inc;
+    const Vector& m = roles.normal;
+    const int f = roles.face;
+    const int a1 = 1 - f;
+    const IncidentSide incident(roles);
+    const int k1 = incident.k1;
+    const float cx = incident.cx;
+    const float cy = incident.cy;
+    // The incident edge runs along side; s along it from -half to half.
+    const Vector& side = inc.axes[k1];
+    const float half = inc.half[k1];
+    const Vector& x = ref.axes[a1];
+    const float u0 = cx * x.x + cy * x.y;
+    const float du = roles.Cosine(a1, k1);
+    const float hx = ref.half[a1];
+    // The part of the edge between the reference side's ends: the incident
+    // axis lies closest to the normal, so the edge leans at most 45 degrees
+    // from the reference side and du is never small.
+    if (du == 0.0f) {
+        return 0;
+    }
+    const float inverse = 1.0f / du;
+    float low = (-hx - u0) * inverse;
+    float high = (hx - u0) * inverse;
+    if (low > high) {
+        const float swap = low;
+        low = high;
+        high = swap;
+    }
+    const float ends[2] = {half < high ? half : high, -half > low ? -half : low};
+    if (ends[0] < ends[1]) {
+        return 0;
+    }
+    const int32_t endCount = ends[0] == ends[1] ? 1 : 2;
+    // In z, the middle of where the two boxes overlap.
+    const float top1 = b1.centre.z + b1.half[2];
+    const float top2 = b2.centre.z + b2.half[2];
+    const float bottom1 = b1.centre.z - b1.half[2];
+    const float bottom2 = b2.centre.z - b2.half[2];
+    const float z = 0.5f * ((top1 < top2 ? top1 : top2) + (bottom1 > bottom2 ? bottom1 : bottom2));
+    int32_t count = 0;
+    for (int32_t i = 0; i < endCount; ++i) {
+        const float px = cx + side.x * ends[i];
+        const float py = cy + side.y * ends[i];
+        const float depth = ref.half[f] - (m.x * px + m.y * py);
+        if (depth < 0.0f) {
+            continue;
+        }
+        result.points[count] = {px + ref.centre.x, py + ref.centre.y, z};
         result.depths[count] = depth;
         ++count;
     }
@@ -368,14 +450,18 @@ bool IsFlat(const OrientedBox& box) {
     return box.axes[0].z == 0.0f && box.axes[1].z == 0.0f && box.axes[2].x == 0.0f && box.axes[2].y == 0.0f;
 }
 
-int32_t BoxBoxContactsFlat(const OrientedBox& b1, const OrientedBox& b2, BoxBoxResult& result) {
-    result.count = 0;
+namespace {
+
+// The separating-axis test of two flat boxes, less the cosines between the
+// plane and z (0) and between the two z axes (+-1): the axis's code, 0 when
+// the boxes are apart. The z axis separates as any does, but wins only when
+// the caller lets it. Inlined into each of its two callers: as a call it
+// cost the test in space a tenth of its time.
+inline int32_t FlatAxis(const OrientedBox& b1, const OrientedBox& b2, bool zMayWin, Cosines& r, float& sign,
+                        float& best) {
     const float dx = b2.centre.x - b1.centre.x;
     const float dy = b2.centre.y - b1.centre.y;
     const float dz = b2.centre.z - b1.centre.z;
-    // As the general test, less the cosines between the plane and z (0) and
-    // between the two z axes (+-1).
-    Cosines r;
     float a[2][2];
     float t[3];
     for (int i = 0; i < 2; ++i) {
@@ -391,9 +477,9 @@ int32_t BoxBoxContactsFlat(const OrientedBox& b1, const OrientedBox& b2, BoxBoxR
     t[2] = b1.axes[2].z * dz;
     const float* h1 = b1.half;
     const float* h2 = b2.half;
-    float best = -std::numeric_limits<float>::infinity();
+    best = -std::numeric_limits<float>::infinity();
     int32_t code = 0;
-    float sign = 1.0f;
+    sign = 1.0f;
     for (int i = 0; i < 2; ++i) {
         const float separation = std::fabs(t[i]) - h1[i] - (h2[0] * a[i][0] + h2[1] * a[i][1]);
         if (separation > 0.0f) {
@@ -409,7 +495,7 @@ int32_t BoxBoxContactsFlat(const OrientedBox& b1, const OrientedBox& b2, BoxBoxR
         if (separation > 0.0f) {
             return 0;
         }
-        const bool better = separation > best;
+        const bool better = zMayWin && separation > best;
         best = better ? separation : best;
         code = better ? 3 : code;
         sign = better ? (t[2] < 0.0f ? -1.0f : 1.0f) : sign;
@@ -428,6 +514,20 @@ int32_t BoxBoxContactsFlat(const OrientedBox& b1, const OrientedBox& b2, BoxBoxR
     // The second box's z face gives the first's z separation again, and the
     // edge axes are z itself or a side's axis again: in the plane each
     // measures what a face axis does, which the edge margin lets win.
+    return code;
+}
+
+}  // namespace
+
+int32_t BoxBoxContactsFlat(const OrientedBox& b1, const OrientedBox& b2, BoxBoxResult& result) {
+    result.count = 0;
+    Cosines r;
+    float sign = 1.0f;
+    float best = 0.0f;
+    const int32_t code = FlatAxis(b1, b2, true, r, sign, best);
+    if (!code) {
+        return 0;
+    }
     if (code == 3) {
         // Lying one on the other: the faces are clipped as any two are.
         return BoxBoxContacts(b1, b2, result);
@@ -438,12 +538,38 @@ int32_t BoxBoxContactsFlat(const OrientedBox& b1, const OrientedBox& b2, BoxBoxR
     return SideContactsFlat(b1, b2, r, sign, result);
 }
 
+int32_t BoxBoxContactsPlanar(const OrientedBox& b1, const OrientedBox& b2, BoxBoxResult& result) {
+    result.count = 0;
+    Cosines r;
+    float sign = 1.0f;
+    float best = 0.0f;
+    const int32_t code = FlatAxis(b1, b2, false, r, sign, best);
+    if (!code) {
+        return 0;
+    }
+    result.code = code;
+    result.normal = code <= 3 ? b1.axes[code - 1] * sign : b2.axes[code - 4] * sign;
+    result.penetration = -best;
+    return EdgeContactsPlanar(b1, b2, r, sign, result);
+}
+
 void DiscreteCollider::CollideBoxBox(Node* firstNode, Shape* firstShape, Node* secondNode, Shape* secondShape) {
+    CollideBoxBoxIn(false, firstNode, firstShape, secondNode, secondShape);
+}
+
+void DiscreteCollider::CollideBoxBox2d(Node* firstNode, Shape* firstShape, Node* secondNode, Shape* secondShape) {
+    CollideBoxBoxIn(true, firstNode, firstShape, secondNode, secondShape);
+}
+
+void DiscreteCollider::CollideBoxBoxIn(bool planar, Node* firstNode, Shape* firstShape, Node* secondNode,
+                                       Shape* secondShape) {
     BoxBoxResult result;
     const OrientedBox first = Oriented(firstNode, *static_cast<const Box*>(firstShape));
     const OrientedBox second = Oriented(secondNode, *static_cast<const Box*>(secondShape));
-    if (!(IsFlat(first) && IsFlat(second) ? BoxBoxContactsFlat(first, second, result)
-                                          : BoxBoxContacts(first, second, result))) {
+    const bool flat = IsFlat(first) && IsFlat(second);
+    if (!(flat && planar ? BoxBoxContactsPlanar(first, second, result)
+          : flat         ? BoxBoxContactsFlat(first, second, result)
+                         : BoxBoxContacts(first, second, result))) {
         return;
     }
     const Vector normal = Normalised(result.normal * -1.0f);

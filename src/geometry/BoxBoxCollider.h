@@ -36,3 +36,9 @@ bool IsFlat(const OrientedBox& box);
 // BoxBoxContacts for two flat boxes, worked in the plane; the same contacts
 // within rounding.
 int32_t BoxBoxContactsFlat(const OrientedBox& first, const OrientedBox& second, BoxBoxResult& result);
+
+// The contacts of two flat boxes for a solver that acts in the plane: the
+// separating axes of the plane (z only parts them), and at most two points,
+// the incident side's edge clipped to the reference side, in the middle of
+// the boxes' overlap in z.
+int32_t BoxBoxContactsPlanar(const OrientedBox& first, const OrientedBox& second, BoxBoxResult& result);

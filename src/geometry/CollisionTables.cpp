@@ -12,7 +12,7 @@ CollisionTable MakeTable(bool flat) {
     auto& e = table.entries;
     e[kMesh][kMesh] = &C::CollideMeshMesh;
     e[kBox][kMesh] = &C::CollideBoxMesh;
-    e[kBox][kBox] = &C::CollideBoxBox;
+    e[kBox][kBox] = flat ? &C::CollideBoxBox2d : &C::CollideBoxBox;
     e[kCylinder][kMesh] = &C::CollideCapsuleMesh;
     e[kCylinder][kBox] = &C::CollideCapsuleBox;
     e[kCylinder][kCylinder] = &C::CollideCapsuleCapsule;

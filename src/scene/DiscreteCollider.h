@@ -111,6 +111,7 @@ public:
     void CollideMeshMesh(Node* first, Shape* firstShape, Node* second, Shape* secondShape);
     void CollideBoxMesh(Node* first, Shape* firstShape, Node* second, Shape* secondShape);
     void CollideBoxBox(Node* first, Shape* firstShape, Node* second, Shape* secondShape);
+    void CollideBoxBox2d(Node* first, Shape* firstShape, Node* second, Shape* secondShape);
     void CollideCapsuleMesh(Node* first, Shape* firstShape, Node* second, Shape* secondShape);
     void CollideCapsuleBox(Node* first, Shape* firstShape, Node* second, Shape* secondShape);
     void CollideCapsuleCapsule(Node* first, Shape* firstShape, Node* second, Shape* secondShape);
@@ -147,6 +148,7 @@ public:
 private:
     // The sphere-box routine in the box's x-y plane, or with its z axis too.
     void CollideSphereBoxIn(bool withZ, Node* first, Shape* firstShape, Node* second, Shape* secondShape);
+    void CollideBoxBoxIn(bool planar, Node* first, Shape* firstShape, Node* second, Shape* secondShape);
     void Pass(Physics* const* bodies, int32_t count, float step, bool sweep);
     // Moves a fast body to 0.45 of its radius short of what its motion over
     // the step would hit.

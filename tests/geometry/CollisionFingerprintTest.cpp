@@ -123,8 +123,9 @@ TEST_F(CollisionFingerprints, BoxesTurnedAboutZ) {
               i % 9 ? random.Between(0.0f, 6.3f) : 0.0f, 0.0f, 0.0f);
         collider.Pair(na, a, nb, b);
     }
+    // At most two points a pair, and no normal out of the plane.
     Expect("boxes about z", Take(collider),
-           {1288, {20.117899, 3.904274, -72.010154}, {-23.192118, -60.514156, -191.428571}, 1079.550993});
+           {581, {19.398574, -1.571965, 3.453740}, {-7.590644, -26.189961, 0.0}, 468.741175});
 }
 
 Polygon* Outline(int32_t sides, float radius, bool clockwise) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "CollisionTesting.h"
 #include "geometry/Box.h"
@@ -72,18 +73,25 @@ TEST_F(PairColliders, BoxesRestingCrossingAndTouching) {
     Ref<Node> lower = PlacedNode(b, ZeroVector);
     Ref<Node> upper = PlacedNode(a, {0.3f, 0.9f, 0.2f});
     collider.Pair(upper, a, lower, b);
-    ASSERT_EQ(collider.contacts.size(), 4u);
+    // In the plane: the two ends of the overlap, in the middle of the
+    // boxes' overlap in z.
+    ASSERT_EQ(collider.contacts.size(), 2u);
     for (const auto& c : collider.contacts) {
         EXPECT_NEAR(c.depth, 0.1f, 1e-5f);
         EXPECT_NEAR(c.normal.y, 1.0f, 1e-4f);
-        EXPECT_GE(c.point.x, -0.2f - 1e-5f);
-        EXPECT_LE(c.point.x, 0.5f + 1e-5f);
+        EXPECT_NEAR(c.point.z, 0.1f, 1e-6f);
     }
+    EXPECT_NEAR(std::fmin(collider.contacts[0].point.x, collider.contacts[1].point.x), -0.2f, 1e-5f);
+    EXPECT_NEAR(std::fmax(collider.contacts[0].point.x, collider.contacts[1].point.x), 0.5f, 1e-5f);
+    // Space's table clips the faces in z as well.
+    RecordingCollider inSpace{&CollisionTable3d()};
+    inSpace.Pair(upper, a, lower, b);
+    EXPECT_EQ(inSpace.contacts.size(), 4u);
     // Zero separation still reports.
     collider.contacts.clear();
     PlaceWorld(upper, {0.3f, 1.0f, 0.2f}, 0.0f);
     collider.Pair(upper, a, lower, b);
-    ASSERT_EQ(collider.contacts.size(), 4u);
+    ASSERT_EQ(collider.contacts.size(), 2u);
     EXPECT_NEAR(collider.contacts[0].depth, 0.0f, 1e-5f);
     // Apart: nothing.
     collider.contacts.clear();
@@ -145,7 +153,9 @@ TEST_F(PairColliders, ACrateSunkIntoASlabTurnedTheSameWayMeetsItFaceToFace) {
             PlaceTurned(upper, at, axis, angle);
             collider.contacts.clear();
             collider.Pair(upper, crate, lower, slab);
-            bool sound = collider.contacts.size() == 4u;
+            // Turned about z the two are flat, and the plane's table gives
+            // the two ends of the sunk side.
+            bool sound = collider.contacts.size() == (axis.z == 1.0f ? 2u : 4u);
             for (const auto& c : collider.contacts) {
                 const float length = std::sqrt(c.normal.LengthSquared());
                 sound = sound && std::isfinite(length) && std::fabs(length - 1.0f) < 1e-4f &&
@@ -170,47 +180,171 @@ OrientedBox FlatBox(const Vector& at, float angle, bool flipped, const Vector& h
     return {at, {{c, s, 0.0f}, {-s * f, c * f, 0.0f}, {0.0f, 0.0f, f}}, {half.x, half.y, half.z}};
 }
 
-TEST_F(PairColliders, BoxesTurnedAboutZMeetInThePlaneAsInSpace) {
-    const Vector halves[2] = {{0.5f, 0.5f, 0.5f}, {1.5f, 0.25f, 0.4f}};
-    const Vector offsets[] = {{0.9f, 0.1f, 0.0f},  {0.2f, -0.95f, 0.0f}, {-0.7f, 0.6f, 0.0f}, {0.0f, 0.0f, 0.0f},
-                              {1.2f, 0.3f, 0.05f}, {0.3f, 0.2f, 0.85f},  {0.1f, 0.0f, -0.9f}, {3.0f, 0.0f, 0.0f}};
-    int32_t compared = 0;
-    int32_t flatFaces = 0;
+const Vector kFlatHalves[2] = {{0.5f, 0.5f, 0.5f}, {1.5f, 0.25f, 0.4f}};
+
+// Two flat boxes, of either size, the second offset from the first by each
+// offset, turned every 15 degrees and upside down or not.
+template <class Visit>
+void ForEachFlatPair(const std::vector<Vector>& offsets, const Visit& visit) {
     for (const Vector& offset : offsets) {
         for (int32_t turn = 0; turn < 24; ++turn) {
             const float angle = 0.2618f * static_cast<float>(turn) + 0.003f;
             for (int32_t variant = 0; variant < 4; ++variant) {
-                const OrientedBox first = FlatBox({0.4f, -0.2f, 0.1f}, 0.3f, false, halves[variant & 1]);
+                const OrientedBox first = FlatBox({0.4f, -0.2f, 0.1f}, 0.3f, false, kFlatHalves[variant & 1]);
                 const OrientedBox second =
-                    FlatBox(first.centre + offset, angle, (variant & 2) != 0, halves[(variant + 1) & 1]);
-                ASSERT_TRUE(IsFlat(first) && IsFlat(second));
-                BoxBoxResult flat;
-                BoxBoxResult space;
-                const int32_t count = BoxBoxContacts(first, second, space);
-                ASSERT_EQ(BoxBoxContactsFlat(first, second, flat), count)
-                    << "offset " << offset.x << ", " << offset.y << ", " << offset.z << " turn " << angle;
-                if (!count) {
-                    continue;
-                }
-                ++compared;
-                flatFaces += space.code != 3 && space.code != 6;
-                EXPECT_EQ(flat.code, space.code);
-                EXPECT_NEAR(flat.penetration, space.penetration, 1e-5f);
-                EXPECT_LT((flat.normal - space.normal).LengthSquared(), 1e-10f);
-                for (int32_t i = 0; i < count; ++i) {
-                    EXPECT_LT((flat.points[i] - space.points[i]).LengthSquared(), 1e-10f) << i;
-                    EXPECT_NEAR(flat.depths[i], space.depths[i], 1e-5f) << i;
-                }
+                    FlatBox(first.centre + offset, angle, (variant & 2) != 0, kFlatHalves[(variant + 1) & 1]);
+                SCOPED_TRACE(::testing::Message() << "offset " << offset.x << ", " << offset.y << ", " << offset.z
+                                                  << " turn " << angle << " variant " << variant);
+                visit(first, second);
             }
         }
     }
+}
+
+TEST_F(PairColliders, BoxesTurnedAboutZMeetInThePlaneAsInSpace) {
+    int32_t compared = 0;
+    int32_t flatFaces = 0;
+    ForEachFlatPair({{0.9f, 0.1f, 0.0f},
+                     {0.2f, -0.95f, 0.0f},
+                     {-0.7f, 0.6f, 0.0f},
+                     {0.0f, 0.0f, 0.0f},
+                     {1.2f, 0.3f, 0.05f},
+                     {0.3f, 0.2f, 0.85f},
+                     {0.1f, 0.0f, -0.9f},
+                     {3.0f, 0.0f, 0.0f}},
+                    [&](const OrientedBox& first, const OrientedBox& second) {
+                        ASSERT_TRUE(IsFlat(first) && IsFlat(second));
+                        BoxBoxResult flat;
+                        BoxBoxResult space;
+                        const int32_t count = BoxBoxContacts(first, second, space);
+                        ASSERT_EQ(BoxBoxContactsFlat(first, second, flat), count);
+                        if (!count) {
+                            return;
+                        }
+                        ++compared;
+                        flatFaces += space.code != 3 && space.code != 6;
+                        EXPECT_EQ(flat.code, space.code);
+                        EXPECT_NEAR(flat.penetration, space.penetration, 1e-5f);
+                        EXPECT_LT((flat.normal - space.normal).LengthSquared(), 1e-10f);
+                        for (int32_t i = 0; i < count; ++i) {
+                            EXPECT_LT((flat.points[i] - space.points[i]).LengthSquared(), 1e-10f) << i;
+                            EXPECT_NEAR(flat.depths[i], space.depths[i], 1e-5f) << i;
+                        }
+                    });
     // Sides and lying faces both met, most pairs touching.
     EXPECT_GT(flatFaces, 300);
     EXPECT_GT(compared - flatFaces, 20);
     // A box tilted out of the plane is not flat.
-    OrientedBox tilted = FlatBox(ZeroVector, 0.5f, false, halves[0]);
+    OrientedBox tilted = FlatBox(ZeroVector, 0.5f, false, kFlatHalves[0]);
     tilted.axes[2] = {0.0f, 0.01f, 0.99995f};
     EXPECT_FALSE(IsFlat(tilted));
+}
+
+TEST_F(PairColliders, FlatBoxesMeetInThePlaneAtTheEndsOfTheClippedEdge) {
+    // Against the clip in space: the same normal, and its points, less the
+    // near and far copies that differ only in z, in the middle of the
+    // boxes' overlap in z. A pair lying sunk through one another meets at a
+    // side instead.
+    int32_t compared = 0;
+    ForEachFlatPair({{0.9f, 0.1f, 0.0f},
+                     {0.2f, -0.95f, 0.0f},
+                     {-0.7f, 0.6f, 0.0f},
+                     {1.2f, 0.3f, 0.05f},
+                     {0.3f, 0.2f, 0.85f},
+                     {0.1f, 0.0f, -0.9f},
+                     {3.0f, 0.0f, 0.0f},
+                     {0.0f, 1.0f, 0.0f}},
+                    [&](const OrientedBox& first, const OrientedBox& second) {
+                        BoxBoxResult flat;
+                        BoxBoxResult planar;
+                        const int32_t count = BoxBoxContactsFlat(first, second, flat);
+                        const int32_t planarCount = BoxBoxContactsPlanar(first, second, planar);
+                        ASSERT_LE(planarCount, 2);
+                        const bool side = flat.code == 1 || flat.code == 2 || flat.code == 4 || flat.code == 5;
+                        if (!count || !side) {
+                            // Lying sunk through, the plane still pushes them apart
+                            // along a side.
+                            EXPECT_TRUE(!planarCount || planar.code != 3);
+                            return;
+                        }
+                        ++compared;
+                        EXPECT_EQ(planar.code, flat.code);
+                        EXPECT_LT((planar.normal - flat.normal).LengthSquared(), 1e-10f);
+                        const float middle =
+                            0.5f * (std::fmin(first.centre.z + first.half[2], second.centre.z + second.half[2]) +
+                                    std::fmax(first.centre.z - first.half[2], second.centre.z - second.half[2]));
+                        const auto near = [](const Vector& p, const Vector& q) {
+                            return (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) < 1e-9f;
+                        };
+                        for (int32_t i = 0; i < planarCount; ++i) {
+                            EXPECT_NEAR(planar.points[i].z, middle, 1e-6f);
+                            bool found = false;
+                            for (int32_t j = 0; j < count; ++j) {
+                                found = found || (near(planar.points[i], flat.points[j]) &&
+                                                  std::fabs(planar.depths[i] - flat.depths[j]) < 1e-5f);
+                            }
+                            EXPECT_TRUE(found) << i;
+                        }
+                        for (int32_t j = 0; j < count; ++j) {
+                            bool found = false;
+                            for (int32_t i = 0; i < planarCount; ++i) {
+                                found = found || near(planar.points[i], flat.points[j]);
+                            }
+                            EXPECT_TRUE(found) << j;
+                        }
+                    });
+    EXPECT_GT(compared, 300);
+    // Apart in z only: nothing.
+    BoxBoxResult apart;
+    EXPECT_EQ(BoxBoxContactsPlanar(FlatBox(ZeroVector, 0.2f, false, kFlatHalves[0]),
+                                   FlatBox({0.3f, 0.1f, 1.01f}, 0.7f, false, kFlatHalves[0]), apart),
+              0);
+}
+
+TEST_F(PairColliders, FlatBoxesOnAFaceTouchAtTheContactOnly) {
+    // A floor of half height 0.5 under a unit box: face on face sunk 0.1,
+    // turned a little (a corner and the other end of the bottom edge, barely
+    // in), and turned by 45 degrees (a corner alone).
+    const OrientedBox floor = FlatBox(ZeroVector, 0.0f, false, {3.0f, 0.5f, 0.5f});
+    const float diagonal = std::sqrt(0.5f);
+    struct Case {
+        const char* name;
+        float angle;
+        float height;
+        int32_t points;
+        float depth;
+    };
+    const Case cases[] = {
+        {"face on face", 0.0f, 0.9f, 2, 0.1f},
+        {"turned on a face", 0.1f, 0.5f * std::cos(0.1f) + 0.5f * std::sin(0.1f) + 0.4f, 2, 0.1f},
+        {"corner on a face", 0.7853982f, diagonal + 0.45f, 1, 0.05f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OrientedBox box = FlatBox({0.2f, c.height, 0.3f}, c.angle, false, {0.5f, 0.5f, 0.5f});
+        BoxBoxResult result;
+        ASSERT_EQ(BoxBoxContactsPlanar(box, floor, result), c.points);
+        EXPECT_LT((result.normal - Vector{0.0f, -1.0f, 0.0f}).LengthSquared(), 1e-10f);
+        float deepest = 0.0f;
+        for (int32_t i = 0; i < c.points; ++i) {
+            // In the sunk band under the floor's top (on the box's face or
+            // the floor's, whichever the tie of parallel faces chose),
+            // within the box's outline, in the middle of the overlap in z.
+            EXPECT_LE(result.points[i].y, 0.5f + 1e-5f);
+            EXPECT_GE(result.points[i].y, 0.5f - c.depth - 1e-5f);
+            EXPECT_LE(std::fabs(result.points[i].x - 0.2f), diagonal + 1e-5f);
+            EXPECT_NEAR(result.points[i].z, 0.15f, 1e-6f);
+            deepest = std::fmax(deepest, result.depths[i]);
+        }
+        EXPECT_NEAR(deepest, c.depth, 1e-5f);
+        if (c.angle == 0.1f) {
+            // The lowest corner sinks 0.1, the other end of the edge less.
+            EXPECT_LT(std::fmin(result.depths[0], result.depths[1]), 0.01f);
+        }
+        if (c.points == 2) {
+            EXPECT_GT(std::fabs(result.points[0].x - result.points[1].x), 0.1f);
+        }
+    }
 }
 
 Polygon* Square(float x, float y, bool clockwise) {
