@@ -23,6 +23,7 @@ void BlockPool::FreeList(ByteBuffer* block) {
     while (block) {
         ByteBuffer* next = Link(block);
         block->Release();
+        --heldBlocks;
         block = next;
     }
 }
@@ -36,6 +37,7 @@ void* BlockPool::Allocate() {
             block = ByteBuffer::Allocate(blockSize, false);
             block->AddRef();
             ++blockCount;
+            ++heldBlocks;
         }
         Link(block) = usedBlocks;
         if (!usedBlocks) {

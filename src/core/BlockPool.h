@@ -28,6 +28,9 @@ public:
     int32_t EntrySize() const { return entrySize; }
     // Blocks the pool has taken from the allocator so far (used or free).
     int32_t BlockCount() const { return blockCount; }
+    // The blocks every pool holds (used or free): each pool's rise to the
+    // most entries it ever handed out at once, less those freed with a pool.
+    static int64_t HeldBlocks() { return heldBlocks; }
 
 private:
     // Room for the link word at the start of every block.
@@ -45,4 +48,5 @@ private:
     // The oldest used block, so the used list joins the free list in one step.
     ByteBuffer* usedTail = nullptr;
     int32_t blockCount = 0;
+    static inline int64_t heldBlocks = 0;
 };

@@ -11,15 +11,20 @@
 // single-threaded: a plain counter is enough.
 class RefCounter {
 public:
-    RefCounter() { ++liveCount; }
+    RefCounter() { Born(); }
     // A copy is a new object: it never inherits the source's holders.
-    RefCounter(const RefCounter&) : count(0) { ++liveCount; }
+    RefCounter(const RefCounter&) : count(0) { Born(); }
     RefCounter& operator=(const RefCounter&) { return *this; }
 
     // Called when the count reaches 0. The default deletes the object; pooled
     // classes replace it to recycle their storage instead.
     virtual void Destroy() { delete this; }
-    virtual ~RefCounter() { --liveCount; }
+    virtual ~RefCounter() {
+        --liveCount;
+        if (lifeWatcher) {
+            lifeWatcher(this, false);
+        }
+    }
 
     void AddRef() { ++count; }
     // Drops one reference; a count that reaches exactly 0 destroys the object.
@@ -32,11 +37,27 @@ public:
     // pooled object waiting for reuse is still constructed, so it counts.
     static int64_t LiveCount() { return liveCount; }
 
+    // A long run's diagnostic: which objects the live count holds. Once a
+    // watcher is installed it is told of every counted object constructed
+    // (born true, before its own class's constructor runs) and destroyed
+    // (after its own class's destructor ran), so it may keep the address
+    // but must not look into the object then. Null removes it.
+    using LifeWatcher = void (*)(RefCounter* object, bool born);
+    static void WatchLives(LifeWatcher watcher) { lifeWatcher = watcher; }
+
 protected:
     int32_t count = 0;
 
 private:
+    void Born() {
+        ++liveCount;
+        if (lifeWatcher) {
+            lifeWatcher(this, true);
+        }
+    }
+
     static inline int64_t liveCount = 0;
+    static inline LifeWatcher lifeWatcher = nullptr;
 };
 
 // Kept out of line so that the destroy call is shared by every caller.

@@ -27,6 +27,25 @@ TEST(BlockPoolTest, AFrameOfMatricesFillsWholeBlocksThatRecyclingReuses) {
     EXPECT_EQ(pool.BlockCount(), 10);
 }
 
+TEST(BlockPoolTest, HeldBlocksFollowEveryPoolsPeakUntilThePoolIsFreed) {
+    const int64_t before = BlockPool::HeldBlocks();
+    {
+        BlockPool pool(8);
+        BlockPool other(8);
+        // 511 entries of 8 bytes to a block.
+        for (int i = 0; i < 600; ++i) {
+            pool.Allocate();
+        }
+        other.Allocate();
+        EXPECT_EQ(BlockPool::HeldBlocks(), before + 3);
+        // A recycled pool reuses its blocks: the peak holds, never grows.
+        pool.Recycle();
+        pool.Allocate();
+        EXPECT_EQ(BlockPool::HeldBlocks(), before + 3);
+    }
+    EXPECT_EQ(BlockPool::HeldBlocks(), before);
+}
+
 TEST(BlockPoolTest, EntriesDoNotOverlapAndStartAfterTheLinkWord) {
     BlockPool pool(8);
     uint8_t* previous = static_cast<uint8_t*>(pool.Allocate());

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "core/Ref.h"
 
 namespace {
@@ -30,6 +33,33 @@ TEST(RefCounterTest, LiveCountFollowsEveryConstructionAndDestruction) {
         EXPECT_EQ(RefCounter::LiveCount(), before + 1);
     }
     EXPECT_EQ(RefCounter::LiveCount(), before);
+}
+
+std::vector<std::pair<RefCounter*, bool>>& Told() {
+    static std::vector<std::pair<RefCounter*, bool>> told;
+    return told;
+}
+
+void Note(RefCounter* object, bool born) {
+    Told().emplace_back(object, born);
+}
+
+TEST(RefCounterTest, AnInstalledWatcherIsToldOfEveryBirthAndDeathUntilRemoved) {
+    Told().clear();
+    RefCounter::WatchLives(&Note);
+    Holder* holder = new Holder();
+    Plain* part = holder->part.Get();
+    Ref<Holder> copy = new Holder(*holder);
+    Holder* copied = copy.Get();
+    delete holder;
+    RefCounter::WatchLives(nullptr);
+    copy = nullptr;
+
+    // The holder's base is built before its part; the copy shares the part,
+    // which outlives the holder; nothing is told once the watcher is gone.
+    const std::vector<std::pair<RefCounter*, bool>> expected = {
+        {holder, true}, {part, true}, {copied, true}, {holder, false}};
+    EXPECT_EQ(Told(), expected);
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 #include "Soak.h"
 
+#include <cxxabi.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <typeinfo>
+#include <unordered_map>
 
+#include "core/BlockPool.h"
 #include "core/ByteBuffer.h"
 #include "core/Console.h"
 #include "core/Random.h"
@@ -12,6 +18,7 @@
 #include "game/Tumblequince.h"
 #include "game/WobbleCourse.h"
 #include "game/objects/Tee.h"
+#include "object/Object.h"
 #include "physics/Contact.h"
 #include "physics/L2dContact.h"
 
@@ -27,6 +34,35 @@ constexpr int32_t kPressPatience = 120;
 constexpr uint32_t kCycleSeed = 20261215u;
 // The hole the editor opens each cycle: the second of the first course.
 constexpr int32_t kEditedHole = 1;
+
+// The developer's look at what the live count holds (TQ_SOAK_CLASSES set):
+// every counted object with the order of its birth.
+std::unordered_map<RefCounter*, uint64_t>& Lives() {
+    static std::unordered_map<RefCounter*, uint64_t> lives;
+    return lives;
+}
+
+uint64_t& Births() {
+    static uint64_t births = 0;
+    return births;
+}
+
+void WatchLife(RefCounter* object, bool born) {
+    if (born) {
+        Lives()[object] = ++Births();
+    } else {
+        Lives().erase(object);
+    }
+}
+
+std::string ClassName(const RefCounter& object) {
+    const char* mangled = typeid(object).name();
+    int status = 0;
+    char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && plain ? plain : mangled;
+    std::free(plain);
+    return name;
+}
 
 }  // namespace
 
@@ -83,7 +119,12 @@ int Soak::Main(int argc, char** argv, int (*play)(const std::string& folder, int
     if (folder.empty()) {
         return 1;
     }
+    if (std::getenv("TQ_SOAK_CLASSES")) {
+        RefCounter::WatchLives(&WatchLife);
+    }
     const int status = play(folder, argc, argv);
+    RefCounter::WatchLives(nullptr);
+    Lives().clear();
     RemoveRuntimeFolder(folder);
     return status;
 }
@@ -94,9 +135,13 @@ SoakFigures Soak::Measure() const {
     // Records the pools keep for reuse are constructed, so they count among
     // the live objects; they rise to the most ever in use at once. Contacts
     // and their stacks are left out whether in use or waiting: how many
-    // touch at the moment of measuring follows the simulation.
-    figures.waiting = ByteBuffer::FreeBlockCount() + ByteBuffer::FreeWrapperCount() + L2dContact::MadeCount() +
-                      L2dStack::MadeCount() + Intersection::ReleasedCount();
+    // touch at the moment of measuring follows the simulation. So are the
+    // byte blocks of the entry pools (the physics records', the renderer's
+    // per frame), which follow the most entries each pool ever handed out.
+    figures.contactsMade = L2dContact::MadeCount() + L2dStack::MadeCount();
+    figures.poolBlocks = BlockPool::HeldBlocks();
+    figures.waiting = ByteBuffer::FreeBlockCount() + ByteBuffer::FreeWrapperCount() + figures.contactsMade +
+                      Intersection::ReleasedCount() + figures.poolBlocks;
     figures.poolBytes = ByteBuffer::PoolHeldBytes();
     figures.residentKb = ResidentKb();
     return figures;
@@ -104,15 +149,67 @@ SoakFigures Soak::Measure() const {
 
 void Soak::Report(const char* label, const SoakFigures& figures) const {
     std::printf("soak %s: %lld frames, %lld objects in use (%lld live, %lld waiting in pools), %lld pool bytes, "
-                "%ld kB resident",
+                "%lld pool blocks, %lld contacts and stacks made, %ld kB resident",
                 label, static_cast<long long>(played), static_cast<long long>(figures.objects - figures.waiting),
                 static_cast<long long>(figures.objects), static_cast<long long>(figures.waiting),
-                static_cast<long long>(figures.poolBytes), figures.residentKb);
+                static_cast<long long>(figures.poolBytes), static_cast<long long>(figures.poolBlocks),
+                static_cast<long long>(figures.contactsMade),
+                figures.residentKb);
     if (figures.glTextures >= 0) {
         std::printf(", %lld GL textures, %lld GL buffers", static_cast<long long>(figures.glTextures),
                     static_cast<long long>(figures.glBuffers));
     }
     std::printf("\n");
+    std::fflush(stdout);
+}
+
+std::map<std::string, int64_t> Soak::ClassCounts() {
+    std::map<std::string, int64_t> counts;
+    for (const auto& life : Lives()) {
+        ++counts[ClassName(*life.first)];
+    }
+    return counts;
+}
+
+void Soak::ReportClasses(const std::string& label) const {
+    if (Lives().empty()) {
+        return;
+    }
+    const std::map<std::string, int64_t> now = ClassCounts();
+    std::map<std::string, int64_t> differences;
+    for (const auto& entry : now) {
+        const auto warm = warmClasses.find(entry.first);
+        differences[entry.first] = entry.second - (warm == warmClasses.end() ? 0 : warm->second);
+    }
+    for (const auto& entry : warmClasses) {
+        if (now.find(entry.first) == now.end()) {
+            differences[entry.first] = -entry.second;
+        }
+    }
+    for (const auto& difference : differences) {
+        if (difference.second == 0) {
+            continue;
+        }
+        std::printf("soak %s: %+lld %s\n", label.c_str(), static_cast<long long>(difference.second),
+                    difference.first.c_str());
+        // The ones born since the warm-up ended, by name where they have one.
+        for (const auto& life : Lives()) {
+            if (life.second <= warmBirths || ClassName(*life.first) != difference.first) {
+                continue;
+            }
+            const Object* object = dynamic_cast<const Object*>(life.first);
+            const ByteBuffer* buffer = dynamic_cast<const ByteBuffer*>(life.first);
+            std::printf("soak %s:     born %llu, held %d", label.c_str(), static_cast<unsigned long long>(life.second),
+                        life.first->GetRefCount());
+            if (object) {
+                std::printf(", named %s", object->GetName().Text());
+            }
+            if (buffer) {
+                std::printf(", %d of %d bytes", buffer->Length(), buffer->Capacity());
+            }
+            std::printf("\n");
+        }
+    }
     std::fflush(stdout);
 }
 
@@ -350,6 +447,8 @@ int Soak::Run(Tumblequince& playedGame, int64_t frames) {
     int64_t cycleFrames = played - start;
     const SoakFigures warm = Measure();
     Report("warm-up", warm);
+    warmClasses = ClassCounts();
+    warmBirths = Births();
     for (const std::string& line : errors) {
         Fail("logged in the warm-up: " + line);
     }
@@ -368,10 +467,15 @@ int Soak::Run(Tumblequince& playedGame, int64_t frames) {
         const std::string label = "cycle " + std::to_string(cycles);
         Report(label.c_str(), now);
         Compare(label, warm, now);
+        ReportClasses(label);
     }
     // The rest of the frames on the last hole's results.
+    errors.clear();
     if (played < frames) {
         Frames(static_cast<int32_t>(frames - played));
+    }
+    for (const std::string& line : errors) {
+        Fail("logged after the last cycle: " + line);
     }
     Report("end", Measure());
     return failures.empty() ? 0 : 1;

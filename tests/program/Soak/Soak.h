@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,11 @@ struct SoakFigures {
     int64_t objects = 0;
     int64_t waiting = 0;
     int64_t poolBytes = 0;
+    // Contacts and their stacks the physics pools have built: the most ever
+    // in touch at once.
+    int64_t contactsMade = 0;
+    // The byte blocks the entry pools hold.
+    int64_t poolBlocks = 0;
     long residentKb = 0;
     // Live GL names; -1 on a System without GL.
     int64_t glTextures = -1;
@@ -28,9 +34,14 @@ struct SoakFigures {
 // 10,000 frames.
 //
 // The pools are printed, not compared: the records they keep for reuse
-// (byte blocks, contacts) are the most ever in use at once less those in
-// use at the moment of measuring, and the play's physics, on a clock that
-// never repeats, sets both. The objects in use leave those records out.
+// (byte blocks, contacts, the entry pools' blocks) are the most ever in use
+// at once less those in use at the moment of measuring, and the play's
+// physics, on a clock that never repeats, sets both. The objects in use
+// leave those records out; a pool that keeps growing shows in the figures.
+//
+// TQ_SOAK_CLASSES set in the environment names what differs: each cycle's
+// end lists the classes whose live objects differ in number from the
+// warm-up's, with those born since.
 //
 // The System under it differs (headless or a real window): a subclass draws
 // each frame and adds its own figures.
@@ -88,6 +99,11 @@ private:
     // The log lines since the last look that report an error.
     void CollectErrors();
     void Report(const char* label, const SoakFigures& figures) const;
+    // With TQ_SOAK_CLASSES set in the environment every counted object is
+    // watched: the live ones by class name, and at a cycle's end the
+    // classes whose count differs from the warm-up's, with the births since.
+    static std::map<std::string, int64_t> ClassCounts();
+    void ReportClasses(const std::string& label) const;
 
     Tumblequince* game = nullptr;
     int64_t played = 0;
@@ -97,4 +113,6 @@ private:
     std::string partialLine;
     std::vector<std::string> errors;
     std::vector<std::string> failures;
+    std::map<std::string, int64_t> warmClasses;
+    uint64_t warmBirths = 0;
 };
