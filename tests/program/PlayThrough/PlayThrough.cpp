@@ -32,12 +32,14 @@
 #include "ProgramRun.h"
 #include "backend/GLDriver.h"
 #include "core/Random.h"
+#include "game/Hole.h"
 #include "game/HoleInfo.h"
 #include "game/Tumblequince.h"
 #include "game/WobbleCourse.h"
 #include "game/interface/WobbleUI.h"
 #include "game/objects/Barrel.h"
 #include "game/objects/Tee.h"
+#include "game/objects/Token.h"
 #include "game/objects/WobbleTot.h"
 #include "scene/Physics.h"
 #include "scene/Viewport.h"
@@ -87,6 +89,24 @@ std::string HoleLabel(const Tumblequince& game, int32_t course, int32_t hole) {
     const String& file = game.courses[course]->fileName;
     return std::string(file.Text() ? file.Text() : "", static_cast<size_t>(file.Length())) + std::to_string(hole + 1);
 }
+
+// A star's label: its hole's label and "-star", as "FirstFlight3-star" for
+// the star of the first course's third hole, found once the course is
+// complete. The hole's label of either.
+const char kStarSuffix[] = "-star";
+
+bool IsStarLabel(const std::string& label) {
+    const size_t n = sizeof kStarSuffix - 1;
+    return label.size() > n && label.compare(label.size() - n, n, kStarSuffix) == 0;
+}
+
+std::string HoleOf(const std::string& label) {
+    return IsStarLabel(label) ? label.substr(0, label.size() - (sizeof kStarSuffix - 1)) : label;
+}
+
+// The stars the first run finds once the first course is complete, in
+// turn: the third opens the second course.
+const char* const kStarLabels[] = {"FirstFlight1-star", "FirstFlight2-star", "FirstFlight8-star"};
 
 std::string ModeList(const std::vector<int32_t>& modes) {
     std::string text;
@@ -280,14 +300,29 @@ private:
         run.Passes(30);
     }
 
-    // One attempt: the results mode it ended in (0 for none), and how far
-    // towards the goal the character got where it last came down through
-    // the goal's height (or where the shot ended), as a part of the way.
-    int32_t Attempt(int32_t dx, int32_t dy, float& reached) {
+    // Where a search aims: the hole's star for a star's label, else its
+    // goal; the tee when it has neither.
+    Vector Target(const std::string& label) const {
+        Tumblequince& game = run.Game();
+        const Hole* hole = ObjectCast<Hole>(game.hole.Get());
+        if (IsStarLabel(label) && hole && hole->Tokens().Count() > 0) {
+            return hole->Tokens()[0]->WorldPosition();
+        }
+        if (!IsStarLabel(label) && game.goals.Count() > 0) {
+            return game.goals[0]->WorldPosition();
+        }
+        return game.GetTee()->WorldPosition();
+    }
+
+    // One attempt, with a tap the passes after the release when they are
+    // not negative: the results mode it ended in (0 for none), and how far
+    // towards the target the character got where it last came down through
+    // the target's height (or where the shot ended), as a part of the way.
+    int32_t Attempt(const std::string& label, int32_t dx, int32_t dy, int32_t tap, float& reached) {
         Tumblequince& game = run.Game();
         BackAtTee();
         const Vector tee = game.GetTee()->WorldPosition();
-        const Vector goal = game.goals.Count() > 0 ? game.goals[0]->WorldPosition() : tee;
+        const Vector goal = Target(label);
         const float way = goal.x - tee.x;
         Shot(dx, dy);
         reached = 0.0f;
@@ -295,6 +330,12 @@ private:
         bool launched = false;
         for (int32_t i = 0; i < kHolePasses; ++i) {
             const int32_t mode = run.UI().Mode();
+            if (i == tap) {
+                int32_t free[2];
+                run.FreePoint(free);
+                run.Tap(free[0], free[1]);
+                continue;
+            }
             if (mode == WobbleUI::kResults || mode == WobbleUI::kTargetResults) {
                 return mode;
             }
@@ -336,20 +377,43 @@ private:
         int32_t goalPixel[2] = {0, 0};
         BackAtTee();
         run.System().ScreenViewport().WorldToScreen(teePixel, game.GetTee()->WorldPosition());
-        if (game.goals.Count() > 0) {
-            run.System().ScreenViewport().WorldToScreen(goalPixel, game.goals[0]->WorldPosition());
-        }
+        run.System().ScreenViewport().WorldToScreen(goalPixel, Target(label));
         const float away = goalPixel[0] < teePixel[0] ? 1.0f : -1.0f;
         std::vector<int32_t> angles = {45, 55, 35, 65, 25, 75};
+        int32_t dx = 0;
+        int32_t dy = 0;
+        int32_t tap = -1;
         if (const char* only = std::getenv("TQ_PLAY_TRY")) {
-            // One drag, for a developer: "dx,dy".
-            int32_t dx = 0;
-            int32_t dy = 0;
-            if (std::sscanf(only, "%d,%d", &dx, &dy) == 2) {
+            // One drag, for a developer: "dx,dy", or "dx,dy,passes" with a
+            // tap the passes after the release.
+            if (std::sscanf(only, "%d,%d,%d", &dx, &dy, &tap) >= 2) {
                 float reached = 0.0f;
-                const int32_t mode = Attempt(dx, dy, reached);
-                std::printf("play-through: aim %d %d: mode %d, %.2f of the way\n", dx, dy, mode,
+                const int32_t mode = Attempt(label, dx, dy, tap, reached);
+                std::printf("play-through: aim %d %d tap %d: mode %d, %.2f of the way\n", dx, dy, tap, mode,
                             static_cast<double>(reached));
+            }
+            angles.clear();
+        } else if (const char* shot = std::getenv("TQ_PLAY_SHOT")) {
+            // A shot that catches a bubble or a rope, for a developer:
+            // "dx,dy,first,last", the tap that lets go tried at every
+            // fourth pass from the first to the last after the release.
+            int32_t last = -1;
+            if (std::sscanf(shot, "%d,%d,%d,%d", &dx, &dy, &tap, &last) == 4) {
+                for (; tap <= last; tap += 4) {
+                    float reached = 0.0f;
+                    const int32_t mode = Attempt(label, dx, dy, tap, reached);
+                    std::printf("play-through: aim %d %d tap %d: mode %d, %.2f of the way\n", dx, dy, tap, mode,
+                                static_cast<double>(reached));
+                    if (mode == endMode) {
+                        std::printf("play-through: found:\nhole %s %d\nshot %d %d\ntap %d\n", label.c_str(), mode,
+                                    dx, dy, tap);
+                        return;
+                    }
+                    if (mode != 0) {
+                        run.TapCommand(WobbleUI::kReplay);
+                        ReachPlay(label);
+                    }
+                }
             }
             angles.clear();
         }
@@ -359,10 +423,10 @@ private:
             float longest = 420.0f;
             for (int32_t step = 0; step < 9; ++step) {
                 const float length = 0.5f * (shortest + longest);
-                const int32_t dx = static_cast<int32_t>(std::lround(away * length * std::cos(turn)));
-                const int32_t dy = static_cast<int32_t>(std::lround(length * std::sin(turn)));
+                dx = static_cast<int32_t>(std::lround(away * length * std::cos(turn)));
+                dy = static_cast<int32_t>(std::lround(length * std::sin(turn)));
                 float reached = 0.0f;
-                const int32_t mode = Attempt(dx, dy, reached);
+                const int32_t mode = Attempt(label, dx, dy, -1, reached);
                 std::printf("play-through: aim %d %d: mode %d, %.2f of the way\n", dx, dy, mode,
                             static_cast<double>(reached));
                 if (mode == endMode) {
@@ -388,31 +452,41 @@ private:
 };
 
 // A search goes straight to its hole: the holes before it in the course
-// are marked complete (and, for a later course, every hole of the courses
-// before it is complete with its stars found), and the hole is opened from
-// its course's hole list. Each hole starts from the same generator state,
-// so what the search finds plays the same way after the holes before it.
+// are marked complete (every hole of the course for a star, which shows
+// once the course is complete; and, for a later course, every hole of the
+// courses before it is complete with its stars found), and the hole is
+// opened from its course's hole list. Each hole starts from the same
+// generator state, so what the search finds plays the same way after the
+// holes before it.
+// The course and hole of a label; false when no hole has it.
+bool FindHole(const Tumblequince& game, const std::string& label, int32_t& courseIndex, int32_t& holeIndex) {
+    for (int32_t c = 0; c < game.courses.Count(); ++c) {
+        const WobbleCourse& course = *game.courses[c];
+        for (int32_t h = 0; h < course.holes.Count(); ++h) {
+            if (HoleOf(label) == HoleLabel(game, c, h)) {
+                courseIndex = c;
+                holeIndex = h;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void StraightTo(PlayThrough& play, ProgramRun& run, Checks& checks, const std::string& label) {
     Tumblequince& game = run.Game();
     int32_t courseIndex = -1;
     int32_t holeIndex = -1;
-    for (int32_t c = 0; c < game.courses.Count() && courseIndex < 0; ++c) {
-        const WobbleCourse& course = *game.courses[c];
-        for (int32_t h = 0; h < course.holes.Count(); ++h) {
-            if (label == HoleLabel(game, c, h)) {
-                courseIndex = c;
-                holeIndex = h;
-            }
-        }
-    }
-    checks.Expect(courseIndex >= 0, "no hole of the label " + label);
-    if (courseIndex < 0) {
+    const bool found = FindHole(game, label, courseIndex, holeIndex);
+    checks.Expect(found, "no hole of the label " + label);
+    if (!found) {
         play.Stop();
         return;
     }
     for (int32_t c = 0; c <= courseIndex; ++c) {
         WobbleCourse& course = *game.courses[c];
-        for (int32_t h = 0; h < (c < courseIndex ? course.holes.Count() : holeIndex); ++h) {
+        const bool whole = c < courseIndex || IsStarLabel(label);
+        for (int32_t h = 0; h < (whole ? course.holes.Count() : holeIndex); ++h) {
             HoleInfo& hole = *course.holes[h];
             hole.completeCount = 1;
             hole.playCount = 1;
@@ -423,6 +497,16 @@ void StraightTo(PlayThrough& play, ProgramRun& run, Checks& checks, const std::s
             }
         }
     }
+    // The stars the run finds before this one.
+    for (const char* star : kStarLabels) {
+        int32_t c = 0;
+        int32_t h = 0;
+        if (!IsStarLabel(label) || label == star || !FindHole(game, star, c, h)) {
+            break;
+        }
+        game.courses[c]->holes[h]->tokens.Resize(0, false);
+        game.courses[c]->holes[h]->tokens.Resize(1, true);
+    }
     game.progressDirty = 1;
     game.UpdateProgress(nullptr);
     run.Note("straight to " + label);
@@ -432,9 +516,49 @@ void StraightTo(PlayThrough& play, ProgramRun& run, Checks& checks, const std::s
     play.PlayHole(label);
 }
 
+// From the results of the hole before, the hole of the label opened: the
+// next hole of a course by "Next", else from its course's hole list.
+void OpenHole(PlayThrough& play, ProgramRun& run, const std::string& label, bool next) {
+    int32_t c = 0;
+    int32_t h = 0;
+    if (next || !FindHole(run.Game(), label, c, h)) {
+        play.Command(WobbleUI::kNext, ProgramRun::kAnyValue, "Next");
+        return;
+    }
+    play.Command(WobbleUI::kMenu, ProgramRun::kAnyValue, "Menu");
+    if (run.Game().course != run.Game().courses[c]) {
+        play.Command(WobbleUI::kCourseList, ProgramRun::kAnyValue, "the course list");
+        play.Command(WobbleUI::kHoleList, c, "the course of " + label);
+    }
+    play.Command(WobbleUI::kPlayHole, h, label);
+}
+
+// What the results of the label show: the celebration at the end of the
+// first course, the unlock banner with the second course open at the
+// third star.
+void CheckResults(PlayThrough& play, ProgramRun& run, Checks& checks, const std::string& label) {
+    if (!play.Going()) {
+        return;
+    }
+    const Tumblequince& game = run.Game();
+    if (label == "FirstFlight10") {
+        checks.Expect(game.results.celebrate != 0, "no celebration banner at the end of the first course");
+    }
+    if (label == kStarLabels[2]) {
+        const bool unlocked = game.results.courseUnlocked != 0 && game.results.lines.Count() > 0 &&
+                              game.results.lines[0].key.EqualsText("You've unlocked ");
+        checks.Expect(unlocked, "no unlock banner with the third star");
+        checks.Expect(game.courses.Count() == 2 && game.courses[1]->locked == 0,
+                      "the second course is not open after the third star");
+    }
+}
+
 // The first run: from an empty "data/User", the title, then the first
 // course hole by hole, each results' "Next" opening the next hole, to the
-// celebration of the course complete.
+// celebration of the course complete; three holes again for their stars,
+// the third opening the second course; its first hole. For a developer,
+// TQ_PLAY_FROM=label goes straight to that stage (as a search does) and
+// plays on from it.
 void FirstRun(PlayThrough& play, ProgramRun& run, Checks& checks) {
     run.Note("title");
     checks.Expect(run.WaitForMode(WobbleUI::kTitle, 600), "no title");
@@ -443,16 +567,34 @@ void FirstRun(PlayThrough& play, ProgramRun& run, Checks& checks) {
         StraightTo(play, run, checks, play.Searched());
         return;
     }
-    play.Command(WobbleUI::kPlay, ProgramRun::kAnyValue, "Play");
-    play.Command(WobbleUI::kHoleList, 0, "the first course");
-    play.Command(WobbleUI::kPlayHole, 0, "the first hole");
-    play.PlayHole("FirstFlight1");
-    for (int32_t hole = 2; hole <= 10 && play.Going(); ++hole) {
-        play.Command(WobbleUI::kNext, ProgramRun::kAnyValue, "Next");
-        play.PlayHole("FirstFlight" + std::to_string(hole));
+    std::vector<std::string> stages;
+    for (int32_t hole = 1; hole <= 10; ++hole) {
+        stages.push_back("FirstFlight" + std::to_string(hole));
     }
-    if (play.Going()) {
-        checks.Expect(run.Game().results.celebrate != 0, "no celebration banner at the end of the first course");
+    stages.insert(stages.end(), std::begin(kStarLabels), std::end(kStarLabels));
+    stages.push_back("StarTrail1");
+    const char* from = std::getenv("TQ_PLAY_FROM");
+    size_t at = 0;
+    if (from) {
+        while (at < stages.size() && stages[at] != from) {
+            ++at;
+        }
+        checks.Expect(at < stages.size(), std::string("no stage ") + from);
+        if (at == stages.size()) {
+            return;
+        }
+        StraightTo(play, run, checks, stages[at]);
+    } else {
+        play.Command(WobbleUI::kPlay, ProgramRun::kAnyValue, "Play");
+        play.Command(WobbleUI::kHoleList, 0, "the first course");
+        play.Command(WobbleUI::kPlayHole, 0, "the first hole");
+        play.PlayHole(stages[at]);
+    }
+    CheckResults(play, run, checks, stages[at]);
+    for (++at; at < stages.size() && play.Going(); ++at) {
+        OpenHole(play, run, stages[at], at < 10);
+        play.PlayHole(stages[at]);
+        CheckResults(play, run, checks, stages[at]);
     }
 }
 
