@@ -12,7 +12,12 @@
 //                                 script says, and prints its script line
 //
 // For a developer: TQ_PLAY_TRACE=1 says each shot and the flight;
-// TQ_PLAY_TRY=dx,dy makes a search try that one drag only; TQ_PLAY_SCREENS=n
+// TQ_PLAY_TRY=dx,dy[,passes] makes a search try that one drag only (with a
+// tap the passes after the release); TQ_PLAY_ANGLES=a,b,... gives a search
+// its angles; TQ_PLAY_SHOT=dx,dy,first,last makes it keep the drag and try
+// the tap that lets a bubble or rope go at every fourth pass from the first
+// to the last; TQ_PLAY_FROM=label starts the first run at that stage, as a
+// search goes to its hole, and plays on from there; TQ_PLAY_SCREENS=n
 // with TQ_PLAY_FRAMEBUFFER naming the frame buffer file of an X server
 // started with -fbdir copies the screen every n passes beside the scratch
 // folder. A search may run without a display: SDL_VIDEODRIVER=offscreen.
@@ -43,6 +48,7 @@
 #include "game/objects/WobbleTot.h"
 #include "scene/Physics.h"
 #include "scene/Viewport.h"
+#include "ui/Widget.h"
 
 TQ_GL_LEAK_SUPPRESSIONS
 
@@ -168,10 +174,14 @@ public:
         return ended;
     }
 
-    // Taps the command's button; a failure stops the run.
+    // Taps the command's button, scrolling a row of icons to it first as a
+    // player would; a failure stops the run.
     bool Command(int32_t command, int32_t value, const std::string& what) {
         if (stopped) {
             return false;
+        }
+        if (command == WobbleUI::kPlayHole || command == WobbleUI::kHoleList) {
+            RevealInRow(command, value);
         }
         const bool tapped = run.TapCommand(command, value);
         checks.Expect(tapped, "no button for " + what + " (mode " + std::to_string(run.UI().Mode()) + ")");
@@ -183,6 +193,65 @@ public:
     const std::string& Searched() const { return searched; }
 
 private:
+    // The widget's middle on screen.
+    static void Middle(const Widget& widget, int32_t point[2]) {
+        int32_t min[2] = {0, 0};
+        int32_t max[2] = {0, 0};
+        widget.GetExtents(min, max);
+        point[0] = widget.X() + (min[0] + max[0]) / 2;
+        point[1] = widget.Y() + (min[1] + max[1]) / 2;
+    }
+
+    // Passes until an icon of the command shows and stands still.
+    void SettleRow(int32_t command) {
+        int32_t last[2] = {-1, -1};
+        int32_t still = 0;
+        for (int32_t i = 0; i < 300 && still < 5; ++i) {
+            if (const Widget* shown = run.FindCommand(command)) {
+                int32_t at[2];
+                Middle(*shown, at);
+                still = at[0] == last[0] && at[1] == last[1] ? still + 1 : 0;
+                last[0] = at[0];
+                last[1] = at[1];
+            }
+            run.Pass();
+        }
+    }
+
+    // Drags the row of the command's icons sideways, from the screen's
+    // middle, until the middle of the icon of the value shows.
+    void RevealInRow(int32_t command, int32_t value) {
+        const int32_t width = run.System().ScreenWidth();
+        for (int32_t drags = 0; drags < 8; ++drags) {
+            SettleRow(command);
+            const Widget* shown = run.FindCommand(command);
+            if (!shown) {
+                return;
+            }
+            int32_t at[2];
+            int32_t step = shown->Action().value < value ? -width / 3 : width / 3;
+            if (const Widget* wanted = run.FindCommand(command, value)) {
+                Middle(*wanted, at);
+                if (at[0] > 0 && at[0] < width) {
+                    return;
+                }
+                step = at[0] < width / 2 ? width / 3 : -width / 3;
+            }
+            Middle(*shown, at);
+            at[0] = width / 2;
+            if (Tracing()) {
+                std::printf("play-through: row of %d: %d shows first, at %d %d; dragged by %d\n", command,
+                            shown->Action().value, at[0], at[1], step);
+            }
+            run.Press(at[0], at[1]);
+            for (int32_t i = 1; i <= kDragPasses; ++i) {
+                run.Move(at[0] + step * i / kDragPasses, at[1]);
+            }
+            run.Release(at[0] + step, at[1]);
+            run.Passes(90);
+        }
+    }
+
     // Through the tutorial and the opening pop-up into play.
     bool ReachPlay(const std::string& label) {
         for (int32_t i = 0; i < 600; ++i) {
@@ -297,7 +366,20 @@ private:
             }
             run.Pass();
         }
-        run.Passes(30);
+        // The camera settled on the tee: its screen point the same for the
+        // last ten of at least thirty passes.
+        int32_t last[2] = {-1, -1};
+        int32_t still = 0;
+        for (int32_t i = 0; i < kHolePasses && (i < 30 || still < 10); ++i) {
+            int32_t at[2] = {0, 0};
+            if (game.GetTee()) {
+                run.System().ScreenViewport().WorldToScreen(at, game.GetTee()->WorldPosition());
+            }
+            still = at[0] == last[0] && at[1] == last[1] ? still + 1 : 0;
+            last[0] = at[0];
+            last[1] = at[1];
+            run.Pass();
+        }
     }
 
     // Where a search aims: the hole's star for a star's label, else its
@@ -328,6 +410,10 @@ private:
         reached = 0.0f;
         float lastY = tee.y;
         bool launched = false;
+        // Without a way down through the target's height, where the shot
+        // ended: none for one that never rose to it.
+        bool crossed = false;
+        bool rose = false;
         for (int32_t i = 0; i < kHolePasses; ++i) {
             const int32_t mode = run.UI().Mode();
             if (i == tap) {
@@ -347,8 +433,10 @@ private:
                 }
                 if (game.shotState == Tumblequince::kLaunched) {
                     launched = true;
-                    if ((at.y < goal.y && lastY >= goal.y) || way == 0.0f) {
-                        reached = way == 0.0f ? 0.0f : (at.x - tee.x) / way;
+                    rose = rose || at.y >= goal.y;
+                    if (way != 0.0f && rose && (!crossed || (at.y < goal.y && lastY >= goal.y))) {
+                        crossed = at.y < goal.y && lastY >= goal.y;
+                        reached = (at.x - tee.x) / way;
                     }
                     lastY = at.y;
                 } else if (launched) {
@@ -371,7 +459,9 @@ private:
     // says; the drag pulls away from the goal on screen, as a sling.
     void Search(const std::string& label) {
         const auto found = scripts.find(label);
-        const int32_t endMode = found != scripts.end() ? found->second.endMode : WobbleUI::kResults;
+        const int32_t endMode = found != scripts.end() ? found->second.endMode
+                                : IsStarLabel(label)  ? WobbleUI::kTargetResults
+                                                      : WobbleUI::kResults;
         Tumblequince& game = run.Game();
         int32_t teePixel[2];
         int32_t goalPixel[2] = {0, 0};
@@ -379,7 +469,25 @@ private:
         run.System().ScreenViewport().WorldToScreen(teePixel, game.GetTee()->WorldPosition());
         run.System().ScreenViewport().WorldToScreen(goalPixel, Target(label));
         const float away = goalPixel[0] < teePixel[0] ? 1.0f : -1.0f;
+        // Past the full pull a longer drag adds nothing, and one leaving the
+        // window is lost.
+        int32_t fullPixel[2];
+        run.System().ScreenViewport().WorldToScreen(
+            fullPixel, game.GetTee()->WorldPosition() + Vector{game.fullExtension, 0.0f, 0.0f});
+        const float full = std::fabs(static_cast<float>(fullPixel[0] - teePixel[0]));
+        std::printf("play-through: the full pull is %.0f pixels\n", static_cast<double>(full));
         std::vector<int32_t> angles = {45, 55, 35, 65, 25, 75};
+        if (const char* only = std::getenv("TQ_PLAY_ANGLES")) {
+            // The angles to try, for a developer: "a,b,...".
+            angles.clear();
+            for (const char* at = only; *at; ++at) {
+                angles.push_back(std::atoi(at));
+                at = std::strchr(at, ',');
+                if (!at) {
+                    break;
+                }
+            }
+        }
         int32_t dx = 0;
         int32_t dy = 0;
         int32_t tap = -1;
@@ -419,8 +527,12 @@ private:
         }
         for (const int32_t degrees : angles) {
             const float turn = static_cast<float>(degrees) * 3.14159265f / 180.0f;
+            const float room[2] = {
+                static_cast<float>(away > 0.0f ? run.System().ScreenWidth() - 2 - teePixel[0] : teePixel[0] - 1),
+                static_cast<float>(run.System().ScreenHeight() - 2 - teePixel[1])};
             float shortest = 20.0f;
-            float longest = 420.0f;
+            float longest = std::fmin(1.1f * full, 420.0f);
+            longest = std::fmin(longest, std::fmin(room[0] / std::cos(turn), room[1] / std::sin(turn)));
             for (int32_t step = 0; step < 9; ++step) {
                 const float length = 0.5f * (shortest + longest);
                 dx = static_cast<int32_t>(std::lround(away * length * std::cos(turn)));
@@ -436,7 +548,6 @@ private:
                 if (mode != 0) {
                     run.TapCommand(WobbleUI::kReplay);
                     ReachPlay(label);
-                    continue;
                 }
                 (reached < 1.0f ? shortest : longest) = length;
             }
