@@ -469,13 +469,6 @@ private:
         run.System().ScreenViewport().WorldToScreen(teePixel, game.GetTee()->WorldPosition());
         run.System().ScreenViewport().WorldToScreen(goalPixel, Target(label));
         const float away = goalPixel[0] < teePixel[0] ? 1.0f : -1.0f;
-        // Past the full pull a longer drag adds nothing, and one leaving the
-        // window is lost.
-        int32_t fullPixel[2];
-        run.System().ScreenViewport().WorldToScreen(
-            fullPixel, game.GetTee()->WorldPosition() + Vector{game.fullExtension, 0.0f, 0.0f});
-        const float full = std::fabs(static_cast<float>(fullPixel[0] - teePixel[0]));
-        std::printf("play-through: the full pull is %.0f pixels\n", static_cast<double>(full));
         std::vector<int32_t> angles = {45, 55, 35, 65, 25, 75};
         if (const char* only = std::getenv("TQ_PLAY_ANGLES")) {
             // The angles to try, for a developer: "a,b,...".
@@ -527,12 +520,8 @@ private:
         }
         for (const int32_t degrees : angles) {
             const float turn = static_cast<float>(degrees) * 3.14159265f / 180.0f;
-            const float room[2] = {
-                static_cast<float>(away > 0.0f ? run.System().ScreenWidth() - 2 - teePixel[0] : teePixel[0] - 1),
-                static_cast<float>(run.System().ScreenHeight() - 2 - teePixel[1])};
             float shortest = 20.0f;
-            float longest = std::fmin(1.1f * full, 420.0f);
-            longest = std::fmin(longest, std::fmin(room[0] / std::cos(turn), room[1] / std::sin(turn)));
+            float longest = 420.0f;
             for (int32_t step = 0; step < 9; ++step) {
                 const float length = 0.5f * (shortest + longest);
                 dx = static_cast<int32_t>(std::lround(away * length * std::cos(turn)));
