@@ -454,6 +454,18 @@ private:
         return 0;
     }
 
+    // The hole opened again after an attempt, as its script starts it: a
+    // retry would leave what the hole's objects keep of the shot before (a
+    // rope's grip held off for a while).
+    void Replay(const std::string& label, int32_t mode) {
+        if (mode != 0) {
+            run.TapCommand(WobbleUI::kReplay);
+        } else {
+            run.Game().PlayHole(run.Game().holeRecord, true);
+        }
+        ReachPlay(label);
+    }
+
     // Drags at a few angles, each's length halved towards the one whose
     // flight comes down at the goal, until one ends the hole as the script
     // says; the drag pulls away from the goal on screen, as a sling.
@@ -510,10 +522,7 @@ private:
                                     dx, dy, tap);
                         return;
                     }
-                    if (mode != 0) {
-                        run.TapCommand(WobbleUI::kReplay);
-                        ReachPlay(label);
-                    }
+                    Replay(label, mode);
                 }
             }
             angles.clear();
@@ -534,10 +543,7 @@ private:
                     std::printf("play-through: found:\nhole %s %d\nshot %d %d\n", label.c_str(), mode, dx, dy);
                     return;
                 }
-                if (mode != 0) {
-                    run.TapCommand(WobbleUI::kReplay);
-                    ReachPlay(label);
-                }
+                Replay(label, mode);
                 (reached < 1.0f ? shortest : longest) = length;
             }
         }
