@@ -112,7 +112,7 @@ std::string HoleOf(const std::string& label) {
 
 // The stars the first run finds once the first course is complete, in
 // turn: the third opens the second course.
-const char* const kStarLabels[] = {"FirstFlight1-star", "FirstFlight2-star", "FirstFlight8-star"};
+const char* const kStarLabels[] = {"FirstFlight1-star", "FirstFlight8-star", "FirstFlight10-star"};
 
 std::string ModeList(const std::vector<int32_t>& modes) {
     std::string text;
