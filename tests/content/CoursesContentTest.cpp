@@ -15,6 +15,7 @@
 #include "game/ParticlePresets.h"
 #include "game/WobbleCourse.h"
 #include "game/objects/Barrel.h"
+#include "game/objects/Bubble.h"
 #include "game/objects/Flipper.h"
 #include "game/objects/GameSignals.h"
 #include "game/objects/Tee.h"
@@ -708,6 +709,41 @@ TEST_F(CourseContent, TheTeeDrivesALaunchedCharacterOutAlongItsArm) {
     // Pulled back and down, it flies forward and up.
     EXPECT_GT(after.x, before.x + 0.1f);
     EXPECT_GT(after.y, before.y + 0.1f);
+}
+
+TEST_F(CourseContent, EveryBubbleCarriesTheCharacterItCatchesUpAndStaysAwayOnceBurst) {
+    // A bubble is moved by the body it takes in and parked out of sight
+    // when it bursts: nothing of its own (an idle animation of its place)
+    // may hold it where the hole put it.
+    ReadyToPlay();
+    int bubbles = 0;
+    ForEachHole([&](const WobbleCourse&, Hole* hole) {
+        for (const Ref<Node>& kid : hole->GetKids()) {
+            Bubble* bubble = ObjectCast<Bubble>(kid.Get());
+            if (!bubble) {
+                continue;
+            }
+            ++bubbles;
+            game->tee->Unload();
+            WobbleTot* character = game->Character();
+            const Vector caught = character->WorldPosition();
+            bubble->Capture(character);
+            for (int frame = 0; frame < 60; ++frame) {
+                platform->Frame(16);
+            }
+            EXPECT_EQ(character->GetParent(), bubble);
+            const Vector carried = character->WorldPosition();
+            EXPECT_NEAR(carried.x, caught.x, 1.0f);
+            EXPECT_GT(carried.y, caught.y + 2.0f);
+            bubble->Pop(0);
+            for (int frame = 0; frame < 10; ++frame) {
+                platform->Frame(16);
+            }
+            EXPECT_NE(character->GetParent(), bubble);
+            EXPECT_LT(bubble->WorldPosition().y, -100.0f);
+        }
+    });
+    EXPECT_EQ(bubbles, 2);
 }
 
 }  // namespace

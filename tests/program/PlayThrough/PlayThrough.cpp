@@ -17,7 +17,12 @@
 //                                 that follows
 //
 // For a developer: TQ_PLAY_TRACE=1 says each shot and the flight;
-// TQ_PLAY_TRY=dx,dy makes a search try that one drag only; TQ_PLAY_SCREENS=n
+// TQ_PLAY_TRY=dx,dy makes a search try that one drag only (the script's
+// steps after its shot following it); TQ_PLAY_ANGLES=a,b,... gives a search
+// its angles; TQ_PLAY_SHOT=dx,dy,first,last makes it keep the drag and try
+// the tap that lets a bubble or rope go at every fourth pass from the first
+// to the last; TQ_PLAY_FROM=label starts the first run at that stage, as a
+// search goes to its hole, and plays on from there; TQ_PLAY_SCREENS=n
 // with TQ_PLAY_FRAMEBUFFER naming the frame buffer file of an X server
 // started with -fbdir copies the screen every n passes beside the scratch
 // folder. A search may run without a display: SDL_VIDEODRIVER=offscreen.
@@ -39,15 +44,18 @@
 #include "ProgramRun.h"
 #include "backend/GLDriver.h"
 #include "core/Random.h"
+#include "game/Hole.h"
 #include "game/HoleInfo.h"
 #include "game/Tumblequince.h"
 #include "game/WobbleCourse.h"
 #include "game/interface/WobbleUI.h"
 #include "game/objects/Barrel.h"
 #include "game/objects/Tee.h"
+#include "game/objects/Token.h"
 #include "game/objects/WobbleTot.h"
 #include "scene/Physics.h"
 #include "scene/Viewport.h"
+#include "ui/Widget.h"
 
 TQ_GL_LEAK_SUPPRESSIONS
 
@@ -83,6 +91,24 @@ std::string HoleLabel(const Tumblequince& game, int32_t course, int32_t hole) {
     const String& file = game.courses[course]->fileName;
     return std::string(file.Text() ? file.Text() : "", static_cast<size_t>(file.Length())) + std::to_string(hole + 1);
 }
+
+// A star's label: its hole's label and "-star", as "FirstFlight3-star" for
+// the star of the first course's third hole, found once the course is
+// complete. The hole's label of either.
+const char kStarSuffix[] = "-star";
+
+bool IsStarLabel(const std::string& label) {
+    const size_t n = sizeof kStarSuffix - 1;
+    return label.size() > n && label.compare(label.size() - n, n, kStarSuffix) == 0;
+}
+
+std::string HoleOf(const std::string& label) {
+    return IsStarLabel(label) ? label.substr(0, label.size() - (sizeof kStarSuffix - 1)) : label;
+}
+
+// The stars the first run finds once the first course is complete, in
+// turn: the third opens the second course.
+const char* const kStarLabels[] = {"FirstFlight1-star", "FirstFlight8-star", "FirstFlight10-star"};
 
 std::string ModeList(const std::vector<int32_t>& modes) {
     std::string text;
@@ -144,10 +170,14 @@ public:
         return ended;
     }
 
-    // Taps the command's button; a failure stops the run.
+    // Taps the command's button, scrolling a row of icons to it first as a
+    // player would; a failure stops the run.
     bool Command(int32_t command, int32_t value, const std::string& what) {
         if (stopped) {
             return false;
+        }
+        if (command == WobbleUI::kPlayHole || command == WobbleUI::kHoleList) {
+            RevealInRow(command, value);
         }
         const bool tapped = run.TapCommand(command, value);
         checks.Expect(tapped, "no button for " + what + " (mode " + std::to_string(run.UI().Mode()) + ")");
@@ -159,6 +189,65 @@ public:
     const std::string& Searched() const { return searched; }
 
 private:
+    // The widget's middle on screen.
+    static void Middle(const Widget& widget, int32_t point[2]) {
+        int32_t min[2] = {0, 0};
+        int32_t max[2] = {0, 0};
+        widget.GetExtents(min, max);
+        point[0] = widget.X() + (min[0] + max[0]) / 2;
+        point[1] = widget.Y() + (min[1] + max[1]) / 2;
+    }
+
+    // Passes until an icon of the command shows and stands still.
+    void SettleRow(int32_t command) {
+        int32_t last[2] = {-1, -1};
+        int32_t still = 0;
+        for (int32_t i = 0; i < 300 && still < 5; ++i) {
+            if (const Widget* shown = run.FindCommand(command)) {
+                int32_t at[2];
+                Middle(*shown, at);
+                still = at[0] == last[0] && at[1] == last[1] ? still + 1 : 0;
+                last[0] = at[0];
+                last[1] = at[1];
+            }
+            run.Pass();
+        }
+    }
+
+    // Drags the row of the command's icons sideways, from the screen's
+    // middle, until the middle of the icon of the value shows.
+    void RevealInRow(int32_t command, int32_t value) {
+        const int32_t width = run.System().ScreenWidth();
+        for (int32_t drags = 0; drags < 8; ++drags) {
+            SettleRow(command);
+            const Widget* shown = run.FindCommand(command);
+            if (!shown) {
+                return;
+            }
+            int32_t at[2];
+            int32_t step = shown->Action().value < value ? -width / 3 : width / 3;
+            if (const Widget* wanted = run.FindCommand(command, value)) {
+                Middle(*wanted, at);
+                if (at[0] > 0 && at[0] < width) {
+                    return;
+                }
+                step = at[0] < width / 2 ? width / 3 : -width / 3;
+            }
+            Middle(*shown, at);
+            at[0] = width / 2;
+            if (Tracing()) {
+                std::printf("play-through: row of %d: %d shows first, at %d %d; dragged by %d\n", command,
+                            shown->Action().value, at[0], at[1], step);
+            }
+            run.Press(at[0], at[1]);
+            for (int32_t i = 1; i <= kDragPasses; ++i) {
+                run.Move(at[0] + step * i / kDragPasses, at[1]);
+            }
+            run.Release(at[0] + step, at[1]);
+            run.Passes(90);
+        }
+    }
+
     // Through the tutorial and the opening pop-up into play.
     bool ReachPlay(const std::string& label) {
         const bool opened = run.ReachOpening(600);
@@ -270,14 +359,28 @@ private:
         run.Passes(30);
     }
 
+    // Where a search aims: the hole's star for a star's label, else its
+    // goal; the tee when it has neither.
+    Vector Target(const std::string& label) const {
+        Tumblequince& game = run.Game();
+        const Hole* hole = ObjectCast<Hole>(game.hole.Get());
+        if (IsStarLabel(label) && hole && hole->Tokens().Count() > 0) {
+            return hole->Tokens()[0]->WorldPosition();
+        }
+        if (!IsStarLabel(label) && game.goals.Count() > 0) {
+            return game.goals[0]->WorldPosition();
+        }
+        return game.GetTee()->WorldPosition();
+    }
+
     // One attempt: the results mode it ended in (0 for none), and how far
-    // towards the goal the character got where it last came down through
-    // the goal's height (or where the shot ended), as a part of the way.
-    int32_t Attempt(int32_t dx, int32_t dy, const HoleScript& after, float& reached) {
+    // towards the target the character got where it last came down through
+    // the target's height (or where the shot ended), as a part of the way.
+    int32_t Attempt(const std::string& label, int32_t dx, int32_t dy, const HoleScript& after, float& reached) {
         Tumblequince& game = run.Game();
         BackAtTee();
         const Vector tee = game.GetTee()->WorldPosition();
-        const Vector goal = game.goals.Count() > 0 ? game.goals[0]->WorldPosition() : tee;
+        const Vector goal = Target(label);
         const float way = goal.x - tee.x;
         Shot(dx, dy);
         reached = 0.0f;
@@ -326,7 +429,9 @@ private:
     // says; the drag pulls away from the goal on screen, as a sling.
     void Search(const std::string& label) {
         const auto found = scripts.find(label);
-        const int32_t endMode = found != scripts.end() ? found->second.endMode : WobbleUI::kResults;
+        const int32_t endMode = found != scripts.end() ? found->second.endMode
+                                : IsStarLabel(label)  ? WobbleUI::kTargetResults
+                                                      : WobbleUI::kResults;
         // The steps after the script's first shot (a tap that fires a
         // cannon, say) follow every drag tried, as they stand.
         HoleScript after;
@@ -343,20 +448,54 @@ private:
         int32_t teePixel[2];
         int32_t goalPixel[2] = {0, 0};
         run.System().ScreenViewport().WorldToScreen(teePixel, game.GetTee()->WorldPosition());
-        if (game.goals.Count() > 0) {
-            run.System().ScreenViewport().WorldToScreen(goalPixel, game.goals[0]->WorldPosition());
-        }
+        run.System().ScreenViewport().WorldToScreen(goalPixel, Target(label));
         const float away = goalPixel[0] < teePixel[0] ? 1.0f : -1.0f;
         std::vector<int32_t> angles = {45, 55, 35, 65, 25, 75};
+        if (const char* only = std::getenv("TQ_PLAY_ANGLES")) {
+            // The angles to try, for a developer: "a,b,...".
+            angles.clear();
+            for (const char* at = only; at; at = std::strchr(at, ',')) {
+                at += *at == ',' ? 1 : 0;
+                angles.push_back(std::atoi(at));
+            }
+        }
         if (const char* only = std::getenv("TQ_PLAY_TRY")) {
             // One drag, for a developer: "dx,dy".
             int32_t dx = 0;
             int32_t dy = 0;
             if (std::sscanf(only, "%d,%d", &dx, &dy) == 2) {
                 float reached = 0.0f;
-                const int32_t mode = Attempt(dx, dy, after, reached);
+                const int32_t mode = Attempt(label, dx, dy, after, reached);
                 std::printf("play-through: aim %d %d: mode %d, %.2f of the way (pass %d)\n", dx, dy, mode,
                             static_cast<double>(reached), run.PassCount());
+            }
+            angles.clear();
+        } else if (const char* shot = std::getenv("TQ_PLAY_SHOT")) {
+            // A shot that catches a bubble or a rope, for a developer:
+            // "dx,dy,first,last", the tap that lets go tried at every
+            // fourth pass from the first to the last after the release.
+            int32_t dx = 0;
+            int32_t dy = 0;
+            int32_t tap = 0;
+            int32_t last = -1;
+            if (std::sscanf(shot, "%d,%d,%d,%d", &dx, &dy, &tap, &last) == 4) {
+                for (; tap <= last; tap += 4) {
+                    HoleScript tapped;
+                    ScriptStep step;
+                    step.kind = ScriptStep::kTap;
+                    step.a = tap;
+                    tapped.steps.push_back(step);
+                    float reached = 0.0f;
+                    const int32_t mode = Attempt(label, dx, dy, tapped, reached);
+                    std::printf("play-through: aim %d %d tap %d: mode %d, %.2f of the way\n", dx, dy, tap, mode,
+                                static_cast<double>(reached));
+                    if (mode == endMode) {
+                        std::printf("play-through: found:\nhole %s %d\nshot %d %d\ntap %d\n", label.c_str(), mode,
+                                    dx, dy, tap);
+                        return;
+                    }
+                    Reopen(label, mode);
+                }
             }
             angles.clear();
         }
@@ -369,7 +508,7 @@ private:
                 const int32_t dx = static_cast<int32_t>(std::lround(away * length * std::cos(turn)));
                 const int32_t dy = static_cast<int32_t>(std::lround(length * std::sin(turn)));
                 float reached = 0.0f;
-                const int32_t mode = Attempt(dx, dy, after, reached);
+                const int32_t mode = Attempt(label, dx, dy, after, reached);
                 std::printf("play-through: aim %d %d: mode %d, %.2f of the way (pass %d)\n", dx, dy, mode,
                             static_cast<double>(reached), run.PassCount());
                 if (mode == endMode) {
@@ -382,12 +521,7 @@ private:
                 // Every drag is tried as the run takes it: from the hole's
                 // opening, with the generator and the camera as they are
                 // there.
-                if (mode != 0) {
-                    run.TapCommand(WobbleUI::kReplay);
-                } else {
-                    game.PlayHole(game.holeRecord, true);
-                }
-                ReachPlay(label);
+                Reopen(label, mode);
                 if (mode != 0) {
                     continue;
                 }
@@ -397,6 +531,17 @@ private:
         std::printf("play-through: no aim ends %s\n", label.c_str());
     }
 
+    // The hole opened again after an attempt that ended in the mode (0:
+    // none), into play as the run takes it.
+    void Reopen(const std::string& label, int32_t mode) {
+        if (mode != 0) {
+            run.TapCommand(WobbleUI::kReplay);
+        } else {
+            run.Game().PlayHole(run.Game().holeRecord, true);
+        }
+        ReachPlay(label);
+    }
+
     ProgramRun& run;
     const std::map<std::string, HoleScript>& scripts;
     Checks& checks;
@@ -404,32 +549,42 @@ private:
     bool stopped = false;
 };
 
+// The course and hole of a label; false when no hole has it.
+bool FindHole(const Tumblequince& game, const std::string& label, int32_t& courseIndex, int32_t& holeIndex) {
+    for (int32_t c = 0; c < game.courses.Count(); ++c) {
+        const WobbleCourse& course = *game.courses[c];
+        for (int32_t h = 0; h < course.holes.Count(); ++h) {
+            if (HoleOf(label) == HoleLabel(game, c, h)) {
+                courseIndex = c;
+                holeIndex = h;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // A search goes straight to its hole: the holes before it in the course
-// are marked complete (and, for a later course, every hole of the courses
-// before it is complete with its stars found), and the hole is opened from
-// its course's hole list. Each hole starts from the same generator state,
-// so what the search finds plays the same way after the holes before it.
+// are marked complete (every hole of the course for a star, which shows
+// once the course is complete; and, for a later course, every hole of the
+// courses before it is complete with its stars found), and the hole is
+// opened from its course's hole list. Each hole starts from the same
+// generator state, so what the search finds plays the same way after the
+// holes before it.
 void StraightTo(PlayThrough& play, ProgramRun& run, Checks& checks, const std::string& label) {
     Tumblequince& game = run.Game();
     int32_t courseIndex = -1;
     int32_t holeIndex = -1;
-    for (int32_t c = 0; c < game.courses.Count() && courseIndex < 0; ++c) {
-        const WobbleCourse& course = *game.courses[c];
-        for (int32_t h = 0; h < course.holes.Count(); ++h) {
-            if (label == HoleLabel(game, c, h)) {
-                courseIndex = c;
-                holeIndex = h;
-            }
-        }
-    }
-    checks.Expect(courseIndex >= 0, "no hole of the label " + label);
-    if (courseIndex < 0) {
+    const bool found = FindHole(game, label, courseIndex, holeIndex);
+    checks.Expect(found, "no hole of the label " + label);
+    if (!found) {
         play.Stop();
         return;
     }
     for (int32_t c = 0; c <= courseIndex; ++c) {
         WobbleCourse& course = *game.courses[c];
-        for (int32_t h = 0; h < (c < courseIndex ? course.holes.Count() : holeIndex); ++h) {
+        const bool whole = c < courseIndex || IsStarLabel(label);
+        for (int32_t h = 0; h < (whole ? course.holes.Count() : holeIndex); ++h) {
             HoleInfo& hole = *course.holes[h];
             hole.completeCount = 1;
             hole.playCount = 1;
@@ -440,6 +595,16 @@ void StraightTo(PlayThrough& play, ProgramRun& run, Checks& checks, const std::s
             }
         }
     }
+    // The stars the run finds before this one.
+    for (const char* star : kStarLabels) {
+        int32_t c = 0;
+        int32_t h = 0;
+        if (!IsStarLabel(label) || label == star || !FindHole(game, star, c, h)) {
+            break;
+        }
+        game.courses[c]->holes[h]->tokens.Resize(0, false);
+        game.courses[c]->holes[h]->tokens.Resize(1, true);
+    }
     game.progressDirty = 1;
     game.UpdateProgress(nullptr);
     run.Note("straight to " + label);
@@ -449,9 +614,49 @@ void StraightTo(PlayThrough& play, ProgramRun& run, Checks& checks, const std::s
     play.PlayHole(label);
 }
 
+// From the results of the hole before, the hole of the label opened: the
+// next hole of a course by "Next", else from its course's hole list.
+void OpenHole(PlayThrough& play, ProgramRun& run, const std::string& label, bool next) {
+    int32_t c = 0;
+    int32_t h = 0;
+    if (next || !FindHole(run.Game(), label, c, h)) {
+        play.Command(WobbleUI::kNext, ProgramRun::kAnyValue, "Next");
+        return;
+    }
+    play.Command(WobbleUI::kMenu, ProgramRun::kAnyValue, "Menu");
+    if (run.Game().course != run.Game().courses[c]) {
+        play.Command(WobbleUI::kCourseList, ProgramRun::kAnyValue, "the course list");
+        play.Command(WobbleUI::kHoleList, c, "the course of " + label);
+    }
+    play.Command(WobbleUI::kPlayHole, h, label);
+}
+
+// What the results of the label show: the celebration at the end of the
+// first course, the unlock banner with the second course open at the
+// third star.
+void CheckResults(PlayThrough& play, ProgramRun& run, Checks& checks, const std::string& label) {
+    if (!play.Going()) {
+        return;
+    }
+    const Tumblequince& game = run.Game();
+    if (label == "FirstFlight10") {
+        checks.Expect(game.results.celebrate != 0, "no celebration banner at the end of the first course");
+    }
+    if (label == kStarLabels[2]) {
+        const bool unlocked = game.results.courseUnlocked != 0 && game.results.lines.Count() > 0 &&
+                              game.results.lines[0].key.EqualsText("You've unlocked ");
+        checks.Expect(unlocked, "no unlock banner with the third star");
+        checks.Expect(game.courses.Count() == 2 && game.courses[1]->locked == 0,
+                      "the second course is not open after the third star");
+    }
+}
+
 // The first run: from an empty "data/User", the title, then the first
 // course hole by hole, each results' "Next" opening the next hole, to the
-// celebration of the course complete.
+// celebration of the course complete; three holes again for their stars,
+// the third opening the second course; its first hole. For a developer,
+// TQ_PLAY_FROM=label goes straight to that stage (as a search does) and
+// plays on from it.
 void FirstRun(PlayThrough& play, ProgramRun& run, Checks& checks) {
     run.Note("title");
     checks.Expect(run.WaitForMode(WobbleUI::kTitle, 600), "no title");
@@ -460,16 +665,34 @@ void FirstRun(PlayThrough& play, ProgramRun& run, Checks& checks) {
         StraightTo(play, run, checks, play.Searched());
         return;
     }
-    play.Command(WobbleUI::kPlay, ProgramRun::kAnyValue, "Play");
-    play.Command(WobbleUI::kHoleList, 0, "the first course");
-    play.Command(WobbleUI::kPlayHole, 0, "the first hole");
-    play.PlayHole("FirstFlight1");
-    for (int32_t hole = 2; hole <= 10 && play.Going(); ++hole) {
-        play.Command(WobbleUI::kNext, ProgramRun::kAnyValue, "Next");
-        play.PlayHole("FirstFlight" + std::to_string(hole));
+    std::vector<std::string> stages;
+    for (int32_t hole = 1; hole <= 10; ++hole) {
+        stages.push_back("FirstFlight" + std::to_string(hole));
     }
-    if (play.Going()) {
-        checks.Expect(run.Game().results.celebrate != 0, "no celebration banner at the end of the first course");
+    stages.insert(stages.end(), std::begin(kStarLabels), std::end(kStarLabels));
+    stages.push_back("StarTrail1");
+    const char* from = std::getenv("TQ_PLAY_FROM");
+    size_t at = 0;
+    if (from) {
+        while (at < stages.size() && stages[at] != from) {
+            ++at;
+        }
+        checks.Expect(at < stages.size(), std::string("no stage ") + from);
+        if (at == stages.size()) {
+            return;
+        }
+        StraightTo(play, run, checks, stages[at]);
+    } else {
+        play.Command(WobbleUI::kPlay, ProgramRun::kAnyValue, "Play");
+        play.Command(WobbleUI::kHoleList, 0, "the first course");
+        play.Command(WobbleUI::kPlayHole, 0, "the first hole");
+        play.PlayHole(stages[at]);
+    }
+    CheckResults(play, run, checks, stages[at]);
+    for (++at; at < stages.size() && play.Going(); ++at) {
+        OpenHole(play, run, stages[at], at < 10);
+        play.PlayHole(stages[at]);
+        CheckResults(play, run, checks, stages[at]);
     }
     if (play.Going()) {
         EditorVisit(run, checks).Run();
