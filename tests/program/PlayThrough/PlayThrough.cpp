@@ -386,6 +386,10 @@ private:
         reached = 0.0f;
         float lastY = tee.y;
         bool launched = false;
+        // Without a way down through the target's height, where the shot
+        // ended: none for one that never rose to it.
+        bool crossed = false;
+        bool rose = false;
         size_t next = 0;
         int32_t waited = 0;
         for (int32_t i = 0; i < kHolePasses; ++i) {
@@ -407,8 +411,10 @@ private:
                 }
                 if (game.shotState == Tumblequince::kLaunched) {
                     launched = true;
-                    if ((at.y < goal.y && lastY >= goal.y) || way == 0.0f) {
-                        reached = way == 0.0f ? 0.0f : (at.x - tee.x) / way;
+                    rose = rose || at.y >= goal.y;
+                    if (way != 0.0f && rose && (!crossed || (at.y < goal.y && lastY >= goal.y))) {
+                        crossed = at.y < goal.y && lastY >= goal.y;
+                        reached = (at.x - tee.x) / way;
                     }
                     lastY = at.y;
                 } else if (launched) {
@@ -521,10 +527,9 @@ private:
                 // Every drag is tried as the run takes it: from the hole's
                 // opening, with the generator and the camera as they are
                 // there.
+                // A drag that ended otherwise than wanted (at the goal when
+                // the star was wanted) still says how far it got.
                 Reopen(label, mode);
-                if (mode != 0) {
-                    continue;
-                }
                 (reached < 1.0f ? shortest : longest) = length;
             }
         }
