@@ -74,9 +74,10 @@ void WobbleEd::BuildPalettes(const Class* nodeClass) {
     const int32_t tileSize = IconAtlas::Get(IconAtlas::kEditorButton).Width();
     const Icon& smallButton = IconAtlas::Get(IconAtlas::kSmallButton);
 
-    // Read once; a library read before gives no second read.
+    // Read once; a library read before (by a hole that places its tiles)
+    // gives no second read, and is no error: its nodes are found loaded.
     Resource library(&ResourceKind::Objects, Resource::kRead, String::Wrap("World"));
-    ResourceManager::Load(library, false);
+    ResourceManager::Load(library, true);
     Array<Ref<Object>> loaded;
     ResourceManager::FindLoaded(loaded, nodeClass);
     for (const Ref<Object>& object : loaded) {

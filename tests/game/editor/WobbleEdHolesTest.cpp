@@ -535,6 +535,23 @@ TEST_F(HoleEditingTest, ThePaletteHoldsTheWorldTilesThenThePopups) {
     EXPECT_EQ(Items(*ed->CharacterPopup()), characters);
 }
 
+TEST_F(HoleEditingTest, AWorldLibraryAHoleReadBeforeFillsThePaletteWithoutAnError) {
+    // A played hole that places a library tile reads the library first.
+    Resource tile(&ResourceKind::Objects, Resource::kRead, String::Wrap("World#Rock"));
+    ASSERT_TRUE(ResourceManager::Load(tile, false));
+    const LogCapture log;
+    ed->EditHole(lagoon, WidgetAction(), false);
+    std::vector<std::string> tiles;
+    for (const std::string& line : log.Lines()) {
+        EXPECT_EQ(line.find("**ERR** "), std::string::npos) << line;
+        if (line.find("Loading tile") != std::string::npos) {
+            tiles.push_back(line);
+        }
+    }
+    EXPECT_EQ(tiles, (std::vector<std::string>{"--DBG-- Loading tile Rock into palette ",
+                                               "--DBG-- Loading tile Plank into palette "}));
+}
+
 TEST_F(HoleEditingTest, TemplatesKeepTheirNamesOrTakeTheirFileNames) {
     Write(std::string(kRootTemplatesDir) + "Beach.cog", TemplateText({"Palm"}));
     LoadRootAndUser();

@@ -55,7 +55,6 @@
 #include "game/objects/WobbleTot.h"
 #include "scene/Physics.h"
 #include "scene/Viewport.h"
-#include "ui/Widget.h"
 
 TQ_GL_LEAK_SUPPRESSIONS
 
@@ -177,7 +176,7 @@ public:
             return false;
         }
         if (command == WobbleUI::kPlayHole || command == WobbleUI::kHoleList) {
-            RevealInRow(command, value);
+            run.RevealInRow(command, value);
         }
         const bool tapped = run.TapCommand(command, value);
         checks.Expect(tapped, "no button for " + what + " (mode " + std::to_string(run.UI().Mode()) + ")");
@@ -189,65 +188,6 @@ public:
     const std::string& Searched() const { return searched; }
 
 private:
-    // The widget's middle on screen.
-    static void Middle(const Widget& widget, int32_t point[2]) {
-        int32_t min[2] = {0, 0};
-        int32_t max[2] = {0, 0};
-        widget.GetExtents(min, max);
-        point[0] = widget.X() + (min[0] + max[0]) / 2;
-        point[1] = widget.Y() + (min[1] + max[1]) / 2;
-    }
-
-    // Passes until an icon of the command shows and stands still.
-    void SettleRow(int32_t command) {
-        int32_t last[2] = {-1, -1};
-        int32_t still = 0;
-        for (int32_t i = 0; i < 300 && still < 5; ++i) {
-            if (const Widget* shown = run.FindCommand(command)) {
-                int32_t at[2];
-                Middle(*shown, at);
-                still = at[0] == last[0] && at[1] == last[1] ? still + 1 : 0;
-                last[0] = at[0];
-                last[1] = at[1];
-            }
-            run.Pass();
-        }
-    }
-
-    // Drags the row of the command's icons sideways, from the screen's
-    // middle, until the middle of the icon of the value shows.
-    void RevealInRow(int32_t command, int32_t value) {
-        const int32_t width = run.System().ScreenWidth();
-        for (int32_t drags = 0; drags < 8; ++drags) {
-            SettleRow(command);
-            const Widget* shown = run.FindCommand(command);
-            if (!shown) {
-                return;
-            }
-            int32_t at[2];
-            int32_t step = shown->Action().value < value ? -width / 3 : width / 3;
-            if (const Widget* wanted = run.FindCommand(command, value)) {
-                Middle(*wanted, at);
-                if (at[0] > 0 && at[0] < width) {
-                    return;
-                }
-                step = at[0] < width / 2 ? width / 3 : -width / 3;
-            }
-            Middle(*shown, at);
-            at[0] = width / 2;
-            if (Tracing()) {
-                std::printf("play-through: row of %d: %d shows first, at %d %d; dragged by %d\n", command,
-                            shown->Action().value, at[0], at[1], step);
-            }
-            run.Press(at[0], at[1]);
-            for (int32_t i = 1; i <= kDragPasses; ++i) {
-                run.Move(at[0] + step * i / kDragPasses, at[1]);
-            }
-            run.Release(at[0] + step, at[1]);
-            run.Passes(90);
-        }
-    }
-
     // Through the tutorial and the opening pop-up into play.
     bool ReachPlay(const std::string& label) {
         const bool opened = run.ReachOpening(600);

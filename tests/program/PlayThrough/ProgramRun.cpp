@@ -14,6 +14,7 @@
 #include "game/interface/WobbleUI.h"
 #include "object/Clock.h"
 #include "runtime/Game.h"
+#include "ui/Widget.h"
 #include "ui/WidgetContainer.h"
 
 namespace {
@@ -330,4 +331,39 @@ bool ProgramRun::TapIntoPlay() {
     FreePoint(free);
     Tap(free[0], free[1]);
     return WaitForMode(WobbleUI::kPlaying, 60);
+}
+
+void ProgramRun::RevealInRow(int32_t command, int32_t value) {
+    const int32_t width = system->ScreenWidth();
+    for (int32_t drags = 0; drags < 8; ++drags) {
+        // Until an icon of the row shows and stands still.
+        int32_t last[2] = {-1, -1};
+        int32_t still = 0;
+        for (int32_t i = 0; i < 300 && still < 5; ++i) {
+            if (const Widget* shown = FindCommand(command)) {
+                int32_t at[2];
+                Middle(*shown, at);
+                still = at[0] == last[0] && at[1] == last[1] ? still + 1 : 0;
+                last[0] = at[0];
+                last[1] = at[1];
+            }
+            Pass();
+        }
+        const Widget* shown = FindCommand(command);
+        if (!shown) {
+            return;
+        }
+        int32_t at[2];
+        int32_t step = shown->Action().value < value ? -width / 3 : width / 3;
+        if (const Widget* wanted = FindCommand(command, value)) {
+            Middle(*wanted, at);
+            if (at[0] > 0 && at[0] < width) {
+                return;
+            }
+            step = at[0] < width / 2 ? width / 3 : -width / 3;
+        }
+        Middle(*shown, at);
+        Drag(width / 2, at[1], width / 2 + step, at[1], 12);
+        Passes(90);
+    }
 }

@@ -100,6 +100,10 @@ public:
     // Once the opening takes input, the tap where no widget is that starts
     // play; false when play did not start.
     bool TapIntoPlay();
+    // Drags a row of the command's icons (a list of courses or holes)
+    // sideways from the screen's middle, as a player scrolls it, until the
+    // middle of the icon of the value shows; a row of one screen stays.
+    void RevealInRow(int32_t command, int32_t value);
 
 private:
     void PushButton(uint32_t type, int32_t x, int32_t y);
