@@ -31,6 +31,12 @@ protected:
         return true;
     }
 
+    // Mesa's llvmpipe keeps heaps of its own (compiled shader variants, the
+    // binned scene, the tiles) that swing some 1.7 MB between cycle ends
+    // without growing; 2 MB holds the swing, and the floor of the last
+    // cycles against the first still catches growth.
+    long ResidentSlackKb() const override { return kGLResidentSlackKb; }
+
     SoakFigures Measure() const override {
         SoakFigures figures = Soak::Measure();
         figures.glTextures = GLNames::Textures();
@@ -39,6 +45,8 @@ protected:
     }
 
 private:
+    static constexpr long kGLResidentSlackKb = 2048;
+
     Blackberry& system;
     uint32_t clock;
 };

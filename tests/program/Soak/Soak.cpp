@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +35,10 @@ constexpr int32_t kPressPatience = 120;
 constexpr uint32_t kCycleSeed = 20261215u;
 // The hole the editor opens each cycle: the second of the first course.
 constexpr int32_t kEditedHole = 1;
+// The generator's state as the editor opens its hole.
+constexpr uint32_t kEditorSeed = 20261216u;
+// Cycles whose least resident size the growth check compares.
+constexpr size_t kGrowthWindow = 3;
 
 // The developer's look at what the live count holds (TQ_SOAK_CLASSES set):
 // every counted object with the order of its birth.
@@ -246,13 +251,34 @@ void Soak::Compare(const std::string& label, const SoakFigures& warm, const Soak
         Fail(label + " ends with " + std::to_string(inUse - (warm.objects - warm.waiting)) +
              " objects in use more than the warm-up");
     }
-    if (std::labs(now.residentKb - warm.residentKb) > kResidentSlackKb) {
+    cycleResidentKb.push_back(now.residentKb);
+    if (std::labs(now.residentKb - warm.residentKb) > ResidentSlackKb()) {
         Fail(label + " ends " + std::to_string(now.residentKb - warm.residentKb) +
              " kB from the warm-up's resident size");
     }
     if (now.glTextures != warm.glTextures || now.glBuffers != warm.glBuffers) {
         Fail(label + " ends with " + std::to_string(now.glTextures - warm.glTextures) + " GL textures and " +
              std::to_string(now.glBuffers - warm.glBuffers) + " GL buffers more");
+    }
+}
+
+void Soak::CompareGrowth() {
+    // A swing of the allocators' heaps moves single cycles' ends, not the
+    // least of several; growth lifts that floor.
+    const size_t n = cycleResidentKb.size();
+    const size_t window = n < kGrowthWindow ? n : kGrowthWindow;
+    if (window == 0) {
+        return;
+    }
+    long firstLeast = cycleResidentKb[0];
+    long lastLeast = cycleResidentKb[n - 1];
+    for (size_t i = 0; i < window; ++i) {
+        firstLeast = std::min(firstLeast, cycleResidentKb[i]);
+        lastLeast = std::min(lastLeast, cycleResidentKb[n - 1 - i]);
+    }
+    if (lastLeast - firstLeast > ResidentSlackKb()) {
+        Fail("the last cycles' least resident size is " + std::to_string(lastLeast - firstLeast) +
+             " kB above the first cycles'");
     }
 }
 
@@ -337,6 +363,12 @@ void Soak::EditorVisit() {
     Frames(kSettle);
     Press(WobbleUI::kEditCourse, 0);
     Frames(kSettle);
+    // The tile row slides in from a side drawn at random, and each library
+    // tile keeps the mesh made when it was first drawn. How many numbers the
+    // cycle drew before here follows the saved progress, which the lead-in
+    // and the warm-up start from differently: drawing the same numbers from
+    // here shows the warm-up the tiles every cycle shows.
+    RandomSeed = kEditorSeed;
     Press(WobbleUI::kEditStunt, kEditedHole);
     Frames(kSettle);
     WobbleEd& editor = game->CourseEditor();
@@ -452,6 +484,8 @@ int Soak::Run(Tumblequince& playedGame, int64_t frames) {
     for (const std::string& line : errors) {
         Fail("logged in the warm-up: " + line);
     }
+    std::printf("soak: every cycle ends with the warm-up's objects in use%s, within %ld kB of its resident size\n",
+                warm.glTextures >= 0 ? " and GL names" : "", ResidentSlackKb());
     int cycles = 0;
     while (cycles == 0 || played + cycleFrames <= frames) {
         errors.clear();
@@ -477,6 +511,7 @@ int Soak::Run(Tumblequince& playedGame, int64_t frames) {
     for (const std::string& line : errors) {
         Fail("logged after the last cycle: " + line);
     }
+    CompareGrowth();
     Report("end", Measure());
     return failures.empty() ? 0 : 1;
 }

@@ -47,7 +47,8 @@ struct SoakFigures {
 // each frame and adds its own figures.
 class Soak {
 public:
-    // The resident size may wander this far from its warm-up value.
+    // The resident size may wander this far from its warm-up value (unless
+    // a subclass allows its System more).
     static constexpr long kResidentSlackKb = 1024;
     static constexpr int32_t kFrameMs = 16;
     static constexpr int64_t kReportEvery = 10000;
@@ -79,6 +80,10 @@ protected:
     // asked to quit (the window closed, SIGTERM), which ends the soak.
     virtual bool Frame() = 0;
     virtual SoakFigures Measure() const;
+    // How far a cycle's end may lie from the warm-up's resident size, and
+    // how far the last cycles' least resident size may lie above the first
+    // compared cycles' least.
+    virtual long ResidentSlackKb() const { return kResidentSlackKb; }
 
 private:
     void Frames(int32_t n);
@@ -96,6 +101,9 @@ private:
     void Cycle();
     void Fail(const std::string& what);
     void Compare(const std::string& label, const SoakFigures& warm, const SoakFigures& now);
+    // After the last cycle: the resident size has not crept up under the
+    // per-cycle slack.
+    void CompareGrowth();
     // The log lines since the last look that report an error.
     void CollectErrors();
     void Report(const char* label, const SoakFigures& figures) const;
@@ -115,4 +123,6 @@ private:
     std::vector<std::string> failures;
     std::map<std::string, int64_t> warmClasses;
     uint64_t warmBirths = 0;
+    // Every compared cycle's resident size, in order.
+    std::vector<long> cycleResidentKb;
 };
