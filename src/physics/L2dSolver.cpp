@@ -156,16 +156,20 @@ void L2dSolver::SolveConstraints(Array<Physics*>& bodies, Array<Constraint*>& co
         const int32_t count = WriteRows(constraints, counted, bodies.Count());
         PrepareRows(bodies, count);
         Iterate(count);
-        for (int32_t i = 0; i < bodies.Count(); ++i) {
-            L2dRigidBody* body = SolverBody(bodies[i]);
-            if (!body) {
-                continue;
-            }
-            const float* acc = states[i].acceleration;
-            body->velocity.x += acc[0] * seconds;
-            body->velocity.y += acc[1] * seconds;
-            body->spin.z += acc[2] * seconds;
+        AddAccelerations(bodies, states.Data(), seconds);
+    }
+}
+
+void L2dSolver::AddAccelerations(const Array<Physics*>& bodies, const SolverBodyState* states, float seconds) {
+    for (int32_t i = 0; i < bodies.Count(); ++i) {
+        L2dRigidBody* body = SolverBody(bodies[i]);
+        if (!body) {
+            continue;
         }
+        const float* acc = states[i].acceleration;
+        body->velocity.x += acc[0] * seconds;
+        body->velocity.y += acc[1] * seconds;
+        body->spin.z += acc[2] * seconds;
     }
 }
 

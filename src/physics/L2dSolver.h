@@ -80,6 +80,10 @@ public:
     // Sweeps the last solve ran (0 without rows).
     int32_t sweeps = 0;
 
+    // The accelerations a solve ended with, one state per island body, added
+    // to the bodies' velocities over the step.
+    static void AddAccelerations(const Array<Physics*>& bodies, const SolverBodyState* states, float seconds);
+
 protected:
     // The island's constraints solved into its bodies' velocities, between
     // the external forces and the integration: here row by row. A world

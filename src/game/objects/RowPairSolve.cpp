@@ -112,16 +112,7 @@ bool RowPairSolve::Solve(L2dSolver& solver, Array<Physics*>& bodies, Array<Const
             }
         }
     }
-    for (int32_t i = 0; i < bodyCount; ++i) {
-        L2dRigidBody* body = SolverBody(bodies[i]);
-        if (!body) {
-            continue;
-        }
-        const float* acc = states[i].acceleration;
-        body->velocity.x += acc[0] * seconds;
-        body->velocity.y += acc[1] * seconds;
-        body->spin.z += acc[2] * seconds;
-    }
+    L2dSolver::AddAccelerations(bodies, states.Data(), seconds);
     return true;
 }
 
