@@ -4,48 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessClasses.h"
 #include "LogCapture.h"
 #include "core/ScreenSize.h"
 #include "TumblequinceTesting.h"
 #include "persist/ResourceManager.h"
-#include "geometry/Sprite.h"
-#include "render/Materials.h"
-#include "render/RenderTarget.h"
-#include "render/Texture.h"
 #include "script/VirtualMachine.h"
-
-// The screen of the headless System: counts its clears.
-class CountingScreen : public RenderTarget {
-public:
-    static Class* StaticClass();
-    Class* GetClass() const override { return StaticClass(); }
-    void Clear(const Colour& colour, int32_t clearFlags) override;
-    int32_t clears = 0;
-    int32_t lastFlags = 0;
-};
-
-// The sprite the platform draws, as the headless System has none.
-class PlainSprite : public Sprite {
-public:
-    static Class* StaticClass();
-    Class* GetClass() const override { return StaticClass(); }
-};
-
-// The general material the platform draws with, as the headless System
-// has none.
-class PlainShader : public UberShader {
-public:
-    static Class* StaticClass();
-    Class* GetClass() const override { return StaticClass(); }
-};
-
-// A texture read from a file, as the headless System has none (the tests
-// look for the files themselves).
-class PlainTexture : public FileTexture {
-public:
-    static Class* StaticClass();
-    Class* GetClass() const override { return StaticClass(); }
-};
 
 // The game over the content module as the build made it: the module's
 // files are copied into the test's root module, the script library is
