@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "CollisionTesting.h"
@@ -409,6 +410,66 @@ TEST_F(PairColliders, AnOutlineOfManyPointsCollidesAsAFewDo) {
             deepest = std::fmax(deepest, c.depth);
         }
         EXPECT_NEAR(deepest, 1.0f - leftmost, 1e-5f);
+    }
+}
+
+// The box-box test keeps what it made of a box in the world from call to
+// call: whatever changed since, the box must meet the ground as a box never
+// met before does, bit for bit.
+TEST_F(PairColliders, ABoxMetAgainIsReadAsItStandsNow) {
+    Box* ground = Solid(new Box(6.0f, 1.0f, 2.0f, false));
+    Ref<Node> floor = PlacedNode(ground, ZeroVector);
+    Box* crate = Solid(new Box(1.0f, 1.0f, 1.0f, false));
+    Ref<Node> node = PlacedNode(crate, {0.2f, 0.95f, 0.0f}, 0.3f);
+    // A second node holding the same box, as copies share their shapes.
+    Ref<Node> twin = new Node();
+    PlaceWorld(twin, {-1.5f, 0.9f, 0.0f}, -0.2f);
+    const auto sameAsFresh = [&](Node* placed, const char* what) {
+        SCOPED_TRACE(what);
+        collider.contacts.clear();
+        collider.Pair(placed, crate, floor, ground);
+        Box* fresh = Solid(new Box(1.0f, 1.0f, 1.0f, false));
+        fresh->centre = crate->centre;
+        Ref<Node> copy = PlacedNode(fresh, ZeroVector);
+        copy->world.matrix = placed->world.matrix;
+        RecordingCollider again{&CollisionTable2d()};
+        again.Pair(copy, fresh, floor, ground);
+        ASSERT_EQ(collider.contacts.size(), again.contacts.size());
+        ASSERT_FALSE(again.contacts.empty());
+        for (size_t i = 0; i < again.contacts.size(); ++i) {
+            EXPECT_EQ(0, std::memcmp(&collider.contacts[i].point, &again.contacts[i].point, sizeof(Vector)));
+            EXPECT_EQ(0, std::memcmp(&collider.contacts[i].normal, &again.contacts[i].normal, sizeof(Vector)));
+            EXPECT_EQ(collider.contacts[i].depth, again.contacts[i].depth);
+        }
+    };
+    sameAsFresh(node, "first met");
+    sameAsFresh(twin, "the other node holding it");
+    sameAsFresh(node, "its own node again");
+    PlaceWorld(node, {0.2f, 0.95f, 0.0f}, 0.1f);
+    sameAsFresh(node, "turned where it stands");
+    // Tipped out of the plane, it is no longer met as a flat box.
+    PlaceTurned(node, {0.2f, 0.95f, 0.0f}, {1.0f, 0.0f, 0.0f}, 0.2f);
+    sameAsFresh(node, "tipped");
+    crate->centre = {0.0f, -0.05f, 0.0f};
+    sameAsFresh(node, "its centre moved");
+    // The two nodes sharing the box meet each other.
+    PlaceWorld(twin, {0.9f, 1.0f, 0.0f}, -0.2f);
+    collider.contacts.clear();
+    collider.Pair(node, crate, twin, crate);
+    Box* one = Solid(new Box(*crate));
+    Box* other = Solid(new Box(1.0f, 1.0f, 1.0f, false));
+    other->centre = crate->centre;
+    Ref<Node> first = PlacedNode(one, ZeroVector);
+    first->world.matrix = node->world.matrix;
+    Ref<Node> second = PlacedNode(other, ZeroVector);
+    second->world.matrix = twin->world.matrix;
+    RecordingCollider apart{&CollisionTable2d()};
+    apart.Pair(first, one, second, other);
+    ASSERT_EQ(collider.contacts.size(), apart.contacts.size());
+    ASSERT_FALSE(apart.contacts.empty());
+    for (size_t i = 0; i < apart.contacts.size(); ++i) {
+        EXPECT_EQ(0, std::memcmp(&collider.contacts[i].point, &apart.contacts[i].point, sizeof(Vector)));
+        EXPECT_EQ(collider.contacts[i].depth, apart.contacts[i].depth);
     }
 }
 
