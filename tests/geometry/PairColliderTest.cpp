@@ -413,6 +413,27 @@ TEST_F(PairColliders, AnOutlineOfManyPointsCollidesAsAFewDo) {
     }
 }
 
+// A box never met before, of the given box's sizes and centre, on a node
+// placed exactly as the given node.
+Ref<Node> FreshBoxAt(const Node* placed, const Box& like, Box*& made) {
+    made = Solid(new Box(1.0f, 1.0f, 1.0f, false));
+    made->half = like.half;
+    made->centre = like.centre;
+    Ref<Node> node = PlacedNode(made, ZeroVector);
+    node->world.matrix = placed->world.matrix;
+    return node;
+}
+
+void ExpectSameContacts(const RecordingCollider& found, const RecordingCollider& fresh) {
+    ASSERT_EQ(found.contacts.size(), fresh.contacts.size());
+    ASSERT_FALSE(fresh.contacts.empty());
+    for (size_t i = 0; i < fresh.contacts.size(); ++i) {
+        EXPECT_EQ(0, std::memcmp(&found.contacts[i].point, &fresh.contacts[i].point, sizeof(Vector)));
+        EXPECT_EQ(0, std::memcmp(&found.contacts[i].normal, &fresh.contacts[i].normal, sizeof(Vector)));
+        EXPECT_EQ(found.contacts[i].depth, fresh.contacts[i].depth);
+    }
+}
+
 // The box-box test keeps what it made of a box in the world from call to
 // call: whatever changed since, the box must meet the ground as a box never
 // met before does, bit for bit.
@@ -428,19 +449,11 @@ TEST_F(PairColliders, ABoxMetAgainIsReadAsItStandsNow) {
         SCOPED_TRACE(what);
         collider.contacts.clear();
         collider.Pair(placed, crate, floor, ground);
-        Box* fresh = Solid(new Box(1.0f, 1.0f, 1.0f, false));
-        fresh->centre = crate->centre;
-        Ref<Node> copy = PlacedNode(fresh, ZeroVector);
-        copy->world.matrix = placed->world.matrix;
+        Box* fresh = nullptr;
+        Ref<Node> copy = FreshBoxAt(placed, *crate, fresh);
         RecordingCollider again{&CollisionTable2d()};
         again.Pair(copy, fresh, floor, ground);
-        ASSERT_EQ(collider.contacts.size(), again.contacts.size());
-        ASSERT_FALSE(again.contacts.empty());
-        for (size_t i = 0; i < again.contacts.size(); ++i) {
-            EXPECT_EQ(0, std::memcmp(&collider.contacts[i].point, &again.contacts[i].point, sizeof(Vector)));
-            EXPECT_EQ(0, std::memcmp(&collider.contacts[i].normal, &again.contacts[i].normal, sizeof(Vector)));
-            EXPECT_EQ(collider.contacts[i].depth, again.contacts[i].depth);
-        }
+        ExpectSameContacts(collider, again);
     };
     sameAsFresh(node, "first met");
     sameAsFresh(twin, "the other node holding it");
@@ -456,21 +469,13 @@ TEST_F(PairColliders, ABoxMetAgainIsReadAsItStandsNow) {
     PlaceWorld(twin, {0.9f, 1.0f, 0.0f}, -0.2f);
     collider.contacts.clear();
     collider.Pair(node, crate, twin, crate);
-    Box* one = Solid(new Box(*crate));
-    Box* other = Solid(new Box(1.0f, 1.0f, 1.0f, false));
-    other->centre = crate->centre;
-    Ref<Node> first = PlacedNode(one, ZeroVector);
-    first->world.matrix = node->world.matrix;
-    Ref<Node> second = PlacedNode(other, ZeroVector);
-    second->world.matrix = twin->world.matrix;
+    Box* one = nullptr;
+    Box* other = nullptr;
+    Ref<Node> first = FreshBoxAt(node, *crate, one);
+    Ref<Node> second = FreshBoxAt(twin, *crate, other);
     RecordingCollider apart{&CollisionTable2d()};
     apart.Pair(first, one, second, other);
-    ASSERT_EQ(collider.contacts.size(), apart.contacts.size());
-    ASSERT_FALSE(apart.contacts.empty());
-    for (size_t i = 0; i < apart.contacts.size(); ++i) {
-        EXPECT_EQ(0, std::memcmp(&collider.contacts[i].point, &apart.contacts[i].point, sizeof(Vector)));
-        EXPECT_EQ(collider.contacts[i].depth, apart.contacts[i].depth);
-    }
+    ExpectSameContacts(collider, apart);
 }
 
 }  // namespace
