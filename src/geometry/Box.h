@@ -2,8 +2,16 @@
 
 #include <cstdint>
 
+#include "core/Matrix.h"
 #include "core/Vector.h"
 #include "geometry/ParametricShape.h"
+
+// One oriented box for the box-box test: centre, unit axes and half sizes.
+struct OrientedBox {
+    Vector centre;
+    Vector axes[3];
+    float half[3];
+};
 
 // A box of three half extents, its edges and corners optionally bevelled in
 // its mesh.
@@ -36,4 +44,19 @@ public:
 
     Vector half = {0.5f, 0.5f, 0.5f};
     float bevel = 0.0f;
+
+    // What the box-box test last made of the box in the world, with the
+    // world matrix and centre it was made from: a pile's boxes each meet
+    // several others a step, and many lie still from step to step. Only the
+    // test reads and writes it; a copy's is as good as the source's.
+    struct WorldFrame {
+        Matrix world = IdentityMatrix;
+        Vector localCentre = ZeroVector;
+        // The half sizes are the box's as the test last read them.
+        OrientedBox oriented = {ZeroVector, {ZeroVector, ZeroVector, ZeroVector}, {0.0f, 0.0f, 0.0f}};
+        // Its axes lie along z and in the plane.
+        bool flat = false;
+        bool made = false;
+    };
+    WorldFrame frame;
 };

@@ -3,6 +3,7 @@
 #include "geometry/BoxBoxCollider.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "geometry/Box.h"
@@ -338,16 +339,28 @@ int32_t EdgeContactsPlanar(const OrientedBox& b1, const OrientedBox& b2, const C
     return result.count = count;
 }
 
-OrientedBox Oriented(const Node* node, const Box& box) {
-    OrientedBox out;
-    out.centre = ToWorld(node, box.centre);
-    // Unit axes: a node's scale does not change the half sizes.
-    for (int k = 0; k < 3; ++k) {
-        out.axes[k] = Normalised(node->WorldMatrix().Row(k));
+// The box in the world, its frame made afresh only when the node's world
+// matrix or the box's centre differ in any bit from what it was made from.
+const OrientedBox& Oriented(const Node* node, Box& box, bool& flat) {
+    Box::WorldFrame& frame = box.frame;
+    OrientedBox& out = frame.oriented;
+    const Matrix& world = node->WorldMatrix();
+    if (!frame.made || std::memcmp(&frame.world, &world, sizeof(Matrix)) != 0 ||
+        std::memcmp(&frame.localCentre, &box.centre, sizeof(Vector)) != 0) {
+        frame.world = world;
+        frame.localCentre = box.centre;
+        out.centre = ToWorld(node, box.centre);
+        // Unit axes: a node's scale does not change the half sizes.
+        for (int k = 0; k < 3; ++k) {
+            out.axes[k] = Normalised(world.Row(k));
+        }
+        frame.flat = IsFlat(out);
+        frame.made = true;
     }
     out.half[0] = box.half.x;
     out.half[1] = box.half.y;
     out.half[2] = box.half.z;
+    flat = frame.flat;
     return out;
 }
 
@@ -564,9 +577,21 @@ void DiscreteCollider::CollideBoxBox2d(Node* firstNode, Shape* firstShape, Node*
 void DiscreteCollider::CollideBoxBoxIn(bool planar, Node* firstNode, Shape* firstShape, Node* secondNode,
                                        Shape* secondShape) {
     BoxBoxResult result;
-    const OrientedBox first = Oriented(firstNode, *static_cast<const Box*>(firstShape));
-    const OrientedBox second = Oriented(secondNode, *static_cast<const Box*>(secondShape));
-    const bool flat = IsFlat(first) && IsFlat(second);
+    Box& firstBox = *static_cast<Box*>(firstShape);
+    Box& secondBox = *static_cast<Box*>(secondShape);
+    bool firstFlat = false;
+    bool secondFlat = false;
+    // Two nodes sharing a box share its frame: the first is copied out
+    // before the second is made.
+    OrientedBox firstCopy;
+    const OrientedBox* firstOriented = &Oriented(firstNode, firstBox, firstFlat);
+    if (&firstBox == &secondBox) {
+        firstCopy = *firstOriented;
+        firstOriented = &firstCopy;
+    }
+    const OrientedBox& first = *firstOriented;
+    const OrientedBox& second = Oriented(secondNode, secondBox, secondFlat);
+    const bool flat = firstFlat && secondFlat;
     if (!(flat && planar ? BoxBoxContactsPlanar(first, second, result)
           : flat         ? BoxBoxContactsFlat(first, second, result)
                          : BoxBoxContacts(first, second, result))) {

@@ -3,13 +3,7 @@
 #include <cstdint>
 
 #include "core/Vector.h"
-
-// One oriented box for the box-box test: centre, unit axes and half sizes.
-struct OrientedBox {
-    Vector centre;
-    Vector axes[3];
-    float half[3];
-};
+#include "geometry/Box.h"
 
 // What the box-box test found: the normal points from the first box towards
 // the second; code 1-3 a face of the first, 4-6 of the second, 7 + 3i + j

@@ -21,6 +21,11 @@ bool Skipped(const Physics* body) {
     return body->HasPhysicsFlags(PhysicsFlag::kNoCollision) || !body->owner;
 }
 
+// The material a shape reports its surface by: its first.
+Object* MaterialOf(const Shape* shape) {
+    return shape->MaterialCount() > 0 ? shape->GetMaterial(0) : nullptr;
+}
+
 }  // namespace
 
 void DiscreteCollider::SetSubstanceSource(SubstanceSource source) {
@@ -31,12 +36,19 @@ const Substance* DiscreteCollider::SubstanceOf(const Shape* shape) {
     if (!substanceSource) {
         return nullptr;
     }
-    return substanceSource(shape->MaterialCount() > 0 ? shape->GetMaterial(0) : nullptr);
+    return substanceSource(MaterialOf(shape));
 }
 
 DiscreteCollider::PairRule DiscreteCollider::Rule(Shape* first, Shape* second) const {
-    const bool solids = first->HasFlags(ComponentFlag::kSolid) && second->HasFlags(ComponentFlag::kSolid);
-    return Rule(first, second, solids ? SubstanceOf(first) : nullptr, solids ? SubstanceOf(second) : nullptr);
+    if (!substanceSource || !first->HasFlags(ComponentFlag::kSolid) || !second->HasFlags(ComponentFlag::kSolid)) {
+        return Rule(first, second, nullptr, nullptr);
+    }
+    // The bodies of a pile are mostly of one material: it is looked up once.
+    Object* const firstMaterial = MaterialOf(first);
+    Object* const secondMaterial = MaterialOf(second);
+    const Substance* const firstSubstance = substanceSource(firstMaterial);
+    return Rule(first, second, firstSubstance,
+                secondMaterial == firstMaterial ? firstSubstance : substanceSource(secondMaterial));
 }
 
 DiscreteCollider::PairRule DiscreteCollider::Rule(Shape* first, Shape* second, const Substance* firstMaterial,

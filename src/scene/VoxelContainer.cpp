@@ -138,12 +138,23 @@ void VoxelContainer::Collide(Node* other, DiscreteCollider& collider, Node* from
         PlaceForPass(collider.pass);
         const Placed* entries = placed.Data();
         const int32_t* starts = placedStarts.Data();
+        const float radius = collider.radius;
         for (int32_t z = first[2]; z <= last[2]; ++z) {
             for (int32_t y = first[1]; y <= last[1]; ++y) {
+                // The cells of a row lie one after another among the places,
+                // so the row's are one run, met cell by cell as before.
                 const int32_t row = grid.xCount * (y + grid.yCount * z);
-                for (int32_t x = first[0]; x <= last[0]; ++x) {
-                    for (int32_t i = starts[row + x]; i < starts[row + x + 1]; ++i) {
-                        CollidePlaced(entries[i], collider, from, centre);
+                const int32_t end = first[0] <= last[0] ? starts[row + last[0] + 1] : 0;
+                for (int32_t i = first[0] <= last[0] ? starts[row + first[0]] : 0; i < end; ++i) {
+                    // CollideKid's tests, the sphere first: most entries
+                    // end here.
+                    const Placed& entry = entries[i];
+                    const float reach = entry.radius + radius;
+                    const float dx = entry.x - centre.x;
+                    const float dy = entry.y - centre.y;
+                    const float dz = entry.z - centre.z;
+                    if (reach * reach > dx * dx + dy * dy + dz * dz) {
+                        CollidePlaced(entry.kid, collider, from);
                     }
                 }
             }
@@ -191,17 +202,7 @@ void VoxelContainer::PlaceForPass(uint32_t pass) {
     placedPass = pass;
 }
 
-void VoxelContainer::CollidePlaced(const Placed& entry, DiscreteCollider& collider, const Node* from,
-                                   const Vector& centre) {
-    // CollideKid's tests, the sphere first.
-    const float reach = entry.radius + collider.radius;
-    const float dx = entry.x - centre.x;
-    const float dy = entry.y - centre.y;
-    const float dz = entry.z - centre.z;
-    if (!(reach * reach > dx * dx + dy * dy + dz * dz)) {
-        return;
-    }
-    Node* kid = entry.kid;
+void VoxelContainer::CollidePlaced(Node* kid, DiscreteCollider& collider, const Node* from) {
     Node* moving = collider.moving;
     if (kid == from || kid == moving || !(kid->flags & collider.flagsMask)) {
         return;

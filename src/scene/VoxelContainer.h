@@ -90,9 +90,8 @@ private:
     void PlaceForPass(uint32_t pass);
     // Any change to the kids or their cells: read them again.
     void ForgetPlaces() { placedPass = 0; }
-    // The kid of the entry meets the moving body's sphere.
-    static void CollidePlaced(const Placed& entry, DiscreteCollider& collider, const Node* from,
-                              const Vector& centre);
+    // CollideKid's tests after the sphere's, which the kid has passed.
+    static void CollidePlaced(Node* kid, DiscreteCollider& collider, const Node* from);
 
     // The places, and where each cell's begin (one past the last cell: the
     // end); read for the pass of that number (0 for none).

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "CollisionTesting.h"
@@ -410,6 +411,71 @@ TEST_F(PairColliders, AnOutlineOfManyPointsCollidesAsAFewDo) {
         }
         EXPECT_NEAR(deepest, 1.0f - leftmost, 1e-5f);
     }
+}
+
+// A box never met before, of the given box's sizes and centre, on a node
+// placed exactly as the given node.
+Ref<Node> FreshBoxAt(const Node* placed, const Box& like, Box*& made) {
+    made = Solid(new Box(1.0f, 1.0f, 1.0f, false));
+    made->half = like.half;
+    made->centre = like.centre;
+    Ref<Node> node = PlacedNode(made, ZeroVector);
+    node->world.matrix = placed->world.matrix;
+    return node;
+}
+
+void ExpectSameContacts(const RecordingCollider& found, const RecordingCollider& fresh) {
+    ASSERT_EQ(found.contacts.size(), fresh.contacts.size());
+    ASSERT_FALSE(fresh.contacts.empty());
+    for (size_t i = 0; i < fresh.contacts.size(); ++i) {
+        EXPECT_EQ(0, std::memcmp(&found.contacts[i].point, &fresh.contacts[i].point, sizeof(Vector)));
+        EXPECT_EQ(0, std::memcmp(&found.contacts[i].normal, &fresh.contacts[i].normal, sizeof(Vector)));
+        EXPECT_EQ(found.contacts[i].depth, fresh.contacts[i].depth);
+    }
+}
+
+// The box-box test keeps what it made of a box in the world from call to
+// call: whatever changed since, the box must meet the ground as a box never
+// met before does, bit for bit.
+TEST_F(PairColliders, ABoxMetAgainIsReadAsItStandsNow) {
+    Box* ground = Solid(new Box(6.0f, 1.0f, 2.0f, false));
+    Ref<Node> floor = PlacedNode(ground, ZeroVector);
+    Box* crate = Solid(new Box(1.0f, 1.0f, 1.0f, false));
+    Ref<Node> node = PlacedNode(crate, {0.2f, 0.95f, 0.0f}, 0.3f);
+    // A second node holding the same box, as copies share their shapes.
+    Ref<Node> twin = new Node();
+    PlaceWorld(twin, {-1.5f, 0.9f, 0.0f}, -0.2f);
+    const auto sameAsFresh = [&](Node* placed, const char* what) {
+        SCOPED_TRACE(what);
+        collider.contacts.clear();
+        collider.Pair(placed, crate, floor, ground);
+        Box* fresh = nullptr;
+        Ref<Node> copy = FreshBoxAt(placed, *crate, fresh);
+        RecordingCollider again{&CollisionTable2d()};
+        again.Pair(copy, fresh, floor, ground);
+        ExpectSameContacts(collider, again);
+    };
+    sameAsFresh(node, "first met");
+    sameAsFresh(twin, "the other node holding it");
+    sameAsFresh(node, "its own node again");
+    PlaceWorld(node, {0.2f, 0.95f, 0.0f}, 0.1f);
+    sameAsFresh(node, "turned where it stands");
+    // Tipped out of the plane, it is no longer met as a flat box.
+    PlaceTurned(node, {0.2f, 0.95f, 0.0f}, {1.0f, 0.0f, 0.0f}, 0.2f);
+    sameAsFresh(node, "tipped");
+    crate->centre = {0.0f, -0.05f, 0.0f};
+    sameAsFresh(node, "its centre moved");
+    // The two nodes sharing the box meet each other.
+    PlaceWorld(twin, {0.9f, 1.0f, 0.0f}, -0.2f);
+    collider.contacts.clear();
+    collider.Pair(node, crate, twin, crate);
+    Box* one = nullptr;
+    Box* other = nullptr;
+    Ref<Node> first = FreshBoxAt(node, *crate, one);
+    Ref<Node> second = FreshBoxAt(twin, *crate, other);
+    RecordingCollider apart{&CollisionTable2d()};
+    apart.Pair(first, one, second, other);
+    ExpectSameContacts(collider, apart);
 }
 
 }  // namespace
