@@ -1,5 +1,7 @@
 #include "game/objects/Facade.h"
 
+#include <cmath>
+
 #include "core/Console.h"
 #include "geometry/Box.h"
 #include "geometry/Curve.h"
@@ -137,8 +139,14 @@ FacadeBounds Facade::Bounds() const {
     if (!box) {
         return {kUnboundedReach, -kUnboundedReach, -kUnboundedReach, kUnboundedReach};
     }
-    return {box->centre.y + box->half.y + kBoundsMargin, box->centre.y - box->half.y - kBoundsMargin,
-            box->centre.x - box->half.x - kBoundsMargin, box->centre.x + box->half.x + kBoundsMargin};
+    // A damaged file's box may reach infinity (or give no number at all):
+    // that edge is as far as a hole without a box goes, or the outlines
+    // would be closed round corners at infinity.
+    const auto reach = [](float edge, float unbounded) { return std::isfinite(edge) ? edge : unbounded; };
+    return {reach(box->centre.y + box->half.y + kBoundsMargin, kUnboundedReach),
+            reach(box->centre.y - box->half.y - kBoundsMargin, -kUnboundedReach),
+            reach(box->centre.x - box->half.x - kBoundsMargin, -kUnboundedReach),
+            reach(box->centre.x + box->half.x + kBoundsMargin, kUnboundedReach)};
 }
 
 void Facade::Build() {

@@ -47,8 +47,8 @@ public:
     // holds 65536 vertices: the outlines past that are left out, and logged.
     void Build();
     // The hole's Volume box, widened by the margin; kUnboundedReach every
-    // way when the hole has no Volume box. The box's own numbers, not moved
-    // by its node.
+    // way when the hole has no Volume box, and on each edge that is not a
+    // finite number. The box's own numbers, not moved by its node.
     FacadeBounds Bounds() const;
     // The box the hole's "Volume" property refers to, or null.
     static Box* VolumeBox(Object* hole);

@@ -140,11 +140,16 @@ TEST_F(FacadeTest, TheBoundsAreTheVolumeBoxWidenedByATenthOrAThousandEveryWay) {
     Ref<Box> placed = new Box(20.0f, 10.0f, 1.0f, true);
     Scenery(placed)->PlaceLocal(nullptr, {100.0f, 100.0f, 0.0f});
     Ref<Sphere> ball = new Sphere();
+    // A damaged file's box: infinitely wide, and a height of no number.
+    Ref<Box> damaged = new Box(20.0f, 10.0f, 1.0f, true);
+    damaged->half.x = INFINITY;
+    damaged->half.y = NAN;
     const Case cases[] = {
         {"a box at (0, 5), 20 by 10", box, {10.1f, -0.1f, -10.1f, 10.1f}},
         {"a placed box", placed, {10.1f, -0.1f, -10.1f, 10.1f}},
         {"no box", nullptr, {1000.0f, -1000.0f, -1000.0f, 1000.0f}},
         {"a sphere", ball, {1000.0f, -1000.0f, -1000.0f, 1000.0f}},
+        {"a box of no finite size", damaged, {1000.0f, -1000.0f, -1000.0f, 1000.0f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
