@@ -133,14 +133,6 @@ void Class::Unlink() {
     }
 }
 
-bool Class::BeginRegistration() {
-    if (registered) {
-        return false;
-    }
-    registered = true;
-    return true;
-}
-
 Class* Class::Newest() {
     ClassOrder::Ensure();
     return registryHead;

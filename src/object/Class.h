@@ -72,7 +72,14 @@ public:
     ~Class() override;
 
     // True the first time only: the getter then adds its own properties.
-    bool BeginRegistration();
+    // Inline, since every call of a getter asks it.
+    bool BeginRegistration() {
+        if (registered) {
+            return false;
+        }
+        registered = true;
+        return true;
+    }
 
     // The newest record of the name (case ignored); without includeAbstract
     // only a record that can make instances (create function or prototype).

@@ -4,6 +4,7 @@
 
 #include "object/Clock.h"
 #include "physics/L2dRigidBody.h"
+#include "physics/Prefetch.h"
 #include "scene/Constraint.h"
 #include "scene/Node.h"
 
@@ -123,10 +124,14 @@ void IslandBasedPhysics::Step(float seconds) {
             islandBodies.Append(body);
             for (int32_t i = body->constraints.Count() - 1; i >= 0; --i) {
                 Constraint* c = body->constraints[i];
+                if (i > 0) {
+                    Prefetch(body->constraints[i - 1], 1);
+                }
                 // Each constraint is taken once: by the body of its first
-                // end, or by the second's when the first has none.
-                L2dRigidBody* const first = L2dRigidBody::Of(c->a);
-                const bool firstIsMine = first == body;
+                // end, or by the second's when the first has none. An end
+                // whose body is this one needs no look-up of its class.
+                const bool firstIsMine = c->a && c->a->physics == body;
+                L2dRigidBody* const first = firstIsMine ? body : L2dRigidBody::Of(c->a);
                 if (firstIsMine || !first) {
                     constraints.Append(c);
                 }

@@ -1,7 +1,6 @@
 #include "physics/L2dSolver.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "core/Random.h"
 #include "object/Class.h"
@@ -9,6 +8,7 @@
 #include "physics/Field.h"
 #include "physics/L2dCollider.h"
 #include "physics/L2dRigidBody.h"
+#include "physics/Prefetch.h"
 #include "physics/WorkingList.h"
 #include "scene/Constraint.h"
 
@@ -27,21 +27,24 @@ float Dot3(const float a[3], const float b[3]) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-void Accumulate(float acc[3], float k, const float response[3]) {
-    acc[0] += k * response[0];
-    acc[1] += k * response[1];
-    acc[2] += k * response[2];
+// Four lanes, the last unused, added as one group: every lane is read
+// before any is written, so the compiler may take the four at once.
+void Accumulate(float acc[4], float k, const float response[4]) {
+    float sum[4];
+    for (int32_t e = 0; e < 4; ++e) {
+        sum[e] = acc[e] + k * response[e];
+    }
+    for (int32_t e = 0; e < 4; ++e) {
+        acc[e] = sum[e];
+    }
 }
 
 // One side's response to a unit row force; returns its share of
-// J M^-1 J^T. A removed body responds as the world.
-float SideResponse(const float jacobian[3], float scale, Physics* body, const SolverBodyState& state,
-                   float response[3]) {
-    const float inverseMass = body ? SolverBody(body)->mass.inverseMass : 0.0f;
-    const float inverseInertia = body ? state.inverseInertia : 0.0f;
-    response[0] = scale * inverseMass * jacobian[0];
-    response[1] = scale * inverseMass * jacobian[1];
-    response[2] = scale * inverseInertia * jacobian[2];
+// J M^-1 J^T.
+float SideResponse(const float jacobian[3], float scale, const SolverBodyMass& mass, float response[3]) {
+    response[0] = scale * mass.inverseMass * jacobian[0];
+    response[1] = scale * mass.inverseMass * jacobian[1];
+    response[2] = scale * mass.inverseInertia * jacobian[2];
     return Dot3(jacobian, response);
 }
 
@@ -71,6 +74,9 @@ L2dSolver::~L2dSolver() {
     sweepRows.Clear();
     rows.Clear();
     forces.Clear();
+    owners.Clear();
+    sweepBodies.Clear();
+    masses.Clear();
     colliding.Clear();
 }
 
@@ -113,6 +119,9 @@ void L2dSolver::UpdateTemporalConstraints() {
         int32_t p = body->constraints.Count() - 1;
         while (p >= 0) {
             Constraint* c = body->constraints[p];
+            if (p > 0) {
+                Prefetch(body->constraints[p - 1], 2);
+            }
             if (!c->IsTemporary() || static_cast<TemporalConstraint*>(c)->updatedWalk == walk) {
                 --p;
                 continue;
@@ -147,14 +156,10 @@ void L2dSolver::SolveIsland(Array<Physics*>& bodies, Array<Constraint*>& constra
 }
 
 void L2dSolver::SolveConstraints(Array<Physics*>& bodies, Array<Constraint*>& constraints, float seconds) {
-    int32_t counted = 0;
-    for (int32_t i = constraints.Count() - 1; i >= 0; --i) {
-        constraints[i]->RowCount(&counted);
-    }
     sweeps = 0;
+    int32_t counted = 0;
+    const int32_t count = WriteRows(bodies, constraints, counted);
     if (counted > 0) {
-        const int32_t count = WriteRows(constraints, counted, bodies.Count());
-        PrepareRows(bodies, count);
         Iterate(count);
         AddAccelerations(bodies, states.Data(), seconds);
     }
@@ -220,31 +225,16 @@ void L2dSolver::ApplyExternal(Array<Physics*>& bodies, float seconds) {
     }
 }
 
-int32_t L2dSolver::WriteRows(Array<Constraint*>& constraints, int32_t counted, int32_t bodyCount) {
-    SetWorkingLength(rows, counted);
-    SolverRows cursor(rows.Data(), counted, *this);
-    for (int32_t i = 0; i < constraints.Count(); ++i) {
-        constraints[i]->BuildRows(cursor);
-    }
-    const int32_t count = cursor.Written();
-    SetWorkingLength(rows, count);
-    // A side naming no body of this island acts as the world.
-    for (SolverRow& row : rows) {
-        if (row.bodyA >= bodyCount) {
-            row.bodyA = -1;
-        }
-        if (row.bodyB >= bodyCount) {
-            row.bodyB = -1;
-        }
-    }
-    return count;
-}
-
-void L2dSolver::PrepareRows(Array<Physics*>& bodies, int32_t count) {
+void L2dSolver::StartAccelerations(Array<Physics*>& bodies) {
     const float h = inverseTimeStep;
+    SetWorkingLength(masses, bodies.Count());
     for (int32_t i = 0; i < bodies.Count(); ++i) {
         L2dRigidBody* body = SolverBody(bodies[i]);
         float* acc = states[i].acceleration;
+        // Read here once for every row on the body; a removed body responds
+        // as the world.
+        masses[i].inverseMass = body ? body->mass.inverseMass : 0.0f;
+        masses[i].inverseInertia = body ? states[i].inverseInertia : 0.0f;
         if (!body) {
             acc[0] = acc[1] = acc[2] = 0.0f;
             continue;
@@ -254,127 +244,194 @@ void L2dSolver::PrepareRows(Array<Physics*>& bodies, int32_t count) {
         acc[1] = body->velocity.y * h + inverseMass * body->force.y;
         acc[2] = body->spin.z * h + states[i].inverseInertia * body->torque;
     }
-    // One pass over the rows: a pile's rows outgrow the caches.
-    SetWorkingLength(sweepRows, count);
-    for (int32_t k = 0; k < count; ++k) {
-        SolverRow& row = rows[k];
-        float rhs = row.target * h;
-        if (row.bodyA >= 0) {
-            rhs -= Dot3(row.jacobianA, states[row.bodyA].acceleration);
-        }
-        if (row.bodyB >= 0) {
-            rhs -= Dot3(row.jacobianB, states[row.bodyB].acceleration);
-        }
-        row.target = rhs;
-        row.softness *= h;
-        SweepRow& sweep = sweepRows[k];
-        std::memset(static_cast<void*>(&sweep), 0, sizeof(sweep));
-        float d = 0.0f;
-        if (row.bodyA >= 0) {
-            d += SideResponse(row.jacobianA, row.scaleA, bodies[row.bodyA], states[row.bodyA], sweep.responseA);
-        }
-        if (row.bodyB >= 0) {
-            d += SideResponse(row.jacobianB, row.scaleB, bodies[row.bodyB], states[row.bodyB], sweep.responseB);
-        }
-        // A row that can move nothing exerts nothing.
-        const float s = d + row.softness > 0.0f ? relaxation / (d + row.softness) : 0.0f;
-        for (int32_t e = 0; e < 3; ++e) {
-            sweep.jacobianA[e] = row.jacobianA[e] * s;
-            sweep.jacobianB[e] = row.jacobianB[e] * s;
-            // A side the row does not move takes none of its force (the
-            // scales are 0 or 1, so folding them in changes nothing).
-            sweep.responseA[e] *= row.scaleA;
-            sweep.responseB[e] *= row.scaleB;
-        }
-        sweep.index = k;
-        const int32_t linked = k + row.link;
-        sweep.linked = row.link != 0 && linked >= 0 && linked < count ? linked : -1;
-        sweep.bodyA = row.bodyA;
-        sweep.bodyB = row.bodyB;
-        sweep.target = row.target * s;
-        sweep.softness = row.softness * s;
-        sweep.lower = row.lower;
-        sweep.upper = row.upper;
-        sweep.mu = row.mu;
+}
+
+int32_t L2dSolver::WriteRows(Array<Physics*>& bodies, Array<Constraint*>& constraints, int32_t& counted) {
+    StartAccelerations(bodies);
+    SetWorkingLength(sweepBodies, bodies.Count());
+    for (SweepBody& body : sweepBodies) {
+        body.acceleration[0] = body.acceleration[1] = body.acceleration[2] = body.acceleration[3] = 0.0f;
     }
+    // Each constraint counts its rows, writes them at the front of the list
+    // and they are made ready for the sweep at once, while the constraint
+    // and its rows are still in the cache: a pile's constraints and rows,
+    // walked once to count, once to write and once to prepare, would
+    // outgrow it between the walks.
+    int32_t count = 0;
+    bool forwardLinks = false;
+    for (int32_t i = 0; i < constraints.Count(); ++i) {
+        Constraint* constraint = constraints[i];
+        // A contact with its held points is five lines.
+        if (i + 2 < constraints.Count()) {
+            Prefetch(constraints[i + 2], 5);
+        }
+        const int32_t room = constraint->RowCount(&counted);
+        if (room <= 0) {
+            continue;
+        }
+        SetWorkingLength(rows, room);
+        SetWorkingLength(sweepRows, count + room);
+        SetWorkingLength(forces, count + room);
+        SetWorkingLength(owners, count + room);
+        SolverRows cursor(rows.Data(), room, *this);
+        constraint->BuildRows(cursor);
+        const int32_t written = cursor.Written();
+        for (int32_t r = 0; r < written; ++r) {
+            forwardLinks |= PrepareRow(bodies, rows[r], count + r);
+        }
+        count += written;
+    }
+    SetWorkingLength(sweepRows, count);
+    SetWorkingLength(forces, count);
+    SetWorkingLength(owners, count);
+    if (forwardLinks) {
+        for (SweepRow& sweep : sweepRows) {
+            if (sweep.linked >= count) {
+                sweep.linked = -1;
+            }
+        }
+    }
+    return count;
+}
+
+bool L2dSolver::PrepareRow(Array<Physics*>& bodies, SolverRow& row, int32_t k) {
+    const float h = inverseTimeStep;
+    const int32_t bodyCount = bodies.Count();
+    // The lists as plain pointers and the row's sides as plain values: the
+    // row's own writes could otherwise be read as changing them.
+    const SolverBodyState* const state = states.Data();
+    const SolverBodyMass* const mass = masses.Data();
+    // A side naming no body of this island acts as the world.
+    const int32_t bodyA = row.bodyA < bodyCount ? row.bodyA : -1;
+    const int32_t bodyB = row.bodyB < bodyCount ? row.bodyB : -1;
+    row.bodyA = bodyA;
+    row.bodyB = bodyB;
+    float rhs = row.target * h;
+    if (bodyA >= 0) {
+        rhs -= Dot3(row.jacobianA, state[bodyA].acceleration);
+    }
+    if (bodyB >= 0) {
+        rhs -= Dot3(row.jacobianB, state[bodyB].acceleration);
+    }
+    const float softness = row.softness * h;
+    row.target = rhs;
+    row.softness = softness;
+    float responseA[3] = {0.0f, 0.0f, 0.0f};
+    float responseB[3] = {0.0f, 0.0f, 0.0f};
+    float d = 0.0f;
+    if (bodyA >= 0) {
+        d += SideResponse(row.jacobianA, row.scaleA, mass[bodyA], responseA);
+    }
+    if (bodyB >= 0) {
+        d += SideResponse(row.jacobianB, row.scaleB, mass[bodyB], responseB);
+    }
+    // A row that can move nothing exerts nothing.
+    const float s = d + softness > 0.0f ? relaxation / (d + softness) : 0.0f;
+    SweepRow& sweep = sweepRows.Data()[k];
+    for (int32_t e = 0; e < 3; ++e) {
+        sweep.jacobianA[e] = row.jacobianA[e] * s;
+        sweep.jacobianB[e] = row.jacobianB[e] * s;
+        // A side the row does not move takes none of its force (the
+        // scales are 0 or 1, so folding them in changes nothing).
+        sweep.responseA[e] = responseA[e] * row.scaleA;
+        sweep.responseB[e] = responseB[e] * row.scaleB;
+    }
+    sweep.responseA[3] = 0.0f;
+    sweep.responseB[3] = 0.0f;
+    sweep.index = k;
+    // A link past the last row is undone once the rows are all written.
+    const int32_t linked = k + row.link;
+    sweep.linked = row.link != 0 && linked >= 0 ? linked : -1;
+    sweep.bodyA = bodyA;
+    sweep.bodyB = bodyB;
+    sweep.target = rhs * s;
+    sweep.softness = softness * s;
+    sweep.lower = row.lower;
+    sweep.upper = row.upper;
+    sweep.mu = row.mu;
+    // A row that continues one of the last step starts from its force, and
+    // the bodies from what that force does to them.
+    const float start = row.start;
+    forces.Data()[k] = start;
+    owners.Data()[k] = row.force;
+    if (start != 0.0f) {
+        SweepBody* const sweepBody = sweepBodies.Data();
+        if (bodyA >= 0) {
+            Accumulate(sweepBody[bodyA].acceleration, start, sweep.responseA);
+        }
+        if (bodyB >= 0) {
+            Accumulate(sweepBody[bodyB].acceleration, start, sweep.responseB);
+        }
+    }
+    return row.link > 0;
 }
 
 void L2dSolver::Iterate(int32_t count) {
-    for (SolverBodyState& state : states) {
-        state.acceleration[0] = state.acceleration[1] = state.acceleration[2] = 0.0f;
-    }
     // The forces are worked on side by side, in the rows' order, and handed
     // to their owners at the end: following each row's pointer into its
     // constraint in every sweep would wait on memory far more than it
-    // computes. A row that continues one of the last step starts from its
-    // force, and the bodies from what that force does to them.
-    SetWorkingLength(forces, count);
-    for (int32_t k = 0; k < count; ++k) {
-        const SolverRow& row = rows[k];
-        const SweepRow& sweep = sweepRows[k];
-        forces[k] = row.start;
-        if (row.start == 0.0f) {
-            continue;
-        }
-        if (row.bodyA >= 0) {
-            Accumulate(states[row.bodyA].acceleration, row.start, sweep.responseA);
-        }
-        if (row.bodyB >= 0) {
-            Accumulate(states[row.bodyB].acceleration, row.start, sweep.responseB);
-        }
-    }
+    // computes.
     if (iterationLimit > 0 && count > 0) {
         Sweep(count);
     }
     for (int32_t k = 0; k < count; ++k) {
-        if (rows[k].force) {
-            *rows[k].force = forces[k];
+        if (owners[k]) {
+            *owners[k] = forces[k];
         }
+    }
+    for (int32_t i = 0; i < states.Count(); ++i) {
+        states[i].acceleration[0] = sweepBodies[i].acceleration[0];
+        states[i].acceleration[1] = sweepBodies[i].acceleration[1];
+        states[i].acceleration[2] = sweepBodies[i].acceleration[2];
     }
 }
 
 void L2dSolver::Sweep(int32_t count) {
     // The sweep's arrays, held as plain pointers for the inner loop.
     SweepRow* const visits = sweepRows.Data();
-    SolverBodyState* const allStates = states.Data();
+    SweepBody* const allBodies = sweepBodies.Data();
     float* const force = forces.Data();
+    const float limit = convergenceLimit;
     for (;;) {
         bool converged = true;
         for (int32_t k = 0; k < count; ++k) {
-            SweepRow& row = visits[k];
+            const SweepRow& row = visits[k];
             const int32_t i = row.index;
             const float old = force[i];
+            // Friction's bounds follow its normal force; kept apart from the
+            // record, so the sweep only reads the records.
+            float lower = row.lower;
+            float upper = row.upper;
             if (row.linked >= 0) {
-                const float bound = std::fabs(row.mu * force[row.linked]);
-                row.upper = bound;
-                row.lower = -bound;
+                upper = std::fabs(row.mu * force[row.linked]);
+                lower = -upper;
             }
             float delta = row.target - row.softness * old;
             if (row.bodyA >= 0) {
-                delta -= Dot3(row.jacobianA, allStates[row.bodyA].acceleration);
+                delta -= Dot3(row.jacobianA, allBodies[row.bodyA].acceleration);
             }
             if (row.bodyB >= 0) {
-                delta -= Dot3(row.jacobianB, allStates[row.bodyB].acceleration);
+                delta -= Dot3(row.jacobianB, allBodies[row.bodyB].acceleration);
             }
             const float wanted = old + delta;
             // Chosen rather than branched on: which bound a row meets changes
             // from row to row past any prediction. A force within its
             // bounds moves by the delta itself, as rounding old + delta
             // back would not.
-            const bool below = wanted < row.lower;
-            const bool above = !below && wanted > row.upper;
-            const float kept = below ? row.lower : above ? row.upper : wanted;
+            const bool below = wanted < lower;
+            const bool above = !below && wanted > upper;
+            const float kept = below ? lower : above ? upper : wanted;
             force[i] = kept;
             const float applied = below || above ? kept - old : delta;
             const float change = std::fabs(applied);
-            if (change > convergenceLimit) {
+            if (change > limit) {
                 converged = false;
             }
             if (row.bodyA >= 0) {
-                Accumulate(allStates[row.bodyA].acceleration, applied, row.responseA);
+                Accumulate(allBodies[row.bodyA].acceleration, applied, row.responseA);
             }
             if (row.bodyB >= 0) {
-                Accumulate(allStates[row.bodyB].acceleration, applied, row.responseB);
+                Accumulate(allBodies[row.bodyB].acceleration, applied, row.responseB);
             }
         }
         if (converged) {

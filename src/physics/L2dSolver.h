@@ -21,8 +21,9 @@ struct SweepRow {
     int32_t bodyB;
     float jacobianA[3];
     float jacobianB[3];
-    float responseA[3];
-    float responseB[3];
+    // The last lane is 0, so a side's response is added as one group of four.
+    float responseA[4];
+    float responseB[4];
     float target;
     float softness;
     float lower;
@@ -37,6 +38,19 @@ struct SweepRow {
 struct SolverBodyState {
     float acceleration[3];
     float inverseInertia;
+};
+
+// The inverse mass and moment about z of an island body as its rows see
+// them: none for a body removed from the island.
+struct SolverBodyMass {
+    float inverseMass;
+    float inverseInertia;
+};
+
+// An island body's accelerations (x, y, angular) while the sweeps run, in
+// four lanes (the last unused) so a row adds to them as one group of four.
+struct SweepBody {
+    float acceleration[4];
 };
 
 // The game's physics world: steps the awake bodies each tick by the clock's
@@ -96,10 +110,17 @@ protected:
 private:
     // The bodies' moments about z, gravity, motion requests and fields.
     void ApplyExternal(Array<Physics*>& bodies, float seconds);
-    // The rows of the constraints, written in place (at most counted); the
-    // number written.
-    int32_t WriteRows(Array<Constraint*>& constraints, int32_t counted, int32_t bodyCount);
-    void PrepareRows(Array<Physics*>& bodies, int32_t count);
+    // The bodies' unconstrained accelerations, which the rows' targets are
+    // measured against.
+    void StartAccelerations(Array<Physics*>& bodies);
+    // The rows of the constraints, each constraint writing at most as many
+    // as it counts (added to counted) and each row made ready for the sweep
+    // as it is written; the sweep's bodies then hold what the carried
+    // forces do to them. The number written.
+    int32_t WriteRows(Array<Physics*>& bodies, Array<Constraint*>& constraints, int32_t& counted);
+    // The written row made the kth of the sweep; true when it links to a
+    // later row.
+    bool PrepareRow(Array<Physics*>& bodies, SolverRow& row, int32_t k);
     void Iterate(int32_t count);
     // The sweeps of the iteration over the rows' forces.
     void Sweep(int32_t count);
@@ -109,8 +130,13 @@ private:
     Array<SolverRow> rows;
     Array<SweepRow> sweepRows;
     Array<SolverBodyState> states;
-    // The rows' forces while the iteration runs.
+    Array<SolverBodyMass> masses;
+    // The rows' forces while the iteration runs, and where each goes after.
     Array<float> forces;
+    Array<float*> owners;
+    // The bodies' accelerations while the sweeps run: first what the forces
+    // carried over from the last step do to them, then what the rows add.
+    Array<SweepBody> sweepBodies;
     // The active bodies as the collision pass takes them.
     Array<Physics*> colliding;
 };

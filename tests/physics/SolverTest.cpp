@@ -360,3 +360,109 @@ TEST_F(SolverTest, AContainersFrameUpdateEnrolsTheBodiesBelowIt) {
     EXPECT_NEAR(node->WorldPosition().y, -0.075f, 1e-6f);
     room->RemoveAllKids();
 }
+
+namespace {
+
+// Writes the given rows between two bodies (B may be none), the sides'
+// places filled in as it writes them; each row's force lands in forces.
+class RowWriter : public TemporalConstraint {
+public:
+    RowWriter() : TemporalConstraint(ConstraintType::kContact) {}
+    int32_t RowCount(int32_t* counter) override {
+        if (counter) {
+            *counter += written.Count();
+        }
+        return written.Count();
+    }
+    void BuildRows(SolverRows& cursor) override {
+        for (int32_t i = 0; i < written.Count(); ++i) {
+            SolverRow* row = cursor.Take();
+            if (!row) {
+                return;
+            }
+            *row = written[i];
+            row->bodyA = bodyA ? bodyA->solverIndex : -1;
+            row->bodyB = bodyB ? bodyB->solverIndex : -1;
+            row->force = &forces[i];
+        }
+    }
+    void Recycle() override {}
+    L2dRigidBody* bodyA = nullptr;
+    L2dRigidBody* bodyB = nullptr;
+    Array<SolverRow> written;
+    float forces[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+SolverRow Row(float ax, float ay, float bx, float target, float lower, float upper, int32_t link, float mu) {
+    SolverRow row = SolverRow();
+    row.scaleA = 1.0f;
+    row.scaleB = bx != 0.0f ? 1.0f : 0.0f;
+    row.jacobianA[0] = ax;
+    row.jacobianA[1] = ay;
+    row.jacobianB[0] = bx;
+    row.target = target;
+    row.lower = lower;
+    row.upper = upper;
+    row.link = link;
+    row.mu = mu;
+    return row;
+}
+
+// Rows as constraints write them, on A (mass 1) and B (mass 1) without
+// gravity, one step of 0.1 s: what each body's x and y speed ends at.
+TEST_F(SolverTest, RowsMoveTheSidesTheyScaleWithinTheirBoundsOrTheLinkedForce) {
+    struct Case {
+        const char* what = "";
+        Array<SolverRow> rows;
+        bool fixedB = false;
+        float ax = 0.0f;
+        float ay = 0.0f;
+        float bx = 0.0f;
+    };
+    Case cases[4];
+    // Pulls A and B together at 1: each moves half.
+    cases[0].what = "both sides";
+    cases[0].rows.Append(Row(1.0f, 0.0f, -1.0f, 1.0f, -kUnbounded, kUnbounded, 0, 0.0f));
+    cases[0].ax = 0.5f;
+    cases[0].bx = -0.5f;
+    // The same row with B's scale 0: B is read, not moved.
+    cases[1].what = "B fixed";
+    cases[1].rows.Append(Row(1.0f, 0.0f, -1.0f, 1.0f, -kUnbounded, kUnbounded, 0, 0.0f));
+    cases[1].fixedB = true;
+    cases[1].ax = 1.0f;
+    // A row bounded by half the force of the row before it: that row pushes
+    // A up at 2 (a force of 20), so the second may push at most 10 (1 m/s).
+    cases[2].what = "linked";
+    cases[2].rows.Append(Row(0.0f, 1.0f, 0.0f, 2.0f, 0.0f, kUnbounded, 0, 0.0f));
+    cases[2].rows.Append(Row(1.0f, 0.0f, 0.0f, 10.0f, 0.0f, 0.0f, -1, 0.5f));
+    cases[2].ax = 1.0f;
+    cases[2].ay = 2.0f;
+    // A link past the last row written: the row keeps its own bounds (-5).
+    cases[3].what = "linked past the end";
+    cases[3].rows.Append(Row(1.0f, 0.0f, 0.0f, -10.0f, -5.0f, 5.0f, 1, 0.5f));
+    cases[3].ax = -0.5f;
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        L2dRigidBody* a = AddBody(ZeroVector, 1.0f);
+        L2dRigidBody* b = AddBody({5.0f, 0.0f, 0.0f}, 1.0f);
+        a->physicsFlags |= PhysicsFlag::kAntiGrav;
+        b->physicsFlags |= PhysicsFlag::kAntiGrav;
+        Ref<RowWriter> writer = new RowWriter();
+        writer->LinkEnds(a->owner, b->owner);
+        writer->stamp = solver->clock + 1000;
+        writer->bodyA = a;
+        writer->bodyB = b;
+        for (SolverRow& row : c.rows) {
+            row.scaleB = c.fixedB ? 0.0f : row.scaleB;
+            writer->written.Append(row);
+        }
+        Tick(0.1f);
+        EXPECT_NEAR(a->velocity.x, c.ax, 2e-3f);
+        EXPECT_NEAR(a->velocity.y, c.ay, 2e-3f);
+        EXPECT_NEAR(b->velocity.x, c.bx, 2e-3f);
+        writer->Expire(false);
+        nodes.SetCount(0);
+    }
+}
+
+}  // namespace
