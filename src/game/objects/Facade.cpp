@@ -42,6 +42,21 @@ public:
         if (!curve || !curve->GetName().EqualsText("Facade")) {
             return;
         }
+        const int32_t points = curve->PointCount();
+        if (points > Facade::kMaxCurvePoints) {
+            Log() << "**ERR** " << "Facade::Build leaving out a Facade curve of " << points << " points" << EndLine;
+            return;
+        }
+        // No more points are gathered than one mesh can hold.
+        if (points > Mesh::kMaxVertices - taken) {
+            if (!full) {
+                Log() << "**ERR** " << "Facade::Build outlines past " << Mesh::kMaxVertices << " points left out"
+                      << EndLine;
+                full = true;
+            }
+            return;
+        }
+        taken += points;
         Profile& made = profiles.Append();
         if (!made.FromCurve(*curve, node->WorldMatrix(), bounds)) {
             profiles.RemoveAt(profiles.Count() - 1);
@@ -69,6 +84,8 @@ private:
     Physics* scenery;
     ProfileList& profiles;
     Array<OutlineBox> boxes;
+    int32_t taken = 0;
+    bool full = false;
 };
 
 }  // namespace

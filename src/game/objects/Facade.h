@@ -25,6 +25,11 @@ public:
     static constexpr float kBoundsMargin = 0.1f;
     // The bounds without a Volume box.
     static constexpr float kUnboundedReach = 1000.0f;
+    // The most points a "Facade" curve may have; a longer one is left out,
+    // and logged. Joining and closing outlines compare their segments
+    // pairwise, so a damaged file's curve of a million points would keep a
+    // build busy for minutes; a scenery tile's outline has a handful.
+    static constexpr int32_t kMaxCurvePoints = 8192;
 
     // The scene searched for outlines is the hole unless another is given.
     Facade(Container* owningHole, Container* searched);
@@ -44,7 +49,8 @@ public:
 
     // Collects, joins, closes and triangulates the outlines into a new mesh
     // (none when no outline is usable), and marks the outline built. A mesh
-    // holds 65536 vertices: the outlines past that are left out, and logged.
+    // holds 65536 vertices: the outlines past that are left out, and logged;
+    // so are the curves met once 65536 points are collected.
     void Build();
     // The hole's Volume box, widened by the margin; kUnboundedReach every
     // way when the hole has no Volume box, and on each edge that is not a

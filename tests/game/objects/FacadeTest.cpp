@@ -419,3 +419,18 @@ TEST_F(FacadeTest, AFacadePastSixteenBitIndicesDrawsTheProfilesThatFitAndSaysSoO
 }
 
 }  // namespace
+
+TEST_F(FacadeTest, ACurveOfMorePointsThanAnOutlineTakesIsLeftOutAndTheOthersStillBuild) {
+    hole->volume = new Box(20.0f, 10.0f, 1.0f, true);
+    Node* node = MakeNode("scenery", hole.Get());
+    // A damaged file's curve: its points all on one spot past the limit.
+    std::vector<Vector> damaged(Facade::kMaxCurvePoints + 1, Vector{0.0f, 2.0f, 0.0f});
+    node->AddComponent(CurveThrough("Facade", damaged), true);
+    node->AddComponent(CurveThrough("Facade", kBridge), true);
+    Facade facade(hole, nullptr);
+    LogCapture log;
+    Render(facade);
+    EXPECT_EQ(log.Count("**ERR** Facade::Build leaving out a Facade curve of 8193 points"), 1);
+    // The bridge alone, as when it is the only curve.
+    EXPECT_EQ(VertexCount(facade), 8);
+}
