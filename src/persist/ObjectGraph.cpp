@@ -14,6 +14,12 @@ struct Reached {
 };
 
 void Reach(Reached& reached, Object* object) {
+    // An object nobody holds (a skeleton waiting for its held bones, say,
+    // named by a bone's parent) is in no cycle; holding it here would bring
+    // it back, and letting it go would destroy it a second time.
+    if (object && object->GetRefCount() == 0) {
+        return;
+    }
     if (reached.seen.Add(object, 0)) {
         reached.objects.Append(object);
     }

@@ -7,16 +7,12 @@
 #include "persist/BinaryObjectStream.h"
 #include "persist/XMLObjectStream.h"
 
-namespace {
-
 Ref<ByteBuffer> BufferOf(const std::string& bytes) {
     Ref<ByteBuffer> buffer = ByteBuffer::Allocate(static_cast<int32_t>(bytes.size()) + 1, true);
     std::memcpy(buffer->Data(), bytes.data(), bytes.size());
     buffer->SetLength(static_cast<int32_t>(bytes.size()));
     return buffer;
 }
-
-}  // namespace
 
 std::string CogText(Object* object) {
     std::ostringstream out;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ByteBuffer.h"
 #include "core/Matrix.h"
 #include "core/Ref.h"
 #include "geometry/LinePainter.h"
@@ -15,6 +16,8 @@ std::string CogText(Object* object);
 // What the object writes of itself against the prototype, as text.
 std::string CogTextAgainst(Object* object, Object* prototype);
 std::string JugBytes(Object* object);
+// The bytes in a buffer of their own, as a file's read gives them.
+Ref<ByteBuffer> BufferOf(const std::string& bytes);
 Ref<Object> ReadCog(const std::string& text);
 Ref<Object> ReadJug(const std::string& bytes);
 

@@ -2,6 +2,8 @@
 
 #include "SkeletonTesting.h"
 #include "../LogCapture.h"
+#include "persist/ObjectGraph.h"
+#include "persist/XMLObjectStream.h"
 
 // A node held by one of a skeleton's bones is below the skeleton, though no
 // bone is among the skeleton's parts: the skeleton cannot then go under that
@@ -63,4 +65,30 @@ TEST(SkeletonCycle, AFileThatClosesTheCycleThroughABoneIsRefused) {
         Ref<Node> top = new Node();
         EXPECT_TRUE(top->AddKid(node, ParentMode::kKeepLocal, nullptr, true)) << file;
     }
+}
+
+// A damaged text whose node reads its parts twice: the first skeleton is let
+// go while the read's table still holds its bone, so it waits for the bone.
+// Breaking the cycles of the read's objects reaches it through that bone's
+// parent: it must neither be held again nor destroyed a second time.
+TEST(SkeletonCycle, DroppingAReadsObjectsFreesASkeletonWaitingForItsBone) {
+    BoneNamesScope names;
+    const std::string text =
+        "Node d=<t</><Components length=<Skeleton id=1<Bones =><0</><Bone id=3\"></></></></></>"
+        "<Components length=<Skeleton id=1";
+    const auto readAndDrop = [&text] {
+        Ref<XMLObjectStream> stream = new XMLObjectStream();
+        ASSERT_TRUE(stream->OpenBuffer(BufferOf(text), ObjectStream::kRead));
+        Array<Ref<Object>> objects;
+        while (stream->GetState() == XMLObjectStream::kElement) {
+            objects.Append(stream->ReadObject(Property::Empty()));
+        }
+        stream->GetObjects(objects);
+        DropObjects(objects);
+    };
+    // The first read also makes what is made once (class records and the like).
+    readAndDrop();
+    const int64_t before = RefCounter::LiveCount();
+    readAndDrop();
+    EXPECT_EQ(RefCounter::LiveCount(), before);
 }
