@@ -107,6 +107,8 @@ public:
     void Read(uint16_t* destination, int32_t count, int32_t stride) override;
     void Read(float* destination, int32_t count, int32_t stride, int32_t components) override;
     void Read(String* destination, int32_t count, int32_t stride) override;
+    // A length its body cannot hold is refused, as in the other lists.
+    void ReadStringArray(Array<String>& values) override;
     void Read(BitField& bits) override;
 
     String NextElement() override;

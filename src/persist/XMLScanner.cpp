@@ -547,6 +547,32 @@ void XMLObjectStream::Read(String* destination, int32_t count, int32_t stride) {
     Advance();
 }
 
+void XMLObjectStream::ReadStringArray(Array<String>& values) {
+    int32_t count = ReadInteger();
+    if (count < 0) {
+        Log() << "**ERR** " << "ObjectStream::ReadStringArray count " << count << " is out of range" << EndLine;
+        count = 0;
+    }
+    // Every text after the first needs its ",", as in the other lists: a
+    // damaged length would otherwise make millions of empty texts out of a
+    // short file.
+    int32_t texts = 1;
+    for (const char* c = scan; *c && *c != '<'; ++c) {
+        texts += *c == ',';
+    }
+    if (count > texts) {
+        Log() << "**ERR** " << "XMLObjectStream::ReadStringArray list length " << count
+              << " is more than its body holds" << EndLine;
+        count = 0;
+        // The body is passed whole, as reading its texts would.
+        while (*scan && *scan != '<') {
+            ++scan;
+        }
+    }
+    values.SetCount(count);
+    Read(values.Data(), count, static_cast<int32_t>(sizeof(String)));
+}
+
 int32_t XMLObjectStream::ReadListAttributes() {
     int32_t count = 0;
     while (state == kAttribute) {

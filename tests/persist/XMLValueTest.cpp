@@ -219,6 +219,8 @@ TEST(XMLValues, ListLengthsTheBodyCannotHoldAreRefused) {
         {"<Reals length=\"2\"/>", "**ERR** XMLObjectStream::Read list length 2 is more than its body holds", true},
         {"<Points length=\"6\">1,2,3</Points>",
          "**ERR** XMLObjectStream::ReadVectorArray list length 6 is more than its body holds", true},
+        {"<Labels length=\"30384653\">red,green</Labels>",
+         "**ERR** XMLObjectStream::ReadStringArray list length 30384653 is more than its body holds", true},
     };
     for (const auto& c : cases) {
         LogCapture log;
@@ -231,7 +233,9 @@ TEST(XMLValues, ListLengthsTheBodyCannotHoldAreRefused) {
         EXPECT_EQ(log.Lines(), std::vector<std::string>{c.refusal}) << c.element;
         EXPECT_EQ(Text(item->name), "Run") << c.element;
         // Nothing is made for the values that are not there.
-        EXPECT_EQ(item->numbers.Count() + item->reals.Count() + item->points.Count() + item->kids.Count(), 0)
+        EXPECT_EQ(item->numbers.Count() + item->reals.Count() + item->points.Count() + item->kids.Count() +
+                      item->labels.Count(),
+                  0)
             << c.element;
         EXPECT_EQ(item->count, c.textGoesOn ? 9 : 0) << c.element;
     }
