@@ -1,5 +1,7 @@
 #include "game/WobbleCourse.h"
 
+#include <cstdint>
+
 #include <cstring>
 #include <limits>
 #include <string>
@@ -119,8 +121,9 @@ intptr_t WobbleCourse::GetProperty(const Property& handle, intptr_t* word) {
     if (index < 0) {
         return holes.Count();
     }
+    // An index as high as an integer goes names a count past any limit.
     if (index >= holes.Count() && Loading()) {
-        ResizeHoles(index + 1);
+        ResizeHoles(index < INT32_MAX ? index + 1 : index);
     }
     return reinterpret_cast<intptr_t>(static_cast<Object*>(holes.At(index)));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -310,6 +311,7 @@ TEST(WobbleCourseTest, HoleCountsPastTheLimitAreRefused) {
     EXPECT_EQ(course->holes.Count(), 3);
     ++LoadingDepth;
     EXPECT_EQ(holes.Child(WobbleCourse::kMaxHoles).GetObject(), nullptr);
+    EXPECT_EQ(holes.Child(INT32_MAX).GetObject(), nullptr);
     EXPECT_NE(holes.Child(4).GetObject(), nullptr);
     --LoadingDepth;
     EXPECT_EQ(course->holes.Count(), 5);
