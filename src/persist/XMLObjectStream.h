@@ -174,6 +174,8 @@ private:
     // "length": checked as above, and logged and read as 0 when the body
     // holds fewer values.
     int32_t ListLength(int32_t valuesEach, int32_t elementSize, const char* operation);
+    // The values the body from here holds: one more than its ",".
+    int32_t ValuesInBody() const;
     // Reads one number of a list into the slot (or drops it without one),
     // making sure the cursor moves on.
     void ReadListInteger(int32_t* slot);

@@ -556,11 +556,7 @@ void XMLObjectStream::ReadStringArray(Array<String>& values) {
     // Every text after the first needs its ",", as in the other lists: a
     // damaged length would otherwise make millions of empty texts out of a
     // short file.
-    int32_t texts = 1;
-    for (const char* c = scan; *c && *c != '<'; ++c) {
-        texts += *c == ',';
-    }
-    if (count > texts) {
+    if (count > ValuesInBody()) {
         Log() << "**ERR** " << "XMLObjectStream::ReadStringArray list length " << count
               << " is more than its body holds" << EndLine;
         count = 0;
@@ -602,19 +598,21 @@ int32_t XMLObjectStream::ListLength(int32_t valuesEach, int32_t elementSize, con
     // cannot hold is damaged (a value whose closing quote is missing reads
     // to the end of the text as digits), and its elements would only be
     // walked, never filled.
-    int32_t values = 0;
-    if (state == kBody) {
-        values = 1;
-        for (const char* c = scan; *c && *c != '<'; ++c) {
-            values += *c == ',';
-        }
-    }
+    const int32_t values = state == kBody ? ValuesInBody() : 0;
     if (static_cast<int64_t>(count) * valuesEach > values) {
         Log() << "**ERR** " << "XMLObjectStream::" << operation << " list length " << length
               << " is more than its body holds" << EndLine;
         return 0;
     }
     return count;
+}
+
+int32_t XMLObjectStream::ValuesInBody() const {
+    int32_t values = 1;
+    for (const char* c = scan; *c && *c != '<'; ++c) {
+        values += *c == ',';
+    }
+    return values;
 }
 
 void XMLObjectStream::ReadListInteger(int32_t* slot) {
