@@ -113,6 +113,8 @@ public:
     void Read(Vector& position, Quaternion& rotation) override;
     void Read(Array<float>& values) override;
     void ReadVectorArray(Array<Vector>& values) override;
+    // As many texts as the list holds; any other block is logged and passed.
+    void ReadStringArray(Array<String>& values) override;
     void Read(Array<int32_t>& values) override;
     void Read(Array<Ref<Object>>& objects) override;
     void Read(Array<Property>& values) override;

@@ -290,6 +290,26 @@ TEST(JugFormat, ListsReadWholeOrIntoMemory) {
     EXPECT_TRUE(stream->NextElement().IsEmpty());
 }
 
+// A text list is as long as its own block says: an integer block in its
+// place (damage) once made that many empty texts.
+TEST(JugFormat, ATextListTakesItsLengthFromItsOwnBlock) {
+    LogCapture log;
+    Ref<BinaryObjectStream> stream = InGroup([](JugBuilder& f) {
+        f.Leaf(B::kInteger, {f.S("T"), 30384653});
+        f.Leaf(B::kStringList, {f.S("U"), 2, f.S("a"), f.S("b")});
+    });
+    Array<String> texts;
+    texts.Append(String::Wrap("old"));
+    EXPECT_EQ(Text(stream->NextElement()), "T");
+    stream->ReadStringArray(texts);
+    EXPECT_EQ(texts.Count(), 0);
+    EXPECT_EQ(Text(stream->NextElement()), "U");
+    stream->ReadStringArray(texts);
+    ASSERT_EQ(texts.Count(), 2);
+    EXPECT_EQ(Text(texts[1]), "b");
+    EXPECT_EQ(log.Lines(), (Lines{"**ERR** BinaryObjectStream::Read( String*, int, int) unable to read type 0x100A"}));
+}
+
 TEST(JugFormat, EveryTypedWriteReadsBack) {
     const int32_t numbers[3] = {-1, 0, 255};
     const uint16_t words[2] = {65535, 2};
