@@ -472,35 +472,13 @@ void L2dSolver::Sweep(int32_t count) {
         // The records themselves change places, so the next sweeps still
         // read them front to back.
         if ((sweeps & 3) == 3 && count > 1) {
-            Shuffle(visits, count);
+            for (int32_t i = 1; i < count; ++i) {
+                const int32_t j = static_cast<int32_t>(RandomNext() % static_cast<uint32_t>(i + 1));
+                const SweepRow held = visits[i];
+                visits[i] = visits[j];
+                visits[j] = held;
+            }
         }
-    }
-}
-
-void L2dSolver::Shuffle(SweepRow* visits, int32_t count) {
-    // The draws do not depend on the records, so each is made a few swaps
-    // before it is used and the record it picks is fetched meanwhile: a
-    // pile's records outgrow the cache, and waiting on every pick in turn
-    // would cost more than the swaps.
-    constexpr int32_t kAhead = 16;
-    int32_t picks[kAhead];
-    const auto draw = [&](int32_t i) {
-        const int32_t j = static_cast<int32_t>(RandomNext() % static_cast<uint32_t>(i + 1));
-        picks[i % kAhead] = j;
-        Prefetch(&visits[j], 1);
-        Prefetch(reinterpret_cast<const char*>(&visits[j]) + sizeof(SweepRow) - 1, 1);
-    };
-    for (int32_t i = 1; i < count && i <= kAhead; ++i) {
-        draw(i);
-    }
-    for (int32_t i = 1; i < count; ++i) {
-        const int32_t j = picks[i % kAhead];
-        if (i + kAhead < count) {
-            draw(i + kAhead);
-        }
-        const SweepRow held = visits[i];
-        visits[i] = visits[j];
-        visits[j] = held;
     }
 }
 

@@ -123,8 +123,6 @@ private:
     void Iterate(int32_t count);
     // The sweeps of the iteration over the rows' forces.
     void Sweep(int32_t count);
-    // The records put in another order, drawn from the shared generator.
-    static void Shuffle(SweepRow* visits, int32_t count);
     void Integrate(Array<Physics*>& bodies, float seconds);
     void ApplySleepRule(Array<Physics*>& bodies, float seconds);
 
