@@ -425,9 +425,10 @@ void L2dSolver::Sweep(int32_t count) {
             // Friction's bounds follow its normal force; kept apart from the
             // record, so the sweep only reads the records. Every row reads a
             // link (see PrepareRow), so no branch waits on which rows have
-            // one: shuffled, they come past any prediction. The linked
-            // bound is taken as it stands, the row's own otherwise, NaN
-            // and all: min and max keep the unbounded side's bound exactly.
+            // one: shuffled, they come past any prediction. Against an
+            // infinite bound the other side's is kept bit for bit, so a
+            // linked row takes its link's bound and any other its own; a
+            // NaN bound meets no force either way.
             const float linkedUpper = std::fabs(row.mu * force[row.linked]);
             const float linkedLower = -linkedUpper;
             const float lower = row.lower > linkedLower ? row.lower : linkedLower;
@@ -440,10 +441,11 @@ void L2dSolver::Sweep(int32_t count) {
                 delta -= Dot3(row.jacobianB, allBodies[row.bodyB].acceleration);
             }
             const float wanted = old + delta;
-            // Chosen rather than branched on: which bound a row meets changes
-            // from row to row past any prediction. A force within its
-            // bounds moves by the delta itself, as rounding old + delta
-            // back would not.
+            // Branched on: most rows meet the same bound, or none, sweep
+            // after sweep, and a prediction lets the bodies take the delta
+            // at once; choosing without a branch makes every row wait on the
+            // comparisons. A force within its bounds moves by the delta
+            // itself, as rounding old + delta back would not.
             const bool below = wanted < lower;
             const bool above = !below && wanted > upper;
             const float kept = below ? lower : above ? upper : wanted;
