@@ -19,6 +19,10 @@ constexpr uint32_t kNoGravity = PhysicsFlag::kAntiGrav | PhysicsFlag::kHeld | Ph
 // Squared speeds below this are at rest.
 constexpr float kRestSpeed = 0.01f;
 
+// The force a row without a link reads as its link's: with a factor of 1,
+// the bounds it gives are no bounds at all.
+constexpr float kUnlinked = INFINITY;
+
 L2dRigidBody* SolverBody(Physics* body) {
     return static_cast<L2dRigidBody*>(body);
 }
@@ -77,6 +81,7 @@ L2dSolver::~L2dSolver() {
     owners.Clear();
     sweepBodies.Clear();
     masses.Clear();
+    forwardLinks.Clear();
     colliding.Clear();
 }
 
@@ -258,7 +263,10 @@ int32_t L2dSolver::WriteRows(Array<Physics*>& bodies, Array<Constraint*>& constr
     // walked once to count, once to write and once to prepare, would
     // outgrow it between the walks.
     int32_t count = 0;
-    bool forwardLinks = false;
+    forwardLinks.SetCount(0);
+    // The unbounded force every row without a link reads (see PrepareRow).
+    SetWorkingLength(forces, 1);
+    forces[0] = kUnlinked;
     for (int32_t i = 0; i < constraints.Count(); ++i) {
         Constraint* constraint = constraints[i];
         // A contact with its held points is five lines.
@@ -271,30 +279,32 @@ int32_t L2dSolver::WriteRows(Array<Physics*>& bodies, Array<Constraint*>& constr
         }
         SetWorkingLength(rows, room);
         SetWorkingLength(sweepRows, count + room);
-        SetWorkingLength(forces, count + room);
+        SetWorkingLength(forces, 1 + count + room);
         SetWorkingLength(owners, count + room);
         SolverRows cursor(rows.Data(), room, *this);
         constraint->BuildRows(cursor);
         const int32_t written = cursor.Written();
         for (int32_t r = 0; r < written; ++r) {
-            forwardLinks |= PrepareRow(bodies, rows[r], count + r);
+            PrepareRow(bodies, rows[r], count + r);
         }
         count += written;
     }
     SetWorkingLength(sweepRows, count);
-    SetWorkingLength(forces, count);
+    SetWorkingLength(forces, count + 1);
     SetWorkingLength(owners, count);
-    if (forwardLinks) {
-        for (SweepRow& sweep : sweepRows) {
-            if (sweep.linked >= count) {
-                sweep.linked = -1;
-            }
+    for (const ForwardLink& ahead : forwardLinks) {
+        SweepRow& sweep = sweepRows[ahead.row];
+        if (sweep.linked > count) {
+            sweep.linked = 0;
+            sweep.lower = ahead.lower;
+            sweep.upper = ahead.upper;
+            sweep.mu = 1.0f;
         }
     }
     return count;
 }
 
-bool L2dSolver::PrepareRow(Array<Physics*>& bodies, SolverRow& row, int32_t k) {
+void L2dSolver::PrepareRow(Array<Physics*>& bodies, SolverRow& row, int32_t k) {
     const float h = inverseTimeStep;
     const int32_t bodyCount = bodies.Count();
     // The lists as plain pointers and the row's sides as plain values: the
@@ -338,21 +348,36 @@ bool L2dSolver::PrepareRow(Array<Physics*>& bodies, SolverRow& row, int32_t k) {
     }
     sweep.responseA[3] = 0.0f;
     sweep.responseB[3] = 0.0f;
-    sweep.index = k;
-    // A link past the last row is undone once the rows are all written.
-    const int32_t linked = k + row.link;
-    sweep.linked = row.link != 0 && linked >= 0 ? linked : -1;
+    // The forces sit one place on, after the unbounded one.
+    float* const force = forces.Data() + 1;
+    sweep.index = k + 1;
     sweep.bodyA = bodyA;
     sweep.bodyB = bodyB;
     sweep.target = rhs * s;
     sweep.softness = softness * s;
-    sweep.lower = row.lower;
-    sweep.upper = row.upper;
-    sweep.mu = row.mu;
+    // A linked row's bounds come from its link alone, so its own are none;
+    // a row without a link reads the unbounded force with a factor of 1,
+    // so its own bounds hold. A link past the last row is undone once the
+    // rows are all written, so the bounds it would have are kept aside.
+    const int32_t linked = k + row.link;
+    if (row.link != 0 && linked >= 0) {
+        sweep.linked = linked + 1;
+        sweep.lower = -kUnlinked;
+        sweep.upper = kUnlinked;
+        sweep.mu = row.mu;
+        if (row.link > 0) {
+            forwardLinks.Append({k, row.lower, row.upper});
+        }
+    } else {
+        sweep.linked = 0;
+        sweep.lower = row.lower;
+        sweep.upper = row.upper;
+        sweep.mu = 1.0f;
+    }
     // A row that continues one of the last step starts from its force, and
     // the bodies from what that force does to them.
     const float start = row.start;
-    forces.Data()[k] = start;
+    force[k] = start;
     owners.Data()[k] = row.force;
     if (start != 0.0f) {
         SweepBody* const sweepBody = sweepBodies.Data();
@@ -363,7 +388,6 @@ bool L2dSolver::PrepareRow(Array<Physics*>& bodies, SolverRow& row, int32_t k) {
             Accumulate(sweepBody[bodyB].acceleration, start, sweep.responseB);
         }
     }
-    return row.link > 0;
 }
 
 void L2dSolver::Iterate(int32_t count) {
@@ -376,7 +400,7 @@ void L2dSolver::Iterate(int32_t count) {
     }
     for (int32_t k = 0; k < count; ++k) {
         if (owners[k]) {
-            *owners[k] = forces[k];
+            *owners[k] = forces[k + 1];
         }
     }
     for (int32_t i = 0; i < states.Count(); ++i) {
@@ -399,13 +423,16 @@ void L2dSolver::Sweep(int32_t count) {
             const int32_t i = row.index;
             const float old = force[i];
             // Friction's bounds follow its normal force; kept apart from the
-            // record, so the sweep only reads the records.
-            float lower = row.lower;
-            float upper = row.upper;
-            if (row.linked >= 0) {
-                upper = std::fabs(row.mu * force[row.linked]);
-                lower = -upper;
-            }
+            // record, so the sweep only reads the records. Every row reads a
+            // link (see PrepareRow), so no branch waits on which rows have
+            // one: shuffled, they come past any prediction. Against an
+            // infinite bound the other side's is kept bit for bit, so a
+            // linked row takes its link's bound and any other its own; a
+            // NaN bound meets no force either way.
+            const float linkedUpper = std::fabs(row.mu * force[row.linked]);
+            const float linkedLower = -linkedUpper;
+            const float lower = row.lower > linkedLower ? row.lower : linkedLower;
+            const float upper = row.upper < linkedUpper ? row.upper : linkedUpper;
             float delta = row.target - row.softness * old;
             if (row.bodyA >= 0) {
                 delta -= Dot3(row.jacobianA, allBodies[row.bodyA].acceleration);
@@ -414,10 +441,11 @@ void L2dSolver::Sweep(int32_t count) {
                 delta -= Dot3(row.jacobianB, allBodies[row.bodyB].acceleration);
             }
             const float wanted = old + delta;
-            // Chosen rather than branched on: which bound a row meets changes
-            // from row to row past any prediction. A force within its
-            // bounds moves by the delta itself, as rounding old + delta
-            // back would not.
+            // Branched on: most rows meet the same bound, or none, sweep
+            // after sweep, and a prediction lets the bodies take the delta
+            // at once; choosing without a branch makes every row wait on the
+            // comparisons. A force within its bounds moves by the delta
+            // itself, as rounding old + delta back would not.
             const bool below = wanted < lower;
             const bool above = !below && wanted > upper;
             const float kept = below ? lower : above ? upper : wanted;

@@ -13,8 +13,8 @@
 // the order it visits the rows, so the records it needs come in memory
 // order however often the order is shuffled.
 struct SweepRow {
-    // The row's place among the rows and forces, and the place of the row
-    // whose force bounds it (-1 for none).
+    // The row's place among the forces, and the place of the force that
+    // bounds it (for none, the unbounded force in front of the rows').
     int32_t index;
     int32_t linked;
     int32_t bodyA;
@@ -118,9 +118,8 @@ private:
     // as it is written; the sweep's bodies then hold what the carried
     // forces do to them. The number written.
     int32_t WriteRows(Array<Physics*>& bodies, Array<Constraint*>& constraints, int32_t& counted);
-    // The written row made the kth of the sweep; true when it links to a
-    // later row.
-    bool PrepareRow(Array<Physics*>& bodies, SolverRow& row, int32_t k);
+    // The written row made the kth of the sweep.
+    void PrepareRow(Array<Physics*>& bodies, SolverRow& row, int32_t k);
     void Iterate(int32_t count);
     // The sweeps of the iteration over the rows' forces.
     void Sweep(int32_t count);
@@ -131,12 +130,21 @@ private:
     Array<SweepRow> sweepRows;
     Array<SolverBodyState> states;
     Array<SolverBodyMass> masses;
-    // The rows' forces while the iteration runs, and where each goes after.
+    // A row that links to a later one, with the bounds it keeps should the
+    // link fall past the last row.
+    struct ForwardLink {
+        int32_t row;
+        float lower;
+        float upper;
+    };
+    // The rows' forces while the iteration runs (after the unbounded one
+    // the rows without a link read), and where each goes after.
     Array<float> forces;
     Array<float*> owners;
     // The bodies' accelerations while the sweeps run: first what the forces
     // carried over from the last step do to them, then what the rows add.
     Array<SweepBody> sweepBodies;
+    Array<ForwardLink> forwardLinks;
     // The active bodies as the collision pass takes them.
     Array<Physics*> colliding;
 };

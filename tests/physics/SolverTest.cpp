@@ -419,7 +419,7 @@ TEST_F(SolverTest, RowsMoveTheSidesTheyScaleWithinTheirBoundsOrTheLinkedForce) {
         float ay = 0.0f;
         float bx = 0.0f;
     };
-    Case cases[4];
+    Case cases[5];
     // Pulls A and B together at 1: each moves half.
     cases[0].what = "both sides";
     cases[0].rows.Append(Row(1.0f, 0.0f, -1.0f, 1.0f, -kUnbounded, kUnbounded, 0, 0.0f));
@@ -441,6 +441,13 @@ TEST_F(SolverTest, RowsMoveTheSidesTheyScaleWithinTheirBoundsOrTheLinkedForce) {
     cases[3].what = "linked past the end";
     cases[3].rows.Append(Row(1.0f, 0.0f, 0.0f, -10.0f, -5.0f, 5.0f, 1, 0.5f));
     cases[3].ax = -0.5f;
+    // The linked row written first: its bound follows the later row's force
+    // as the sweeps go, its own bounds (none here) play no part.
+    cases[4].what = "linked forward";
+    cases[4].rows.Append(Row(1.0f, 0.0f, 0.0f, 10.0f, 0.0f, 0.0f, 1, 0.5f));
+    cases[4].rows.Append(Row(0.0f, 1.0f, 0.0f, 2.0f, 0.0f, kUnbounded, 0, 0.0f));
+    cases[4].ax = 1.0f;
+    cases[4].ay = 2.0f;
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
         L2dRigidBody* a = AddBody(ZeroVector, 1.0f);
