@@ -122,11 +122,19 @@ void IslandBasedPhysics::Step(float seconds) {
         body->physicsFlags |= kTaken;
         while (body) {
             islandBodies.Append(body);
+            // The constraints all at once, then the ends' nodes all at once,
+            // so the walk below waits for each kind of record about once.
+            PrefetchConstraints(body, 1);
+            for (const Constraint* c : body->constraints) {
+                if (c->a) {
+                    Prefetch(&c->a->physics, 1);
+                }
+                if (c->b) {
+                    Prefetch(&c->b->physics, 1);
+                }
+            }
             for (int32_t i = body->constraints.Count() - 1; i >= 0; --i) {
                 Constraint* c = body->constraints[i];
-                if (i > 0) {
-                    Prefetch(body->constraints[i - 1], 1);
-                }
                 // Each constraint is taken once: by the body of its first
                 // end, or by the second's when the first has none. An end
                 // whose body is this one needs no look-up of its class.
@@ -139,6 +147,7 @@ void IslandBasedPhysics::Step(float seconds) {
                 if (other && !(other->physicsFlags & PhysicsFlag::kGathered)) {
                     // A sleeping body that touches the island wakes.
                     other->physicsFlags |= kTaken;
+                    PrefetchBody(other);
                     stack.Append(other);
                     Unlist(other);
                 }
@@ -152,6 +161,24 @@ void IslandBasedPhysics::Step(float seconds) {
         SolveIsland(islandBodies, constraints, seconds);
         islandBodies.Resize(0);
         constraints.Resize(0);
+    }
+}
+
+void IslandBasedPhysics::PrefetchBody(const Physics* body) {
+    if (body) {
+        Prefetch(&body->constraints, 1);
+    }
+}
+
+void IslandBasedPhysics::PrefetchList(const Physics* body) {
+    if (body && body->constraints.GetBuffer()) {
+        Prefetch(body->constraints.GetBuffer(), 2);
+    }
+}
+
+void IslandBasedPhysics::PrefetchConstraints(const Physics* body, int32_t lines) {
+    for (const Constraint* c : body->constraints) {
+        Prefetch(c, lines);
     }
 }
 

@@ -116,12 +116,19 @@ void L2dSolver::UpdateTemporalConstraints() {
     RegisterCursor(cursor);
     for (; cursor.index >= 0; --cursor.index) {
         L2dRigidBody* body = activeBodies[cursor.index];
+        // The bodies two and one places on are asked for a link each, and
+        // this body's constraints all at once: the type, stamps, ends and
+        // touching bits the walk reads sit in their first two lines.
+        if (cursor.index >= 2) {
+            PrefetchBody(activeBodies[cursor.index - 2]);
+        }
+        if (cursor.index >= 1) {
+            PrefetchList(activeBodies[cursor.index - 1]);
+        }
+        PrefetchConstraints(body, 2);
         int32_t p = body->constraints.Count() - 1;
         while (p >= 0) {
             Constraint* c = body->constraints[p];
-            if (p > 0) {
-                Prefetch(body->constraints[p - 1], 2);
-            }
             if (!c->IsTemporary() || static_cast<TemporalConstraint*>(c)->updatedWalk == walk) {
                 --p;
                 continue;
