@@ -3,12 +3,22 @@
 #include <cmath>
 
 #include "object/Clock.h"
+#include "physics/Contact.h"
 #include "physics/L2dRigidBody.h"
 #include "physics/Prefetch.h"
 #include "scene/Constraint.h"
 #include "scene/Node.h"
 
 namespace {
+
+// Asks for every line that holds a byte of the span.
+void PrefetchSpan(const void* start, int32_t bytes) {
+    const uintptr_t first = reinterpret_cast<uintptr_t>(start) & ~uintptr_t{63};
+    const uintptr_t end = reinterpret_cast<uintptr_t>(start) + static_cast<uintptr_t>(bytes);
+    for (uintptr_t line = first; line < end; line += 64) {
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
+    }
+}
 
 template <class T>
 void ShortenBy(Array<T*>& list, int32_t count) {
@@ -124,7 +134,7 @@ void IslandBasedPhysics::Step(float seconds) {
             islandBodies.Append(body);
             // The constraints all at once, then the ends' nodes all at once,
             // so the walk below waits for each kind of record about once.
-            PrefetchConstraints(body, 1);
+            PrefetchConstraintEnds(body);
             for (const Constraint* c : body->constraints) {
                 if (c->a) {
                     Prefetch(&c->a->physics, 1);
@@ -143,7 +153,14 @@ void IslandBasedPhysics::Step(float seconds) {
                 if (firstIsMine || !first) {
                     constraints.Append(c);
                 }
-                L2dRigidBody* other = firstIsMine ? L2dRigidBody::Of(c->b) : first;
+                // An end already gathered needs nothing more: its flag is
+                // read before its class, which a pile's bodies, each met from
+                // both ends of every contact, mostly are.
+                L2dRigidBody* other = first;
+                if (firstIsMine) {
+                    Physics* const end = c->b ? c->b->physics : nullptr;
+                    other = end && !(end->physicsFlags & PhysicsFlag::kGathered) ? L2dRigidBody::Of(c->b) : nullptr;
+                }
                 if (other && !(other->physicsFlags & PhysicsFlag::kGathered)) {
                     // A sleeping body that touches the island wakes.
                     other->physicsFlags |= kTaken;
@@ -156,6 +173,11 @@ void IslandBasedPhysics::Step(float seconds) {
             if (!stack.IsEmpty()) {
                 body = stack.Last();
                 ShortenBy(stack, 1);
+                // The body that comes next unless this one finds new ones:
+                // its line was asked for when it was pushed.
+                if (!stack.IsEmpty()) {
+                    PrefetchList(stack.Last());
+                }
             }
         }
         SolveIsland(islandBodies, constraints, seconds);
@@ -176,9 +198,15 @@ void IslandBasedPhysics::PrefetchList(const Physics* body) {
     }
 }
 
-void IslandBasedPhysics::PrefetchConstraints(const Physics* body, int32_t lines) {
+void IslandBasedPhysics::PrefetchConstraintHeads(const Physics* body) {
     for (const Constraint* c : body->constraints) {
-        Prefetch(c, lines);
+        PrefetchSpan(c, static_cast<int32_t>(sizeof(Contact)));
+    }
+}
+
+void IslandBasedPhysics::PrefetchConstraintEnds(const Physics* body) {
+    for (const Constraint* c : body->constraints) {
+        PrefetchSpan(&c->a, static_cast<int32_t>(2 * sizeof(Node*)));
     }
 }
 

@@ -116,16 +116,15 @@ void L2dSolver::UpdateTemporalConstraints() {
     RegisterCursor(cursor);
     for (; cursor.index >= 0; --cursor.index) {
         L2dRigidBody* body = activeBodies[cursor.index];
-        // The bodies two and one places on are asked for a link each, and
-        // this body's constraints all at once: the type, stamps, ends and
-        // touching bits the walk reads sit in their first two lines.
+        // The bodies four and two places on are asked for a link each, and
+        // this body's constraints all at once.
+        if (cursor.index >= 4) {
+            PrefetchBody(activeBodies[cursor.index - 4]);
+        }
         if (cursor.index >= 2) {
-            PrefetchBody(activeBodies[cursor.index - 2]);
+            PrefetchList(activeBodies[cursor.index - 2]);
         }
-        if (cursor.index >= 1) {
-            PrefetchList(activeBodies[cursor.index - 1]);
-        }
-        PrefetchConstraints(body, 2);
+        PrefetchConstraintHeads(body);
         int32_t p = body->constraints.Count() - 1;
         while (p >= 0) {
             Constraint* c = body->constraints[p];
