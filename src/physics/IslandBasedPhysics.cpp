@@ -1,6 +1,7 @@
 #include "physics/IslandBasedPhysics.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "object/Clock.h"
 #include "physics/Contact.h"
