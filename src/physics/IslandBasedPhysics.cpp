@@ -1,14 +1,25 @@
 #include "physics/IslandBasedPhysics.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "object/Clock.h"
+#include "physics/Contact.h"
 #include "physics/L2dRigidBody.h"
 #include "physics/Prefetch.h"
 #include "scene/Constraint.h"
 #include "scene/Node.h"
 
 namespace {
+
+// Asks for every line that holds a byte of the span.
+void PrefetchSpan(const void* start, int32_t bytes) {
+    const uintptr_t first = reinterpret_cast<uintptr_t>(start) & ~uintptr_t{63};
+    const uintptr_t end = reinterpret_cast<uintptr_t>(start) + static_cast<uintptr_t>(bytes);
+    for (uintptr_t line = first; line < end; line += 64) {
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
+    }
+}
 
 template <class T>
 void ShortenBy(Array<T*>& list, int32_t count) {
@@ -122,11 +133,19 @@ void IslandBasedPhysics::Step(float seconds) {
         body->physicsFlags |= kTaken;
         while (body) {
             islandBodies.Append(body);
+            // The constraints all at once, then the ends' nodes all at once,
+            // so the walk below waits for each kind of record about once.
+            PrefetchConstraintEnds(body);
+            for (const Constraint* c : body->constraints) {
+                if (c->a) {
+                    Prefetch(&c->a->physics, 1);
+                }
+                if (c->b) {
+                    Prefetch(&c->b->physics, 1);
+                }
+            }
             for (int32_t i = body->constraints.Count() - 1; i >= 0; --i) {
                 Constraint* c = body->constraints[i];
-                if (i > 0) {
-                    Prefetch(body->constraints[i - 1], 1);
-                }
                 // Each constraint is taken once: by the body of its first
                 // end, or by the second's when the first has none. An end
                 // whose body is this one needs no look-up of its class.
@@ -135,10 +154,18 @@ void IslandBasedPhysics::Step(float seconds) {
                 if (firstIsMine || !first) {
                     constraints.Append(c);
                 }
-                L2dRigidBody* other = firstIsMine ? L2dRigidBody::Of(c->b) : first;
+                // An end already gathered needs nothing more: its flag is
+                // read before its class, which a pile's bodies, each met from
+                // both ends of every contact, mostly are.
+                L2dRigidBody* other = first;
+                if (firstIsMine) {
+                    Physics* const end = c->b ? c->b->physics : nullptr;
+                    other = end && !(end->physicsFlags & PhysicsFlag::kGathered) ? L2dRigidBody::Of(c->b) : nullptr;
+                }
                 if (other && !(other->physicsFlags & PhysicsFlag::kGathered)) {
                     // A sleeping body that touches the island wakes.
                     other->physicsFlags |= kTaken;
+                    PrefetchBody(other);
                     stack.Append(other);
                     Unlist(other);
                 }
@@ -147,11 +174,40 @@ void IslandBasedPhysics::Step(float seconds) {
             if (!stack.IsEmpty()) {
                 body = stack.Last();
                 ShortenBy(stack, 1);
+                // The body that comes next unless this one finds new ones:
+                // its line was asked for when it was pushed.
+                if (!stack.IsEmpty()) {
+                    PrefetchList(stack.Last());
+                }
             }
         }
         SolveIsland(islandBodies, constraints, seconds);
         islandBodies.Resize(0);
         constraints.Resize(0);
+    }
+}
+
+void IslandBasedPhysics::PrefetchBody(const Physics* body) {
+    if (body) {
+        Prefetch(&body->constraints, 1);
+    }
+}
+
+void IslandBasedPhysics::PrefetchList(const Physics* body) {
+    if (body && body->constraints.GetBuffer()) {
+        Prefetch(body->constraints.GetBuffer(), 2);
+    }
+}
+
+void IslandBasedPhysics::PrefetchConstraintHeads(const Physics* body) {
+    for (const Constraint* c : body->constraints) {
+        PrefetchSpan(c, static_cast<int32_t>(sizeof(Contact)));
+    }
+}
+
+void IslandBasedPhysics::PrefetchConstraintEnds(const Physics* body) {
+    for (const Constraint* c : body->constraints) {
+        PrefetchSpan(&c->a, static_cast<int32_t>(2 * sizeof(Node*)));
     }
 }
 

@@ -57,6 +57,20 @@ protected:
     bool CanStep(float seconds);
     // Takes the body out of the active list when it is listed at its place.
     void Unlist(L2dRigidBody* body);
+    // Ask for what a walk reads of every constraint in the body's list, all
+    // at once: a walk that then reads them one by one waits about once for
+    // the list instead of once per constraint. The update reads a
+    // constraint's class, type, stamps and (for a contact) touching bits;
+    // the island fill only its ends. Pool entries start anywhere in a line,
+    // so the lines asked for are those of the bytes read.
+    static void PrefetchConstraintHeads(const Physics* body);
+    static void PrefetchConstraintEnds(const Physics* body);
+    // The walks over the bodies' lists chase body -> list -> constraint ->
+    // end; each of these asks for one link of a body the walk reaches a
+    // little later, so the waits overlap: the body's line that holds the
+    // list, then the list itself (which reads that line).
+    static void PrefetchBody(const Physics* body);
+    static void PrefetchList(const Physics* body);
 
 private:
     Cursor* cursors = nullptr;

@@ -5,6 +5,7 @@
 #include "geometry/CollisionTables.h"
 #include "physics/L2dContact.h"
 #include "physics/L2dSolver.h"
+#include "physics/Prefetch.h"
 #include "physics/Substance.h"
 #include "scene/Node.h"
 #include "scene/Physics.h"
@@ -14,6 +15,9 @@ namespace {
 constexpr uint32_t kNoGravity = PhysicsFlag::kAntiGrav | PhysicsFlag::kHeld | PhysicsFlag::kWeightless;
 // A body with both of these is held upright (pushed, or locked so).
 constexpr uint32_t kUpright = PhysicsFlag::kLockI | PhysicsFlag::kLockK;
+
+// The cache lines a contact spans, wherever its pool entry starts.
+constexpr int32_t kContactLines = static_cast<int32_t>((sizeof(L2dContact) + 63) / 64) + 1;
 
 // A normal this far along down (either way) is a resting touch.
 constexpr float kRestingDot = 0.5f;
@@ -161,6 +165,13 @@ void L2dCollider::AddContact(Node* a, Node* b, const Vector& point, const Vector
         lastContact->following = contact;
     }
     lastContact = contact;
+    // The pair the pass will most likely report next: its contact is
+    // asked for now, so the lines arrive while that pair is tested. A
+    // whole contact, as its first report reads the ends, rewrites the
+    // remembered points and fills the first point.
+    if (contact->following) {
+        Prefetch(contact->following, kContactLines);
+    }
     ContactPoint& r = *contact->AddPoint(point, n, bit, depth);
     r.options = kPointOptions;
     r.friction = (materialA ? materialA->friction : 0.0f) * (materialB ? materialB->friction : 0.0f);

@@ -121,12 +121,18 @@ void L2dSolver::UpdateTemporalConstraints() {
     RegisterCursor(cursor);
     for (; cursor.index >= 0; --cursor.index) {
         L2dRigidBody* body = activeBodies[cursor.index];
+        // The bodies four and two places on are asked for a link each, and
+        // this body's constraints all at once.
+        if (cursor.index >= 4) {
+            PrefetchBody(activeBodies[cursor.index - 4]);
+        }
+        if (cursor.index >= 2) {
+            PrefetchList(activeBodies[cursor.index - 2]);
+        }
+        PrefetchConstraintHeads(body);
         int32_t p = body->constraints.Count() - 1;
         while (p >= 0) {
             Constraint* c = body->constraints[p];
-            if (p > 0) {
-                Prefetch(body->constraints[p - 1], 2);
-            }
             if (!c->IsTemporary() || static_cast<TemporalConstraint*>(c)->updatedWalk == walk) {
                 --p;
                 continue;
