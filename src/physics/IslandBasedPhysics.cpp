@@ -12,15 +12,6 @@
 
 namespace {
 
-// Asks for every line that holds a byte of the span.
-void PrefetchSpan(const void* start, int32_t bytes) {
-    const uintptr_t first = reinterpret_cast<uintptr_t>(start) & ~uintptr_t{63};
-    const uintptr_t end = reinterpret_cast<uintptr_t>(start) + static_cast<uintptr_t>(bytes);
-    for (uintptr_t line = first; line < end; line += 64) {
-        __builtin_prefetch(reinterpret_cast<const void*>(line));
-    }
-}
-
 template <class T>
 void ShortenBy(Array<T*>& list, int32_t count) {
     list.Resize((list.Count() - count) * static_cast<int32_t>(sizeof(T*)));

@@ -16,9 +16,6 @@ constexpr uint32_t kNoGravity = PhysicsFlag::kAntiGrav | PhysicsFlag::kHeld | Ph
 // A body with both of these is held upright (pushed, or locked so).
 constexpr uint32_t kUpright = PhysicsFlag::kLockI | PhysicsFlag::kLockK;
 
-// The cache lines a contact spans, wherever its pool entry starts.
-constexpr int32_t kContactLines = static_cast<int32_t>((sizeof(L2dContact) + 63) / 64) + 1;
-
 // A normal this far along down (either way) is a resting touch.
 constexpr float kRestingDot = 0.5f;
 // A normal at least this upright meets a floor or a ceiling.
@@ -170,7 +167,7 @@ void L2dCollider::AddContact(Node* a, Node* b, const Vector& point, const Vector
     // whole contact, as its first report reads the ends, rewrites the
     // remembered points and fills the first point.
     if (contact->following) {
-        Prefetch(contact->following, kContactLines);
+        PrefetchSpan(contact->following, static_cast<int32_t>(sizeof(L2dContact)));
     }
     ContactPoint& r = *contact->AddPoint(point, n, bit, depth);
     r.options = kPointOptions;

@@ -13,3 +13,13 @@ inline void Prefetch(const void* at, int32_t lines) {
         __builtin_prefetch(start + 64 * i);
     }
 }
+
+// Asks for every line that holds a byte of the span: records in a pool start
+// anywhere in a line, so counting lines from the start would miss the last.
+inline void PrefetchSpan(const void* start, int32_t bytes) {
+    const uintptr_t first = reinterpret_cast<uintptr_t>(start) & ~uintptr_t{63};
+    const uintptr_t end = reinterpret_cast<uintptr_t>(start) + static_cast<uintptr_t>(bytes);
+    for (uintptr_t line = first; line < end; line += 64) {
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
+    }
+}
