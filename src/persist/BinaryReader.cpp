@@ -718,33 +718,21 @@ void BinaryObjectStream::Read(float* destination, int32_t count, int32_t stride,
     }
 }
 
-namespace {
-
-const char* const kStringsMessage = "BinaryObjectStream::Read( String*, int, int) unable to read type ";
-
-}  // namespace
-
 void BinaryObjectStream::ReadStringArray(Array<String>& values) {
     // The list's own length sizes the texts, never an integer block met in
     // its place: a damaged one made millions of empty texts out of a file of
     // a few bytes.
-    int32_t n = 0;
-    uint16_t tag = 0;
-    const int32_t at = TakeList(kStringList, kStringList, kStringsMessage, n, tag);
-    if (at < 0) {
-        values.SetCount(0);
-        return;
-    }
-    values.SetCount(n);
-    for (int32_t i = 0; i < n; ++i) {
-        values[i] = GetString(U32(at + 14 + 4 * i));
-    }
+    Block block;
+    const bool list = CurrentBlock(block) && block.tag == kStringList && block.length >= 14;
+    values.SetCount(list ? static_cast<int32_t>((block.length - 14) / 4) : 0);
+    Read(values.Data(), values.Count(), static_cast<int32_t>(sizeof(String)));
 }
 
 void BinaryObjectStream::Read(String* destination, int32_t count, int32_t stride) {
     int32_t n = 0;
     uint16_t tag = 0;
-    const int32_t at = TakeList(kStringList, kStringList, kStringsMessage, n, tag);
+    const int32_t at = TakeList(kStringList, kStringList,
+                                "BinaryObjectStream::Read( String*, int, int) unable to read type ", n, tag);
     if (at < 0 || !destination) {
         return;
     }
