@@ -345,6 +345,56 @@ TEST(VoxelCollision, TheGridMeetsTheSamePairsAsTheList) {
     }
 }
 
+// A pass parks each body once it has met the kids around it (it offers
+// itself to none of the bodies after it): the grid's pass, which reads the
+// kids' places and flags once, must bring each body the very kids, in the very
+// order, that its walk over the cells reading each kid as it stands does.
+TEST(VoxelCollision, APassMeetsTheSameKidsInTheSameOrderAsTheCellWalk) {
+    std::mt19937 random(5);
+    for (const int kids : {60, 400}) {
+        SCOPED_TRACE(kids);
+        Ref<VoxelContainer> container = new VoxelContainer();
+        Meetings met;
+        // Packed closely, so that each body reaches several kids.
+        const std::vector<MeetingNode*> nodes =
+            AddMeetingKids(container, met, kids, random, {6.0f, 8.0f, 0.5f}, 29, 5.0f);
+        {
+            LogCapture quiet;
+            Start(container);
+        }
+        ASSERT_TRUE(container->IsBuilt());
+        SilentCollider collider;
+        collider.flagsMask = ComponentFlag::kSolid;
+        size_t total = 0;
+        for (const uint32_t pass : {40u, 41u}) {
+            for (int i = kids - 1; i >= 0; --i) {
+                MeetingNode* moving = nodes[i];
+                // Parked as the pass parks it; now and then swept first.
+                moving->flags = (moving->flags & ~ComponentFlag::kSolid) | ComponentFlag::kClimbSolid;
+                if (pass == 41u && i % 9 == 0) {
+                    MoveTo(moving, moving->WorldPosition() + Vector{0.6f, -0.3f, 0.0f});
+                }
+                collider.moving = moving;
+                collider.radius = moving->radius;
+                met.clear();
+                collider.pass = 0;
+                container->Collide(moving, collider, moving, nullptr, 0);
+                const Meetings walked = met;
+                met.clear();
+                collider.pass = pass;
+                container->Collide(moving, collider, moving, nullptr, 0);
+                ASSERT_EQ(walked, met) << pass << " " << i;
+                total += met.size();
+            }
+            for (MeetingNode* node : nodes) {
+                node->flags = (node->flags & ~ComponentFlag::kClimbSolid) | ComponentFlag::kSolid;
+            }
+        }
+        // Enough meetings that the comparison says something.
+        EXPECT_GT(total, static_cast<size_t>(kids));
+    }
+}
+
 // Within a pass the container sorts its kids by place once enough bodies
 // ask; each body must still meet the very kids the plain walk brings it, in
 // the walk's order, so the pass reports its pairs as it did. Some kids are
