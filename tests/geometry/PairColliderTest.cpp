@@ -476,31 +476,12 @@ TEST_F(PairColliders, ABoxMetAgainIsReadAsItStandsNow) {
     RecordingCollider apart{&CollisionTable2d()};
     apart.Pair(first, one, second, other);
     ExpectSameContacts(collider, apart);
-}
-
-// While the collider visits a moving node, the box-box test compares the
-// node's box with what it made of it once only; a box the node shares with
-// another node is made afresh for the other between two of its pairs, and
-// must still meet the ground as a box never met before does.
-TEST_F(PairColliders, ABoxSharedWithinAVisitIsReadAsItStands) {
-    Box* ground = Solid(new Box(6.0f, 1.0f, 2.0f, false));
-    Ref<Node> floor = PlacedNode(ground, ZeroVector);
-    Box* crate = Solid(new Box(1.0f, 1.0f, 1.0f, false));
-    Ref<Node> node = PlacedNode(crate, {0.2f, 0.95f, 0.0f}, 0.3f);
-    Ref<Node> twin = new Node();
-    PlaceWorld(twin, {0.9f, 1.0f, 0.0f}, -0.2f);
-    Box* fresh = nullptr;
-    Ref<Node> copy = FreshBoxAt(node, *crate, fresh);
-    RecordingCollider again{&CollisionTable2d()};
-    again.Pair(copy, fresh, floor, ground);
+    // While the collider visits the node, its box is compared once; the
+    // other node holding it, met as the second of a pair, has it made afresh
+    // in between, and the node must still meet the ground as it stands.
     collider.visit = 9;
     for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        collider.contacts.clear();
-        collider.Pair(node, crate, floor, ground);
-        ExpectSameContacts(collider, again);
-        // The node meets the other node holding its box: the box is made for
-        // the other as the second of the pair.
+        sameAsFresh(node, round ? "within a visit, after the other node" : "within a visit");
         collider.contacts.clear();
         collider.Pair(node, crate, twin, crate);
         EXPECT_FALSE(collider.contacts.empty());
