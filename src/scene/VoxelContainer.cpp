@@ -138,8 +138,8 @@ void VoxelContainer::Collide(Node* other, DiscreteCollider& collider, Node* from
     CollideCells(centre, collider, from, first, last);
 }
 
-void VoxelContainer::CollideNear(const Vector& centre, DiscreteCollider& collider, Node* from, const int32_t first[3],
-                                 const int32_t last[3]) {
+void VoxelContainer::CollideNear(const Vector& centre, DiscreteCollider& collider, const Node* from,
+                                 const int32_t first[3], const int32_t last[3]) {
     // A pile's bodies each meet dozens of kids in the cells around them and
     // touch a few: the kids' places, read once for the pass and kept side by
     // side, turn most of them away without reading the kids themselves.

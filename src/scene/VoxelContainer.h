@@ -84,7 +84,7 @@ private:
     void ForgetPlaces() { placedPass = 0; }
     // A pass's walk over the kids of the cells from first to last (each
     // axis's), through the places read for it.
-    void CollideNear(const Vector& centre, DiscreteCollider& collider, Node* from, const int32_t first[3],
+    void CollideNear(const Vector& centre, DiscreteCollider& collider, const Node* from, const int32_t first[3],
                      const int32_t last[3]);
     // The walk over the cells themselves, each kid read where it is.
     void CollideCells(const Vector& centre, DiscreteCollider& collider, const Node* from, const int32_t first[3],
