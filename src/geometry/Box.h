@@ -57,6 +57,11 @@ public:
         // Its axes lie along z and in the plane.
         bool flat = false;
         bool made = false;
+        // The node and the collider's visit it was last found good for: the
+        // moving body's node does not move while the collider visits it, so
+        // its frame is compared once a visit, not once a pair.
+        const Node* checkedFor = nullptr;
+        uint32_t checkedVisit = 0;
     };
     WorldFrame frame;
 };

@@ -341,21 +341,29 @@ int32_t EdgeContactsPlanar(const OrientedBox& b1, const OrientedBox& b2, const C
 
 // The box in the world, its frame made afresh only when the node's world
 // matrix or the box's centre differ in any bit from what it was made from.
-const OrientedBox& Oriented(const Node* node, Box& box, bool& flat) {
+// With a visit (the moving body's node, while the collider visits it), a
+// frame already found good for the node in that visit is not compared again.
+const OrientedBox& Oriented(const Node* node, Box& box, bool& flat, uint32_t visit) {
     Box::WorldFrame& frame = box.frame;
     OrientedBox& out = frame.oriented;
-    const Matrix& world = node->WorldMatrix();
-    if (!frame.made || std::memcmp(&frame.world, &world, sizeof(Matrix)) != 0 ||
-        std::memcmp(&frame.localCentre, &box.centre, sizeof(Vector)) != 0) {
-        frame.world = world;
-        frame.localCentre = box.centre;
-        out.centre = ToWorld(node, box.centre);
-        // Unit axes: a node's scale does not change the half sizes.
-        for (int k = 0; k < 3; ++k) {
-            out.axes[k] = Normalised(world.Row(k));
+    if (!(visit && frame.checkedVisit == visit && frame.checkedFor == node && frame.made)) {
+        const Matrix& world = node->WorldMatrix();
+        if (!frame.made || std::memcmp(&frame.world, &world, sizeof(Matrix)) != 0 ||
+            std::memcmp(&frame.localCentre, &box.centre, sizeof(Vector)) != 0) {
+            frame.world = world;
+            frame.localCentre = box.centre;
+            out.centre = ToWorld(node, box.centre);
+            // Unit axes: a node's scale does not change the half sizes.
+            for (int k = 0; k < 3; ++k) {
+                out.axes[k] = Normalised(world.Row(k));
+            }
+            frame.flat = IsFlat(out);
+            frame.made = true;
         }
-        frame.flat = IsFlat(out);
-        frame.made = true;
+        // A box shared by two nodes serves one at a time: only the visit's
+        // own node may skip the comparison.
+        frame.checkedFor = visit ? node : nullptr;
+        frame.checkedVisit = visit;
     }
     out.half[0] = box.half.x;
     out.half[1] = box.half.y;
@@ -584,13 +592,13 @@ void DiscreteCollider::CollideBoxBoxIn(bool planar, Node* firstNode, Shape* firs
     // Two nodes sharing a box share its frame: the first is copied out
     // before the second is made.
     OrientedBox firstCopy;
-    const OrientedBox* firstOriented = &Oriented(firstNode, firstBox, firstFlat);
+    const OrientedBox* firstOriented = &Oriented(firstNode, firstBox, firstFlat, firstNode == moving ? visit : 0);
     if (&firstBox == &secondBox) {
         firstCopy = *firstOriented;
         firstOriented = &firstCopy;
     }
     const OrientedBox& first = *firstOriented;
-    const OrientedBox& second = Oriented(secondNode, secondBox, secondFlat);
+    const OrientedBox& second = Oriented(secondNode, secondBox, secondFlat, secondNode == moving ? visit : 0);
     const bool flat = firstFlat && secondFlat;
     if (!(flat && planar ? BoxBoxContactsPlanar(first, second, result)
           : flat         ? BoxBoxContactsFlat(first, second, result)

@@ -94,6 +94,7 @@ void DiscreteCollider::Collide(Physics* const* bodies, int32_t count) {
 
 void DiscreteCollider::Pass(Physics* const* bodies, int32_t count, float step, bool sweep) {
     static uint32_t passes = 0;
+    static uint32_t visits = 0;
     if (++passes == 0) {
         ++passes;
     }
@@ -123,7 +124,12 @@ void DiscreteCollider::Pass(Physics* const* bodies, int32_t count, float step, b
         Node* container = node->GetParent();
         other = container;
         if (container) {
+            if (++visits == 0) {
+                ++visits;
+            }
+            visit = visits;
             container->Collide(node, *this, node, nullptr, 0);
+            visit = 0;
         }
     }
     pass = 0;

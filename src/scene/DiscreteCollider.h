@@ -144,6 +144,11 @@ public:
     // while a pass runs, so a container may read its kids' places once for
     // the whole pass.
     uint32_t pass = 0;
+    // Numbers each moving body's visit in a pass apart from every other
+    // visit of any collider (0 outside one): the moving node stays where it
+    // is throughout, so what a pair routine works out from its place alone
+    // holds for the whole visit.
+    uint32_t visit = 0;
 
 private:
     // The sphere-box routine in the box's x-y plane, or with its z axis too.

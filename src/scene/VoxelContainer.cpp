@@ -132,35 +132,67 @@ void VoxelContainer::Collide(Node* other, DiscreteCollider& collider, Node* from
                                    : -1;
     }
     if (collider.pass) {
-        // A pile's bodies each meet dozens of kids here and touch a few:
-        // their places, read once for the pass and kept side by side, turn
-        // most of them away without reading the kids themselves.
-        PlaceForPass(collider.pass);
-        const Placed* entries = placed.Data();
-        const int32_t* starts = placedStarts.Data();
-        const float radius = collider.radius;
-        for (int32_t z = first[2]; z <= last[2]; ++z) {
-            for (int32_t y = first[1]; y <= last[1]; ++y) {
-                // The cells of a row lie one after another among the places,
-                // so the row's are one run, met cell by cell as before.
-                const int32_t row = grid.xCount * (y + grid.yCount * z);
-                const int32_t end = first[0] <= last[0] ? starts[row + last[0] + 1] : 0;
-                for (int32_t i = first[0] <= last[0] ? starts[row + first[0]] : 0; i < end; ++i) {
-                    // CollideKid's tests, the sphere first: most entries
-                    // end here.
-                    const Placed& entry = entries[i];
-                    const float reach = entry.radius + radius;
-                    const float dx = entry.x - centre.x;
-                    const float dy = entry.y - centre.y;
-                    const float dz = entry.z - centre.z;
-                    if (reach * reach > dx * dx + dy * dy + dz * dz) {
-                        CollidePlaced(entry.kid, collider, from);
+        CollideNear(centre, collider, from, first, last);
+        return;
+    }
+    CollideCells(centre, collider, from, first, last);
+}
+
+void VoxelContainer::CollideNear(const Vector& centre, DiscreteCollider& collider, const Node* from,
+                                 const int32_t first[3], const int32_t last[3]) {
+    // A pile's bodies each meet dozens of kids in the cells around them and
+    // touch a few: the kids' places, read once for the pass and kept side by
+    // side, turn most of them away without reading the kids themselves.
+    if (placedPass != collider.pass) {
+        places.Read(grid);
+        placedPass = collider.pass;
+    }
+    Node* moving = collider.moving;
+    const uint32_t mask = collider.flagsMask;
+    // The kids that pass are gathered, their nodes asked for as they are
+    // found, and then collided in the order found: the waits for the nodes
+    // overlap instead of following one another.
+    Node* near[kNearBatch];
+    int32_t found = 0;
+    for (int32_t z = first[2]; z <= last[2]; ++z) {
+        for (int32_t y = first[1]; y <= last[1]; ++y) {
+            if (first[0] > last[0]) {
+                continue;
+            }
+            // The cells of a row lie one after another among the places, so
+            // the row's are one run, met cell by cell as the walk meets them.
+            const int32_t row = grid.xCount * (y + grid.yCount * z);
+            const int32_t end = places.RunEnd(row, last[0]);
+            for (int32_t begin = places.RunBegin(row, first[0]); begin < end; begin += VoxelPlaces::kRun) {
+                const int32_t stop = end - begin < VoxelPlaces::kRun ? end : begin + VoxelPlaces::kRun;
+                for (uint32_t bits = places.Reached(begin, stop, centre, collider.radius); bits; bits &= bits - 1) {
+                    const int32_t i = begin + __builtin_ctz(bits);
+                    Node* kid = places.Kid(i);
+                    if (kid == moving) {
+                        // The pass has just parked it: the bodies after it
+                        // read that here.
+                        places.SetFlags(i, moving->flags);
+                        continue;
+                    }
+                    if (kid == from || !(places.Flags(i) & mask)) {
+                        continue;
+                    }
+                    __builtin_prefetch(kid);
+                    __builtin_prefetch(reinterpret_cast<const char*>(kid) + 64);
+                    near[found++] = kid;
+                    if (found == kNearBatch) {
+                        CollideFound(near, found, collider, from);
+                        found = 0;
                     }
                 }
             }
         }
-        return;
     }
+    CollideFound(near, found, collider, from);
+}
+
+void VoxelContainer::CollideCells(const Vector& centre, DiscreteCollider& collider, const Node* from,
+                                  const int32_t first[3], const int32_t last[3]) {
     for (int32_t z = first[2]; z <= last[2]; ++z) {
         for (int32_t y = first[1]; y <= last[1]; ++y) {
             for (int32_t x = first[0]; x <= last[0]; ++x) {
@@ -176,30 +208,29 @@ void VoxelContainer::Collide(Node* other, DiscreteCollider& collider, Node* from
     }
 }
 
-void VoxelContainer::PlaceForPass(uint32_t pass) {
-    if (placedPass == pass) {
-        return;
-    }
-    const int32_t cells = grid.CellCount();
-    placedStarts.SetCount(cells + 1);
-    placed.SetCount(0);
-    for (int32_t c = 0; c < cells; ++c) {
-        placedStarts[c] = placed.Count();
-        const VoxelCell& cell = grid.cells[c];
-        // The order in which the cell's own walk meets them.
-        for (int32_t i = cell.count - 1; i >= 0; --i) {
-            Node* kid = cell.slots[i];
-            const Vector at = kid->WorldPosition();
-            placed.Append({kid, at.x, at.y, at.z, kid->radius});
+void VoxelContainer::CollideFound(Node* const* near, int32_t count, DiscreteCollider& collider, const Node* from) {
+    for (int32_t i = 0; i < count; ++i) {
+        if (i + 1 < count) {
+            // The next kid's node has come in by now: ask for its parts and
+            // its world matrix while this one is collided.
+            const Node* next = near[i + 1];
+            const char* at = reinterpret_cast<const char*>(next);
+            __builtin_prefetch(at + 128);
+            __builtin_prefetch(at + 192);
+            __builtin_prefetch(at + 256);
+            const Array<Ref<Component>>& parts = next->Components();
+            const Ref<Component>* data = parts.Data();
+            for (int32_t k = parts.Count() - 1; k >= 0; --k) {
+                const char* part = reinterpret_cast<const char*>(data[k].Get());
+                __builtin_prefetch(part);
+                __builtin_prefetch(part + 64);
+                __builtin_prefetch(part + 128);
+                __builtin_prefetch(part + 192);
+                __builtin_prefetch(part + 256);
+            }
         }
-        for (int32_t i = cell.more.Count() - 1; i >= 0; --i) {
-            Node* kid = cell.more[i];
-            const Vector at = kid->WorldPosition();
-            placed.Append({kid, at.x, at.y, at.z, kid->radius});
-        }
+        CollidePlaced(near[i], collider, from);
     }
-    placedStarts[cells] = placed.Count();
-    placedPass = pass;
 }
 
 void VoxelContainer::CollidePlaced(Node* kid, DiscreteCollider& collider, const Node* from) {

@@ -4,6 +4,7 @@
 
 #include "scene/ListContainer.h"
 #include "scene/VoxelGrid.h"
+#include "scene/VoxelPlaces.h"
 
 // A list container that also files its small kids into a loose uniform grid,
 // so that a ray cast tests only the kids of the cells the ray can reach (and
@@ -73,30 +74,28 @@ public:
     float radiusLimit = 10.0f;
 
 private:
-    // A filed kid's place and radius as a collision pass read them.
-    struct Placed {
-        Node* kid;
-        float x;
-        float y;
-        float z;
-        float radius;
-    };
+    // The kids gathered before they are collided.
+    static constexpr int32_t kNearBatch = 32;
 
     // Files the kid; a small kid that fits no cell counts as a change.
     void File(Node* kid);
     bool IsSmall(const Node* kid) const;
-    // Reads every filed kid's place for the pass, cell by cell in the order
-    // the pass meets them, unless they were read for it already.
-    void PlaceForPass(uint32_t pass);
     // Any change to the kids or their cells: read them again.
     void ForgetPlaces() { placedPass = 0; }
+    // A pass's walk over the kids of the cells from first to last (each
+    // axis's), through the places read for it.
+    void CollideNear(const Vector& centre, DiscreteCollider& collider, const Node* from, const int32_t first[3],
+                     const int32_t last[3]);
+    // The walk over the cells themselves, each kid read where it is.
+    void CollideCells(const Vector& centre, DiscreteCollider& collider, const Node* from, const int32_t first[3],
+                      const int32_t last[3]);
+    // Collides the kids in their order.
+    static void CollideFound(Node* const* near, int32_t count, DiscreteCollider& collider, const Node* from);
     // CollideKid's tests after the sphere's, which the kid has passed.
     static void CollidePlaced(Node* kid, DiscreteCollider& collider, const Node* from);
 
-    // The places, and where each cell's begin (one past the last cell: the
-    // end); read for the pass of that number (0 for none).
-    Array<Placed> placed;
-    Array<int32_t> placedStarts;
+    // The places read for the pass of that number (0 for none).
+    VoxelPlaces places;
     uint32_t placedPass = 0;
 };
 

@@ -476,6 +476,17 @@ TEST_F(PairColliders, ABoxMetAgainIsReadAsItStandsNow) {
     RecordingCollider apart{&CollisionTable2d()};
     apart.Pair(first, one, second, other);
     ExpectSameContacts(collider, apart);
+    // While the collider visits the node, its box is compared once; the
+    // other node holding it, met as the second of a pair, has it made afresh
+    // in between, and the node must still meet the ground as it stands.
+    collider.visit = 9;
+    for (int round = 0; round < 2; ++round) {
+        sameAsFresh(node, round ? "within a visit, after the other node" : "within a visit");
+        collider.contacts.clear();
+        collider.Pair(node, crate, twin, crate);
+        EXPECT_FALSE(collider.contacts.empty());
+    }
+    collider.visit = 0;
 }
 
 }  // namespace

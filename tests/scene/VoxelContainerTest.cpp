@@ -296,6 +296,16 @@ std::vector<MeetingNode*> AddMeetingKids(ListContainer* container, Meetings& met
     return nodes;
 }
 
+// A voxel container of such kids (in nodes), its grid built.
+Ref<VoxelContainer> GridOfMeetingKids(Meetings& met, int kids, std::mt19937& random, const Vector& extent,
+                                      int hugeEvery, float hugeRadius, std::vector<MeetingNode*>& nodes) {
+    Ref<VoxelContainer> container = new VoxelContainer();
+    nodes = AddMeetingKids(container, met, kids, random, extent, hugeEvery, hugeRadius);
+    LogCapture quiet;
+    Start(container);
+    return container;
+}
+
 TEST(VoxelCollision, TheGridMeetsTheSamePairsAsTheList) {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> along(-15.0f, 15.0f);
@@ -303,15 +313,10 @@ TEST(VoxelCollision, TheGridMeetsTheSamePairsAsTheList) {
     std::uniform_real_distribution<float> deep(-2.0f, 2.0f);
     for (const int kids : {50, 120, 300, 500}) {
         SCOPED_TRACE(kids);
-        Ref<VoxelContainer> container = new VoxelContainer();
         Meetings met;
+        std::vector<MeetingNode*> nodes;
         // Now and then one too large for any cell.
-        const std::vector<MeetingNode*> nodes =
-            AddMeetingKids(container, met, kids, random, {15.0f, 20.0f, 2.0f}, 23, 6.0f);
-        {
-            LogCapture quiet;
-            Start(container);
-        }
+        Ref<VoxelContainer> container = GridOfMeetingKids(met, kids, random, {15.0f, 20.0f, 2.0f}, 23, 6.0f, nodes);
         ASSERT_TRUE(container->IsBuilt());
         // Some move after the grid was built, some far out of it.
         for (int i = 0; i < kids; i += 3) {
@@ -345,6 +350,58 @@ TEST(VoxelCollision, TheGridMeetsTheSamePairsAsTheList) {
     }
 }
 
+// The body meets the container's kids outside a pass, then within the
+// pass: the same kids, in the same order. How many.
+size_t MeetBothWays(ListContainer* container, SilentCollider& collider, MeetingNode* moving, uint32_t pass,
+                    Meetings& met) {
+    collider.moving = moving;
+    collider.radius = moving->radius;
+    met.clear();
+    collider.pass = 0;
+    container->Collide(moving, collider, moving, nullptr, 0);
+    const Meetings walked = met;
+    met.clear();
+    collider.pass = pass;
+    container->Collide(moving, collider, moving, nullptr, 0);
+    EXPECT_EQ(walked, met) << pass;
+    return met.size();
+}
+
+// A pass parks each body once it has met the kids around it (it offers
+// itself to none of the bodies after it): the grid's pass, which reads the
+// kids' places and flags once, must bring each body the very kids, in the very
+// order, that its walk over the cells reading each kid as it stands does.
+TEST(VoxelCollision, APassMeetsTheSameKidsInTheSameOrderAsTheCellWalk) {
+    std::mt19937 random(5);
+    for (const int kids : {60, 400}) {
+        SCOPED_TRACE(kids);
+        Meetings met;
+        std::vector<MeetingNode*> nodes;
+        // Packed closely, so that each body reaches several kids.
+        Ref<VoxelContainer> container = GridOfMeetingKids(met, kids, random, {6.0f, 8.0f, 0.5f}, 29, 5.0f, nodes);
+        ASSERT_TRUE(container->IsBuilt());
+        SilentCollider collider;
+        collider.flagsMask = ComponentFlag::kSolid;
+        size_t total = 0;
+        for (const uint32_t pass : {40u, 41u}) {
+            for (int i = kids - 1; i >= 0; --i) {
+                MeetingNode* moving = nodes[i];
+                // Parked as the pass parks it; now and then swept first.
+                moving->flags = (moving->flags & ~ComponentFlag::kSolid) | ComponentFlag::kClimbSolid;
+                if (pass == 41u && i % 9 == 0) {
+                    MoveTo(moving, moving->WorldPosition() + Vector{0.6f, -0.3f, 0.0f});
+                }
+                total += MeetBothWays(container, collider, moving, pass, met);
+            }
+            for (MeetingNode* node : nodes) {
+                node->flags = (node->flags & ~ComponentFlag::kClimbSolid) | ComponentFlag::kSolid;
+            }
+        }
+        // Enough meetings that the comparison says something.
+        EXPECT_GT(total, static_cast<size_t>(kids));
+    }
+}
+
 // Within a pass the container sorts its kids by place once enough bodies
 // ask; each body must still meet the very kids the plain walk brings it, in
 // the walk's order, so the pass reports its pairs as it did. Some kids are
@@ -368,17 +425,7 @@ TEST(ListCollision, APassMeetsTheSameKidsInTheSameOrderAsThePlainWalk) {
                 if (pass == 6u && i % 7 == 0) {
                     MoveTo(moving, moving->WorldPosition() + Vector{1.1f, -0.6f, 0.0f});
                 }
-                collider.moving = moving;
-                collider.radius = moving->radius;
-                met.clear();
-                collider.pass = 0;
-                container->Collide(moving, collider, moving, nullptr, 0);
-                const Meetings walked = met;
-                met.clear();
-                collider.pass = pass;
-                container->Collide(moving, collider, moving, nullptr, 0);
-                ASSERT_EQ(walked, met) << pass << " " << i;
-                total += met.size();
+                total += MeetBothWays(container, collider, moving, pass, met);
             }
         }
         // Enough meetings that the comparison says something.
