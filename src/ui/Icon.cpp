@@ -18,8 +18,23 @@ PropertyInfo* maxInfo = nullptr;
 PropertyInfo* centreInfo = nullptr;
 PropertyInfo* colourInfo = nullptr;
 
+// A point of the texture stops this far out: a texture's pixels lie well
+// within it, and the extents made from points stay far inside 32 bits
+// whatever a damaged file gives.
+constexpr int32_t kMostPixels = 1 << 24;
+
 int32_t Nearest(float value) {
-    return static_cast<int32_t>(0.5f + value);
+    const float rounded = 0.5f + value;
+    // A coordinate past the texture's pixels many times over (one made for
+    // another texture) stops at the limit; not a number is none.
+    if (!(rounded > -static_cast<float>(kMostPixels))) {
+        return rounded != rounded ? 0 : -kMostPixels;
+    }
+    return rounded < static_cast<float>(kMostPixels) ? static_cast<int32_t>(rounded) : kMostPixels;
+}
+
+int32_t Within(int32_t value) {
+    return value < -kMostPixels ? -kMostPixels : value > kMostPixels ? kMostPixels : value;
 }
 
 }  // namespace
@@ -116,7 +131,8 @@ void Icon::SetProperty(const Property& handle, const void* value) {
         Widget::SetProperty(handle, value);
         return;
     }
-    const int32_t* point = static_cast<const int32_t*>(value);
+    const int32_t* given = static_cast<const int32_t*>(value);
+    const int32_t point[2] = {Within(given[0]), Within(given[1])};
     int32_t min[2];
     int32_t max[2];
     PixelCorners(min, max);

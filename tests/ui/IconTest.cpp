@@ -176,6 +176,32 @@ TEST(Icon, PixelPropertiesConvertWithTheTexturesSize) {
     EXPECT_EQ(0xFF8000FFu, icon->GetColour());
 }
 
+// Points no texture has (a damaged file's) stop at 16,777,216 pixels out,
+// so the margins made from them stay within 32 bits (they overflowed), and
+// a corner made for a larger texture stops there too.
+TEST(Icon, PixelPropertiesPastAnyTextureStopAtTheLimit) {
+    Ref<Icon> icon = new Icon();
+    const int32_t most = 1 << 24;
+    const int32_t min[2] = {INT32_MIN, 5};
+    const int32_t max[2] = {INT32_MAX, 15};
+    const int32_t centre[2] = {INT32_MAX, INT32_MIN};
+    Member(icon.Get(), "Min").Store(min, sizeof(min));
+    Member(icon.Get(), "Max").Store(max, sizeof(max));
+    Member(icon.Get(), "Centre").Store(centre, sizeof(centre));
+    ExpectMargins(*icon, 2 * most, -most - 5, 0, most + 15);
+    int32_t read[2] = {0, 0};
+    Member(icon.Get(), "Max").GetIntegers(read, 2);
+    EXPECT_EQ(most, read[0]);
+
+    Ref<Texture> texture = new Texture();
+    texture->Width = 4096;
+    texture->Height = 4096;
+    icon->SetTexture(texture.Get());
+    Member(icon.Get(), "Min").GetIntegers(read, 2);
+    EXPECT_EQ(-most, read[0]);
+    EXPECT_EQ(5 * 4096, read[1]);
+}
+
 TEST(Icon, DrawsFullScreenWithBars) {
     RecordingPainter painter(1000, 500);
     Ref<Icon> icon = new Icon();
