@@ -1,7 +1,6 @@
 #include "game/WobbleCourse.h"
 
 #include <cstdint>
-
 #include <cstring>
 #include <limits>
 #include <string>

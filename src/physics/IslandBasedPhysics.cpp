@@ -6,7 +6,7 @@
 #include "object/Clock.h"
 #include "physics/Contact.h"
 #include "physics/L2dRigidBody.h"
-#include "physics/Prefetch.h"
+#include "core/Prefetch.h"
 #include "scene/Constraint.h"
 #include "scene/Node.h"
 

@@ -5,7 +5,7 @@
 #include "geometry/CollisionTables.h"
 #include "physics/L2dContact.h"
 #include "physics/L2dSolver.h"
-#include "physics/Prefetch.h"
+#include "core/Prefetch.h"
 #include "physics/Substance.h"
 #include "scene/Node.h"
 #include "scene/Physics.h"

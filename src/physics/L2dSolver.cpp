@@ -8,7 +8,7 @@
 #include "physics/Field.h"
 #include "physics/L2dCollider.h"
 #include "physics/L2dRigidBody.h"
-#include "physics/Prefetch.h"
+#include "core/Prefetch.h"
 #include "physics/WorkingList.h"
 #include "scene/Constraint.h"
 

@@ -3,6 +3,7 @@
 #include <cfloat>
 
 #include "core/Console.h"
+#include "core/Prefetch.h"
 #include "core/RayQuery.h"
 #include "object/ClassOrder.h"
 #include "scene/DiscreteCollider.h"
@@ -177,8 +178,7 @@ void VoxelContainer::CollideNear(const Vector& centre, DiscreteCollider& collide
                     if (kid == from || !(places.Flags(i) & mask)) {
                         continue;
                     }
-                    __builtin_prefetch(kid);
-                    __builtin_prefetch(reinterpret_cast<const char*>(kid) + 64);
+                    Prefetch(kid, 2);
                     near[found++] = kid;
                     if (found == kNearBatch) {
                         CollideFound(near, found, collider, from);
@@ -214,19 +214,11 @@ void VoxelContainer::CollideFound(Node* const* near, int32_t count, DiscreteColl
             // The next kid's node has come in by now: ask for its parts and
             // its world matrix while this one is collided.
             const Node* next = near[i + 1];
-            const char* at = reinterpret_cast<const char*>(next);
-            __builtin_prefetch(at + 128);
-            __builtin_prefetch(at + 192);
-            __builtin_prefetch(at + 256);
+            Prefetch(reinterpret_cast<const char*>(next) + 128, 3);
             const Array<Ref<Component>>& parts = next->Components();
             const Ref<Component>* data = parts.Data();
             for (int32_t k = parts.Count() - 1; k >= 0; --k) {
-                const char* part = reinterpret_cast<const char*>(data[k].Get());
-                __builtin_prefetch(part);
-                __builtin_prefetch(part + 64);
-                __builtin_prefetch(part + 128);
-                __builtin_prefetch(part + 192);
-                __builtin_prefetch(part + 256);
+                Prefetch(data[k].Get(), 5);
             }
         }
         CollidePlaced(near[i], collider, from);

@@ -23,18 +23,14 @@ PropertyInfo* colourInfo = nullptr;
 // whatever a damaged file gives.
 constexpr int32_t kMostPixels = 1 << 24;
 
-int32_t Nearest(float value) {
-    const float rounded = 0.5f + value;
-    // A coordinate past the texture's pixels many times over (one made for
-    // another texture) stops at the limit; not a number is none.
-    if (!(rounded > -static_cast<float>(kMostPixels))) {
-        return rounded != rounded ? 0 : -kMostPixels;
-    }
-    return rounded < static_cast<float>(kMostPixels) ? static_cast<int32_t>(rounded) : kMostPixels;
-}
-
 int32_t Within(int32_t value) {
     return value < -kMostPixels ? -kMostPixels : value > kMostPixels ? kMostPixels : value;
+}
+
+// A coordinate past the texture's pixels many times over (one made for
+// another texture) stops at the limit; not a number is none.
+int32_t Nearest(float value) {
+    return Within(PixelOf(0.5f + value));
 }
 
 }  // namespace

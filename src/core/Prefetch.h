@@ -2,11 +2,12 @@
 
 #include <cstdint>
 
-// Asks for the cache lines of a record the walk will reach a few steps on.
-// The solver's walks go from list to record to record (constraints, their
-// ends, their bodies) in an order no hardware prefetcher can follow; asking
-// ahead overlaps the waits. A hint only: it changes no value, and an
-// address past the record's end is never read.
+// Asks for the cache lines of a record a walk will reach a few steps on.
+// The collision pass's and the solver's walks go from list to record to
+// record (kids and their parts, constraints, their ends, their bodies) in an
+// order no hardware prefetcher can follow; asking ahead overlaps the waits.
+// A hint only: it changes no value, and an address past the record's end is
+// never read.
 inline void Prefetch(const void* at, int32_t lines) {
     const char* const start = static_cast<const char*>(at);
     for (int32_t i = 0; i < lines; ++i) {
