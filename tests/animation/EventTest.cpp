@@ -160,3 +160,32 @@ TEST(Events, CopiesShareKeysAndTheLastReleasesTheEvents) {
     copy = nullptr;
     EXPECT_EQ(e.counters[0]->GetRefCount(), held - 1);
 }
+
+namespace {
+
+// An event that says when it is destroyed.
+class Mortal : public Component {
+public:
+    explicit Mortal(bool* gone_) : gone(gone_) {}
+    ~Mortal() override { *gone = true; }
+    bool* gone;
+};
+
+}  // namespace
+
+TEST(Events, SettingAnEventOverAnotherReleasesTheOld) {
+    Ref<EventStream> stream = new EventStream();
+    stream->Resize(1);
+    bool firstGone = false;
+    bool secondGone = false;
+    stream->SetEvent(0, new Mortal(&firstGone));
+    EXPECT_FALSE(firstGone);
+    Ref<Mortal> second = new Mortal(&secondGone);
+    stream->SetEvent(0, second.Get());
+    EXPECT_TRUE(firstGone);
+    EXPECT_EQ(stream->EventAt(0), second.Get());
+    EXPECT_EQ(second->GetRefCount(), 2);
+    stream = nullptr;
+    EXPECT_EQ(second->GetRefCount(), 1);
+    EXPECT_FALSE(secondGone);
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -303,17 +304,25 @@ TEST(WobbleCourseTest, HoleCountsPastTheLimitAreRefused) {
         holes.Resize(WobbleCourse::kMaxHoles + 1);
         EXPECT_EQ(log.Count("**ERR** WobbleCourse::SetProperty refusing 65537"), 1);
     }
-    EXPECT_EQ(course->holes.Count(), 3);
+    // Each refusal is asserted before the next, larger ask: a limit that
+    // let one through would go on to make records without end.
+    ASSERT_EQ(course->holes.Count(), 3);
     EXPECT_EQ(course->holes[0], first);
     // An index past the end makes records only while a stream is read, and
     // never past the limit.
     EXPECT_EQ(holes.Child(5).GetObject(), nullptr);
-    EXPECT_EQ(course->holes.Count(), 3);
-    ++LoadingDepth;
+    ASSERT_EQ(course->holes.Count(), 3);
+    // Records are made only while a stream is read: as if one were.
+    struct Reading {
+        Reading() { ++LoadingDepth; }
+        ~Reading() { --LoadingDepth; }
+    };
+    std::unique_ptr<Reading> reading(new Reading());
     EXPECT_EQ(holes.Child(WobbleCourse::kMaxHoles).GetObject(), nullptr);
+    ASSERT_EQ(course->holes.Count(), 3) << "a record made at the limit";
     EXPECT_EQ(holes.Child(INT32_MAX).GetObject(), nullptr);
     EXPECT_NE(holes.Child(4).GetObject(), nullptr);
-    --LoadingDepth;
+    reading.reset();
     EXPECT_EQ(course->holes.Count(), 5);
     EXPECT_EQ(course->holes[0], first);
 }

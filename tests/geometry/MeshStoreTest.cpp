@@ -364,3 +364,30 @@ TEST_F(MeshStore, DamagedMeshesAreRefusedAndTheNextObjectReads) {
         ExpectQuad(*next);
     }
 }
+
+// Positions read before the lists are merged fix the vertex count, so a
+// merged position can name the vertex one past them: the merge refuses the
+// first index past the vertices. The second list is of the older form (no
+// index positions of its own), whose merge would otherwise pass the index
+// on to the sections. (Coordinates read after a merge are placed through
+// the merged positions with a bound of their own, which no file reaches:
+// every merged position that passes the merge lies below the vertex count
+// they are placed in.)
+TEST_F(MeshStore, AMergedPositionEqualToTheVertexCountIsRefused) {
+    const std::string text =
+        "<Mesh id=\"0\"><Stream><Format>Position,UV0</Format><Index length=\"2\">0,1</Index></Stream>"
+        "<Data><Position length=\"9\">0,0,0,1,0,0,1,1,0</Position></Data>"
+        "<Topology><NumIndices>3</NumIndices><Section><TriIndex16>1</TriIndex16>"
+        "<Index length=\"3\">0,1,3</Index></Section></Topology><Name>Damaged</Name></Mesh>\n" +
+        std::string(kQuad);
+    LogCapture log;
+    Array<Ref<Object>> objects = ReadObjects(FileForm::kCog, text);
+    ASSERT_EQ(objects.Count(), 2);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{
+                               "**ERR** Mesh::Load refusing a damaged mesh: an index past the vertices of its list"});
+    const Mesh* damaged = FirstMesh(objects);
+    ASSERT_TRUE(damaged);
+    EXPECT_EQ(damaged->SectionCount(), 0);
+    ASSERT_TRUE(ObjectCast<Mesh>(objects[1].Get()));
+    ExpectQuad(*ObjectCast<Mesh>(objects[1].Get()));
+}

@@ -413,6 +413,53 @@ TEST_F(PairColliders, AnOutlineOfManyPointsCollidesAsAFewDo) {
     }
 }
 
+// A ball resting 0.1 deep in a slab whose outline carries extra points
+// along its far side: the contacts are the ball's, against the slab's top
+// edge, bit for bit whatever the slab's point count. 32 points is the most
+// an outline holds without spilling, 33 the fewest that spill; the slab's
+// edges are the ones the ball's points are measured against.
+TEST_F(PairColliders, ABallMeetsASlabOfAnyPointCountAlike) {
+    std::vector<RecordingCollider::Contact> first;
+    for (const int n : {4, 32, 33, 34}) {
+        SCOPED_TRACE(n);
+        collider.contacts.clear();
+        Polygon* slab = Solid(new Polygon());
+        slab->AddPoint({-5.0f, -1.0f});
+        slab->AddPoint({-5.0f, 0.0f});
+        slab->AddPoint({5.0f, 0.0f});
+        slab->AddPoint({5.0f, -1.0f});
+        for (int k = 1; k <= n - 4; ++k) {
+            slab->AddPoint({5.0f - 10.0f * static_cast<float>(k) / static_cast<float>(n - 3), -1.0f});
+        }
+        ASSERT_EQ(slab->Outline().Count(), n);
+        Polygon* ball = Solid(new Polygon());
+        for (int i = 0; i < 12; ++i) {
+            const float a = -6.2831853f * static_cast<float>(i) / 12.0f;
+            ball->AddPoint({0.5f * std::cos(a), 0.4f + 0.5f * std::sin(a)});
+        }
+        Ref<Node> nb = PlacedNode(ball, ZeroVector);
+        Ref<Node> ns = PlacedNode(slab, ZeroVector);
+        collider.Pair(nb, ball, ns, slab);
+        ASSERT_EQ(collider.contacts.size(), 3u);
+        for (const auto& c : collider.contacts) {
+            EXPECT_EQ(c.point.y, 0.0f);
+            EXPECT_EQ(c.normal.x, 0.0f);
+            EXPECT_GT(c.normal.y, 0.0f);
+        }
+        if (first.empty()) {
+            first = collider.contacts;
+            EXPECT_NEAR(first[0].depth + first[1].depth + first[2].depth, 0.1f + 2.0f * (0.5f * 0.8660254f - 0.4f),
+                        1e-5f);
+            continue;
+        }
+        for (size_t i = 0; i < first.size(); ++i) {
+            EXPECT_EQ(0, std::memcmp(&collider.contacts[i].point, &first[i].point, sizeof(Vector)));
+            EXPECT_EQ(0, std::memcmp(&collider.contacts[i].normal, &first[i].normal, sizeof(Vector)));
+            EXPECT_EQ(collider.contacts[i].depth, first[i].depth);
+        }
+    }
+}
+
 // A box never met before, of the given box's sizes and centre, on a node
 // placed exactly as the given node.
 Ref<Node> FreshBoxAt(const Node* placed, const Box& like, Box*& made) {

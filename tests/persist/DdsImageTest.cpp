@@ -244,6 +244,14 @@ TEST(DdsImage, PalettedPixelsCopyTheirEntries) {
     ASSERT_EQ(Decode(image, file.Encode()), DdsImage::kLoaded);
     EXPECT_EQ(image.GetLayout(), DdsImage::kFromPalette);
     EXPECT_EQ(Pixels(image), Bytes({1, 0, 0, 254, 2, 0, 0, 253, 15, 0, 0, 240}));
+    // Three four-bit pixels need two bytes: with one the third has none.
+    {
+        DdsFile cut = file;
+        cut.data.pop_back();
+        LogCapture log;
+        EXPECT_EQ(Decode(image, cut.Encode()), DdsImage::kFailed);
+        EXPECT_EQ(log.Count("--DBG-- Error loading DDS pixel data"), 1);
+    }
 
     file.formatFlags = DdsImage::kPalette8;
     file.data.assign(256 * 4, 0);

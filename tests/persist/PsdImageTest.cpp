@@ -133,6 +133,43 @@ TEST(PsdImage, ARepeatedRunThatOvershootsTheLastPlaneStopsAtItsEnd) {
     EXPECT_EQ(Pixels(image), Bytes({1, 5, 9, 2, 6, 9, 3, 7, 9, 4, 8, 9}));
 }
 
+// Planes past the pool's sizes fill their buffer exactly, up to the one
+// word every buffer holds past its capacity; a repeat that ran on 125 bytes
+// past the last plane would write past the buffer itself.
+TEST(PsdImage, ARepeatOvershootingPlanesThatFillTheirBufferStopsAtTheirEnd) {
+    PsdFile file = Planes(PsdImage::kRGB, 3, 0);
+    file.width = 32;
+    file.height = 64;
+    file.planes.clear();
+    Bytes bytes = file.Encode();
+    bytes.back() = 1;  // run-length
+    Append(bytes, Bytes(3 * 64 * 2, 0));
+    const int plane = 32 * 64;
+    // Red and green: sixteen repeats of 128 each.
+    for (uint8_t value : {1, 2}) {
+        for (int run = 0; run < plane / 128; ++run) {
+            Append(bytes, {129, value});
+        }
+    }
+    // Blue: 125 literal bytes, then repeats of 128, the last of which has
+    // room for 3.
+    bytes.push_back(124);
+    for (int k = 0; k < 125; ++k) {
+        bytes.push_back(static_cast<uint8_t>(100 + k % 50));
+    }
+    for (int run = 0; run < plane / 128; ++run) {
+        Append(bytes, {129, 9});
+    }
+    PsdImage image;
+    ASSERT_EQ(Decode(image, bytes), PsdImage::kLoaded);
+    const Bytes pixels = Pixels(image);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(3 * plane));
+    for (int k = 0; k < plane; ++k) {
+        const uint8_t blue = k < 125 ? static_cast<uint8_t>(100 + k % 50) : 9;
+        ASSERT_EQ(Bytes(pixels.begin() + 3 * k, pixels.begin() + 3 * k + 3), Bytes({1, 2, blue})) << k;
+    }
+}
+
 TEST(PsdImage, RunLengthDataThatEndsEarlyLeavesZeros) {
     Bytes bytes = Planes(PsdImage::kGreyscale, 1, 1).Encode();
     bytes.resize(bytes.size() - 3);  // the second row's run

@@ -157,6 +157,36 @@ TEST_F(ColliderTest, FrictionAndBouncinessAreProductsAndUprightBodiesScaleFricti
     EXPECT_FLOAT_EQ(contact->GetPoint(1)->frictionSoftness, 0.01f);
 }
 
+// Without the linked option a friction row is bounded by the friction
+// itself, both ways: a slide to the right is slowed just as one to the left.
+TEST_F(ColliderTest, UnlinkedFrictionSlowsASlideEitherWayAlike) {
+    float ends[2] = {0.0f, 0.0f};
+    for (int side = 0; side < 2; ++side) {
+        ReportingSolver* reporting = Reporting();
+        RecordingNode* body = RecordingBody();
+        RecordingNode* floor = Recorder({0.0f, -0.5f, 0.0f});
+        BodyOf(body)->physicsFlags |= PhysicsFlag::kAntiGrav;
+        BodyOf(body)->velocity.x = side == 0 ? 2.0f : -2.0f;
+        reporting->reports.push_back(
+            {body, floor, {0.0f, -0.5f, 0.0f}, kUp, 0.1f, Substance::Default(), Substance::Default()});
+        reporting->afterReports = [body] {
+            ContactPoint* point = const_cast<ContactPoint*>(ContactOf(body)->GetPoint(0));
+            point->options &= ~ContactOption::kLinkedFriction;
+        };
+        Tick(1.0f / 30.0f);
+        const std::vector<SolverRow> rows = RowsOf(ContactOf(body), 1.0f / 30.0f);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1].link, 0);
+        EXPECT_FLOAT_EQ(rows[1].lower, -1.0f);
+        EXPECT_FLOAT_EQ(rows[1].upper, 1.0f);
+        ends[side] = BodyOf(body)->velocity.x;
+        nodes.SetCount(0);
+    }
+    EXPECT_LT(ends[0], 2.0f);
+    EXPECT_GT(ends[0], 0.0f);
+    EXPECT_FLOAT_EQ(ends[1], -ends[0]);
+}
+
 // A platform moved by a motion gives what stands on it its surface speed as
 // the friction target, whichever order the pair is reported in.
 TEST_F(ColliderTest, APlatformMovedByAMotionCarriesWhatStandsOnIt) {

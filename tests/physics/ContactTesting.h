@@ -68,11 +68,16 @@ public:
                 collider.AddContact(r.a, r.b, r.point, r.normal, r.depth, r.substanceA, r.substanceB);
             }
         }
+        if (afterReports) {
+            afterReports();
+        }
         UpdateTemporalConstraints();
         IslandBasedPhysics::Step(seconds);
     }
 
     std::vector<Report> reports;
+    // Runs once the step's reports are in, before the rows are built.
+    std::function<void()> afterReports;
 };
 
 // The solver's tests with recording nodes and the log emptied.

@@ -383,12 +383,18 @@ public:
             *row = written[i];
             row->bodyA = bodyA ? bodyA->solverIndex : -1;
             row->bodyB = bodyB ? bodyB->solverIndex : -1;
+            if (placeB != kNoPlace) {
+                row->bodyB = placeB;
+            }
             row->force = &forces[i];
         }
     }
     void Recycle() override {}
     L2dRigidBody* bodyA = nullptr;
     L2dRigidBody* bodyB = nullptr;
+    // A place written for side B in place of body B's own, when set.
+    static constexpr int32_t kNoPlace = -2;
+    int32_t placeB = kNoPlace;
     Array<SolverRow> written;
     float forces[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 };
@@ -470,6 +476,42 @@ TEST_F(SolverTest, RowsMoveTheSidesTheyScaleWithinTheirBoundsOrTheLinkedForce) {
         writer->Expire(false);
         nodes.SetCount(0);
     }
+}
+
+// A side naming the place one past the island's bodies acts as the world:
+// the row moves its other body as a row against the world does, whatever
+// the solver's lists still hold past the island from a larger one.
+TEST_F(SolverTest, ASideOnePastTheIslandsBodiesActsAsTheWorld) {
+    L2dRigidBody* a = AddBody(ZeroVector, 1.0f);
+    L2dRigidBody* b = AddBody({5.0f, 0.0f, 0.0f}, 1.0f);
+    L2dRigidBody* c = AddBody({10.0f, 0.0f, 0.0f}, 1.0f);
+    for (L2dRigidBody* body : {a, b, c}) {
+        body->physicsFlags |= PhysicsFlag::kAntiGrav;
+    }
+    // One step with the three in one island, by rows that pull nothing.
+    Ref<RowWriter> ab = new RowWriter();
+    Ref<RowWriter> bc = new RowWriter();
+    for (RowWriter* writer : {ab.Get(), bc.Get()}) {
+        writer->stamp = solver->clock + 1000;
+        writer->written.Append(Row(1.0f, 0.0f, -1.0f, 0.0f, -kUnbounded, kUnbounded, 0, 0.0f));
+    }
+    ab->LinkEnds(a->owner, b->owner);
+    ab->bodyA = a;
+    ab->bodyB = b;
+    bc->LinkEnds(b->owner, c->owner);
+    bc->bodyA = b;
+    bc->bodyB = c;
+    Tick(0.1f);
+    ASSERT_EQ(a->velocity.x, 0.0f);
+    bc->Expire(false);
+    // A and B alone: the row's side B names place 2, the island's count.
+    ab->written[0] = Row(1.0f, 0.0f, -1.0f, 1.0f, -kUnbounded, kUnbounded, 0, 0.0f);
+    ab->placeB = 2;
+    Tick(0.1f);
+    EXPECT_NEAR(a->velocity.x, 1.0f, 2e-3f);
+    EXPECT_EQ(b->velocity.x, 0.0f);
+    EXPECT_EQ(c->velocity.x, 0.0f);
+    ab->Expire(false);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 
 #include "../geometry/MeshTesting.h"
@@ -125,6 +126,32 @@ TEST(SkinDeformer, EmptyGroupsLeaveTheirVertex) {
     deformer->ModifyMesh(mesh);
     EXPECT_EQ(VertexElement(*mesh, Format::kPositionElement, 0).y, 0.0f);
     EXPECT_NEAR(VertexElement(*mesh, Format::kPositionElement, 1).y, 3.0f, 1e-5f);
+}
+
+// A last group that counts more records than the table holds (a damaged
+// table) is passed over; the groups before it deform their vertices.
+TEST(SkinDeformer, ALastGroupCountingPastTheTableIsIgnored) {
+    Ref<Skeleton> skeleton = MakeSkeleton({-1});
+    Ref<Mesh> mesh = MakeMesh({{1.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, {3.0f, 0.0f, 0.0f}});
+    Ref<SkinDeformer> deformer = new SkinDeformer();
+    SetReferences(*deformer, {0});
+    AddGroups(*deformer, {{{0, 1.0f}}, {{0, 1.0f}}, {{0, 1.0f}}});
+    ASSERT_TRUE(deformer->Bind(skeleton));
+    mesh->AddComponent(deformer, true);
+    // The last group's count, one record from the table's end, made 2.
+    Array<uint8_t>& table = const_cast<Array<uint8_t>&>(deformer->Table());
+    const int32_t groupBytes = 4 + static_cast<int32_t>(sizeof(SkinInfluence));
+    ASSERT_EQ(table.Length(), 3 * groupBytes);
+    const int32_t two = 2;
+    std::memcpy(table.Data() + 2 * groupBytes, &two, sizeof(two));
+    skeleton->GetBone(0)->position = {0.0f, 3.0f, 0.0f};
+    skeleton->PoseRoots();
+    deformer->ModifyMesh(mesh);
+    EXPECT_NEAR(VertexElement(*mesh, Format::kPositionElement, 0).y, 3.0f, 1e-5f);
+    EXPECT_NEAR(VertexElement(*mesh, Format::kPositionElement, 1).y, 3.0f, 1e-5f);
+    const Vector last = VertexElement(*mesh, Format::kPositionElement, 2);
+    EXPECT_EQ(last.x, 3.0f);
+    EXPECT_EQ(last.y, 0.0f);
 }
 
 TEST(SkinDeformer, BindingByIndexAndByName) {

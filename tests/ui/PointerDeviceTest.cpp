@@ -59,6 +59,9 @@ TEST_F(PointerDevices, AMoveIsBroughtBackOnScreenByOneCorrection) {
         {"wrapped from the top", Mouse::kWrap, 0, -50, 10, 560},
         {"clamped right", 0, 5000, 0, 1023, 10},
         {"wrapped from the right", Mouse::kWrap, 1020, 0, 6, 10},
+        // (width, height) itself is the first place off the screen.
+        {"clamped at exactly the size", 0, 1014, 590, 1023, 599},
+        {"wrapped at exactly the size", Mouse::kWrap, 1014, 590, 0, 0},
     };
     for (const MoveCase& given : cases) {
         SCOPED_TRACE(given.what);

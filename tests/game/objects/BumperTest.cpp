@@ -132,16 +132,19 @@ TEST_F(BumperTest, ABlockVanishesAtTheCharactersFirstContactAndStaysForAnyOther)
     const int32_t kinds[] = {MessageIds::kTouching, MessageIds::kAbove, MessageIds::kBelow};
     for (const int32_t kind : kinds) {
         SCOPED_TRACE(kind);
-        // Held only by the world: it may go the moment it leaves.
-        Destructablock* block = new Destructablock();
-        Place(block, 4.0f, 0.0f);
-        const Ref<PointContact> byBall = new PointContact(ball, block, {0.0f, 1.0f, 0.0f}, 1);
-        EXPECT_EQ(Tell(block, ball, kind, byBall.Get()), 1);
-        EXPECT_EQ(Tell(block, ball, kContactReport, byBall.Get()), 0);
-        EXPECT_EQ(block->GetParent(), world.Get());
-        const Ref<PointContact> byTot = new PointContact(tot, block, {0.0f, 1.0f, 0.0f}, 1);
+        // Held by the test as well as the world, so that a block gone at
+        // the wrong contact fails the assertions rather than being read
+        // after it is freed.
+        const Ref<Destructablock> block = new Destructablock();
+        Place(block.Get(), 4.0f, 0.0f);
+        const Ref<PointContact> byBall = new PointContact(ball, block.Get(), {0.0f, 1.0f, 0.0f}, 1);
+        EXPECT_EQ(Tell(block.Get(), ball, kind, byBall.Get()), 1);
+        EXPECT_EQ(Tell(block.Get(), ball, kContactReport, byBall.Get()), 0);
+        ASSERT_EQ(block->GetParent(), world.Get());
+        const Ref<PointContact> byTot = new PointContact(tot, block.Get(), {0.0f, 1.0f, 0.0f}, 1);
         const int32_t kept = world->KidCount();
-        EXPECT_EQ(Tell(block, tot, kind, byTot.Get()), 1);
+        EXPECT_EQ(Tell(block.Get(), tot, kind, byTot.Get()), 1);
         EXPECT_EQ(world->KidCount(), kept - 1);
+        EXPECT_EQ(block->GetParent(), nullptr);
     }
 }
