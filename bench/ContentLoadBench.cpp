@@ -2,12 +2,14 @@
 // interface texture decoded into a texture's pixel memory (the upload to GL
 // is left out: it needs a context), the four fonts' descriptions read with
 // their pages, and the sixteen sounds decoded into sample buffers;
-// against libpng's simplified reader and libsndfile reading the same image
-// and sounds into memory. Both sides read the files from disk each time.
+// against libpng's simplified reader, pugixml and libsndfile reading the
+// same image, font descriptions with their page images, and sounds into
+// memory. Both sides read the same files from disk each time.
 // The module is the build's own: app/native/Resources next to the bench
 // program's folder (build the "content" target first).
 #include <benchmark/benchmark.h>
 #include <png.h>
+#include <pugixml.hpp>
 #include <sndfile.h>
 #include <unistd.h>
 
@@ -116,22 +118,44 @@ void BM_ContentLoad_Engine(benchmark::State& state) {
 }
 BENCHMARK(BM_ContentLoad_Engine)->Unit(benchmark::kMillisecond);
 
-void BM_ContentLoad_LibpngLibsndfile(benchmark::State& state) {
+// The image decoded into memory by libpng's simplified reader.
+bool DecodePng(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+    benchmark::DoNotOptimize(pixels.data());
+    return true;
+}
+
+void BM_ContentLoad_LibpngPugixmlLibsndfile(benchmark::State& state) {
     if (!ModuleBuilt(state)) {
         return;
     }
     const std::string module = ModuleFolder();
     for (auto _ : state) {
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&image, (module + "Textures/UI.png").c_str())) {
+        if (!DecodePng(module + "Textures/UI.png")) {
             state.SkipWithError("libpng could not read the atlas");
             return;
         }
-        image.format = PNG_FORMAT_RGBA;
-        std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-        png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
-        benchmark::DoNotOptimize(pixels.data());
+        for (const char* font : kFonts) {
+            pugi::xml_document description;
+            if (!description.load_file((module + "Fonts/" + font + ".fnt").c_str())) {
+                state.SkipWithError("pugixml could not read a font");
+                return;
+            }
+            for (const pugi::xml_node page : description.child("Font").child("Pages").children("Page")) {
+                if (!DecodePng(module + "Textures/" + page.attribute("File").value())) {
+                    state.SkipWithError("libpng could not read a font page");
+                    return;
+                }
+            }
+            benchmark::DoNotOptimize(description.first_child());
+        }
         for (const char* sound : kSounds) {
             SF_INFO info{};
             SNDFILE* file = sf_open((module + "Sounds/" + sound + ".wav").c_str(), SFM_READ, &info);
@@ -146,6 +170,6 @@ void BM_ContentLoad_LibpngLibsndfile(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_ContentLoad_LibpngLibsndfile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContentLoad_LibpngPugixmlLibsndfile)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -46,6 +46,10 @@ public:
 
     int32_t Size() const { return size; }
 
+    // The vertex in window pixels; false when it is behind the eye or
+    // cannot be read.
+    bool Window(int32_t index, float& px, float& py) const { return Project(index, px, py); }
+
     // The pixels of the triangle of the three vertices; 0 when it is culled,
     // behind the eye or the vertices cannot be read.
     double Triangle(int32_t a, int32_t b, int32_t c) const {
@@ -125,6 +129,17 @@ void __wrap_glDrawArrays(GLenum mode, GLint first, GLsizei count) {
             ++tally.sprites;
             const ScreenArea area;
             tally.spritePixels += area.Triangle(first, first + 1, first + 2) + area.Triangle(first + 2, first + 1, first + 3);
+            DrawTally::Quad quad = {};
+            bool seen = true;
+            for (int i = 0; i < 4; ++i) {
+                seen = area.Window(first + i, quad.x[i], quad.y[i]) && seen;
+            }
+            quad.blended = glIsEnabled(GL_BLEND) == GL_TRUE;
+            quad.textured = glIsEnabled(GL_TEXTURE_2D) == GL_TRUE;
+            quad.depthTested = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
+            if (seen) {
+                tally.spriteQuads.push_back(quad);
+            }
         } else {
             ++tally.otherDraws;
         }

@@ -1,15 +1,29 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // The GL draw calls the program makes while a tally is on, sorted as the
 // hand-written frame loop draws: the benchmark program is linked with
 // glDrawArrays and glDrawElements wrapped (bench/CMakeLists.txt), so every
 // draw of the engine and of the loop passes here. Off, a draw costs one test.
 struct DrawTally {
+    // A sprite's four corners in window pixels (y up), in strip order,
+    // clamped to the viewport as its pixels are counted, and how it was
+    // drawn.
+    struct Quad {
+        float x[4];
+        float y[4];
+        bool blended;
+        bool textured;
+        bool depthTested;
+    };
+
     // Quads drawn one to a call (a strip of four vertices): sprites, images
     // and filled rectangles.
     int32_t sprites = 0;
+    // Where each of them lay on the screen, in the order drawn.
+    std::vector<Quad> spriteQuads;
     // Indexed triangles in 3-D, a mesh or a batch of particles to a call.
     int32_t meshDraws = 0;
     int64_t meshTriangles = 0;

@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr int kGlyphs = FrameLoad().glyphs;
+const int kGlyphs = FrameLoad().glyphs;
 
 // What a frame shows, counted on the pixels read back: sprite orange, lit
 // mesh red (little blue: the background and the sprites carry plenty) and,

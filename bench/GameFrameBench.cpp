@@ -9,9 +9,10 @@
 // (app/native/Resources: build the "content" target first), in a runtime
 // folder of its own so that "data/User" starts empty.
 //
-// The peer is the hand-written GL loop (PlainFrame.h) drawing as many
-// sprites, meshes of as many triangles and glyphs as the game's frame draws,
-// counted by wrapping the GL draw calls over one frame (DrawTally.h). Both
+// The peer is the hand-written GL loop (PlainFrame.h) drawing the game's
+// sprites where and as large as the game's frame draws them, and as many
+// meshes of as many triangles and glyphs, counted by wrapping the GL draw
+// calls over one frame (DrawTally.h). Both
 // end the frame with glFinish. Reported per frame besides the wall time: the
 // main thread's own CPU time (main_cpu_ms; on a software rasteriser the
 // wall time is mostly the rasteriser's threads), the heap allocations and
@@ -420,14 +421,25 @@ bool CountScene(benchmark::State& state, Scene scene, DrawTally& tally) {
     return true;
 }
 
-// The loop's frame for the game's: as many sprites, meshes and glyphs, each
-// kind covering as many pixels (a sphere's lit front is a disc), as large a
-// share of the meshes textured as of the game's mesh pixels.
+// The loop's frame for the game's: the game's sprites where they lay on
+// the screen, at their sizes, blended, textured and depth-tested as the
+// game drew each; as many meshes and glyphs, each kind covering
+// as many pixels (a sphere's lit front is a disc), as large a share of the
+// meshes textured as of the game's mesh pixels.
 FrameLoad LoadOf(const DrawTally& tally) {
     FrameLoad load;
     load.sprites = tally.sprites;
     if (tally.sprites > 0) {
         load.spritePixels = std::max(1.0f, static_cast<float>(std::sqrt(tally.spritePixels / tally.sprites)));
+    }
+    for (const DrawTally::Quad& quad : tally.spriteQuads) {
+        ScreenQuad same;
+        std::copy(quad.x, quad.x + 4, same.x);
+        std::copy(quad.y, quad.y + 4, same.y);
+        same.blended = quad.blended;
+        same.textured = quad.textured;
+        same.depthTested = quad.depthTested;
+        load.spriteQuads.push_back(same);
     }
     load.meshes = tally.meshDraws;
     if (tally.meshDraws > 0) {

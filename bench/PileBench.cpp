@@ -222,7 +222,9 @@ void RunBox2d(benchmark::State& state) {
             b2BodyDef def;
             def.type = b2_dynamicBody;
             def.position.Set(p.x, p.y);
-            def.angle = p.angle;
+            // A turn about z by the engine's quaternion runs clockwise (y up), by
+            // Box2D's angle anticlockwise: the same pile takes the angle negated.
+            def.angle = -p.angle;
             b2PolygonShape shape;
             shape.SetAsBox(0.5f, 0.5f);
             fixture.shape = &shape;

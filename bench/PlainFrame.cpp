@@ -263,8 +263,12 @@ void PlainFrame::DrawSprites() {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glDisable(GL_ALPHA_TEST);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    const float uv[8] = {1, 0, 0, 0, 1, 1, 0, 1};
+    static const float uv[8] = {1, 0, 0, 0, 1, 1, 0, 1};
     glTexCoordPointer(2, GL_FLOAT, 0, uv);
+    if (!geometry.load.spriteQuads.empty()) {
+        DrawScreenSprites();
+        return;
+    }
     for (size_t i : order) {
         const FrameGeometry::Place& place = geometry.sprites[i];
         const float half = geometry.SpriteHalf(place);
@@ -274,6 +278,28 @@ void PlainFrame::DrawSprites() {
         glVertexPointer(3, GL_FLOAT, 0, corners);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     }
+}
+
+// The quads in window pixels, each a draw of its own, blended, textured and
+// depth-tested as each says; nearest of all, so every pixel passes the depth
+// test it makes.
+void PlainFrame::DrawScreenSprites() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrthof(0, kFrameWidth, 0, kFrameHeight, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    for (const ScreenQuad& quad : geometry.load.spriteQuads) {
+        (quad.blended ? glEnable : glDisable)(GL_BLEND);
+        (quad.textured ? glEnable : glDisable)(GL_TEXTURE_2D);
+        (quad.depthTested ? glEnable : glDisable)(GL_DEPTH_TEST);
+        const float corners[12] = {quad.x[0], quad.y[0], 0.9f, quad.x[1], quad.y[1], 0.9f,
+                                   quad.x[2], quad.y[2], 0.9f, quad.x[3], quad.y[3], 0.9f};
+        glVertexPointer(3, GL_FLOAT, 0, corners);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
 }
 
 void PlainFrame::DrawGlyphs() {

@@ -34,12 +34,26 @@ private:
     bool ready = false;
 };
 
+// A quad's four corners in window pixels (y up), in strip order, and
+// whether it is drawn blended, textured and depth-tested.
+struct ScreenQuad {
+    float x[4];
+    float y[4];
+    bool blended;
+    bool textured;
+    bool depthTested;
+};
+
 // How much a frame draws: sprites of a side in pixels, sphere meshes of
 // about meshTriangles each of a radius in world units (seen 12 units away:
 // 0.8 is 35 pixels), and glyphs of 10 by 16 pixels times glyphScale.
 struct FrameLoad {
     int32_t sprites = 1000;
     float spritePixels = 48.0f;
+    // When given, the sprites are these quads, drawn where they stand on
+    // the screen (in place of the count and side above): another frame's
+    // sprites again, at their own sizes.
+    std::vector<ScreenQuad> spriteQuads;
     int32_t meshes = 32;
     int32_t meshTriangles = 1024;
     float meshRadius = 0.8f;
@@ -102,6 +116,7 @@ public:
 private:
     void DrawMeshes();
     void DrawSprites();
+    void DrawScreenSprites();
     void DrawGlyphs();
 
     const FrameGeometry& geometry;

@@ -6,12 +6,21 @@
 // the same time step. Each benchmark iteration builds the scene afresh (not
 // timed) and times the 600 steps; the engine reports its mean sweeps per
 // island solved.
+//
+// Counters on both sides: ms_per_step, the thread's processor time per
+// step; awake_body_steps, the bodies awake after each step, summed over the
+// steps; us_per_awake_body_step, the processor time per awake body and step.
+// A scene that falls asleep sooner makes its average step cheap, so the
+// solvers' work is compared fairly only per awake body-step.
 #include <benchmark/benchmark.h>
 
 #include <box2d/box2d.h>
 
+#include <time.h>
+
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "core/CosineTable.h"
 #include "geometry/Box.h"
@@ -60,6 +69,26 @@ struct Piece {
 
 using Scene = std::vector<Piece>;
 
+double ThreadSeconds() {
+    timespec now = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// The processor time and the awake bodies of every timed run.
+struct Tally {
+    double seconds = 0.0;
+    int64_t runs = 0;
+    int64_t awakeBodySteps = 0;
+
+    void Report(benchmark::State& state) const {
+        state.counters["ms_per_step"] = runs ? 1000.0 * seconds / static_cast<double>(runs * kSteps) : 0.0;
+        state.counters["awake_body_steps"] = runs ? static_cast<double>(awakeBodySteps / runs) : 0.0;
+        state.counters["us_per_awake_body_step"] =
+            awakeBodySteps ? 1e6 * seconds / static_cast<double>(awakeBodySteps) : 0.0;
+    }
+};
+
 Scene Pyramid() {
     Scene scene;
     scene.push_back({0.0f, -0.5f, 30.0f, 0.5f, false, false});
@@ -89,6 +118,7 @@ void RunEngine(benchmark::State& state, const Scene& scene) {
     InitCosineTable();
     double sweeps = 0.0;
     double islands = 0.0;
+    Tally tally;
     for (auto _ : state) {
         state.PauseTiming();
         Ref<CountingSolver> solver = new CountingSolver();
@@ -125,6 +155,7 @@ void RunEngine(benchmark::State& state, const Scene& scene) {
                 bodies.Append(body);
             }
         }
+        const double began = ThreadSeconds();
         state.ResumeTiming();
         for (int step = 0; step < kSteps; ++step) {
             EngineClock()->Time += 16;
@@ -132,8 +163,13 @@ void RunEngine(benchmark::State& state, const Scene& scene) {
                 body->Update();
             }
             solver->Step(kStep);
+            for (const L2dRigidBody* body : bodies) {
+                tally.awakeBodySteps += body->HasPhysicsFlags(PhysicsFlag::kAwake) ? 1 : 0;
+            }
         }
         state.PauseTiming();
+        tally.seconds += ThreadSeconds() - began;
+        ++tally.runs;
         benchmark::DoNotOptimize(bodies[bodies.Count() - 1]->velocity.y);
         sweeps += solver->totalSweeps;
         islands += solver->islands;
@@ -144,13 +180,16 @@ void RunEngine(benchmark::State& state, const Scene& scene) {
         state.ResumeTiming();
     }
     state.counters["sweeps_per_island"] = islands > 0.0 ? sweeps / islands : 0.0;
+    tally.Report(state);
 }
 
 void RunBox2d(benchmark::State& state, const Scene& scene) {
+    Tally tally;
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<b2World> world(new b2World(b2Vec2(0.0f, -7.5f)));
         b2Body* lastBody = nullptr;
+        std::vector<const b2Body*> moving;
         for (const Piece& piece : scene) {
             b2BodyDef def;
             def.type = piece.moves ? b2_dynamicBody : b2_staticBody;
@@ -171,16 +210,26 @@ void RunBox2d(benchmark::State& state, const Scene& scene) {
             fixture.restitution = 0.0f;
             body->CreateFixture(&fixture);
             lastBody = body;
+            if (piece.moves) {
+                moving.push_back(body);
+            }
         }
+        const double began = ThreadSeconds();
         state.ResumeTiming();
         for (int step = 0; step < kSteps; ++step) {
             world->Step(kStep, 20, 3);
+            for (const b2Body* body : moving) {
+                tally.awakeBodySteps += body->IsAwake() ? 1 : 0;
+            }
         }
         state.PauseTiming();
+        tally.seconds += ThreadSeconds() - began;
+        ++tally.runs;
         benchmark::DoNotOptimize(lastBody->GetLinearVelocity().y);
         world.reset();
         state.ResumeTiming();
     }
+    tally.Report(state);
 }
 
 void EnginePyramid(benchmark::State& state) {
