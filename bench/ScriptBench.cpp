@@ -1,9 +1,12 @@
 // The script machine against Lua 5.4 on the same programs, compiled from
 // their text: a counting loop, a loop of Real arithmetic, a loop of command
 // calls, an iterative Fibonacci over locals, and reading and writing an
-// object's property by name (Lua through userdata with C accessors); and
-// parsing with compiling against Lua's loading of the same generated
-// program. Before timing, each program runs once in both languages and the
+// object's property by name (Lua through userdata with C accessors), an
+// Int[] filled in order (100,000 and 400,000 elements, timed per element as
+// well, so a fill that is not linear shows), a sieve of primes to 100,000
+// over an Int[] (a Lua table used as an array) and a String built by
+// appending numbers; and parsing with compiling against Lua's loading of the
+// same generated program. Before timing, each program runs once in both languages and the
 // two results must agree (but for the Real arithmetic: the script's Reals
 // are single precision and overflow where Lua's doubles do not).
 #include <benchmark/benchmark.h>
@@ -48,6 +51,11 @@ int32_t Result(VirtualMachine* machine) {
     return 0;
 }
 
+int32_t Length(VirtualMachine* machine) {
+    machine->PushInt(machine->PopString().Length());
+    return 0;
+}
+
 // The commands the programs call, registered once.
 void RegisterBenchCommands() {
     static bool registered = false;
@@ -56,6 +64,7 @@ void RegisterBenchCommands() {
         RegisterCommand(&Twice, "int Twice( int n)", false);
         RegisterCommand(&Note, "Note( int n)", false);
         RegisterCommand(&Result, "Result( int n)", false);
+        RegisterCommand(&Length, "int Length( String s)", false);
     }
 }
 
@@ -98,6 +107,13 @@ const char* const kScripts[] = {
     "while k < 40 {\nInt t = a + b\na = b\nb = t\nk = k + 1\n}\nr = a\nn = n + 1\n}\nResult(r)",
     "sane\nObject o = Counter\nInt i = 0\nwhile i < 100000 {\no.Count = o.Count + 1\ni = i + 1\n}\n"
     "Result(o.Count)",
+    "sane\nInt[] a\nInt i = 0\nwhile i < 100000 {\na[i] = i\ni = i + 1\n}\nResult(a[99999])",
+    "sane\nInt[] a\nInt i = 0\nwhile i < 400000 {\na[i] = i\ni = i + 1\n}\nResult(a[399999])",
+    // Every number is marked by stepping from its double: i * i overflows.
+    "sane\nInt n = 100000\nInt[] c\nInt k = 0\nwhile k <= n {\nc[k] = 0\nk = k + 1\n}\n"
+    "Int count = 0\nInt i = 2\nwhile i <= n {\nif c[i] == 0 {\ncount = count + 1\nInt j = i + i\n"
+    "while j <= n {\nc[j] = 1\nj = j + i\n}\n}\ni = i + 1\n}\nResult(count)",
+    "sane\nString s = \"\"\nInt i = 0\nwhile i < 10000 {\ns = s + i\ni = i + 1\n}\nResult(Length(s))",
 };
 
 VMCode* Compiled(const char* text, int32_t length) {
@@ -130,6 +146,12 @@ const char* const kLua[] = {
     "local r = 0 local n = 0 while n < 25000 do local a = 0 local b = 1 local k = 0 "
     "while k < 40 do local t = a + b a = b b = t k = k + 1 end r = a n = n + 1 end return r",
     "local o = counter local i = 0 while i < 100000 do o.Count = o.Count + 1 i = i + 1 end return o.Count",
+    "local a = {} local i = 0 while i < 100000 do a[i + 1] = i i = i + 1 end return a[100000]",
+    "local a = {} local i = 0 while i < 400000 do a[i + 1] = i i = i + 1 end return a[400000]",
+    "local n = 100000 local c = {} local k = 0 while k <= n do c[k + 1] = 0 k = k + 1 end "
+    "local count = 0 local i = 2 while i <= n do if c[i + 1] == 0 then count = count + 1 local j = i + i "
+    "while j <= n do c[j + 1] = 1 j = j + i end end i = i + 1 end return count",
+    "local s = \"\" local i = 0 while i < 10000 do s = s .. i i = i + 1 end return #s",
 };
 
 int LuaTwice(lua_State* lua) {
@@ -200,6 +222,12 @@ bool SameResults(int which, VMCode* code) {
     lua_close(lua);
     const int64_t ours = RunScriptOnce(code);
     return ours == theirs && ours >= 0;
+}
+
+// Time per element of a program over that many elements.
+void CountPerElement(benchmark::State& state, int64_t elements) {
+    state.counters["per_element"] = benchmark::Counter(
+        static_cast<double>(elements), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void RunMachine(benchmark::State& state, int which) {
@@ -352,6 +380,34 @@ void BM_ScriptPropertyByName(benchmark::State& state) {
 void BM_LuaPropertyByName(benchmark::State& state) {
     RunLua(state, 4);
 }
+void BM_ScriptArrayFill100k(benchmark::State& state) {
+    RunMachine(state, 5);
+    CountPerElement(state, 100000);
+}
+void BM_LuaArrayFill100k(benchmark::State& state) {
+    RunLua(state, 5);
+    CountPerElement(state, 100000);
+}
+void BM_ScriptArrayFill400k(benchmark::State& state) {
+    RunMachine(state, 6);
+    CountPerElement(state, 400000);
+}
+void BM_LuaArrayFill400k(benchmark::State& state) {
+    RunLua(state, 6);
+    CountPerElement(state, 400000);
+}
+void BM_ScriptSieve(benchmark::State& state) {
+    RunMachine(state, 7);
+}
+void BM_LuaSieve(benchmark::State& state) {
+    RunLua(state, 7);
+}
+void BM_ScriptStringBuilding(benchmark::State& state) {
+    RunMachine(state, 8);
+}
+void BM_LuaStringBuilding(benchmark::State& state) {
+    RunLua(state, 8);
+}
 
 }  // namespace
 
@@ -365,5 +421,13 @@ BENCHMARK(BM_ScriptFibonacci)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LuaFibonacci)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScriptPropertyByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LuaPropertyByName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptArrayFill100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuaArrayFill100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptArrayFill400k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuaArrayFill400k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptSieve)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuaSieve)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptStringBuilding)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuaStringBuilding)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScriptParseAndCompile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LuaLoad)->Unit(benchmark::kMicrosecond);

@@ -16,8 +16,8 @@
 namespace {
 
 // "sane" lifts the instruction budget for the rest of the slice, as scripts
-// are meant to be able to: a loop after it runs for billions of
-// instructions, which is no fault of the reader.
+// are meant to be able to: a loop after it runs until the program is asked
+// to quit, which is no fault of the reader.
 bool LiftsTheBudget(const uint8_t* data, size_t size) {
     for (size_t i = 0; i + 4 <= size; ++i) {
         if ((data[i] | 32) == 's' && (data[i + 1] | 32) == 'a' && (data[i + 2] | 32) == 'n' &&

@@ -47,6 +47,7 @@ public:
     void Frame(int32_t elapsed);
     void QueueFrames(int32_t count, int32_t elapsed);
     void RequestExit() override { exitRequested = true; }
+    bool QuitRequested() override { return exitRequested; }
     int32_t FramesDrawn() const { return framesDrawn; }
     void SetMicroseconds(uint64_t now) { microseconds = now; }
 

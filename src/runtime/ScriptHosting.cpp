@@ -47,6 +47,11 @@ void RuntimeScriptHost::RequestExit() {
     }
 }
 
+bool RuntimeScriptHost::QuitRequested() {
+    System* system = CurrentSystem();
+    return system && system->QuitRequested();
+}
+
 int32_t RuntimeScriptHost::DisplayModeCount() {
     System* system = CurrentSystem();
     int32_t count = 0;

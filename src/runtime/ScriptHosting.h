@@ -13,6 +13,7 @@ public:
     Ref<Object> Load(const String& name, Node* parent) override;
     void Save(const String& name, Object* root, bool full) override;
     void RequestExit() override;
+    bool QuitRequested() override;
     int32_t DisplayModeCount() override;
     bool DisplayModeAt(int32_t index, int32_t& width, int32_t& height, String& name) override;
     int32_t CurrentDisplayMode() override;

@@ -83,6 +83,9 @@ public:
     // Asks the frame loop to return once the current frame is done; the
     // shut-down then follows in Main, outside any frame.
     virtual void RequestExit() = 0;
+    // Whether the application has been asked to end and the frame loop has
+    // not yet seen it: for a script running without limit inside a frame.
+    virtual bool QuitRequested() { return false; }
     // Draws one frame, firing "Render" when asked; false when nothing drew.
     virtual bool Draw(bool fireRender);
     // The engine's shut-down. The world, camera, game and System stay alive

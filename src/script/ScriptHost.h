@@ -34,6 +34,10 @@ public:
     // Asks the application to end its main loop; the shut-down follows
     // once the loop has returned.
     virtual void RequestExit() {}
+    // Whether the application has been asked to end (a signal, the window's
+    // close, the Exit command). A script running without limit looks here
+    // now and then, since the main loop cannot see a quit while it runs.
+    virtual bool QuitRequested() { return false; }
 
     // The display modes in the System's order.
     virtual int32_t DisplayModeCount() { return 0; }

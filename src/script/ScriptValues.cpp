@@ -28,6 +28,16 @@ String TakeString(uint32_t word) {
     return text;
 }
 
+ByteBuffer* GrownArray(int32_t length, int32_t needed) {
+    // The callers keep needed within kMaxElements of the widest element,
+    // far below the buffers' bound; the doubling gives way near it.
+    const int64_t doubled = static_cast<int64_t>(length) * 2;
+    const int32_t capacity = doubled > needed && doubled < ByteBuffer::kMaxSize ? static_cast<int32_t>(doubled) : needed;
+    ByteBuffer* grown = ByteBuffer::Allocate(capacity, false);
+    std::memset(grown->Data() + length, 0, static_cast<size_t>(needed - length));
+    return grown;
+}
+
 namespace {
 
 float RealAt(const uint8_t* p) {

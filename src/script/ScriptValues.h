@@ -24,6 +24,12 @@ uint32_t HoldString(const String& text);
 // A String taken from a word that owned a reference (the word gives it up).
 String TakeString(uint32_t word);
 
+// A new buffer (no reference taken) for an array of length bytes that
+// grows to needed: room for at least twice the length, so that an array
+// filled in order is copied a bounded number of times per element. The
+// caller copies the old bytes; those from the length up to needed read 0.
+ByteBuffer* GrownArray(int32_t length, int32_t needed);
+
 // The texts of the machine's arrays: "{ " then every element's text and ", ",
 // then "}"; Empty for a null array.
 String ArrayText(ByteBuffer* buffer, int32_t arrayType);

@@ -7,6 +7,7 @@
 #include "object/ClassOrder.h"
 #include "object/Property.h"
 #include "scene/DelayedMessage.h"
+#include "script/ScriptHost.h"
 #include "script/ScriptTimer.h"
 #include "script/ScriptTypes.h"
 #include "script/ScriptValues.h"
@@ -116,6 +117,20 @@ void VirtualMachine::Terminate(const char* what) {
 
 void VirtualMachine::Terminate(const String& what) {
     Log() << "**ERR** " << what << " - terminating script execution" << EndLine;
+    Abandon();
+}
+
+bool VirtualMachine::EndForQuit() {
+    ScriptHost* host = ScriptHost::Installed();
+    if (!host || !host->QuitRequested()) {
+        return false;
+    }
+    Log() << "++LOG++ " << "Quit requested - ending a script running without limit" << EndLine;
+    Abandon();
+    return true;
+}
+
+void VirtualMachine::Abandon() {
     ReleaseStack(1);
     keptObjects.Clear();
     ip = -1;

@@ -38,6 +38,9 @@ public:
     static constexpr int32_t kStackBytes = 2048;
     static constexpr int32_t kStackWords = kStackBytes / 4;
     static constexpr int32_t kBudget = 100000;
+    // Instructions a script without limit ("sane") runs between looks for a
+    // quit request: about a millisecond of a tight loop.
+    static constexpr int32_t kQuitLookInterval = 1 << 20;
     static constexpr int32_t kMaxHandlers = 8;
     static constexpr int32_t kMaxWaits = kMaxHandlers + 1;
     // Elements StoreElem4 may grow an array to.
@@ -219,6 +222,12 @@ protected:
     bool RunHandler(int32_t entry, Message* message);
     void SetEvents(uint32_t at);
     void EndScript();
+    // Ends the script without a word: the stack's values are released, the
+    // caller told.
+    void Abandon();
+    // Whether the application has been asked to quit; a script running
+    // without limit then ends (logged), so that the main loop gets back.
+    bool EndForQuit();
 
     // Stack access for the slow instructions: each checks and terminates.
     bool Need(int32_t words);

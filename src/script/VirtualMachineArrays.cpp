@@ -115,7 +115,7 @@ ByteBuffer* VirtualMachine::ResizeDeclared(const PropertyInfo* array, int32_t co
         if (!buffer || buffer->Capacity() < needed) {
             // As StoreElem4 grows: the grown array is the slot's own, other
             // holders keep the old buffer (and their references to it).
-            ByteBuffer* grown = ByteBuffer::Allocate(needed, true);
+            ByteBuffer* grown = ScriptValues::GrownArray(length, needed);
             grown->AddRef();
             if (buffer) {
                 std::memcpy(grown->Data(), buffer->Data(), static_cast<size_t>(length));

@@ -80,7 +80,7 @@ int32_t VirtualMachine::StoreElem4(int32_t at) {
         if (!buffer || buffer->Capacity() < needed) {
             // The grown array is the variable's own; other holders keep the
             // old buffer.
-            ByteBuffer* grown = ByteBuffer::Allocate(needed, true);
+            ByteBuffer* grown = ScriptValues::GrownArray(length, needed);
             grown->AddRef();
             if (buffer) {
                 std::memcpy(grown->Data(), buffer->Data(), static_cast<size_t>(length));

@@ -49,7 +49,7 @@ ByteBuffer* RoomForOne(uint32_t& word) {
     if (buffer && buffer->Capacity() >= length + 4) {
         return buffer;
     }
-    ByteBuffer* grown = ByteBuffer::Allocate(length * 2 + 16, true);
+    ByteBuffer* grown = ScriptValues::GrownArray(length, length + 4);
     grown->AddRef();
     if (buffer) {
         std::memcpy(grown->Data(), buffer->Data(), static_cast<size_t>(length));

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 
+#include "core/ByteBuffer.h"
 #include "core/FloatBits.h"
 #include "core/Console.h"
 #include "script/ScriptTypes.h"
@@ -84,6 +85,8 @@ void VirtualMachine::RunSlice() {
     // Where the globals end (a running handler's frame).
     intptr_t g = GlobalLimit();
     int32_t left = kBudget;
+    // Set by Unlimit: the budget then only paces the looks for a quit.
+    bool unlimited = false;
     uint32_t op = 0;
 
     // One dispatch per instruction: a table of the instructions' labels.
@@ -93,10 +96,10 @@ void VirtualMachine::RunSlice() {
         SLOW(kReturn), FAST(kJump), FAST(kJumpIfFalse), FAST(kJumpIfTrue), FAST(kJumpIfFalseKeep),
         FAST(kJumpIfTrueKeep), SLOW(kSwitch), FAST(kCallNative), SLOW(kCallBlocking), SLOW(kYield),
         SLOW(kEndInit), FAST(kUnwind), FAST(kUnlimit), FAST(kPushZero), SLOW(kPushObject),
-        FAST(kPushInt), SLOW(kPushString), FAST(kPushVar4), SLOW(kPushElem4), SLOW(kPushVarRef),
+        FAST(kPushInt), SLOW(kPushString), FAST(kPushVar4), FAST(kPushElem4), SLOW(kPushVarRef),
         SLOW(kPushElemRef), SLOW(kPropertyToObject), SLOW(kPropertyToString), SLOW(kPushVar12), SLOW(kPushElem12),
         SLOW(kPropertyToVector), SLOW(kPropertyToReal), SLOW(kPropertyToInt), SLOW(kPushVar16), SLOW(kPushElem16),
-        FAST(kStoreVar4), SLOW(kStoreElem4), SLOW(kStoreVarRef), SLOW(kStoreVarStringArray), SLOW(kStoreElemRef),
+        FAST(kStoreVar4), FAST(kStoreElem4), SLOW(kStoreVarRef), SLOW(kStoreVarStringArray), SLOW(kStoreElemRef),
         SLOW(kSetPropertyObject), SLOW(kSetPropertyString), SLOW(kStoreVar12), SLOW(kStoreElem12),
         SLOW(kSetPropertyVector), SLOW(kSetPropertyReal), SLOW(kSetPropertyInt), SLOW(kStoreVar16),
         SLOW(kStoreElem16), SLOW(kSetPropertyQuaternion), SLOW(kAssignProperty), SLOW(kDeclareProperty),
@@ -232,7 +235,11 @@ kUnwind: {
     goto slow;
 }
 kUnlimit:
-    left = INT_MAX;
+    // A "sane" inside the loop must not put the next look off for ever.
+    if (!unlimited) {
+        unlimited = true;
+        left = kQuitLookInterval;
+    }
     NEXT();
 kPushZero:
     ROOM(1);
@@ -307,6 +314,24 @@ kPushVar4: {
             pc += 3;
             NEXT();
         }
+    } else if (pc[0] == Op::kPushVar4 && pc[2] == Op::kGreaterInt &&
+               (pc[3] == Op::kJumpIfFalse || pc[3] == Op::kJumpIfTrue) && left > 4 && t + 2 <= kStackWords) {
+        // "x <= y" and the branch on it, as a loop's test over two
+        // variables is written.
+        const int32_t from = static_cast<int32_t>(pc[1]);
+        const intptr_t j = from >= 0 ? from >> 2 : t + 1 + (from >> 2);
+        if (!(from & 3) && static_cast<uintptr_t>(j) < static_cast<uintptr_t>(from >= 0 && g < t + 1 ? g : t + 1)) {
+            const uint32_t w = j == t ? v : s[j];
+            const bool jumpIfTrue = pc[3] == Op::kJumpIfTrue;
+            left -= 3;
+            pc += 4;
+            if ((static_cast<int32_t>(v) > static_cast<int32_t>(w)) == jumpIfTrue) {
+                JUMP();
+            } else {
+                ++pc;
+            }
+            NEXT();
+        }
     }
     tag[t] = 0;
     s[t++] = v;
@@ -334,6 +359,52 @@ kStoreVar4: {
     }
     s[i] = v;
     NEXT();
+}
+kPushElem4: {
+    // An element inside its array, read at once; the rest (a null array, an
+    // index outside it) goes the slow way, which ends the script.
+    NEED(1);
+    const intptr_t u = t - 1;
+    const int32_t o = static_cast<int32_t>(*pc);
+    const intptr_t i = o >= 0 ? o >> 2 : u + (o >> 2);
+    if (!(o & 3) && static_cast<uintptr_t>(i) < static_cast<uintptr_t>(o >= 0 && g < u ? g : u)) {
+        if (const ByteBuffer* b = ScriptHandles::GetBuffer(s[i])) {
+            const uint32_t index = s[u];
+            if (index < static_cast<uint32_t>(b->Length()) / 4) {
+                std::memcpy(&s[u], b->Data() + index * 4, 4);
+                ++pc;
+                NEXT();
+            }
+        }
+    }
+    goto slow;
+}
+kStoreElem4: {
+    // An element inside its array's room, written at once (the array
+    // lengthened to it, as StoreElem4 does); a new room goes the slow way.
+    NEED(2);
+    const intptr_t u = t - 2;
+    const int32_t o = static_cast<int32_t>(*pc);
+    const intptr_t i = o >= 0 ? o >> 2 : u + (o >> 2);
+    if (!(o & 3) && static_cast<uintptr_t>(i) < static_cast<uintptr_t>(o >= 0 && g < u ? g : u)) {
+        if (ByteBuffer* b = ScriptHandles::GetBuffer(s[i])) {
+            const uint32_t index = s[u + 1];
+            const uint32_t length = static_cast<uint32_t>(b->Length());
+            if (index < length / 4 ||
+                (index < static_cast<uint32_t>(kMaxElements) && b->Capacity() > 0 &&
+                 (index + 1) * 4 <= static_cast<uint32_t>(b->Capacity()))) {
+                if (index * 4 >= length) {
+                    std::memset(b->Data() + length, 0, index * 4 - length);
+                    b->SetLength(static_cast<int32_t>(index + 1) * 4);
+                }
+                std::memcpy(b->Data() + index * 4, &s[u], 4);
+                t = u;
+                ++pc;
+                NEXT();
+            }
+        }
+    }
+    goto slow;
 }
 kNot:
     NEED(1);
@@ -416,12 +487,22 @@ slow:
         goto badOffset;
     }
     if (op == Op::kReturn) {
+        unlimited = false;
         left = kBudget;
     }
     NEXT();
 
 outOfBudget:
     SAVE();
+    if (unlimited) {
+        // Nothing else runs while this loop does: a quit must reach it here.
+        if (EndForQuit()) {
+            return;
+        }
+        LOAD();
+        left = kQuitLookInterval;
+        FETCH();
+    }
     Log() << "**ERR** " << "Suspending script after exceeding max unblocked opcodes" << EndLine;
     return;
 badOffset:

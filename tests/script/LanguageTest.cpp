@@ -360,3 +360,65 @@ TEST_F(Language, AnIfWhosePartFailsStillCompilesAndKeepsTheStackAlike) {
 }
 
 }  // namespace
+
+// Arrays filled in order grow their room in steps: every element written
+// survives each step, and an Object[] holds one reference per element
+// across them. 3,000 elements pass four steps of room.
+TEST_F(Language, ArraysFilledInOrderKeepEveryElementAcrossTheirGrowth) {
+    Ref<Counted> thing = new Counted();
+    RegisterGlobal(thing, String::Wrap("FillThing"));
+    struct Case {
+        const char* fill;
+        int32_t type;
+    };
+    const Case cases[] = {
+        {"Int[] a\nInt i = 0\nwhile i < 3000 {\na[i] = i * 3\ni = i + 1\n}", ScriptType::kIntArray},
+        {"Real[] a\nInt i = 0\nwhile i < 3000 {\na[i] = i\ni = i + 1\n}", ScriptType::kRealArray},
+        {"Object[] a\nObject o = \"FillThing\"\nInt i = 0\nwhile i < 3000 {\na = a + o\ni = i + 1\n}",
+         ScriptType::kObjectArray},
+    };
+    for (const Case& k : cases) {
+        const int before = thing->GetRefCount();
+        LogCapture log;
+        VirtualMachine* m = Hold(k.fill);
+        ASSERT_NE(m, nullptr) << k.fill;
+        const ByteBuffer* array = ScriptHandles::GetBuffer(m->StackWord(1));
+        ASSERT_NE(array, nullptr) << k.fill;
+        ASSERT_EQ(array->Length(), 3000 * 4) << k.fill;
+        int32_t wrong = 0;
+        for (int32_t i = 0; i < 3000; ++i) {
+            uint32_t word = 0;
+            std::memcpy(&word, array->Data() + i * 4, 4);
+            float real = 0.0f;
+            std::memcpy(&real, &word, 4);
+            const bool right = k.type == ScriptType::kIntArray    ? word == static_cast<uint32_t>(i * 3)
+                               : k.type == ScriptType::kRealArray ? real == static_cast<float>(i)
+                                                                  : ScriptHandles::GetObject(word) == thing.Get();
+            wrong += right ? 0 : 1;
+        }
+        EXPECT_EQ(wrong, 0) << k.fill;
+        if (k.type == ScriptType::kObjectArray) {
+            // The array's 3,000 and the variable's one.
+            EXPECT_EQ(thing->GetRefCount(), before + 3001);
+        }
+        EXPECT_EQ(log.Count("**ERR** "), 1) << k.fill << ::testing::PrintToString(log.Lines());
+        m->Finish();
+        machines.clear();
+        EXPECT_EQ(thing->GetRefCount(), before) << k.fill;
+    }
+    UnregisterGlobal(thing, String());
+
+    // A store past the end within the room leaves zeros between, though the
+    // room is a block the fills above gave back with their values in it.
+    VirtualMachine* m = Hold("Int[] a\na[1] = 5\na[40] = 7");
+    ASSERT_NE(m, nullptr);
+    const ByteBuffer* array = ScriptHandles::GetBuffer(m->StackWord(1));
+    ASSERT_NE(array, nullptr);
+    ASSERT_EQ(array->Length(), 41 * 4);
+    std::vector<int32_t> elements(41);
+    std::memcpy(elements.data(), array->Data(), 41 * 4);
+    std::vector<int32_t> expected(41, 0);
+    expected[1] = 5;
+    expected[40] = 7;
+    EXPECT_EQ(elements, expected);
+}

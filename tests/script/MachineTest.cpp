@@ -5,6 +5,7 @@
 #include "object/Clock.h"
 #include "object/Property.h"
 #include "scene/Node.h"
+#include "script/ScriptHost.h"
 
 namespace {
 
@@ -86,6 +87,49 @@ TEST_F(Machine, UnlimitLetsALongLoopFinishInOneSlice) {
     EXPECT_EQ(Notes(), std::vector<int32_t>{300000});
     EXPECT_EQ(log.Lines(), std::vector<std::string>{});
     EXPECT_TRUE(machine->IsEnded());
+}
+
+// A host asked to quit once a script has looked a few times.
+class QuittingHost : public ScriptHost {
+public:
+    bool QuitRequested() override { return ++looks >= 3; }
+    int32_t looks = 0;
+};
+
+// Counts the ends of scripts it is told about.
+class EndCounter : public Object {
+public:
+    int32_t Receive(Message* message) override {
+        ends += message->id == MessageIds::kOperationComplete ? 1 : 0;
+        return 1;
+    }
+    int32_t ends = 0;
+};
+
+// Nothing but a quit can end these loops: the script ends, its values are
+// released and its caller told, so the program can get back to its loop.
+TEST_F(Machine, AQuitRequestEndsAScriptRunningWithoutLimit) {
+    // "sane" inside the loop must not put off the look for ever.
+    for (const char* text : {"Object o = \"QuitHeld\"\nwhile 1 sane", "Object o = \"QuitHeld\"\nsane\nwhile 1 { }"}) {
+        Counted::Gone() = 0;
+        Ref<Object> held = new Counted();
+        RegisterGlobal(held, String::Wrap("QuitHeld"));
+        Ref<EndCounter> caller = new EndCounter();
+        QuittingHost host;
+        ScriptHost::Install(&host);
+        LogCapture log;
+        Ref<VirtualMachine> machine = VirtualMachine::RunText(text, 0, caller, 8);
+        ASSERT_TRUE(machine) << text;
+        EXPECT_EQ(host.looks, 3) << text;
+        EXPECT_TRUE(machine->IsEnded()) << text;
+        EXPECT_FALSE(machine->HasCode()) << text;
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{"++LOG++ Quit requested - ending a script running without limit"})
+            << text;
+        EXPECT_EQ(caller->ends, 1) << text;
+        UnregisterGlobal(held, String());
+        held = nullptr;
+        EXPECT_EQ(Counted::Gone(), 1) << text;
+    }
 }
 
 TEST_F(Machine, AStreamOfMessagesRunsThePlusHandlerOnceAndTheMinusHandlerAfterItStops) {

@@ -256,6 +256,31 @@ TEST_F(Properties, DeclaredArraysAreServedElementByElementToTheEngine) {
     machine->Finish();
 }
 
+// A shrunk array keeps its room; growing into it again must not bring back
+// what the shrink dropped.
+TEST_F(Properties, ADeclaredArrayShrunkAndGrownAgainReadsZeroPastWhatItKept) {
+    Ref<VirtualMachine> machine = StartDeclaringArrays();
+    const Property points = Property::ForObject(machine).Find(String::Wrap("Points"));
+    for (int32_t i = 0; i < 2000; ++i) {
+        points.Child(i).SetVector(Vector{static_cast<float>(i), 1.0f, 2.0f});
+    }
+    ASSERT_EQ(points.Count(), 2000);
+    points.Resize(5);
+    points.Child(1999).SetVector(Vector{-1.0f, -2.0f, -3.0f});
+    ASSERT_EQ(points.Count(), 2000);
+    int32_t kept = 0;
+    int32_t zero = 0;
+    for (int32_t i = 0; i < 1999; ++i) {
+        const Vector v = points.Child(i).GetVector();
+        kept += i < 5 && v.x == static_cast<float>(i) && v.z == 2.0f ? 1 : 0;
+        zero += i >= 5 && v.x == 0.0f && v.y == 0.0f && v.z == 0.0f ? 1 : 0;
+    }
+    EXPECT_EQ(kept, 5);
+    EXPECT_EQ(zero, 1994);
+    EXPECT_EQ(points.Child(1999).GetVector().y, -2.0f);
+    machine->Finish();
+}
+
 TEST_F(Properties, AnotherScriptReadsIndexesAndWritesDeclaredArrays) {
     Ref<VirtualMachine> owner = StartDeclaringArrays();
     Notes().clear();

@@ -295,6 +295,25 @@ void Blackberry::RequestExit() {
     exitRequested = true;
 }
 
+bool Blackberry::QuitRequested() {
+    if (exitRequested) {
+        return true;
+    }
+    if (!videoStarted) {
+        return false;
+    }
+    // The wall clock: a test's pass clock stands still inside a frame.
+    const uint32_t now = SDL_GetTicks();
+    if (now - lastQuitLook < kQuitLookPeriod) {
+        return false;
+    }
+    lastQuitLook = now;
+    // Pumping queues the window's events (and a signal's quit) without
+    // handling any: the loop still drains them in order.
+    SDL_PumpEvents();
+    return SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
+}
+
 bool Blackberry::Draw(bool fireRender) {
     if (fireRender) {
         FireRender();
@@ -368,7 +387,8 @@ int32_t Blackberry::Update(uint32_t now) {
 }
 
 void Blackberry::MainLoop() {
-    exitRequested = false;
+    // An exit asked for during start-up (a content script's Exit) stands:
+    // the loop then ends before its first pass.
     if (passClock) {
         return;
     }

@@ -106,6 +106,11 @@ public:
     // frame never waits on the wall clock.
     void SetPassClock(PassClock* clock);
     void RequestExit() override;
+    // An Exit asked for, or a quit among the window's pending events (the
+    // window's close, or SIGTERM and SIGINT, which SDL turns into one); the
+    // events stay queued for the loop. Looks at the window at most every
+    // kQuitLookPeriod.
+    bool QuitRequested() override;
     // Fires "Render" when asked, then presents the frame, no sooner than the
     // frame period after the one before.
     bool Draw(bool fireRender) override;
@@ -181,6 +186,9 @@ private:
     bool hasSurface = false;
     bool videoStarted = false;
     bool exitRequested = false;
+    // Milliseconds.
+    static constexpr uint32_t kQuitLookPeriod = 50;
+    uint32_t lastQuitLook = 0;
     uint32_t lastUpdate = 0;
     uint32_t framePeriod = kFramePeriod;
     // When the last frame and the first were presented.

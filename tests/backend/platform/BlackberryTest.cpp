@@ -1,5 +1,6 @@
 #include <SDL2/SDL.h>
 
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@
 #include "object/Property.h"
 #include "persist/Module.h"
 #include "runtime/Game.h"
+#include "runtime/ScriptHosting.h"
+#include "script/ScriptHost.h"
+#include "script/VirtualMachine.h"
 #include "ui/InputTesting.h"
 
 TQ_GL_LEAK_SUPPRESSIONS
@@ -265,6 +269,49 @@ TEST_F(BlackberryTest, WhileInactiveOnlyTheWindowComingBackResumesAndOnlyQuitExi
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
     EXPECT_FALSE(system->DrainEvents());
     EXPECT_TRUE(counting->IsPaused());
+}
+
+// A script that runs without limit inside a frame keeps the loop from its
+// events: the quit reaches the script through the System, ends it, and
+// stays queued behind the other events for the loop, which then ends.
+TEST_F(BlackberryTest, AQuitEndsAScriptRunningWithoutLimitAndTheLoopAfterIt) {
+    REQUIRE_WINDOW();
+    StartGame();
+    RuntimeScriptHost::InstallShared();
+    struct sigaction current {};
+    sigaction(SIGTERM, nullptr, &current);
+    const bool sdlHandlesTerm = current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN;
+    for (const bool bySignal : {false, true}) {
+        if (bySignal && !sdlHandlesTerm) {
+            continue;
+        }
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        PushKey(SDL_KEYDOWN, SDLK_a);
+        if (bySignal) {
+            // SDL's handler turns the signal into a quit event.
+            ASSERT_EQ(raise(SIGTERM), 0);
+        } else {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            Push(quit);
+        }
+        LogCapture log;
+        Ref<VirtualMachine> machine = VirtualMachine::RunText("while 1 sane", 0, nullptr, 0);
+        ASSERT_TRUE(machine);
+        EXPECT_TRUE(machine->IsEnded());
+        EXPECT_EQ(log.Count("++LOG++ Quit requested - ending a script running without limit"), 1);
+        SDL_Event first{};
+        ASSERT_EQ(SDL_PeepEvents(&first, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 1);
+        EXPECT_EQ(first.type, uint32_t(SDL_KEYDOWN)) << bySignal;
+        EXPECT_FALSE(system->DrainEvents()) << bySignal;
+    }
+    // An exit asked for before the loop starts (a start-up script's Exit)
+    // stands: the loop makes no pass.
+    system->RequestExit();
+    EXPECT_TRUE(system->QuitRequested());
+    system->MainLoop();
+    EXPECT_TRUE(game->ticks.empty());
+    ScriptHost::Install(nullptr);
 }
 
 TEST_F(BlackberryTest, KeysAreOfferedByTheirCodesAndHeldKeysKeepTheirState) {
