@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (text) {
         const Ref<ByteBuffer> bytes = ByteBuffer::Wrap(data, static_cast<int32_t>(size));
         const Ref<XMLObjectStream> checker = new XMLObjectStream();
-        if (!checker->Damage(*bytes).IsEmpty()) {
+        if (!bytes || !checker->Damage(*bytes).IsEmpty()) {
             return 0;
         }
     }
