@@ -288,8 +288,8 @@ bool System::InstallResource(Resource& source, Resource& target) {
 
 namespace {
 
-// Damaged copies of one save kept side by side before the oldest name is
-// taken again... never: past this many the file is left where it is.
+// Damaged copies of one save kept side by side; past this many a damaged
+// file is left where it is (and said so).
 constexpr int32_t kMaxDamagedCopies = 999;
 
 // The bytes of the file at the path, or none (a missing or empty file).
