@@ -490,3 +490,18 @@ TEST_F(SavedGameTest, ACourseFileMovedAwayForOneRunBringsItsProgressBackWithIt) 
     // The file ends with its closing tag and line end, as XML readers want.
     EXPECT_EQ(bytes.substr(bytes.size() - 16), "</Tumblequince>\n");
 }
+
+TEST_F(SavedGameTest, EachDamagedSaveIsKeptUnderANameOfItsOwn) {
+    LoadRootAndUser();
+    const std::vector<std::string> damaged = {"<Tumblequince id=\"0\">\n\t<Volume>0.5", "<Tumble", "\x01\x02"};
+    for (const std::string& bytes : damaged) {
+        Write(kSavePath, bytes);
+        const LogCapture log;
+        EXPECT_FLOAT_EQ(Reloaded()->volume, 0.75f);
+        EXPECT_EQ(log.Count("**ERR** "), 1);
+    }
+    EXPECT_EQ(Read("data/User/Games/Tumblequince.damaged.cog"), damaged[0]);
+    EXPECT_EQ(Read("data/User/Games/Tumblequince.damaged2.cog"), damaged[1]);
+    EXPECT_EQ(Read("data/User/Games/Tumblequince.damaged3.cog"), damaged[2]);
+    EXPECT_FALSE(Exists(kSavePath));
+}
