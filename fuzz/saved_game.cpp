@@ -1,6 +1,7 @@
 // Reads the input into the game object as start-up reads the saved game, in
 // the text form when it begins as text and the binary form otherwise, over a
-// course list of two courses as the scan makes them, on the headless System.
+// course list of two courses as the scan makes them, on the headless System;
+// text start-up refuses (not whole, another root class) is refused here too.
 // The game is made once; the courses are made again for every input.
 #include <cstddef>
 #include <cstdint>
@@ -55,11 +56,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     game.courses.Clear();
     game.courses.Append(Course("FirstFlight", 1, {"FirstHop", "BarrelRoll"}));
     game.courses.Append(Course("StarTrail", -3, {"StarHop"}));
+    game.unmatchedCourses.Clear();
     game.tutorials.Clear();
     game.resume = Tumblequince::ResumeRecord();
 
-    const Ref<StreamTranslator> stream = OpenStream(data, size, IsText(data, size));
+    // As start-up refuses them: a text that is not whole, or a root of
+    // another class, is never read into the game.
+    const bool text = IsText(data, size);
+    if (text) {
+        const Ref<ByteBuffer> bytes = ByteBuffer::Wrap(data, static_cast<int32_t>(size));
+        const Ref<XMLObjectStream> checker = new XMLObjectStream();
+        if (!bytes || !checker->Damage(*bytes).IsEmpty()) {
+            return 0;
+        }
+    }
+    const Ref<StreamTranslator> stream = OpenStream(data, size, text);
     if (!stream) {
+        return 0;
+    }
+    const String root = stream->RootName();
+    if (!root.IsEmpty() && !root.Equals(game.GetClass()->name)) {
         return 0;
     }
     stream->ReadInto(&game);
@@ -70,10 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             objects.Append(Ref<Object>(course.Get()));
         }
     }
+    for (const Ref<WobbleCourse>& kept : game.unmatchedCourses) {
+        objects.Append(Ref<Object>(kept.Get()));
+    }
     game.progressDirty = 1;
     game.UpdateProgress(nullptr);
     // A file may close reference cycles: undo them so the drop frees all.
     game.courses.Clear();
+    game.unmatchedCourses.Clear();
     DropObjects(objects);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 
@@ -106,14 +107,60 @@ Console& Console::AppendText(const char* text) {
     return *this;
 }
 
+namespace {
+
+// The length of the UTF-8 character at the text's start (at most the bytes
+// left), or 0 when the bytes there form none.
+int32_t CharacterLength(const unsigned char* text, int32_t left) {
+    const unsigned char lead = text[0];
+    int32_t length = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+    }
+    if (length == 0 || length > left) {
+        return 0;
+    }
+    for (int32_t i = 1; i < length; ++i) {
+        if ((text[i] & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+}  // namespace
+
 Console& Console::AppendString(const String& text) {
     const char* chars = text.Text();
     const int32_t n = text.Length();
-    for (int32_t i = 0; i < n; ++i) {
-        ring.Put(chars[i] == '\n' ? '\r' : chars[i]);
+    const int32_t shown = n > kMaxStringText ? kMaxStringText : n;
+    std::string line;
+    line.reserve(static_cast<size_t>(shown) + 16);
+    for (int32_t i = 0; i < shown;) {
+        const unsigned char c = static_cast<unsigned char>(chars[i]);
+        const int32_t length = c >= 0x80 ? CharacterLength(reinterpret_cast<const unsigned char*>(chars + i), shown - i) : 1;
+        if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F || length == 0) {
+            char escape[8];
+            std::snprintf(escape, sizeof(escape), "\\x%02X", c);
+            line += escape;
+            ++i;
+            continue;
+        }
+        line.append(chars + i, static_cast<size_t>(length));
+        i += length;
     }
-    if (file.is_open() && n > 0) {
-        file.write(chars, n);
+    if (shown < n) {
+        line += "... (" + std::to_string(n) + " bytes)";
+    }
+    for (const char c : line) {
+        ring.Put(c == '\n' ? '\r' : c);
+    }
+    if (file.is_open() && !line.empty()) {
+        file.write(line.data(), static_cast<std::streamsize>(line.size()));
     }
     return *this;
 }

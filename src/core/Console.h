@@ -75,8 +75,13 @@ public:
     bool IsLogFileOpen() const { return file.is_open(); }
 
     Console& AppendText(const char* text);
-    // Exactly the String's characters: a wrapped text needs no NUL behind it.
+    // The String's characters (a wrapped text needs no NUL behind it), as a
+    // log line can show them: Strings carry names and text from files, so a
+    // byte that prints as nothing (a control byte, a byte of no UTF-8
+    // character) is written as "\xNN", and past kMaxStringText bytes the
+    // rest is cut, with a note of how much there was.
     Console& AppendString(const String& text);
+    static constexpr int32_t kMaxStringText = 400;
     Console& AppendChar(char c);
     Console& AppendInt(int32_t value);
     Console& AppendInt64(int64_t value);

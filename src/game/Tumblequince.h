@@ -336,6 +336,10 @@ public:
     // Forced onto the hole files the game saves.
     String objectExtension;
     Array<Ref<WobbleCourse>> courses;
+    // Saved course records whose course was not found (its file missing or
+    // refused): written back with every save after the course list, so the
+    // progress returns with the file.
+    Array<Ref<WobbleCourse>> unmatchedCourses;
     int32_t currentCourse = 0;
 
 private:

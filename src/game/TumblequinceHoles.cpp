@@ -155,14 +155,27 @@ void Tumblequince::LoadHole(HoleInfo* record) {
     Unload();
     holeRecord = record;
     const String map = record ? record->map : String();
+    if (map.IsEmpty()) {
+        Log() << "**ERR** " << "Tumblequince::LoadHole has no hole file to load: "
+              << (!record                 ? String::Wrap("no hole record")
+                  : record->name.IsEmpty() ? String::Wrap("a hole record with neither Name nor Map")
+                                           : "the hole record " + record->name + " names no Map")
+              << EndLine;
+        return;
+    }
     Resource named(&GameKinds::Holes(), Resource::kRead, map);
-    Ref<StreamTranslator> stream;
-    if (!map.IsEmpty()) {
-        stream = StreamTranslator::Create(named);
+    Ref<StreamTranslator> stream = StreamTranslator::Create(named);
+    if (!stream && named.IsFound()) {
+        // The hole's file is there but refused: the refusal named it.
+        return;
     }
     if (!stream) {
         // An archived hole's Map is the path of its file; course files and
         // saves are the player's, so no other path is opened.
+        if (map.Find("/") < 0) {
+            Log() << "**ERR** " << "Tumblequince::LoadHole finds no hole file " << map << EndLine;
+            return;
+        }
         if (!LiesInModule(map)) {
             Log() << "**ERR** " << "Tumblequince::LoadHole refusing the path " << map << EndLine;
             return;

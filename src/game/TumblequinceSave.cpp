@@ -13,7 +13,9 @@
 namespace {
 
 // The saved course's element leads with its Name, as the game writes it; a
-// course with that Name reads the rest of the element, the later of two.
+// course with that Name reads the rest of the element, the later of two. A
+// record no course takes is kept whole: a course file missing for one run
+// must not cost its progress for good.
 void MergeSavedCourse(Tumblequince& game, ObjectStream* stream) {
     stream->EnterElement();
     for (String child = stream->NextElement(); !child.IsEmpty(); child = stream->NextElement()) {
@@ -23,13 +25,28 @@ void MergeSavedCourse(Tumblequince& game, ObjectStream* stream) {
             continue;
         }
         const String savedName = stream->ReadString();
-        for (int32_t i = game.courses.Count() - 1; i >= 0; --i) {
+        WobbleCourse* taker = nullptr;
+        for (int32_t i = game.courses.Count() - 1; i >= 0 && !taker; --i) {
             WobbleCourse* course = game.courses[i].Get();
             if (course && course->name.Equals(savedName)) {
-                course->Serialise(stream, nullptr, nullptr);
-                break;
+                taker = course;
             }
         }
+        if (!taker) {
+            for (const Ref<WobbleCourse>& kept : game.unmatchedCourses) {
+                // Read again over the same record: the later one counts.
+                taker = kept && kept->name.Equals(savedName) ? kept.Get() : taker;
+            }
+        }
+        if (!taker) {
+            const Ref<WobbleCourse> kept = new WobbleCourse();
+            kept->name = savedName;
+            game.unmatchedCourses.Append(kept);
+            taker = kept.Get();
+            Log() << "++LOG++ " << "Tumblequince::Read keeps the saved record of course " << savedName
+                  << ", which no course file has" << EndLine;
+        }
+        taker->Serialise(stream, nullptr, nullptr);
     }
     stream->LeaveElement();
 }
@@ -58,8 +75,24 @@ void Tumblequince::SaveState() {
     }
     UpdateProgress(nullptr);
     if (System* system = CurrentSystem().Get()) {
+        // The kept records ride along after the course list for the write
+        // only: nothing else sees them as courses.
+        const int32_t listed = courses.Count();
+        for (const Ref<WobbleCourse>& kept : unmatchedCourses) {
+            // A course found since (a later scan) holds its own progress.
+            bool listedNow = false;
+            for (int32_t i = 0; i < listed && !listedNow; ++i) {
+                listedNow = courses[i] && courses[i]->name.Equals(kept->name);
+            }
+            if (!listedNow) {
+                courses.Append(kept);
+            }
+        }
         // Written beside the old save and put in its place only once whole.
         system->SaveObject(String::Wrap("Tumblequince"), this);
+        while (courses.Count() > listed) {
+            courses.RemoveAt(courses.Count() - 1);
+        }
     }
 }
 
@@ -125,6 +158,7 @@ void Tumblequince::ResetProgress() {
         courses[i] = nullptr;
     }
     courses.Clear();
+    unmatchedCourses.Clear();
     currentCourse = 0;
     ScanArchive();
 

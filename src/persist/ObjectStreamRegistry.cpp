@@ -51,6 +51,7 @@ bool StreamTranslator::HasTranslator(const String& name) {
 
 Ref<StreamTranslator> StreamTranslator::OpenWithTranslator(const String& text, const String& filePath, uint32_t newMode) {
     const Array<Translator>& translators = Registry();
+    bool handled = false;
     for (int32_t i = translators.Count() - 1; i >= 0; --i) {
         if (!text.EndsWithNoCase(translators[i].extension)) {
             continue;
@@ -59,13 +60,25 @@ Ref<StreamTranslator> StreamTranslator::OpenWithTranslator(const String& text, c
         if (!stream) {
             continue;
         }
+        handled = true;
         stream->mode = newMode;
         if (stream->Open(filePath)) {
             stream->path = filePath;
             return stream;
         }
+        if (stream->refused) {
+            // Open said why.
+            return Ref<StreamTranslator>();
+        }
     }
-    Log() << "**ERR** " << "ObjectStream::Create: No registered translator handles file type " << text << EndLine;
+    if (handled && (newMode & kWrite)) {
+        // Each translator's Open said why it could not create the file.
+    } else if (handled) {
+        Log() << "**ERR** " << "ObjectStream::Create: Unable to read file " << (filePath.IsEmpty() ? text : filePath)
+              << EndLine;
+    } else {
+        Log() << "**ERR** " << "ObjectStream::Create: No registered translator handles file type " << text << EndLine;
+    }
     return Ref<StreamTranslator>();
 }
 

@@ -1,7 +1,10 @@
 #include "persist/ReplacingFile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -24,7 +27,9 @@ ReplacingFile::~ReplacingFile() {
 
 bool ReplacingFile::Open(const String& targetPath) {
     Abandon();
+    openError = 0;
     if (NativePath(targetPath).empty()) {
+        openError = ENOENT;
         return false;
     }
     // Beside the target, so that the rename stays within one file system;
@@ -35,8 +40,10 @@ bool ReplacingFile::Open(const String& targetPath) {
     }
     temporary = targetPath.SubString(0, slash) + "." + targetPath.SubString(slash, -1) + "." +
                 String::FromDecimal(++temporaryCount) + kTemporaryEnd;
+    errno = 0;
     stream.open(NativePath(temporary), std::ios::out | std::ios::binary | std::ios::trunc);
     if (!stream.is_open()) {
+        openError = errno;
         stream.clear();
         temporary = String();
         return false;
@@ -44,6 +51,25 @@ bool ReplacingFile::Open(const String& targetPath) {
     target = targetPath;
     open = true;
     return true;
+}
+
+const char* ReplacingFile::FailureText() const {
+    switch (openError) {
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return "its folder cannot be written";
+        case ENOENT:
+        case ENOTDIR:
+            return "its folder does not exist";
+        case ENOSPC:
+        case EDQUOT:
+            return "the disk is full";
+        case 0:
+            return "the file cannot be made";
+        default:
+            return std::strerror(openError);
+    }
 }
 
 bool ReplacingFile::Commit() {
@@ -82,4 +108,34 @@ bool ReplacingFile::IsTemporaryName(const char* fileName) {
     const size_t length = std::strlen(fileName);
     const size_t end = sizeof(kTemporaryEnd) - 1;
     return length > end + 1 && std::strcmp(fileName + length - end, kTemporaryEnd) == 0;
+}
+
+int32_t ReplacingFile::RemoveLeftovers(const String& targetPath) {
+    const std::string target = NativePath(targetPath);
+    if (target.empty()) {
+        return 0;
+    }
+    const std::filesystem::path path(target);
+    // Exactly the names Open gives: "." + the file name + "." + a count + ".tmp".
+    const std::string lead = "." + path.filename().string() + ".";
+    const size_t end = sizeof(kTemporaryEnd) - 1;
+    std::error_code error;
+    std::filesystem::directory_iterator entries(path.parent_path().empty() ? "." : path.parent_path(), error);
+    int32_t removed = 0;
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::string name = entries->path().filename().string();
+        if (name.size() <= lead.size() + end || name.compare(0, lead.size(), lead) != 0 ||
+            name.compare(name.size() - end, end, kTemporaryEnd) != 0) {
+            continue;
+        }
+        const std::string count = name.substr(lead.size(), name.size() - lead.size() - end);
+        if (count.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::error_code ignored;
+        if (entries->is_regular_file(ignored) && std::filesystem::remove(entries->path(), ignored)) {
+            ++removed;
+        }
+    }
+    return removed;
 }

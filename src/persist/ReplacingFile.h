@@ -28,6 +28,9 @@ public:
     bool IsOpen() const { return open; }
     const String& TargetPath() const { return target; }
 
+    // Why the last Open failed, in words for a log line.
+    const char* FailureText() const;
+
     // Finishes the file and puts it in place; false, with the old file left
     // as it was, when any write, the close or the rename failed.
     bool Commit();
@@ -37,10 +40,16 @@ public:
     // True for the name of a temporary file (without folders), which is no
     // resource of its own.
     static bool IsTemporaryName(const char* fileName);
+    // Removes the temporary files that writes of the target path left when
+    // they were cut off (a killed process), as no later write takes them
+    // over; the count removed.
+    static int32_t RemoveLeftovers(const String& targetPath);
 
 private:
     std::ofstream stream;
     String target;
     String temporary;
     bool open = false;
+    // The system's error number of the last failed Open.
+    int openError = 0;
 };

@@ -35,7 +35,8 @@ bool StreamTranslator::Open(const String& filePath) {
         delete file;
         file = new ReplacingFile;
         if (!file->Open(filePath)) {
-            Log() << "**ERR** " << "ObjectStream::Open: Unable to create file " << filePath << EndLine;
+            Log() << "**ERR** " << "ObjectStream::Open: Unable to create file " << filePath << ": "
+                  << file->FailureText() << EndLine;
             delete file;
             file = nullptr;
             return false;
@@ -45,6 +46,13 @@ bool StreamTranslator::Open(const String& filePath) {
     }
     FileBuffer whole;
     if (whole.Load(NativePath(filePath).c_str()) <= 0) {
+        return false;
+    }
+    // Half a file is no file: what a damaged one would give is refused whole.
+    const String damage = whole.GetBuffer() ? Damage(*whole.GetBuffer()) : String();
+    if (!damage.IsEmpty()) {
+        Log() << "**ERR** " << "ObjectStream::Open: Refusing " << filePath << ": " << damage << EndLine;
+        refused = true;
         return false;
     }
     return OpenBuffer(whole.GetBuffer(), kRead);

@@ -42,6 +42,13 @@ public:
     // (mode 1 whatever was asked). False when the file cannot be created, or
     // cannot be read, or is empty.
     virtual bool Open(const String& filePath);
+    // Why the bytes of a file this form reads are refused whole (they stop
+    // before their root closes, say); empty when whole. Open refuses a file
+    // whose bytes this names, with a logged line giving the path and why.
+    virtual String Damage(const ByteBuffer&) const { return String(); }
+    // The element or class name the read stands before at its start; empty
+    // where the form does not tell.
+    virtual String RootName() const { return String(); }
     // Reads the element at the cursor into the object, bound to the
     // element's id, then settles the references and connections that waited
     // for the end of the element.
@@ -272,6 +279,8 @@ private:
 
     // The file Open made for writing; the stream owns it.
     ReplacingFile* file = nullptr;
+    // Open read a file and refused it as damaged, saying so.
+    bool refused = false;
     bool fileFailed = false;
     // Object levels open now, and whether one went past kMaxDepth.
     int32_t depth = 0;

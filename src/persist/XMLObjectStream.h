@@ -42,8 +42,15 @@ public:
     // write into, or one with no room for the closing 0 byte, is read from a
     // copy. False without a buffer.
     bool OpenBuffer(ByteBuffer* data, uint32_t newMode) override;
-    // Writes the closing 0 byte, then finishes as every stream does.
+    // Finishes as every stream does: the text ends with its last line.
     void Close() override;
+    // Why the text read from a file cannot be read whole: a 0 byte inside
+    // it, a tag it stops in, an element it never closes, or no element at
+    // all; empty for a whole text. 0 bytes after the last tag are passed, as
+    // files written before end with one.
+    String Damage(const ByteBuffer& data) const override;
+    // The name of the text's first element, from a header or white space on.
+    String RootName() const override;
     // Moves the scanner's cursor; the state stays as it was.
     void Seek(int64_t position) override;
 

@@ -107,6 +107,91 @@ bool XMLObjectStream::OpenBuffer(ByteBuffer* data, uint32_t newMode) {
     return true;
 }
 
+namespace {
+
+// Past an optional "<?...>" first line and white space.
+int64_t TextStart(const char* text, int64_t length) {
+    int64_t i = 0;
+    if (length >= 2 && text[0] == '<' && text[1] == '?') {
+        while (i < length && text[i] != '\n') {
+            ++i;
+        }
+    }
+    while (i < length && IsWhite(text[i])) {
+        ++i;
+    }
+    return i;
+}
+
+}  // namespace
+
+String XMLObjectStream::Damage(const ByteBuffer& data) const {
+    const char* const text = reinterpret_cast<const char*>(data.Data());
+    int64_t length = text ? data.Length() : 0;
+    while (length > 0 && (text[length - 1] == 0 || IsWhite(text[length - 1]))) {
+        --length;
+    }
+    // The scanner ends the text at a 0 byte: one inside would silently drop
+    // everything after it.
+    if (const void* zero = length > 0 ? std::memchr(text, 0, static_cast<size_t>(length)) : nullptr) {
+        return "it holds a 0 byte at offset " +
+               String::FromDecimal(static_cast<int32_t>(static_cast<const char*>(zero) - text));
+    }
+    int64_t i = TextStart(text, length);
+    if (i >= length || text[i] != '<') {
+        return String::Wrap("it holds no element");
+    }
+    int64_t open = 0;
+    while (i < length) {
+        if (text[i] != '<') {
+            if (open == 0 && !IsWhite(text[i])) {
+                return "it holds text after its last element, at offset " + String::FromDecimal(static_cast<int32_t>(i));
+            }
+            ++i;
+            continue;
+        }
+        const bool endTag = i + 1 < length && text[i + 1] == '/';
+        bool quoted = false;
+        int64_t j = i + 1;
+        while (j < length && (quoted || text[j] != '>')) {
+            quoted = text[j] == '"' ? !quoted : quoted;
+            ++j;
+        }
+        if (j >= length) {
+            return String::Wrap("it stops inside a tag");
+        }
+        if (endTag) {
+            if (--open < 0) {
+                return "it closes an element it never opened, at offset " + String::FromDecimal(static_cast<int32_t>(i));
+            }
+        } else if (text[j - 1] != '/') {
+            ++open;
+        }
+        i = j + 1;
+    }
+    if (open > 0) {
+        return String::Wrap("it stops before its root element closes");
+    }
+    return String();
+}
+
+String XMLObjectStream::RootName() const {
+    if (!buffer) {
+        return String();
+    }
+    const char* const text = reinterpret_cast<const char*>(buffer->Data());
+    const int64_t length = buffer->Length();
+    int64_t i = TextStart(text, length);
+    if (i >= length || text[i] != '<') {
+        return String();
+    }
+    const int64_t start = ++i;
+    while (i < length && kCharacterKinds[static_cast<uint8_t>(text[i])] == kPlain) {
+        ++i;
+    }
+    return String::Copy(text + start, static_cast<int32_t>(i - start));
+}
+
 void XMLObjectStream::Seek(int64_t position) {
     StreamTranslator::Seek(position);
     if (cursor) {

@@ -9,9 +9,8 @@
 #include "scene/Node.h"
 
 void XMLObjectStream::Close() {
-    if (output) {
-        output->put(0);
-    }
+    // The text ends with its closing tag and line end: other XML readers
+    // refuse a 0 byte after it.
     StreamTranslator::Close();
 }
 

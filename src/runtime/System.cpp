@@ -1,14 +1,21 @@
 #include "runtime/System.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <sstream>
+#include <string>
 
 #include "object/Clock.h"
 #include "core/CosineTable.h"
+#include "core/FileBuffer.h"
 #include "core/ScreenSize.h"
 #include "object/ClassOrder.h"
 #include "object/Property.h"
 #include "persist/Module.h"
+#include "persist/ReplacingFile.h"
 #include "persist/StreamTranslator.h"
+#include "persist/XMLObjectStream.h"
 #include "persist/Resource.h"
 #include "persist/ResourceKind.h"
 #include "persist/ResourceManager.h"
@@ -279,11 +286,55 @@ bool System::InstallResource(Resource& source, Resource& target) {
     return out && out->CopyFrom(in);
 }
 
+namespace {
+
+// Damaged copies of one save kept side by side; past this many a damaged
+// file is left where it is (and said so).
+constexpr int32_t kMaxDamagedCopies = 999;
+
+// The bytes of the file at the path, or none (a missing or empty file).
+std::string FileBytes(const String& path) {
+    struct stat status = {};
+    const std::string native = NativePath(path);
+    if (native.empty() || stat(native.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return std::string();
+    }
+    FileBuffer whole;
+    if (whole.Load(NativePath(path).c_str()) <= 0 || !whole.GetBuffer()) {
+        return std::string();
+    }
+    const ByteBuffer& bytes = *whole.GetBuffer();
+    return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Length()));
+}
+
+// True for a file at the path that exists and holds nothing.
+bool IsEmptyFile(const String& path) {
+    struct stat status = {};
+    const std::string native = NativePath(path);
+    return !native.empty() && stat(native.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0;
+}
+
+}  // namespace
+
 void System::SaveObject(const String& name, Object* object) {
     if (!object) {
         return;
     }
     Resource record(&ResourceKind::Games, Resource::kWrite | Resource::kLibraryCopies, name + ".cog");
+    record.Resolve();
+    // A save that would write the bytes the file holds leaves it, and its
+    // time, as they are.
+    if (!record.path.IsEmpty()) {
+        std::ostringstream text;
+        const Ref<XMLObjectStream> memory = new XMLObjectStream();
+        memory->SetOutput(&text, record.mode);
+        memory->WriteObject(object);
+        memory->Close();
+        memory->SetOutput(nullptr, 0);
+        if (!memory->WriteFailed() && text.str() == FileBytes(record.path)) {
+            return;
+        }
+    }
     const Ref<StreamTranslator> stream = StreamTranslator::Create(record);
     if (stream) {
         stream->WriteObject(object);
@@ -291,19 +342,76 @@ void System::SaveObject(const String& name, Object* object) {
     }
 }
 
+void System::RemoveLeftoverSaves(const String& name) {
+    Resource record(&ResourceKind::Games, Resource::kWrite, name + ".cog");
+    record.Resolve();
+    if (!record.path.IsEmpty()) {
+        ReplacingFile::RemoveLeftovers(record.path);
+    }
+}
+
+bool System::SetAsideDamaged(Resource& record, const String& why) {
+    // Never over an earlier damaged copy: the first is name.damaged, then
+    // name.damaged2, name.damaged3 ...
+    const String extension = Resource::Extension(record.path);
+    String stem = record.path;
+    stem.Chop(extension.Length());
+    String kept;
+    for (int32_t n = 1; kept.IsEmpty() && n <= kMaxDamagedCopies; ++n) {
+        const String suffix = n == 1 ? String::Wrap(".damaged") : ".damaged" + String::FromDecimal(n);
+        const std::string native = NativePath(stem + suffix + extension);
+        struct stat status = {};
+        if (native.empty() || stat(native.c_str(), &status) == 0) {
+            continue;
+        }
+        Resource moved = record;
+        if (!RenameResource(moved, record.path.BaseName() + suffix)) {
+            break;
+        }
+        kept = stem + suffix + extension;
+    }
+    const String where = kept.IsEmpty() ? String::Wrap("it could not be kept apart") : "kept as " + kept;
+    if (why.IsEmpty()) {
+        // The refusal has its own line already.
+        Log() << "++LOG++ " << "System::LoadObject set " << record.path << " aside: " << where << EndLine;
+    } else {
+        Log() << "**ERR** " << "System::LoadObject refusing " << record.path << ": " << why << "; " << where << EndLine;
+    }
+    return !kept.IsEmpty();
+}
+
 Ref<Object> System::LoadObject(const String& name, Object* object) {
+    if (object) {
+        RemoveLeftoverSaves(name);
+    }
     Resource record(&ResourceKind::Games, Resource::kRead, name);
     record.Resolve();
     if (record.size < 1) {
+        // An empty save is damage too, not a game never saved.
+        Resource written(&ResourceKind::Games, Resource::kWrite, name + ".cog");
+        written.Resolve();
+        if (object && IsEmptyFile(written.path)) {
+            SetAsideDamaged(written, String::Wrap("it is empty"));
+        }
         return object;
     }
     // The file found, by its path: looking its path up again as a name could
     // find another file of that name.
     const Ref<StreamTranslator> stream = StreamTranslator::CreateNamed(record.path, ObjectStream::kRead, true);
     if (!stream) {
+        // Refused as damaged (the open said why) or unreadable: the game
+        // goes on as if never saved, and the file is kept for the player.
+        if (object) {
+            SetAsideDamaged(record, String());
+        }
         return object;
     }
     if (object) {
+        const String root = stream->RootName();
+        if (!root.IsEmpty() && !root.Equals(object->GetClass()->name)) {
+            SetAsideDamaged(record, "its root is " + root + ", not " + object->GetClass()->name);
+            return object;
+        }
         stream->ReadInto(object);
         return object;
     }

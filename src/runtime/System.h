@@ -106,11 +106,17 @@ public:
     // written, when either cannot be found or opened or the copy fails.
     virtual bool InstallResource(Resource& source, Resource& target);
     // Writes the object as the name followed by ".cog" in the kind "Games"
-    // of the writable modules, items of libraries as copies of them.
+    // of the writable modules, items of libraries as copies of them; a file
+    // that already holds exactly those bytes is left untouched.
     virtual void SaveObject(const String& name, Object* object);
     // Reads the object saved under the name (whatever its extension), into
     // the given object when one is given. The object read (or the given
     // one, read into); the given object when nothing could be read.
+    // Reading into an object, a save that is empty, stops early, holds a 0
+    // byte or has a root of another class is refused whole with one logged
+    // line and renamed aside (".damaged" before its extension, numbered
+    // after the first), so the next save never replaces it; temporary files
+    // that killed saves of the name left are removed first.
     virtual Ref<Object> LoadObject(const String& name, Object* object);
     // Deletes what SaveObject wrote under the name.
     virtual void DeleteObject(const String& name);
@@ -186,6 +192,13 @@ public:
     uint32_t flags = kVSync;
 
 protected:
+    // Removes what cut-off writes of the saved object of the name left.
+    void RemoveLeftoverSaves(const String& name);
+    // Renames the record's file aside as damaged and logs it: with the
+    // reason as the refusal's "**ERR** " line, without one as a note to a
+    // refusal logged already. True when the file was moved.
+    bool SetAsideDamaged(Resource& record, const String& why);
+
     // The script commands reach the game, the System and the editor
     // through the runtime's host.
     virtual void InstallScriptHost();

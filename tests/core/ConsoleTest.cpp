@@ -68,6 +68,27 @@ TEST(Console, StringsAppendExactlyTheirCharacters) {
     Log() << EndLine;
 }
 
+TEST(Console, StringsFromFilesShowUnprintableBytesAsEscapesAndAreCut) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"control bytes and DEL", std::string("a\0b\x01\x1b[2J\x7f", 9), "a\\x00b\\x01\\x1B[2J\\x7F"},
+        {"tab kept", "a\tb", "a\tb"},
+        {"UTF-8 kept", "caf\xc3\xa9 \xe2\x98\x85", "caf\xc3\xa9 \xe2\x98\x85"},
+        {"bytes of no character", "\xff\xc3(\xe2\x98", "\\xFF\\xC3(\\xE2\\x98"},
+        {"a long line cut", std::string(5000, 'y'),
+         std::string(Console::kMaxStringText, 'y') + "... (5000 bytes)"},
+    };
+    for (const Case& c : cases) {
+        const int32_t from = Log().Ring().writePosition;
+        Log() << String::Copy(c.text.data(), static_cast<int32_t>(c.text.size()));
+        EXPECT_EQ(RingSince(from), c.shown) << c.what;
+        Log() << EndLine;
+    }
+}
+
 TEST(Console, RingWrapsAndOverwritesTheOldestText) {
     TextRing& ring = Log().Ring();
     const int32_t from = ring.writePosition;

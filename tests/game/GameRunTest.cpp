@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "CourseListTesting.h"
+#include "LogCapture.h"
+#include "ProgressTesting.h"
 #include "core/Random.h"
 #include "game/SoundEffects.h"
 #include "game/objects/Token.h"
@@ -163,6 +165,8 @@ TEST_F(GameRunTest, StartUpTakesItsStepsInOrder) {
         "Find Objects/Quince",
         "List Courses/",
         "List Archive/Holes/",
+        // Where a save is written, for what a killed save left there.
+        "Find Games/Tumblequince.cog",
         "Find Games/Tumblequince",
         "UI:LayoutScreen",
         "  gain 0.50",
@@ -268,3 +272,180 @@ TEST_F(CourseListTest, TheTitlesHolesComeFromTheBagOnANewRun) {
         }
     }
 }
+
+namespace {
+
+// One way a player's file is damaged: which file, and what is done to it.
+struct Damage {
+    const char* name;
+    const char* path;  // below the test's folder; empty bytes below with "missing" remove it
+    std::string (*damage)(const std::string& bytes);
+};
+
+std::string Half(const std::string& bytes) {
+    return bytes.substr(0, bytes.size() / 2);
+}
+std::string Emptied(const std::string&) {
+    return std::string();
+}
+std::string RandomBytes(const std::string& bytes) {
+    std::string random(bytes.size(), '\0');
+    uint32_t state = 2463534242u;
+    for (char& c : random) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        c = static_cast<char>(state);
+    }
+    return random;
+}
+std::string ZeroInside(const std::string& bytes) {
+    std::string damaged = bytes;
+    damaged[bytes.size() * 2 / 3] = '\0';
+    return damaged;
+}
+std::string OtherRoot(const std::string& bytes) {
+    std::string damaged = bytes;
+    damaged[1] = 'X';
+    return damaged;
+}
+std::string Missing(const std::string&) {
+    return "<missing>";
+}
+
+constexpr const char* kSave = "data/User/Games/Tumblequince.cog";
+constexpr const char* kStarCourse = "app/native/Resources/Courses/Star.cog";
+constexpr const char* kHopHole = "app/native/Resources/Holes/Hop.cog";
+
+const Damage kDamages[] = {
+    {"SaveCutInHalf", kSave, Half},
+    {"SaveEmptied", kSave, Emptied},
+    {"SaveOfRandomBytes", kSave, RandomBytes},
+    {"SaveWithAZeroByteInside", kSave, ZeroInside},
+    {"SaveOfAnotherClass", kSave, OtherRoot},
+    {"CourseCutInHalf", kStarCourse, Half},
+    {"CourseEmptied", kStarCourse, Emptied},
+    {"CourseOfRandomBytes", kStarCourse, RandomBytes},
+    {"CourseWithAZeroByteInside", kStarCourse, ZeroInside},
+    {"CourseMissing", kStarCourse, Missing},
+    {"HoleCutInHalf", kHopHole, Half},
+    {"HoleEmptied", kHopHole, Emptied},
+    {"HoleOfRandomBytes", kHopHole, RandomBytes},
+    {"HoleWithAZeroByteInside", kHopHole, ZeroInside},
+};
+
+// Every hole record's progress, course by course.
+std::vector<std::string> ProgressOf(const Tumblequince& game) {
+    std::vector<std::string> lines;
+    for (const Ref<WobbleCourse>& course : game.courses) {
+        for (int32_t i = 0; i < course->holes.Count(); ++i) {
+            const HoleInfo* hole = course->holes[i];
+            lines.push_back(Text(course->name) + " " + Text(hole->map) + " " + std::to_string(hole->playCount) + "/" +
+                            std::to_string(hole->completeCount) + "/" + std::to_string(hole->score.x) + "/" +
+                            Bits(hole->tokens));
+        }
+    }
+    return lines;
+}
+
+// Two courses of two and one holes, all played, one star found, in a save;
+// then one file damaged, the game started and shut down.
+class DamagedFileTest : public GameRunTest, public ::testing::WithParamInterface<Damage> {
+protected:
+    void SetUp() override {
+        GameRunTest::SetUp();
+        WriteCourse(kRootCourses, "First", CourseText(0, {{"Drop", 0}, {"Two", 0}}));
+        WriteCourse(kRootCourses, "Star", CourseText(0, {{"Hop", 1}}));
+        for (const char* hole : {"Drop", "Two", "Hop"}) {
+            WriteHole(hole, std::string(hole) == "Hop" ? std::vector<std::string>{"Token1"} : std::vector<std::string>{});
+        }
+        std::string courses;
+        int id = 1;
+        for (const auto& [course, holes] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+                 {"First", {"Drop", "Two"}}, {"Star", {"Hop"}}}) {
+            courses += "\t\t<Course id=\"" + std::to_string(id++) + "\">\n\t\t\t<Name>" + course +
+                       "</Name>\n\t\t\t<Holes length=\"" + std::to_string(holes.size()) + "\">\n";
+            for (const std::string& hole : holes) {
+                // Each hole played as many times as its id.
+                const std::string holeId = std::to_string(id++);
+                courses += "\t\t\t\t<HoleInfo id=\"" + holeId + "\">\n\t\t\t\t\t<Map>" + hole +
+                           "</Map>\n\t\t\t\t\t<PlayCount>" + holeId +
+                           "</PlayCount>\n\t\t\t\t\t<CompleteCount>2</CompleteCount>\n"
+                           "\t\t\t\t\t<Score>55.5,90,70</Score>\n" +
+                           (hole == "Hop" ? "\t\t\t\t\t<Tokens length=\"1\">1</Tokens>\n" : "") + "\t\t\t\t</HoleInfo>\n";
+            }
+            courses += "\t\t\t</Holes>\n\t\t</Course>\n";
+        }
+        Write(kSave, "<Tumblequince id=\"0\">\n\t<Courses length=\"2\">\n" + courses +
+                         "\t</Courses>\n\t<Controls>Zoomy</Controls>\n\t<Volume>0.5</Volume>\n</Tumblequince>\n");
+    }
+
+    // A game made afresh over the files as they are now.
+    Ref<Tumblequince> Reloaded() {
+        Ref<Tumblequince> again = static_cast<Tumblequince*>(Tumblequince::Create());
+        again->ScanArchive();
+        platform->LoadObject(String::Wrap("Tumblequince"), again.Get());
+        return again;
+    }
+};
+
+}  // namespace
+
+TEST_P(DamagedFileTest, RefusedWholeWithOneLineAndNoOtherProgressLost) {
+    const Damage& damage = GetParam();
+    const std::vector<std::string> before = {"First Drop 2/2/55.500000/", "First Two 3/2/55.500000/",
+                                             "Star Hop 5/2/55.500000/1"};
+    const std::string original = Read(damage.path);
+    const std::string damaged = damage.damage(original);
+    const bool save = std::string(damage.path) == kSave;
+    if (damaged == "<missing>") {
+        std::filesystem::remove(folder + damage.path);
+    } else {
+        Write(damage.path, damaged);
+    }
+    // What a save killed on its way left behind.
+    Write("data/User/Games/.Tumblequince.cog.7.tmp", "<Tumblequince id=\"0\">\n\t<Cour");
+
+    {
+        const LogCapture log;
+        game->Run(ProgramArguments());
+        if (std::string(damage.path) == kHopHole) {
+            // The hole is read when it is played.
+            game->LoadHole(game->courses[1]->holes[0]);
+        }
+        // The interface marks the game to be saved once it is under way.
+        game->saveNeeded = 1;
+        game->SaveState();
+        const std::string file = std::filesystem::path(damage.path).stem().string();
+        // The test's modules lack the game's own resources: only lines
+        // about the player's files count.
+        std::vector<std::string> errors;
+        for (const std::string& line : log.Lines()) {
+            if (line.find("**ERR** ") != std::string::npos &&
+                (line.find(file) != std::string::npos || line.find("data/User") != std::string::npos)) {
+                errors.push_back(line);
+            }
+        }
+        // An empty course file is no course file to the scan.
+        const bool course = std::string(damage.path) == kStarCourse;
+        const size_t expected = course && (damaged == "<missing>" || damaged.empty()) ? 0u : 1u;
+        EXPECT_EQ(errors.size(), expected) << ::testing::PrintToString(errors);
+    }
+    EXPECT_FALSE(Exists("data/User/Games/.Tumblequince.cog.7.tmp"));
+    if (save) {
+        // Started as without a save.
+        for (const std::string& line : ProgressOf(*game)) {
+            EXPECT_NE(line.find(" -1/0/0.000000/"), std::string::npos) << line;
+        }
+        EXPECT_EQ(Read("data/User/Games/Tumblequince.damaged.cog"), damaged);
+        EXPECT_TRUE(Exists(kSave));
+        EXPECT_NE(Read(kSave), damaged);
+        return;
+    }
+    // The file comes back whole: every record is as it was.
+    Write(damage.path, original);
+    EXPECT_EQ(ProgressOf(*Reloaded()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(, DamagedFileTest, ::testing::ValuesIn(kDamages),
+                         [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });

@@ -146,7 +146,7 @@ TEST_F(HoleFlowTest, LoadHoleReadsHolesByNameAndArchivedPathsOnlyInsideModules) 
     const std::vector<Case> cases = {
         {"Drop", true, ""},
         {folder + kUserArchive + "Mine.cog", true, ""},
-        {folder + kUserHoles + "Gone.cog", false, "No registered translator handles file type"},
+        {folder + kUserHoles + "Gone.cog", false, "**ERR** ObjectStream::Create: Unable to read file " + folder + kUserHoles + "Gone.cog"},
         {"NotAHole", false, ""},
         {"../x.cog", false, "Tumblequince::LoadHole refusing the path ../x.cog"},
         {"/etc/x.cog", false, "Tumblequince::LoadHole refusing the path /etc/x.cog"},
@@ -529,7 +529,7 @@ TEST_F(HoleFlowTest, TheEmptyHoleRecordIsOneAndKept) {
     LogCapture log;
     game->LoadHole(empty);
     EXPECT_EQ(game->hole, nullptr);
-    EXPECT_EQ(log.Count("**ERR** Tumblequince::LoadHole refusing the path"), 1);
+    EXPECT_EQ(log.Count("**ERR** Tumblequince::LoadHole has no hole file to load: a hole record with neither Name nor Map"), 1);
 }
 
 TEST_F(TumblequinceTest, UnloadStopsTheBanksListedSounds) {

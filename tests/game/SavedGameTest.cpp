@@ -173,10 +173,10 @@ TEST_F(SavedGameTest, SavedCoursesMergeByALeadingNameIntoTheLaterOfTwo) {
     const int never = WobbleData::kNeverPlayed;
     const std::vector<Case> cases = {
         {"the later of two", SavedCourses({"\t\t\t<Name>Same</Name>\n" + SavedHole("H", 4)}), never, 4, never, 0, 0},
-        {"a course whose file is gone",
+        {"a course whose file is gone: kept apart",
          SavedCourses({"\t\t\t<Name>Gone</Name>\n\t\t\t<Description>x</Description>\n" + SavedHole("H", 4) +
                        "\t\t\t<Focus>1</Focus>\n"}),
-         never, never, never, 0, 3},
+         never, never, never, 0, 0},
         {"a Name that does not lead",
          SavedCourses({"\t\t\t<Focus>2</Focus>\n\t\t\t<Name>Other</Name>\n" + SavedHole("H", 6)}), never, never, 6,
          0, 1},
@@ -206,11 +206,19 @@ TEST_F(SavedGameTest, SavedCoursesMergeByALeadingNameIntoTheLaterOfTwo) {
         EXPECT_EQ(other->holes[0]->playCount, c.otherPlays);
         EXPECT_EQ(other->focus, c.otherFocus);
         EXPECT_EQ(log.Count("**ERR** Tumblequince::Read found unexpected course data element "), c.errors);
-        if (c.errors == 3) {
-            EXPECT_EQ(log.Count("unexpected course data element Description"), 1);
-            EXPECT_EQ(log.Count("unexpected course data element Holes"), 1);
-            EXPECT_EQ(log.Count("unexpected course data element Focus"), 1);
+        EXPECT_EQ(game->courses.Count(), 3);
+        if (std::string(c.what).find("kept apart") != std::string::npos) {
+            ASSERT_EQ(game->unmatchedCourses.Count(), 1);
+            const WobbleCourse& kept = *game->unmatchedCourses[0];
+            EXPECT_EQ(Text(kept.name), "Gone");
+            EXPECT_EQ(Text(kept.description), "x");
+            EXPECT_EQ(kept.focus, 1);
+            ASSERT_EQ(kept.holes.Count(), 1);
+            EXPECT_EQ(kept.holes[0]->playCount, 4);
+        } else {
+            EXPECT_TRUE(game->unmatchedCourses.IsEmpty());
         }
+        game->unmatchedCourses.Clear();
     }
 }
 
@@ -397,9 +405,103 @@ TEST_F(FinishSaveTest, AFailedWriteKeepsThePreviousSaveAndPlayGoesOn) {
         EXPECT_EQ(log.Count("**ERR** ObjectStream::Open: Unable to create file " + folder + kSavePath) +
                       log.Count("**ERR** ObjectStream::Close: Unable to write file " + folder + kSavePath),
                   1);
+        // The line gives the cause, and nothing blames the file's type.
+        if (std::string(failure) == "a read-only folder") {
+            EXPECT_EQ(log.Count(kSavePath + std::string(": its folder cannot be written")), 1);
+        }
+        EXPECT_EQ(log.Count("No registered translator"), 0);
         EXPECT_EQ(Read(kSavePath), previous);
         EXPECT_EQ(GamesFolder(), (std::vector<std::string>{"Tumblequince.cog"}));
         EXPECT_FALSE(SheetLines(game->results).empty());
         EXPECT_FLOAT_EQ(Reloaded()->volume, 0.5f);
     }
+}
+
+namespace {
+
+// A hole record's progress in one line: plays, completions, time, best
+// score and stars.
+std::string Progress(const HoleInfo& hole) {
+    return Text(hole.map) + " " + std::to_string(hole.playCount) + "/" + std::to_string(hole.completeCount) + "/" +
+           std::to_string(hole.totalTime) + "/" + std::to_string(hole.score.x) + "/" + Bits(hole.tokens);
+}
+
+std::vector<std::string> Progress(const Tumblequince& game) {
+    std::vector<std::string> lines;
+    for (const Ref<WobbleCourse>& course : game.courses) {
+        for (int32_t i = 0; i < course->holes.Count(); ++i) {
+            lines.push_back(Text(course->name) + ": " + Progress(*course->holes[i]));
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(SavedGameTest, ACourseFileMovedAwayForOneRunBringsItsProgressBackWithIt) {
+    WriteCourse(kRootCourses, "FirstFlight", CourseText(0, {{"FirstHop", 0}, {"BarrelRoll", 0}}));
+    WriteCourse(kRootCourses, "StarTrail", CourseText(0, {{"StarHop", 1}}));
+    LoadRootAndUser();
+    game->ScanArchive();
+    for (const Ref<WobbleCourse>& course : game->courses) {
+        for (int32_t h = 0; h < course->holes.Count(); ++h) {
+            HoleInfo* hole = course->holes[h];
+            hole->AddResult(3, 4000, 120.0f, true);
+            hole->AddResult(5, 6000, 90.0f, true);
+            for (int32_t i = 0; i < hole->tokens.Size(); ++i) {
+                hole->tokens.Set(i);
+            }
+        }
+    }
+    game->saveNeeded = 1;
+    game->SaveState();
+    const std::vector<std::string> before = Progress(*game);
+    ASSERT_EQ(before.size(), 3u);
+
+    const std::string away = folder + "StarTrail.cog";
+    std::filesystem::rename(folder + kRootCourses + "StarTrail.cog", away);
+    {
+        const Ref<Tumblequince> without = Reloaded();
+        EXPECT_EQ(without->courses.Count(), 1);
+        // Something else changes, so the run saves.
+        without->volume = 0.5f;
+        without->saveNeeded = 1;
+        without->SaveState();
+    }
+    std::filesystem::rename(away, folder + kRootCourses + "StarTrail.cog");
+    const Ref<Tumblequince> back = Reloaded();
+    EXPECT_EQ(Progress(*back), before);
+    EXPECT_FLOAT_EQ(back->volume, 0.5f);
+    EXPECT_TRUE(back->unmatchedCourses.IsEmpty());
+    back->saveNeeded = 1;
+    back->SaveState();
+
+    // A start and shut-down with nothing changed leaves the file alone.
+    const std::string path = folder + kSavePath;
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    std::filesystem::last_write_time(path, old);
+    const std::string bytes = Read(kSavePath);
+    const Ref<Tumblequince> again = Reloaded();
+    again->saveNeeded = 1;
+    again->SaveState();
+    EXPECT_EQ(Read(kSavePath), bytes);
+    EXPECT_EQ(std::filesystem::last_write_time(path), old);
+    EXPECT_EQ(GamesFolder(), (std::vector<std::string>{"Tumblequince.cog"}));
+    // The file ends with its closing tag and line end, as XML readers want.
+    EXPECT_EQ(bytes.substr(bytes.size() - 16), "</Tumblequince>\n");
+}
+
+TEST_F(SavedGameTest, EachDamagedSaveIsKeptUnderANameOfItsOwn) {
+    LoadRootAndUser();
+    const std::vector<std::string> damaged = {"<Tumblequince id=\"0\">\n\t<Volume>0.5", "<Tumble", "\x01\x02"};
+    for (const std::string& bytes : damaged) {
+        Write(kSavePath, bytes);
+        const LogCapture log;
+        EXPECT_FLOAT_EQ(Reloaded()->volume, 0.75f);
+        EXPECT_EQ(log.Count("**ERR** "), 1);
+    }
+    EXPECT_EQ(Read("data/User/Games/Tumblequince.damaged.cog"), damaged[0]);
+    EXPECT_EQ(Read("data/User/Games/Tumblequince.damaged2.cog"), damaged[1]);
+    EXPECT_EQ(Read("data/User/Games/Tumblequince.damaged3.cog"), damaged[2]);
+    EXPECT_FALSE(Exists(kSavePath));
 }

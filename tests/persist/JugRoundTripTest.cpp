@@ -189,12 +189,12 @@ TEST(JugRoundTrip, FilesByNameThroughTheRegistry) {
     EXPECT_EQ(Written(again->ReadObject(Property::Empty())), Written(tree));
     std::remove(copied);
 
-    // A damaged file opens with no translator.
+    // A damaged file opens with no stream.
     std::ofstream(name, std::ios::binary | std::ios::app) << "x";
     LogCapture log;
     EXPECT_FALSE(StreamTranslator::CreateNamed(String::Copy(name), ObjectStream::kRead, true));
     EXPECT_EQ(log.Count("**ERR** BinaryObjectStream::OpenBuffer Damaged block at offset "), 1);
-    EXPECT_EQ(log.Count("**ERR** ObjectStream::Create: No registered translator handles file type "), 1);
+    EXPECT_EQ(log.Count("**ERR** ObjectStream::Create: Unable to read file "), 1);
     std::remove(name);
 }
 
@@ -276,7 +276,10 @@ TEST(JugRoundTrip, BothFormsWriteTheBytesTheyAlwaysHave) {
         Ref<Object> tree = c.make();
         const std::string text = Written(tree);
         const std::string bytes = JugBytes({tree});
-        EXPECT_EQ(Digest(text), c.cog) << c.what;
+        // Taken when the text writer still put a 0 byte after the last
+        // line; every other byte is as it was.
+        EXPECT_EQ(Digest(text + std::string(1, '\0')), c.cog) << c.what;
+        EXPECT_EQ(text.back(), '\n') << c.what;
         EXPECT_EQ(Digest(bytes), c.jug) << c.what;
         everything.Append(tree);
     }

@@ -112,3 +112,30 @@ TEST_F(ReplacingFileTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_FALSE(nowhere.Commit());
     EXPECT_EQ(Entries(), std::vector<std::string>{"Progress.cog"});
 }
+
+TEST_F(ReplacingFileTest, LeftoversOfKilledWritesOfTheTargetAloneAreRemoved) {
+    // What a write cut off by a killed process leaves, beside files that
+    // only look alike.
+    const std::vector<std::string> leftovers = {".Progress.cog.1.tmp", ".Progress.cog.27.tmp"};
+    const std::vector<std::string> others = {".Progress.cog.x.tmp", ".Other.cog.1.tmp", "Progress.cog.1.tmp",
+                                             ".Progress.cog..tmp", ".Progress.cog.1.tmp.keep"};
+    for (const std::vector<std::string>* names : {&leftovers, &others}) {
+        for (const std::string& name : *names) {
+            std::ofstream(folder + name) << "half";
+        }
+    }
+    EXPECT_EQ(ReplacingFile::RemoveLeftovers(String::Copy(target.c_str())), 2);
+    std::vector<std::string> expected = others;
+    expected.push_back("Progress.cog");
+    std::vector<std::string> left = Entries();
+    std::sort(left.begin(), left.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+    EXPECT_TRUE(Contents() == kOld);
+    // Writes after the sweep go on as ever.
+    ReplacingFile file;
+    ASSERT_TRUE(file.Open(String::Copy(target.c_str())));
+    file.Stream() << "new";
+    EXPECT_TRUE(file.Commit());
+    EXPECT_TRUE(Contents() == "new");
+}

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "LogCapture.h"
+#include "ScratchFolder.h"
 #include "XMLTesting.h"
 #include "object/Connection.h"
 #include "persist/ObjectGraph.h"
@@ -127,9 +130,7 @@ Outcome ReadAndDrop(const std::string& text) {
 
 TEST(XMLRoundTrip, TruncatedAndDamagedTextEndsCleanly) {
     Ref<Item> scene = MakeScene();
-    std::string text = Written(scene);
-    // Without the closing 0 the writer adds: the reading puts its own.
-    text.pop_back();
+    const std::string text = Written(scene);
     LogCapture quiet;
     // Cut anywhere, the text is read to its end and no further.
     for (size_t n = 0; n <= text.size(); ++n) {
@@ -191,4 +192,55 @@ TEST(XMLRoundTrip, ABufferWithoutRoomForTheEndIsReadFromACopy) {
         // The scanner ends its names in place: in a copy, not in these bytes.
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(c.buffer->Data()), c.bytes.size()), c.bytes) << c.what;
     }
+}
+
+TEST(XMLRoundTrip, AFileThatIsNotWholeIsRefusedWholeWithALineSayingWhy) {
+    const Ref<Item> scene = MakeScene();
+    scene->count = 4242;
+    const std::string text = Written(scene);
+    ASSERT_EQ(text.substr(text.size() - 8), "</Item>\n") << "the text ends with its closing tag and line end";
+    const std::string zeroInside = text.substr(0, 40) + std::string(1, '\0') + text.substr(41);
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* why;  // empty: read
+    } cases[] = {
+        {"whole", text, ""},
+        {"as written before, with a closing 0 byte", text + std::string(1, '\0'), ""},
+        {"after a header line", "<?xml version=\"1.0\"?>\n" + text, ""},
+        {"cut in half, in a tag", text.substr(0, text.find('<', text.size() / 2) + 2), "it stops inside a tag"},
+        {"cut after a tag", text.substr(0, text.find("</Name>") + 7), "it stops before its root element closes"},
+        {"a 0 byte inside", zeroInside, "it holds a 0 byte at offset 40"},
+        {"random bytes", "\x93\x1f\xc4zq!\x02", "it holds no element"},
+        {"white space alone", " \n\t", "it holds no element"},
+        {"text after the root", text + "junk", "it holds text after its last element"},
+        {"an end tag too many", text + "</Item>\n", "it closes an element it never opened"},
+    };
+    const std::string path = ScratchPath("Damaged.cog");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::ofstream file(path, std::ios::binary | std::ios::trunc);
+            file.write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
+        }
+        const LogCapture log;
+        const Ref<StreamTranslator> stream =
+            StreamTranslator::CreateNamed(String::Copy(path.c_str()), ObjectStream::kRead, true);
+        if (*c.why == 0) {
+            ASSERT_NE(stream, nullptr);
+            EXPECT_EQ(Text(stream->RootName()), "Item");
+            Array<Ref<Object>> objects;
+            objects.Append(stream->ReadObject(Property::Empty()));
+            ASSERT_NE(objects[0], nullptr);
+            EXPECT_EQ(static_cast<Item*>(objects[0].Get())->count, 4242);
+            stream->GetObjects(objects);
+            UnlinkObjects(objects);
+            EXPECT_EQ(log.Count("**ERR** "), 0);
+            continue;
+        }
+        EXPECT_EQ(stream, nullptr);
+        EXPECT_EQ(log.Count("**ERR** "), 1);
+        EXPECT_EQ(log.Count("**ERR** ObjectStream::Open: Refusing " + path + ": " + c.why), 1);
+    }
+    std::remove(path.c_str());
 }

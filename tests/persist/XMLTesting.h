@@ -89,6 +89,5 @@ public:
 
 // A stream reading the text (copied into a buffer of its own).
 Ref<XMLObjectStream> ReadingStream(const std::string& text);
-// The text a stream in the mode writes for each object, closed (the final 0
-// byte included).
+// The text a stream in the mode writes for each object, closed.
 std::string Written(Object* object, uint32_t extraMode = 0);

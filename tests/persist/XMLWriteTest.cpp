@@ -25,13 +25,13 @@ const String N = String::Wrap("N");
 
 }  // namespace
 
-TEST(XMLWrite, OneObjectAndTheClosingByte) {
+TEST(XMLWrite, OneObjectEndingWithItsClosingTagAndLineEnd) {
     Ref<NamedC> c = new NamedC();
     c->name = String::Wrap("A");
-    EXPECT_EQ(Written(c), std::string("<C id=\"0\">\n\t<Name>A</Name>\n</C>\n") + std::string(1, '\0'));
+    EXPECT_EQ(Written(c), std::string("<C id=\"0\">\n\t<Name>A</Name>\n</C>\n"));
     // An object with nothing to write: its start and end tags alone.
     Ref<NamedC> plain = new NamedC();
-    EXPECT_EQ(Written(plain), std::string("<C id=\"0\">\n</C>\n") + std::string(1, '\0'));
+    EXPECT_EQ(Written(plain), std::string("<C id=\"0\">\n</C>\n"));
 }
 
 TEST(XMLWrite, TheSameObjectTwiceIsAReference) {
@@ -106,8 +106,7 @@ TEST(XMLWrite, ObjectListsReferencesAndInlineMembers) {
     root->next = kid.Get();
     EXPECT_EQ(Written(root),
               "<Item id=\"0\">\n\t<Next>\n\t\t<Item id=\"1\">\n\t\t\t<Count>4</Count>\n\t\t</Item>\n\t</Next>\n"
-              "\t<Kids length=\"3\">\n\t\t<Ref id=\"1\"/>\n\t\t<Null/>\n\t\t<Ref id=\"1\"/>\n\t</Kids>\n</Item>\n" +
-                  std::string(1, '\0'));
+              "\t<Kids length=\"3\">\n\t\t<Ref id=\"1\"/>\n\t\t<Null/>\n\t\t<Ref id=\"1\"/>\n\t</Kids>\n</Item>\n");
 }
 
 TEST(XMLWrite, CopiesOfLibraryItems) {
@@ -126,10 +125,10 @@ TEST(XMLWrite, CopiesOfLibraryItems) {
     kept->count = 3;
     kept->history = new History(item, String::Wrap("Bumpers"));
     EXPECT_EQ(Written(kept, ObjectStream::kLibraryCopies),
-              "<Copy doc=\"Bumpers#Bumper\" id=\"0\">\n\t<Count>3</Count>\n</Copy>\n" + std::string(1, '\0'));
+              "<Copy doc=\"Bumpers#Bumper\" id=\"0\">\n\t<Count>3</Count>\n</Copy>\n");
     kept->history = new History(item, String::Wrap("bumper"));
     EXPECT_EQ(Written(kept, ObjectStream::kLibraryCopies),
-              "<Copy doc=\"Bumper\" id=\"0\">\n\t<Count>3</Count>\n</Copy>\n" + std::string(1, '\0'));
+              "<Copy doc=\"Bumper\" id=\"0\">\n\t<Count>3</Count>\n</Copy>\n");
     // Without the mode the object is written in full.
     EXPECT_EQ(Written(kept).substr(0, 16), "<Item id=\"0\">\n\t<");
 }

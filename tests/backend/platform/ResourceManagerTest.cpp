@@ -119,8 +119,7 @@ TEST_F(ResourceManagerTest, CopiesOfLibraryItemsReadAndWriteBack) {
     stream->WriteObject(bumper);
     stream->Close();
     stream->SetOutput(nullptr, 0);
-    EXPECT_EQ(out.str(), "<Copy doc=\"Bumpers#Bumper\" id=\"0\">\n\t<Position>1,0,0</Position>\n</Copy>\n" +
-                             std::string(1, '\0'));
+    EXPECT_EQ(out.str(), "<Copy doc=\"Bumpers#Bumper\" id=\"0\">\n\t<Position>1,0,0</Position>\n</Copy>\n");
 
     // An item the library lacks: the placeholder stands in.
     LogCapture log;

@@ -86,7 +86,8 @@ TEST_F(ObjectStreamTest, ReadingFromAFileGivesModeOneAndTheWholeFile) {
 
     LogCapture log;
     EXPECT_FALSE(StreamTranslator::CreateNamed(Path("Empty.txo"), ObjectStream::kRead, true));
-    EXPECT_EQ(log.Count("No registered translator handles file type"), 1);
+    EXPECT_EQ(log.Count("**ERR** "), 1);
+    EXPECT_EQ(log.Count("**ERR** ObjectStream::Create: Unable to read file " + std::string(Path("Empty.txo").Text())), 1);
 }
 
 TEST_F(ObjectStreamTest, NamesAreLookedUpInObjectsMapsAndGames) {
@@ -152,6 +153,8 @@ TEST_F(ObjectStreamTest, AFileThatCannotBeCreatedGivesNoStream) {
     LogCapture log;
     EXPECT_FALSE(StreamTranslator::CreateNamed(Path("nowhere/Progress.txo"), ObjectStream::kWrite, true));
     EXPECT_EQ(log.Count("**ERR** ObjectStream::Open: Unable to create file "), 2);
+    EXPECT_EQ(log.Count(": its folder does not exist"), 2);
+    EXPECT_EQ(log.Count("**ERR** "), 2);
     EXPECT_FALSE(Exists("nowhere"));
 }
 
