@@ -152,6 +152,7 @@ float RowMenu::ScrollPosition() const {
 bool RowMenu::TouchDown(const TouchPoint* touch, int32_t index, InputDevice* device) {
     if (index == 0) {
         offsetAtPress = offset;
+        pulled = false;
     }
     return WidgetContainer::TouchDown(touch, index, device);
 }
@@ -172,7 +173,8 @@ bool RowMenu::TouchMove(const TouchPoint* old, const int32_t newPoint[2], int32_
             return false;
         }
     }
-    if (index != 0) {
+    // After a pull the row stays where it sprang back to.
+    if (index != 0 || pulled) {
         return true;
     }
     velocity = DragSpeed(old, newPoint);
@@ -192,10 +194,13 @@ bool RowMenu::TouchMove(const TouchPoint* old, const int32_t newPoint[2], int32_
         return true;
     }
     const KeepAlive self(this);
-    pullAction.extra = reinterpret_cast<intptr_t>(item);
-    pullAction.Fire(false);
     velocity = 0.0f;
     target = offsetAtPress;
+    pulled = true;
+    // A copy: the receiver may rebind the row's action while it runs.
+    WidgetAction pull = action;
+    pull.extra = reinterpret_cast<intptr_t>(item);
+    pull.Fire(false);
     return true;
 }
 

@@ -133,7 +133,7 @@ TEST_F(RowMenuTouches, AFreeRowScrollsFromAnywhere) {
     EXPECT_FLOAT_EQ(20.0f, row->Velocity());
 }
 
-// The pulled item noted from the pull action.
+// The pulled item noted from the row's own action.
 class PullReceiver : public Receiver {
 public:
     void HandleAction(const WidgetAction* action) override { pulled.push_back(reinterpret_cast<Widget*>(action->extra)); }
@@ -144,7 +144,7 @@ TEST_F(RowMenuTouches, APaletteItemPulledUpwardsFiresAndTheRowSpringsBack) {
     PullReceiver receiver;
     TestPointer device;
     Ref<RowMenu> row = Row(30, false);
-    row->pullAction.target = &receiver;
+    row->Action().target = &receiver;
     row->SetScroll(-100.0f, 0.0f);
     Advance(row.Get(), 1);
     const int32_t x = row->At(3)->X() + 20;
@@ -178,8 +178,17 @@ TEST_F(RowMenuTouches, APaletteItemPulledUpwardsFiresAndTheRowSpringsBack) {
     EXPECT_EQ(under, receiver.pulled[0]);
     EXPECT_EQ(-100.0f, row->Target());
     EXPECT_EQ(0.0f, row->Velocity());
+    // The rest of the drag is the item's: no second pull.
+    to[1] = 150;
+    EXPECT_TRUE(row->TouchMove(&finger, to, 0, &device));
+    EXPECT_EQ(1u, receiver.pulled.size());
     Run(row.Get(), 4000);
     EXPECT_NEAR(-100.0f, row->Offset(), 1.0f);
+    // A new press pulls again.
+    finger = Touch(x, 300, x, 300);
+    AsHandler(row.Get())->TouchDown(&finger, 0, &device);
+    EXPECT_TRUE(row->TouchMove(&finger, to, 0, &device));
+    EXPECT_EQ(2u, receiver.pulled.size());
 
     // A touch that began above the band is not the row's.
     finger = Touch(x, 100, x, 100);
@@ -190,7 +199,7 @@ TEST_F(RowMenuTouches, WithoutATouchHeldTheHandedRecordDecides) {
     PullReceiver receiver;
     TestPointer device;
     Ref<RowMenu> row = Row(30, false);
-    row->pullAction.target = &receiver;
+    row->Action().target = &receiver;
     Advance(row.Get(), 1);
     const int32_t x = row->At(0)->X() + 20;
     // The device holds no touch: the handed record's start is read.

@@ -296,6 +296,9 @@ public:
     WidgetAction exitAction;
     // The node just dragged out of a palette: touches bypass the widgets.
     Ref<Node> draggedNode;
+    // The undo list's head before the dragged node was placed: its placing
+    // and the drag that follows are one step.
+    const Undoable* placeMark = nullptr;
     // The material the selection is outlined with; none: no outlines.
     Ref<SilouetteShader> highlight;
     // "Map": held, read by nothing.

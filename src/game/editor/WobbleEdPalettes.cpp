@@ -187,6 +187,7 @@ int32_t WobbleEd::PlaceTile(Widget* item) {
     editDepth = position.z;
 
     const Property parent = Property::ForObject(copy).Find(String::Wrap("Parent"));
+    placeMark = Undos().UndoHead();
     (new EditObject(parent, Ref<Object>(hole)))->Commit(Undos(), Undoable::kAlone);
 
     if (!tools.IsEmpty()) {

@@ -78,6 +78,28 @@ std::vector<std::string> Items(const WidgetContainer& container) {
     return items;
 }
 
+// One finger on a touch screen, where the device keeps it.
+class OneFinger : public TouchScreen {
+public:
+    int32_t TouchCount() const override { return down ? 1 : 0; }
+    TouchPoint* Touch(int32_t index) override { return index == 0 && down ? &finger : nullptr; }
+    // The finger goes down, or moves, at the point, as the device records it
+    // before the handlers hear of it.
+    void At(int32_t px, int32_t py) {
+        if (!down) {
+            finger.startX = px;
+            finger.startY = py;
+            finger.pressTime = EngineClock()->realTime;
+        }
+        down = true;
+        finger.x = x = px;
+        finger.y = y = py;
+    }
+
+    TouchPoint finger;
+    bool down = false;
+};
+
 }  // namespace
 
 // The editor over a root module with the "World" library (Rock, Plank), the
@@ -599,6 +621,71 @@ TEST_F(HoleEditingTest, ADraggedTileLandsUnderTheFingerAsOneStep) {
 
     // An item that is no tile is refused.
     EXPECT_EQ(Run(WobbleEd::kPlaceTile, -1, reinterpret_cast<intptr_t>(ed->PlainRow().At(5))), 0);
+}
+
+TEST_F(HoleEditingTest, ATilePulledUpOutOfThePaletteAndDraggedIsOneStep) {
+    const Ref<OneFinger> screen = new OneFinger();
+    CurrentPointerDevice() = screen.Get();
+    ed->EditHole(lagoon, WidgetAction(), false);
+    RowMenu& row = ed->PlainRow();
+    row.ScrollTo(0.0f, 0, false);
+    row.Animate(EngineClock()->realTime, 0);
+    const Widget* tile = row.At(0);
+    const int32_t x = tile->X();
+    const int32_t y = row.Y();
+    const auto rocks = [&] {
+        int32_t count = 0;
+        for (const Ref<Node>& kid : Scene()->GetKids()) {
+            count += Text(kid->GetName()) == "Rock" ? 1 : 0;
+        }
+        return count;
+    };
+    ASSERT_EQ(rocks(), 1);
+
+    // Down on the tile, up out of the row, on along the hole, and up.
+    screen->At(x, y);
+    ed->TouchDown(&screen->finger, 0, screen.Get());
+    const int32_t steps[][2] = {{x + 2, y - 100}, {x + 20, y - 150}, {x + 60, y - 200}};
+    for (const auto& step : steps) {
+        const TouchPoint before = screen->finger;
+        screen->At(step[0], step[1]);
+        ed->TouchMove(&before, step, 0, screen.Get());
+    }
+    ed->TouchUp(&screen->finger, 0, screen.Get());
+    screen->down = false;
+
+    ASSERT_EQ(rocks(), 2) << "one pull, one new node";
+    ASSERT_EQ(ed->Selection().Count(), 1);
+    Node* placed = ed->Selection()[0].Get();
+    EXPECT_EQ(placed->GetParent(), Scene());
+    EXPECT_NEAR(placed->WorldPosition().x, (x + 60) / 10.0f, 1e-4f);
+    EXPECT_NEAR(placed->WorldPosition().y, (y - 200) / 10.0f, 1e-4f);
+    EXPECT_EQ(ed->draggedNode, nullptr);
+    EXPECT_EQ(Steps(ed->Undos()), 1);
+    Run(WobbleEd::kUndoCommand);
+    EXPECT_EQ(placed->GetParent(), nullptr);
+    EXPECT_EQ(ed->Undos().UndoHead(), nullptr);
+    Run(WobbleEd::kRedoCommand);
+    EXPECT_EQ(placed->GetParent(), Scene());
+    EXPECT_NEAR(placed->WorldPosition().x, (x + 60) / 10.0f, 1e-4f);
+    CurrentPointerDevice() = pointer.Get();
+}
+
+TEST_F(HoleEditingTest, DeletingSeveralNodesIsOneStep) {
+    OpenWithNodes(lagoon);
+    Select({"Rock", "A", "B"});
+    Run(WobbleEd::kDeleteCommand);
+    EXPECT_EQ(State(), "kids; sel; steps 1; tool 0; mode 0; outline 0");
+    Run(WobbleEd::kUndoCommand);
+    EXPECT_EQ(Scene()->GetKids().Count() - 1, 3);
+    EXPECT_EQ(ed->Undos().UndoHead(), nullptr);
+    // The key deletes the same way.
+    Select({"A", "B"});
+    ed->KeyDown(KeyCode::kBackspace, 0);
+    EXPECT_EQ(Steps(ed->Undos()), 1);
+    Run(WobbleEd::kUndoCommand);
+    EXPECT_NE(Kid("A"), nullptr);
+    EXPECT_NE(Kid("B"), nullptr);
 }
 
 TEST_F(HoleEditingTest, CharacterTemplateAndGoalSetTheHole) {
