@@ -10,6 +10,7 @@
 #include "editor/TransformEdits.h"
 #include "game/GameKinds.h"
 #include "game/HoleInfo.h"
+#include "game/ProgressHost.h"
 #include "game/WobbleCourse.h"
 #include "game/interface/WobbleUI.h"
 #include "game/objects/Tee.h"
@@ -464,13 +465,39 @@ TEST_F(HoleEditingTest, SaveStoresAStartWhereTheTeeStoodAndTheFileFollowsUndoAnd
 TEST_F(HoleEditingTest, SaveAsMakesACopyRecordWithAUniqueFileAndOpensItsRecordEditor) {
     ed->EditHole(lagoon, WidgetAction(), false);
     lagoon->type = HoleType::kDistance;
+    lagoon->score = {1.0f, 2.0f, 1.5f};
+    lagoon->worldRecord = 3.5f;
+    lagoon->tutorial = String::Wrap("Aiming");
+    lagoon->tokens.Resize(2, false);
+    lagoon->tokens.Set(1);
+    lagoon->zoom = 12.0f;
+    lagoon->mode = 2;
+    lagoon->starsNeeded = 5;
     lagoon->playCount = 4;
+    lagoon->completeCount = 2;
+    lagoon->totalTime = 9000;
+    lagoon->starsFound = 1;
+    lagoon->starsTotal = 2;
     Run(WobbleEd::kSaveAsCommand);
     ASSERT_EQ(course->holes.Count(), 2);
     HoleInfo* copy = course->holes[1];
     EXPECT_EQ(Text(copy->name), "Lagoon Copy");
     EXPECT_EQ(copy->type, HoleType::kDistance);
-    EXPECT_EQ(copy->playCount, 4);
+    EXPECT_EQ(Xyz(copy->score), Xyz({1.0f, 2.0f, 1.5f}));
+    EXPECT_EQ(copy->worldRecord, 3.5f);
+    EXPECT_EQ(Text(copy->tutorial), "Aiming");
+    EXPECT_EQ(copy->zoom, 12.0f);
+    EXPECT_EQ(copy->mode, 2);
+    EXPECT_EQ(copy->starsNeeded, 5);
+    // The same stars, none found; no plays: each star and play counts once.
+    EXPECT_EQ(copy->tokens.Size(), 2);
+    EXPECT_EQ(copy->tokens.Count(), 0);
+    EXPECT_EQ(copy->playCount, WobbleData::kNeverPlayed);
+    EXPECT_EQ(copy->completeCount, 0);
+    EXPECT_EQ(copy->totalTime, 0);
+    EXPECT_EQ(copy->starsFound, 0);
+    EXPECT_EQ(lagoon->tokens.Count(), 1);
+    EXPECT_EQ(lagoon->playCount, 4);
     EXPECT_NE(Text(copy->map), "Lagoon");
     EXPECT_EQ(copy->readOnly, 0);
     EXPECT_TRUE(Exists(std::string(kUserHolesDir) + Text(copy->map) + ".cog"));
@@ -492,6 +519,51 @@ TEST_F(HoleEditingTest, SaveAsMakesACopyRecordWithAUniqueFileAndOpensItsRecordEd
     EXPECT_NE(Text(course->holes[2]->map), Text(copy->map));
     EXPECT_NE(Text(course->holes[2]->map), "Lagoon");
     EXPECT_EQ(TemplateText({"Rock"}), Read(std::string(kUserHolesDir) + "Lagoon.cog"));
+}
+
+TEST_F(HoleEditingTest, SaveAsInAShippedCourseListsTheCourseOnceAndItsFileHoldsNoProgress) {
+    const std::string rootCourses = "app/native/Resources/Courses/";
+    std::filesystem::create_directories(folder + rootCourses);
+    Write(rootCourses + "FirstFlight.cog",
+          "<Course id=\"0\">\n\t<Holes length=\"1\">\n\t\t<HoleInfo id=\"1\">\n\t\t\t<Map>FirstHop</Map>\n"
+          "\t\t\t<Tokens length=\"1\">0</Tokens>\n\t\t</HoleInfo>\n\t</Holes>\n</Course>\n");
+    Write(std::string(kRootHolesDir) + "FirstHop.cog", TemplateText({"Rock"}));
+    LoadRootAndUser();
+    const auto scan = [&] {
+        ed->holeRecord = nullptr;
+        game->holeRecord = nullptr;
+        game->course = nullptr;
+        game->courses.Clear();
+        game->ScanArchive();
+        std::vector<std::string> listed;
+        for (const Ref<WobbleCourse>& each : game->courses) {
+            listed.push_back(Text(each->GetName()) + " " + std::to_string(each->holes.Count()));
+        }
+        return listed;
+    };
+    ASSERT_EQ(scan(), std::vector<std::string>{"First Flight 1"});
+    WobbleCourse* shipped = game->courses[0].Get();
+    game->course = shipped;
+    HoleInfo* hop = shipped->holes[0];
+    hop->tokens.Set(0);
+    hop->starsFound = 1;
+    hop->playCount = 6;
+    ed->EditHole(hop, WidgetAction(), false);
+    Run(WobbleEd::kSaveAsCommand);
+    ASSERT_EQ(shipped->holes.Count(), 2);
+    ASSERT_EQ(ed->edited, shipped->holes[1]);
+    // The record editor's Enter commits the copy, and with it its course.
+    ProgressHost* const host = ProgressHost::Current();
+    ProgressHost::SetCurrent(game.Get());
+    EXPECT_EQ(ed->edited->CommitEdits(1), 1);
+    ProgressHost::SetCurrent(host);
+    const std::string written = Read("data/User/Courses/FirstFlight.cog");
+    EXPECT_EQ(written.find("PlayCount"), std::string::npos) << written;
+    EXPECT_EQ(written.find("1</Tokens>"), std::string::npos) << written;
+    EXPECT_NE(written.find("<Tokens length=\"1\">0</Tokens>"), std::string::npos) << written;
+    // The next start lists the changed course once, in the shipped one's
+    // place.
+    EXPECT_EQ(scan(), std::vector<std::string>{"First Flight 2"});
 }
 
 TEST_F(HoleEditingTest, AFailedSaveIsLoggedAndKeepsTheHistoryAndSaveAsKeepsNoRecord) {
