@@ -1,5 +1,6 @@
 #include "ui/RowMenu.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -11,6 +12,8 @@
 namespace {
 
 constexpr float kNoTarget = std::numeric_limits<float>::infinity();
+// The most milliseconds one animation step covers.
+constexpr float kLongestStep = 50.0f;
 
 // A plain pointer is one finger.
 int32_t TouchesOn(InputDevice* device) {
@@ -66,7 +69,10 @@ void RowMenu::ClampTarget() {
 }
 
 void RowMenu::Animate(int32_t now, int32_t) {
-    const float dt = static_cast<float>(now - lastAnimationTime);
+    // A row that was not drawn for a while (taken off the screen and put
+    // back without opening) rests meanwhile: the easing is stable only over
+    // a few frames' time, and a longer step flung the row off the screen.
+    const float dt = std::min(static_cast<float>(now - lastAnimationTime), kLongestStep);
     lastAnimationTime = now;
     offset += dt * velocity;
     velocity *= 1.0f - 0.001f * dt;

@@ -43,6 +43,27 @@ TEST_F(RowMenuScrolling, AShortRowEndsCentredWhateverItsOffset) {
     }
 }
 
+TEST_F(RowMenuScrolling, ARowDrawnAgainAfterALongGapSettlesOnScreen) {
+    // Opened, then not drawn for seconds (taken off the screen and put back
+    // without opening), then drawn every frame again.
+    for (const int32_t gap : {500, 3000}) {
+        SCOPED_TRACE(gap);
+        Ref<RowMenu> row = Row(30, false);
+        row->SetScroll(-100.0f, 0.0f);
+        row->Open(true);
+        // It never swings further than the third of the screen it opens at.
+        const float lowest = 1024.0f - 1680.0f - 342.0f;
+        const float highest = 342.0f;
+        Advance(row.Get(), gap);
+        for (int32_t t = 0; t < 3000; t += 16) {
+            Advance(row.Get(), 16);
+            ASSERT_GE(row->Offset(), lowest) << t;
+            ASSERT_LE(row->Offset(), highest) << t;
+        }
+        EXPECT_LT(std::fabs(row->Velocity()), 0.01f);
+    }
+}
+
 TEST_F(RowMenuScrolling, ALongRowFlungPastAnEndComesBack) {
     struct Case {
         float start;

@@ -27,6 +27,11 @@ bool WobbleEd::TouchDown(const TouchPoint* touch, int32_t index, InputDevice* de
 }
 
 bool WobbleEd::TouchMove(const TouchPoint* old, const int32_t point[2], int32_t index, InputDevice* device) {
+    if (index == 0) {
+        fingerAt[0] = point[0];
+        fingerAt[1] = point[1];
+        fingerMoved = true;
+    }
     if (!draggedNode && WidgetContainer::TouchMove(old, point, index, device)) {
         return true;
     }
@@ -44,6 +49,7 @@ bool WobbleEd::TouchUp(const TouchPoint* touch, int32_t index, InputDevice* devi
     const bool placing = index == 0 && draggedNode;
     if (index == 0) {
         draggedNode = nullptr;
+        fingerMoved = false;
     }
     Tool* tool = CurrentTool();
     const bool taken = (tool && tool->TouchUp(Writable(touch), index, device)) ||

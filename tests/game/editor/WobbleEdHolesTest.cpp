@@ -84,8 +84,7 @@ class OneFinger : public TouchScreen {
 public:
     int32_t TouchCount() const override { return down ? 1 : 0; }
     TouchPoint* Touch(int32_t index) override { return index == 0 && down ? &finger : nullptr; }
-    // The finger goes down, or moves, at the point, as the device records it
-    // before the handlers hear of it.
+    // The finger goes down at the point, or has moved to it.
     void At(int32_t px, int32_t py) {
         if (!down) {
             finger.startX = px;
@@ -718,10 +717,11 @@ TEST_F(HoleEditingTest, ATilePulledUpOutOfThePaletteAndDraggedIsOneStep) {
     screen->At(x, y);
     ed->TouchDown(&screen->finger, 0, screen.Get());
     const int32_t steps[][2] = {{x + 2, y - 100}, {x + 20, y - 150}, {x + 60, y - 200}};
+    // As the device does: the handlers hear of a move before the device
+    // takes its new place.
     for (const auto& step : steps) {
-        const TouchPoint before = screen->finger;
+        ed->TouchMove(&screen->finger, step, 0, screen.Get());
         screen->At(step[0], step[1]);
-        ed->TouchMove(&before, step, 0, screen.Get());
     }
     ed->TouchUp(&screen->finger, 0, screen.Get());
     screen->down = false;
