@@ -240,6 +240,24 @@ TEST_F(Edits, AKeyedEditKeysTheChannelsThatChanged) {
     }
 }
 
+TEST_F(Edits, AKeyedMoveOfANestedNodeHoldsTheLocalMatrixOfTheWorldPosition) {
+    Ref<ListContainer> world = new ListContainer();
+    Ref<Node> parent = MakeNode("Arm", world);
+    parent->local = Turned(0.25f, {10.0f, 0.0f, 0.0f});
+    parent->RecomputeWorld();
+    Ref<Node> node = MakeNode("Hand", parent);
+    node->local = Turned(0.0f, {1.0f, 0.0f, 0.0f});
+    node->RecomputeWorld();
+    AnimateTransform edit(node, Request("Wave", AnimationType::kRelative), Vector{12.0f, 3.0f, 0.0f});
+    // Not applied yet, the record holds the local matrix it applies: under
+    // the parent it places the node at the world position.
+    Matrix placed = parent->WorldMatrix();
+    edit.Stored().MultiplyAffine(parent->WorldMatrix(), placed);
+    EXPECT_NEAR(placed.m[12], 12.0f, 1e-4f);
+    EXPECT_NEAR(placed.m[13], 3.0f, 1e-4f);
+    EXPECT_NEAR(placed.m[14], 0.0f, 1e-4f);
+}
+
 TEST_F(Edits, ATransformEditSetsTheWorldFromTheParentAndMovesAbsoluteKeys) {
     Ref<Node> node = MakeNode("Actor");
     const KeyRequest absolute = Request("Path", AnimationType::kAbsolute);
