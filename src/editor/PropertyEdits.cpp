@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <climits>
+#include <cstdlib>
 
 #include "core/Angle.h"
+#include "core/Console.h"
 
 namespace {
 
@@ -23,6 +25,44 @@ int32_t RoundedHalfUp(float stored) {
     return static_cast<int32_t>(v);
 }
 
+// The n numbers of a vector's text, as the text form writes it ("{ 1, 2,
+// 3}") or without the braces; false when the text holds anything else.
+bool ParseNumbers(const String& text, float* values, int32_t n) {
+    const char* at = text.IsEmpty() ? "" : text.Text();
+    const auto skipBlanks = [&at] {
+        while (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r') {
+            ++at;
+        }
+    };
+    skipBlanks();
+    const bool braced = *at == '{';
+    if (braced) {
+        ++at;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        skipBlanks();
+        if (i > 0 && *at == ',') {
+            ++at;
+            skipBlanks();
+        }
+        char* end = nullptr;
+        values[i] = std::strtof(at, &end);
+        if (end == at || !std::isfinite(values[i])) {
+            return false;
+        }
+        at = end;
+    }
+    skipBlanks();
+    if (braced) {
+        if (*at != '}') {
+            return false;
+        }
+        ++at;
+        skipBlanks();
+    }
+    return *at == '\0';
+}
+
 }  // namespace
 
 // Reads go through the owner's accessor or the storage by the description's
@@ -35,7 +75,25 @@ void EditString::Do() {
         return;
     }
     const String old = handle.GetText();
-    handle.SetText(value);
+    // The property's own text form stores texts, enumerators and
+    // references; a vector's numbers are read here.
+    const int32_t type = handle.Type();
+    if (type == PropertyType::kVector || type == PropertyType::kVector2) {
+        float numbers[3] = {0.0f, 0.0f, 0.0f};
+        if (!ParseNumbers(value, numbers, type == PropertyType::kVector ? 3 : 2)) {
+            Log() << "**ERR** " << "EditString::Do no vector in \"" << value << "\"" << EndLine;
+            return;
+        }
+        if (type == PropertyType::kVector) {
+            const Vector stored = {numbers[0], numbers[1], numbers[2]};
+            handle.Store(&stored, sizeof(stored));
+        } else {
+            const Vector2 stored = {numbers[0], numbers[1]};
+            handle.Store(&stored, sizeof(stored));
+        }
+    } else {
+        handle.SetText(value);
+    }
     value = old;
 }
 

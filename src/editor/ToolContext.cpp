@@ -85,6 +85,10 @@ void ToolContext::CastPickRay(int32_t x, int32_t y) {
 void ToolContext::TakeReferenceFrom(Node* node) {
     referencePosition = node->WorldPosition();
     referenceAngles.FromMatrix(node->WorldMatrix());
+    // FromMatrix reads the middle angle in its own sense, the negation of
+    // what ToMatrix turns by: the rotate tool builds its matrices from these
+    // angles, and the node must stand where it is until it is turned.
+    referenceAngles.y = static_cast<Angle>(-referenceAngles.y);
 }
 
 void ToolContext::ResetPick() {

@@ -40,9 +40,15 @@ AnimateTransform::AnimateTransform(Node* node_, const KeyRequest& request_, cons
     : AnimateTransform(node_, request_, WorldAt(node_, position)) {}
 
 Matrix AnimateTransform::WorldAt(Node* node, const Vector& position) {
-    Matrix m = node ? node->WorldMatrix() : IdentityMatrix;
-    m.SetRow(3, position);
-    return m;
+    Matrix world = node ? node->WorldMatrix() : IdentityMatrix;
+    world.SetRow(3, position);
+    // The record holds the node's local matrix: under a moved or turned
+    // parent the world placement goes through the parent's inverse.
+    Matrix local = world;
+    if (node && node->parent) {
+        world.MultiplyAffine(node->parent->InverseWorld(), local);
+    }
+    return local;
 }
 
 int32_t AnimateTransform::ChannelMask() {

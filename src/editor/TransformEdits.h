@@ -46,7 +46,8 @@ class AnimateTransform : public EditTransform {
 public:
     // The rotate tool's form: the whole matrix.
     AnimateTransform(Node* node_, const KeyRequest& request_, const Matrix& whole);
-    // The move tool's form: the node's world matrix moved to the position.
+    // The move tool's form: the node's world matrix moved to the (world)
+    // position, held as the local matrix that places it there.
     AnimateTransform(Node* node_, const KeyRequest& request_, const Vector& position);
 
     void Do() override;

@@ -87,38 +87,39 @@ void UndoQueue::DropNewestGroup(List list) {
     }
 }
 
-void UndoGroup::Rewrite(Undoable* record, int32_t flags) {
+void UndoQueue::Rewrite(Undoable* record, int32_t flags) {
     const bool wasFirst = record->Has(Undoable::kFirstInGroup);
     record->flags = flags;
     const bool isFirst = record->Has(Undoable::kFirstInGroup);
     if (wasFirst != isFirst) {
-        queue.remaining += wasFirst ? 1 : -1;
+        remaining += wasFirst ? 1 : -1;
     }
 }
 
-void UndoGroup::Close() {
-    Undoable* newest = queue.undoHead;
-    if (!newest || newest == opened) {
-        return;
+bool UndoQueue::JoinSince(const Undoable* mark, const char* caller) {
+    Undoable* newest = undoHead;
+    if (!newest || newest == mark) {
+        return true;
     }
-    // The opening point must lie below the records added since: an undo list
-    // cleared or undone past it no longer holds it, and then no record can be
-    // told which step it belongs to.
+    // The mark must lie below the records added since: an undo list cleared
+    // or undone past it no longer holds it, and then no record can be told
+    // which step it belongs to.
     Undoable* oldest = newest;
-    while (oldest->next != opened) {
+    while (oldest->next != mark) {
         oldest = oldest->next;
         if (!oldest) {
-            Log() << "**ERR** " << "UndoGroup::Close lost its opening point" << EndLine;
-            return;
+            Log() << "**ERR** " << caller << " lost its opening point" << EndLine;
+            return false;
         }
     }
     if (oldest == newest) {
         Rewrite(newest, Undoable::kAlone);
-        return;
+        return true;
     }
     for (Undoable* record = newest; record != oldest; record = record->next) {
         Rewrite(record, 0);
     }
     Rewrite(oldest, Undoable::kFirstInGroup);
     Rewrite(newest, Undoable::kLastInGroup);
+    return true;
 }

@@ -32,6 +32,11 @@ public:
     // Deletes the newest step of the list: from the head until the list is
     // empty or the new head begins another step.
     void DropNewestGroup(List list);
+    // Makes every record added since the undo list's head was the mark (null:
+    // the list was empty) one step. False, logged under the caller's name,
+    // when the mark is no longer below those records (the list was cleared
+    // or undone past it); nothing changes then.
+    bool JoinSince(const Undoable* mark, const char* caller = "UndoQueue::JoinSince");
 
     const Undoable* UndoHead() const { return undoHead; }
     const Undoable* RedoHead() const { return redoHead; }
@@ -44,6 +49,8 @@ private:
     // Deletes the head record of the list; a step's first record gives its
     // unit of capacity back.
     void DeleteHead(Undoable*& head);
+    // Rewrites a record's flags, keeping the step count exact.
+    void Rewrite(Undoable* record, int32_t flags);
 
     Undoable* undoHead = nullptr;
     Undoable* redoHead = nullptr;
@@ -59,12 +66,9 @@ public:
     explicit UndoGroup(UndoQueue& queue_) : queue(queue_), opened(queue_.undoHead) {}
     UndoGroup(const UndoGroup&) = delete;
     UndoGroup& operator=(const UndoGroup&) = delete;
-    ~UndoGroup() { Close(); }
+    ~UndoGroup() { queue.JoinSince(opened, "UndoGroup::Close"); }
 
 private:
-    void Close();
-    // Rewrites a record's flags, keeping the queue's step count exact.
-    void Rewrite(Undoable* record, int32_t flags);
 
     UndoQueue& queue;
     // The undo list's head when the group opened; only compared, never read.

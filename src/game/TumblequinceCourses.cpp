@@ -83,8 +83,11 @@ void Tumblequince::ScanArchive() {
     }
     Array<Resource> listed;
     {
+        // A course file of the writable module that shadows a shipped one
+        // of the same name (the shipped course as the course maker changed
+        // it) stands in its place: each course is listed once.
         Resource request(&GameKinds::Courses(), Resource::kRead, String());
-        services->ListResources(request, listed, false);
+        services->ListResources(request, listed, true);
     }
     for (Resource& found : listed) {
         const Ref<WobbleCourse> read = ReadCourse(found);

@@ -121,6 +121,18 @@ void Tumblequince::FinishHole(int32_t completed) {
         return;
     }
     run.Finish(completed != 0);
+    if (playMode == kPlayTest) {
+        // A play test is the course maker's, not a play of the player's: no
+        // star, count, time, score or completion goes into any record, and
+        // nothing is saved. The sheet shows how the test went.
+        if (completed) {
+            results.Add(String::Wrap("Time: "), ResultSheet::TimeText(run.holeTimer));
+            if (run.shot > 1) {
+                results.Add(String::Wrap("Number of attempts: "), String::FromDecimal(run.shot));
+            }
+        }
+        return;
+    }
     const int32_t starsBefore = holeRecord->starsFound;
     if (const Hole* played = ObjectCast<Hole>(hole.Get())) {
         played->RecordTokens(*holeRecord);
@@ -176,11 +188,8 @@ void Tumblequince::FinishHole(int32_t completed) {
     }
     // A play that ends in the result pop-up is kept at once, not only at
     // shut-down: a program killed later loses nothing it recorded. The
-    // progress is up to date with the sheet's lines by now. A play test is
-    // no play of the player's.
-    if (playMode != kPlayTest) {
-        SaveState();
-    }
+    // progress is up to date with the sheet's lines by now.
+    SaveState();
 }
 
 void Tumblequince::ResetResults() {

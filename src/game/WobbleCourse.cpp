@@ -7,6 +7,7 @@
 
 #include "core/Console.h"
 #include "game/GameKinds.h"
+#include "game/HoleInfo.h"
 #include "game/ProgressHost.h"
 #include "object/Class.h"
 #include "object/ClassOrder.h"
@@ -307,9 +308,15 @@ bool WobbleCourse::WriteFile(Resource& target) const {
         return false;
     }
     // The course as a course file holds it: no description, unlock rule,
-    // focus or progress.
+    // focus or progress. The player's progress lives in the saved game
+    // alone: a hole's plays, times and found stars stay out.
     const Ref<WobbleCourse> copy = new WobbleCourse(*this);
     copy->ClearTotals();
+    for (int32_t h = 0; h < copy->holes.Count(); ++h) {
+        HoleInfo* hole = copy->holes[h];
+        hole->ClearTotals();
+        hole->tokens.ClearAll();
+    }
     stream->WriteObject(copy.Get());
     stream->Close();
     return !stream->WriteFailed();

@@ -1,5 +1,6 @@
 #include "ui/RowMenu.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -11,6 +12,8 @@
 namespace {
 
 constexpr float kNoTarget = std::numeric_limits<float>::infinity();
+// The most milliseconds one animation step covers.
+constexpr float kLongestStep = 50.0f;
 
 // A plain pointer is one finger.
 int32_t TouchesOn(InputDevice* device) {
@@ -66,7 +69,10 @@ void RowMenu::ClampTarget() {
 }
 
 void RowMenu::Animate(int32_t now, int32_t) {
-    const float dt = static_cast<float>(now - lastAnimationTime);
+    // A row that was not drawn for a while (taken off the screen and put
+    // back without opening) rests meanwhile: the easing is stable only over
+    // a few frames' time, and a longer step flung the row off the screen.
+    const float dt = std::min(static_cast<float>(now - lastAnimationTime), kLongestStep);
     lastAnimationTime = now;
     offset += dt * velocity;
     velocity *= 1.0f - 0.001f * dt;
@@ -152,6 +158,7 @@ float RowMenu::ScrollPosition() const {
 bool RowMenu::TouchDown(const TouchPoint* touch, int32_t index, InputDevice* device) {
     if (index == 0) {
         offsetAtPress = offset;
+        pulled = false;
     }
     return WidgetContainer::TouchDown(touch, index, device);
 }
@@ -172,7 +179,8 @@ bool RowMenu::TouchMove(const TouchPoint* old, const int32_t newPoint[2], int32_
             return false;
         }
     }
-    if (index != 0) {
+    // After a pull the row stays where it sprang back to.
+    if (index != 0 || pulled) {
         return true;
     }
     velocity = DragSpeed(old, newPoint);
@@ -192,10 +200,13 @@ bool RowMenu::TouchMove(const TouchPoint* old, const int32_t newPoint[2], int32_
         return true;
     }
     const KeepAlive self(this);
-    pullAction.extra = reinterpret_cast<intptr_t>(item);
-    pullAction.Fire(false);
     velocity = 0.0f;
     target = offsetAtPress;
+    pulled = true;
+    // A copy: the receiver may rebind the row's action while it runs.
+    WidgetAction pull = action;
+    pull.extra = reinterpret_cast<intptr_t>(item);
+    pull.Fire(false);
     return true;
 }
 

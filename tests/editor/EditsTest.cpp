@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "../LogCapture.h"
 #include "../NodeTesting.h"
 #include "EditorTesting.h"
 #include "animation/NodeAnimator.h"
@@ -144,8 +145,8 @@ TEST_F(Edits, VectorsAndQuaternionsSwapAndOtherTypesAreLeftAlone) {
     EXPECT_EQ(dial->count, 9);
 }
 
-// The text form stores texts only (numbers are not parsed from text): on a
-// vector the edit leaves the value and still fires its connections.
+// The text form goes to a text as it stands and to a vector as its
+// numbers; a text that holds no vector changes nothing.
 TEST_F(Edits, AStringEditGoesThroughTheTextOfAnyType) {
     dial->label = String::Wrap("Lid");
     EditString label(dial->Named("Label"), String::Wrap("Hinge"));
@@ -159,10 +160,30 @@ TEST_F(Edits, AStringEditGoesThroughTheTextOfAnyType) {
     ASSERT_NE(Connect(dial->Named("Position"), target->Named("Position")), nullptr);
     EditString position(dial->Named("Position"), String::Wrap("{ 4, 5, 6}"));
     position.Do();
-    EXPECT_EQ(dial->position.x, 1.0f);
-    EXPECT_EQ(target->position.z, 3.0f);
+    EXPECT_EQ(dial->position.x, 4.0f);
+    EXPECT_EQ(dial->position.z, 6.0f);
+    EXPECT_EQ(target->position.z, 6.0f);
     position.Undo();
-    EXPECT_EQ(dial->position.y, 2.0f);
+    EXPECT_EQ(dial->position.x, 1.0f);
+    EXPECT_EQ(dial->position.z, 3.0f);
+    position.Do();
+    EXPECT_EQ(dial->position.y, 5.0f);
+
+    struct Case {
+        const char* text;
+        bool read;
+    };
+    for (const Case& c : {Case{"7,8,9", true}, Case{" { -1.5 , 2e1, 0 } ", true}, Case{"4 5 6", true},
+                          Case{"1,2", false}, Case{"1,2,3,4", false}, Case{"{ 1, 2, 3", false}, Case{"", false},
+                          Case{"a,b,c", false}, Case{"1,2,nan", false}}) {
+        SCOPED_TRACE(c.text);
+        dial->position = {1.0f, 2.0f, 3.0f};
+        const LogCapture log;
+        EditString edit(dial->Named("Position"), String::Wrap(c.text));
+        edit.Do();
+        EXPECT_EQ(dial->position.x != 1.0f || dial->position.z != 3.0f, c.read);
+        EXPECT_EQ(log.Lines().empty(), c.read);
+    }
 }
 
 TEST_F(Edits, AParentEditTakesANodeOutOfTheSceneAndPutsItBack) {
@@ -217,6 +238,24 @@ TEST_F(Edits, AKeyedEditKeysTheChannelsThatChanged) {
         EXPECT_EQ(animation->keys.KeyCount(), keys);
         EXPECT_EQ(node->LocalMatrix().m[13], 2.0f);
     }
+}
+
+TEST_F(Edits, AKeyedMoveOfANestedNodeHoldsTheLocalMatrixOfTheWorldPosition) {
+    Ref<ListContainer> world = new ListContainer();
+    Ref<Node> parent = MakeNode("Arm", world);
+    parent->local = Turned(0.25f, {10.0f, 0.0f, 0.0f});
+    parent->RecomputeWorld();
+    Ref<Node> node = MakeNode("Hand", parent);
+    node->local = Turned(0.0f, {1.0f, 0.0f, 0.0f});
+    node->RecomputeWorld();
+    AnimateTransform edit(node, Request("Wave", AnimationType::kRelative), Vector{12.0f, 3.0f, 0.0f});
+    // Not applied yet, the record holds the local matrix it applies: under
+    // the parent it places the node at the world position.
+    Matrix placed = parent->WorldMatrix();
+    edit.Stored().MultiplyAffine(parent->WorldMatrix(), placed);
+    EXPECT_NEAR(placed.m[12], 12.0f, 1e-4f);
+    EXPECT_NEAR(placed.m[13], 3.0f, 1e-4f);
+    EXPECT_NEAR(placed.m[14], 0.0f, 1e-4f);
 }
 
 TEST_F(Edits, ATransformEditSetsTheWorldFromTheParentAndMovesAbsoluteKeys) {

@@ -53,6 +53,33 @@ TEST_F(RotateToolTest, StartsAsTheRotateTool) {
     EXPECT_EQ(tool.startOrientation.w, 1.0f);
 }
 
+TEST_F(RotateToolTest, ANodeWithAMiddleAngleStandsStillUntilTurned) {
+    // Turned by all three angles, the middle one too, in either sense.
+    for (const Angle middle : {Angle(0x0C00), Angle(-0x0C00)}) {
+        SCOPED_TRACE(middle);
+        const EulerAngles placed = {0x1000, middle, 0x0400};
+        Matrix world = c->WorldMatrix();
+        placed.ToMatrix(world);
+        c->world.matrix = world;
+        c->local.m[15] = 0.0f;
+        c->world.inverse.m[15] = 0.0f;
+        c->TransformChanged(c, 0);
+        editor->ClearSelection();
+        Select({c});
+        Matrix rebuilt = world;
+        editor->referenceAngles.ToMatrix(rebuilt);
+        for (int32_t i = 0; i < 12; ++i) {
+            EXPECT_NEAR(rebuilt.m[i], world.m[i], 1e-3f) << i;
+        }
+        // The rotate tool's first step from these angles changes nothing.
+        tool.ApplyRotation(editor->referenceAngles);
+        for (int32_t i = 0; i < 12; ++i) {
+            EXPECT_NEAR(c->WorldMatrix().m[i], world.m[i], 1e-3f) << i;
+        }
+        EXPECT_TRUE(UndoFlags().empty());
+    }
+}
+
 TEST_F(RotateToolTest, AboutAnAxisNormalOnlyThatAngleChanges) {
     Select({c});
     // The mouse turns -1500 degrees across the screen: 10 of 1000 pixels

@@ -100,6 +100,18 @@ TEST_F(ScootToolTest, AMoveThatSnapsBackMakesNoRecord) {
     EXPECT_NEAR(X(c), 3.0f, 1e-5f);
 }
 
+TEST_F(ScootToolTest, EachAxisSnapsToItsOwnGridSize) {
+    editor->flags = ToolContext::kGridSnap;
+    editor->SnapSize = {0.5f, 0.25f, 1.0f};
+    editor->Select(c, Editor::kAdd);
+    Press(30);
+    // To (3.7, 0.3): x on halves, y on quarters.
+    DragTo(37, 3);
+    ExpectAt(c->WorldPosition(), Vector{3.5f, 0.25f, 0.0f});
+    DragTo(38, 4);
+    ExpectAt(c->WorldPosition(), Vector{4.0f, 0.5f, 0.0f});
+}
+
 TEST_F(ScootToolTest, TheEditDepthFollowsTheMovedNode) {
     Node* high = MakeBlockNode("High", room, {5.0f, 0.0f, 2.0f});
     view.pickable.push_back(high);

@@ -105,6 +105,42 @@ TEST_F(ResultsTest, AStarFoundTellsTheStarsAndTheNextGoalInsteadOfTheTime) {
     EXPECT_EQ(Sheet().courseUnlocked, 1);
 }
 
+TEST_F(ResultsTest, APlayTestRecordsNoStarCountTimeOrCompletion) {
+    HoleInfo* record = HoleRecord("Starry", "00");
+    record->playCount = 6;
+    record->totalTime = 5000;
+    const Ref<WobbleCourse> a = CourseOf("A", 0, {record, HoleRecord("Other")});
+    HoleInfo* dear = HoleRecord("Dear");
+    dear->starsNeeded = 1;
+    const Ref<WobbleCourse> b = CourseOf("Bee", -1, {HoleRecord("B1"), dear});
+    SetCourses({a, b});
+    game->UpdateProgress(nullptr);
+    Play(a, record, {"Token1", "Token2"});
+    game->playMode = Tumblequince::kPlayTest;
+    scene->Tokens()[1]->state = Token::kCollected;
+    for (const int32_t completed : {1, 0}) {
+        SCOPED_TRACE(completed);
+        game->FinishHole(completed);
+        EXPECT_EQ(Bits(record->tokens), "00");
+        EXPECT_EQ(record->starsFound, 0);
+        EXPECT_EQ(record->playCount, 6);
+        EXPECT_EQ(record->completeCount, 0);
+        EXPECT_EQ(record->totalTime, 5000);
+        EXPECT_EQ(record->score.y, 0.0f);
+        EXPECT_EQ(a->playCount, 6);
+        EXPECT_EQ(a->starsFound, 0);
+        EXPECT_EQ(game->progressDirty, 0);
+        game->progressDirty = 1;
+        game->UpdateProgress(nullptr);
+        EXPECT_EQ(game->totals.starsFound, 0);
+        EXPECT_EQ(b->locked, 1);
+        EXPECT_EQ(dear->locked, 1);
+    }
+    game->FinishHole(1);
+    EXPECT_EQ(SheetLines(Sheet()), (Lines{{"Time: ", "12.34 seconds"}, {"Number of attempts: ", "3"}}));
+    game->playMode = Tumblequince::kNormalPlay;
+}
+
 TEST_F(ResultsTest, NothingLaunchedRecordsNothing) {
     HoleInfo* record = HoleRecord("Only");
     const Ref<WobbleCourse> course = CourseOf("One", 0, {record, HoleRecord("Two")});

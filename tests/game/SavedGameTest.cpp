@@ -367,12 +367,16 @@ TEST_F(FinishSaveTest, AFinishedHoleIsSavedWithTheSheetKeepingWhatThePlayEarned)
         game->UpdateProgress(nullptr);
         game->playMode = mode;
         game->FinishHole(1);
-        EXPECT_TRUE(SheetHolds("You've unlocked ", "Bee!"));
-        EXPECT_TRUE(SheetHolds("", "Course Complete!"));
+        // A play test earns nothing and saves nothing.
         if (mode == Tumblequince::kPlayTest) {
+            EXPECT_FALSE(SheetHolds("You've unlocked ", "Bee!"));
+            EXPECT_FALSE(SheetHolds("", "Course Complete!"));
+            EXPECT_EQ(record->completeCount, 0);
             EXPECT_FALSE(Exists(kSavePath));
             continue;
         }
+        EXPECT_TRUE(SheetHolds("You've unlocked ", "Bee!"));
+        EXPECT_TRUE(SheetHolds("", "Course Complete!"));
         const std::string text = Read(kSavePath);
         EXPECT_NE(text.find("<CompleteCount>1</CompleteCount>"), std::string::npos) << text;
     }

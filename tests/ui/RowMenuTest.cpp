@@ -43,6 +43,27 @@ TEST_F(RowMenuScrolling, AShortRowEndsCentredWhateverItsOffset) {
     }
 }
 
+TEST_F(RowMenuScrolling, ARowDrawnAgainAfterALongGapSettlesOnScreen) {
+    // Opened, then not drawn for seconds (taken off the screen and put back
+    // without opening), then drawn every frame again.
+    for (const int32_t gap : {500, 3000}) {
+        SCOPED_TRACE(gap);
+        Ref<RowMenu> row = Row(30, false);
+        row->SetScroll(-100.0f, 0.0f);
+        row->Open(true);
+        // It never swings further than the third of the screen it opens at.
+        const float lowest = 1024.0f - 1680.0f - 342.0f;
+        const float highest = 342.0f;
+        Advance(row.Get(), gap);
+        for (int32_t t = 0; t < 3000; t += 16) {
+            Advance(row.Get(), 16);
+            ASSERT_GE(row->Offset(), lowest) << t;
+            ASSERT_LE(row->Offset(), highest) << t;
+        }
+        EXPECT_LT(std::fabs(row->Velocity()), 0.01f);
+    }
+}
+
 TEST_F(RowMenuScrolling, ALongRowFlungPastAnEndComesBack) {
     struct Case {
         float start;
@@ -133,7 +154,7 @@ TEST_F(RowMenuTouches, AFreeRowScrollsFromAnywhere) {
     EXPECT_FLOAT_EQ(20.0f, row->Velocity());
 }
 
-// The pulled item noted from the pull action.
+// The pulled item noted from the row's own action.
 class PullReceiver : public Receiver {
 public:
     void HandleAction(const WidgetAction* action) override { pulled.push_back(reinterpret_cast<Widget*>(action->extra)); }
@@ -144,7 +165,7 @@ TEST_F(RowMenuTouches, APaletteItemPulledUpwardsFiresAndTheRowSpringsBack) {
     PullReceiver receiver;
     TestPointer device;
     Ref<RowMenu> row = Row(30, false);
-    row->pullAction.target = &receiver;
+    row->Action().target = &receiver;
     row->SetScroll(-100.0f, 0.0f);
     Advance(row.Get(), 1);
     const int32_t x = row->At(3)->X() + 20;
@@ -178,8 +199,17 @@ TEST_F(RowMenuTouches, APaletteItemPulledUpwardsFiresAndTheRowSpringsBack) {
     EXPECT_EQ(under, receiver.pulled[0]);
     EXPECT_EQ(-100.0f, row->Target());
     EXPECT_EQ(0.0f, row->Velocity());
+    // The rest of the drag is the item's: no second pull.
+    to[1] = 150;
+    EXPECT_TRUE(row->TouchMove(&finger, to, 0, &device));
+    EXPECT_EQ(1u, receiver.pulled.size());
     Run(row.Get(), 4000);
     EXPECT_NEAR(-100.0f, row->Offset(), 1.0f);
+    // A new press pulls again.
+    finger = Touch(x, 300, x, 300);
+    AsHandler(row.Get())->TouchDown(&finger, 0, &device);
+    EXPECT_TRUE(row->TouchMove(&finger, to, 0, &device));
+    EXPECT_EQ(2u, receiver.pulled.size());
 
     // A touch that began above the band is not the row's.
     finger = Touch(x, 100, x, 100);
@@ -190,7 +220,7 @@ TEST_F(RowMenuTouches, WithoutATouchHeldTheHandedRecordDecides) {
     PullReceiver receiver;
     TestPointer device;
     Ref<RowMenu> row = Row(30, false);
-    row->pullAction.target = &receiver;
+    row->Action().target = &receiver;
     Advance(row.Get(), 1);
     const int32_t x = row->At(0)->X() + 20;
     // The device holds no touch: the handed record's start is read.

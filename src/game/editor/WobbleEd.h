@@ -296,6 +296,13 @@ public:
     WidgetAction exitAction;
     // The node just dragged out of a palette: touches bypass the widgets.
     Ref<Node> draggedNode;
+    // The undo list's head before the dragged node was placed: its placing
+    // and the drag that follows are one step.
+    const Undoable* placeMark = nullptr;
+    // Where the first finger's latest move went: the touch device takes its
+    // new place only after its handlers, and a tile pulled out lands there.
+    int32_t fingerAt[2] = {0, 0};
+    bool fingerMoved = false;
     // The material the selection is outlined with; none: no outlines.
     Ref<SilouetteShader> highlight;
     // "Map": held, read by nothing.

@@ -175,15 +175,18 @@ void WobbleEd::SaveAs() {
 
     const Ref<HoleInfo> made = static_cast<HoleInfo*>(HoleInfo::Create());
     course->holes.Append(made.Get());
+    // A new hole nobody has played: it has the stars of the one it came
+    // from, none of them found, and no plays, so that each star the player
+    // found and each play counts once.
     made->ClearTotals();
     made->name = holeRecord->name;
-    made->CopyStats(*holeRecord);
     made->map = holeRecord->map;
     made->type = holeRecord->type;
     made->score = holeRecord->score;
     made->worldRecord = holeRecord->worldRecord;
     made->tutorial = holeRecord->tutorial;
     made->tokens = holeRecord->tokens;
+    made->tokens.ClearAll();
     made->zoom = holeRecord->zoom;
     made->mode = holeRecord->mode;
     made->starsNeeded = holeRecord->starsNeeded;

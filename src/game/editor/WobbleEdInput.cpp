@@ -1,4 +1,5 @@
 #include "editor/Tool.h"
+#include "editor/UndoQueue.h"
 #include "game/editor/WobbleEd.h"
 #include "scene/Camera.h"
 #include "ui/InputHandler.h"
@@ -26,6 +27,11 @@ bool WobbleEd::TouchDown(const TouchPoint* touch, int32_t index, InputDevice* de
 }
 
 bool WobbleEd::TouchMove(const TouchPoint* old, const int32_t point[2], int32_t index, InputDevice* device) {
+    if (index == 0) {
+        fingerAt[0] = point[0];
+        fingerAt[1] = point[1];
+        fingerMoved = true;
+    }
     if (!draggedNode && WidgetContainer::TouchMove(old, point, index, device)) {
         return true;
     }
@@ -40,14 +46,20 @@ bool WobbleEd::TouchUp(const TouchPoint* touch, int32_t index, InputDevice* devi
     if (!draggedNode && WidgetContainer::TouchUp(touch, index, device)) {
         return true;
     }
+    const bool placing = index == 0 && draggedNode;
     if (index == 0) {
         draggedNode = nullptr;
+        fingerMoved = false;
     }
     Tool* tool = CurrentTool();
-    if (tool && tool->TouchUp(Writable(touch), index, device)) {
-        return true;
+    const bool taken = (tool && tool->TouchUp(Writable(touch), index, device)) ||
+                       editorCamera.TouchUp(Writable(touch), index, device) != 0;
+    // A tile pulled out and dragged into place is one step to undo.
+    if (placing) {
+        Undos().JoinSince(placeMark);
+        placeMark = nullptr;
     }
-    return editorCamera.TouchUp(Writable(touch), index, device) != 0;
+    return taken;
 }
 
 int32_t WobbleEd::KeyDown(int32_t key, int32_t value) {

@@ -158,7 +158,11 @@ int32_t WobbleEd::PlaceTile(Widget* item) {
     ray.direction = ZeroVector;
     if (PickView* view = ScreenView()) {
         const Mouse* pointer = CurrentPointerDevice();
-        view->ScreenToRay(pointer ? pointer->x : 0, pointer ? pointer->y : 0, ray);
+        if (fingerMoved) {
+            view->ScreenToRay(fingerAt[0], fingerAt[1], ray);
+        } else {
+            view->ScreenToRay(pointer ? pointer->x : 0, pointer ? pointer->y : 0, ray);
+        }
     }
     const Vector& N = EditPlane;
     const Vector O = ray.origin;
@@ -187,6 +191,7 @@ int32_t WobbleEd::PlaceTile(Widget* item) {
     editDepth = position.z;
 
     const Property parent = Property::ForObject(copy).Find(String::Wrap("Parent"));
+    placeMark = Undos().UndoHead();
     (new EditObject(parent, Ref<Object>(hole)))->Commit(Undos(), Undoable::kAlone);
 
     if (!tools.IsEmpty()) {

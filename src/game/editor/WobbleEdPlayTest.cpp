@@ -184,6 +184,9 @@ void WobbleEd::ReloadHole() {
     if (game) {
         game->LoadHole(holeRecord);
         game->StartHole(false);
+        // The hole is shown, not played: leaving it later records no play
+        // of the editing, the play tests or the Save As before.
+        game->CurrentRun().Reset();
     }
     exitAction.Fire(false);
 }

@@ -1,3 +1,4 @@
+#include <cmath>
 #include "EditorOverlayTesting.h"
 
 #include <cstdio>
@@ -17,6 +18,11 @@ void OutlineProbe::DrawTransformed(Renderer&, const Matrix&, int32_t, intptr_t e
 void FlatView::ScreenToRay(int32_t x, int32_t y, RayQuery& query) {
     query.origin = {static_cast<float>(x) / 10.0f, static_cast<float>(y) / 10.0f, 10.0f};
     query.direction = {0.0f, 0.0f, -1.0f};
+}
+
+void FlatView::WorldToScreen(int32_t pixel[2], const Vector& point) const {
+    pixel[0] = static_cast<int32_t>(std::lround(point.x * 10.0f));
+    pixel[1] = static_cast<int32_t>(std::lround(point.y * 10.0f));
 }
 
 bool FlatView::RayCast(RayQuery& query) {

@@ -75,6 +75,7 @@ class FlatView : public PickView {
 public:
     void ScreenToRay(int32_t x, int32_t y, RayQuery& query) override;
     bool RayCast(RayQuery& query) override;
+    void WorldToScreen(int32_t pixel[2], const Vector& point) const override;
 
     Node* target = nullptr;
 };

@@ -306,7 +306,14 @@ TEST_F(PlayTestTest, ExitShowsTheHoleAsSavedAndFiresTheExitAction) {
     OpenOn({});
     NamedNode("Unsaved", {0.0f, 0.0f, 0.0f}, edited.Get());
     ed->Undos().Add(new RenameEdit(Named(edited.Get(), "Rock"), "Boulder"));
+    // What the editing left in the run is no play of the hole shown after.
+    game->holeRecord = record.Get();
+    game->CurrentRun().shot = 4;
+    game->CurrentRun().holeTimer = 5000;
     ed->ReloadHole();
+    game->FinishHole(0);
+    EXPECT_EQ(record->playCount, WobbleData::kNeverPlayed);
+    EXPECT_EQ(record->totalTime, 0);
     ASSERT_TRUE(game->hole);
     EXPECT_NE(game->hole.Get(), edited.Get());
     EXPECT_TRUE(Named(game->hole.Get(), "Rock"));

@@ -10,6 +10,7 @@
 #include "editor/TransformEdits.h"
 #include "game/GameKinds.h"
 #include "game/HoleInfo.h"
+#include "game/ProgressHost.h"
 #include "game/WobbleCourse.h"
 #include "game/interface/WobbleUI.h"
 #include "game/objects/Tee.h"
@@ -77,6 +78,27 @@ std::vector<std::string> Items(const WidgetContainer& container) {
     }
     return items;
 }
+
+// One finger on a touch screen, where the device keeps it.
+class OneFinger : public TouchScreen {
+public:
+    int32_t TouchCount() const override { return down ? 1 : 0; }
+    TouchPoint* Touch(int32_t index) override { return index == 0 && down ? &finger : nullptr; }
+    // The finger goes down at the point, or has moved to it.
+    void At(int32_t px, int32_t py) {
+        if (!down) {
+            finger.startX = px;
+            finger.startY = py;
+            finger.pressTime = EngineClock()->realTime;
+        }
+        down = true;
+        finger.x = x = px;
+        finger.y = y = py;
+    }
+
+    TouchPoint finger;
+    bool down = false;
+};
 
 }  // namespace
 
@@ -442,13 +464,39 @@ TEST_F(HoleEditingTest, SaveStoresAStartWhereTheTeeStoodAndTheFileFollowsUndoAnd
 TEST_F(HoleEditingTest, SaveAsMakesACopyRecordWithAUniqueFileAndOpensItsRecordEditor) {
     ed->EditHole(lagoon, WidgetAction(), false);
     lagoon->type = HoleType::kDistance;
+    lagoon->score = {1.0f, 2.0f, 1.5f};
+    lagoon->worldRecord = 3.5f;
+    lagoon->tutorial = String::Wrap("Aiming");
+    lagoon->tokens.Resize(2, false);
+    lagoon->tokens.Set(1);
+    lagoon->zoom = 12.0f;
+    lagoon->mode = 2;
+    lagoon->starsNeeded = 5;
     lagoon->playCount = 4;
+    lagoon->completeCount = 2;
+    lagoon->totalTime = 9000;
+    lagoon->starsFound = 1;
+    lagoon->starsTotal = 2;
     Run(WobbleEd::kSaveAsCommand);
     ASSERT_EQ(course->holes.Count(), 2);
     HoleInfo* copy = course->holes[1];
     EXPECT_EQ(Text(copy->name), "Lagoon Copy");
     EXPECT_EQ(copy->type, HoleType::kDistance);
-    EXPECT_EQ(copy->playCount, 4);
+    EXPECT_EQ(Xyz(copy->score), Xyz({1.0f, 2.0f, 1.5f}));
+    EXPECT_EQ(copy->worldRecord, 3.5f);
+    EXPECT_EQ(Text(copy->tutorial), "Aiming");
+    EXPECT_EQ(copy->zoom, 12.0f);
+    EXPECT_EQ(copy->mode, 2);
+    EXPECT_EQ(copy->starsNeeded, 5);
+    // The same stars, none found; no plays: each star and play counts once.
+    EXPECT_EQ(copy->tokens.Size(), 2);
+    EXPECT_EQ(copy->tokens.Count(), 0);
+    EXPECT_EQ(copy->playCount, WobbleData::kNeverPlayed);
+    EXPECT_EQ(copy->completeCount, 0);
+    EXPECT_EQ(copy->totalTime, 0);
+    EXPECT_EQ(copy->starsFound, 0);
+    EXPECT_EQ(lagoon->tokens.Count(), 1);
+    EXPECT_EQ(lagoon->playCount, 4);
     EXPECT_NE(Text(copy->map), "Lagoon");
     EXPECT_EQ(copy->readOnly, 0);
     EXPECT_TRUE(Exists(std::string(kUserHolesDir) + Text(copy->map) + ".cog"));
@@ -470,6 +518,51 @@ TEST_F(HoleEditingTest, SaveAsMakesACopyRecordWithAUniqueFileAndOpensItsRecordEd
     EXPECT_NE(Text(course->holes[2]->map), Text(copy->map));
     EXPECT_NE(Text(course->holes[2]->map), "Lagoon");
     EXPECT_EQ(TemplateText({"Rock"}), Read(std::string(kUserHolesDir) + "Lagoon.cog"));
+}
+
+TEST_F(HoleEditingTest, SaveAsInAShippedCourseListsTheCourseOnceAndItsFileHoldsNoProgress) {
+    const std::string rootCourses = "app/native/Resources/Courses/";
+    std::filesystem::create_directories(folder + rootCourses);
+    Write(rootCourses + "FirstFlight.cog",
+          "<Course id=\"0\">\n\t<Holes length=\"1\">\n\t\t<HoleInfo id=\"1\">\n\t\t\t<Map>FirstHop</Map>\n"
+          "\t\t\t<Tokens length=\"1\">0</Tokens>\n\t\t</HoleInfo>\n\t</Holes>\n</Course>\n");
+    Write(std::string(kRootHolesDir) + "FirstHop.cog", TemplateText({"Rock"}));
+    LoadRootAndUser();
+    const auto scan = [&] {
+        ed->holeRecord = nullptr;
+        game->holeRecord = nullptr;
+        game->course = nullptr;
+        game->courses.Clear();
+        game->ScanArchive();
+        std::vector<std::string> listed;
+        for (const Ref<WobbleCourse>& each : game->courses) {
+            listed.push_back(Text(each->GetName()) + " " + std::to_string(each->holes.Count()));
+        }
+        return listed;
+    };
+    ASSERT_EQ(scan(), std::vector<std::string>{"First Flight 1"});
+    WobbleCourse* shipped = game->courses[0].Get();
+    game->course = shipped;
+    HoleInfo* hop = shipped->holes[0];
+    hop->tokens.Set(0);
+    hop->starsFound = 1;
+    hop->playCount = 6;
+    ed->EditHole(hop, WidgetAction(), false);
+    Run(WobbleEd::kSaveAsCommand);
+    ASSERT_EQ(shipped->holes.Count(), 2);
+    ASSERT_EQ(ed->edited, shipped->holes[1]);
+    // The record editor's Enter commits the copy, and with it its course.
+    ProgressHost* const host = ProgressHost::Current();
+    ProgressHost::SetCurrent(game.Get());
+    EXPECT_EQ(ed->edited->CommitEdits(1), 1);
+    ProgressHost::SetCurrent(host);
+    const std::string written = Read("data/User/Courses/FirstFlight.cog");
+    EXPECT_EQ(written.find("PlayCount"), std::string::npos) << written;
+    EXPECT_EQ(written.find("1</Tokens>"), std::string::npos) << written;
+    EXPECT_NE(written.find("<Tokens length=\"1\">0</Tokens>"), std::string::npos) << written;
+    // The next start lists the changed course once, in the shipped one's
+    // place.
+    EXPECT_EQ(scan(), std::vector<std::string>{"First Flight 2"});
 }
 
 TEST_F(HoleEditingTest, AFailedSaveIsLoggedAndKeepsTheHistoryAndSaveAsKeepsNoRecord) {
@@ -599,6 +692,72 @@ TEST_F(HoleEditingTest, ADraggedTileLandsUnderTheFingerAsOneStep) {
 
     // An item that is no tile is refused.
     EXPECT_EQ(Run(WobbleEd::kPlaceTile, -1, reinterpret_cast<intptr_t>(ed->PlainRow().At(5))), 0);
+}
+
+TEST_F(HoleEditingTest, ATilePulledUpOutOfThePaletteAndDraggedIsOneStep) {
+    const Ref<OneFinger> screen = new OneFinger();
+    CurrentPointerDevice() = screen.Get();
+    ed->EditHole(lagoon, WidgetAction(), false);
+    RowMenu& row = ed->PlainRow();
+    row.ScrollTo(0.0f, 0, false);
+    row.Animate(EngineClock()->realTime, 0);
+    const Widget* tile = row.At(0);
+    const int32_t x = tile->X();
+    const int32_t y = row.Y();
+    const auto rocks = [&] {
+        int32_t count = 0;
+        for (const Ref<Node>& kid : Scene()->GetKids()) {
+            count += Text(kid->GetName()) == "Rock" ? 1 : 0;
+        }
+        return count;
+    };
+    ASSERT_EQ(rocks(), 1);
+
+    // Down on the tile, up out of the row, on along the hole, and up.
+    screen->At(x, y);
+    ed->TouchDown(&screen->finger, 0, screen.Get());
+    const int32_t steps[][2] = {{x + 2, y - 100}, {x + 20, y - 150}, {x + 60, y - 200}};
+    // As the device does: the handlers hear of a move before the device
+    // takes its new place.
+    for (const auto& step : steps) {
+        ed->TouchMove(&screen->finger, step, 0, screen.Get());
+        screen->At(step[0], step[1]);
+    }
+    ed->TouchUp(&screen->finger, 0, screen.Get());
+    screen->down = false;
+
+    ASSERT_EQ(rocks(), 2) << "one pull, one new node";
+    ASSERT_EQ(ed->Selection().Count(), 1);
+    Node* placed = ed->Selection()[0].Get();
+    EXPECT_EQ(placed->GetParent(), Scene());
+    EXPECT_NEAR(placed->WorldPosition().x, (x + 60) / 10.0f, 1e-4f);
+    EXPECT_NEAR(placed->WorldPosition().y, (y - 200) / 10.0f, 1e-4f);
+    EXPECT_EQ(ed->draggedNode, nullptr);
+    EXPECT_EQ(Steps(ed->Undos()), 1);
+    Run(WobbleEd::kUndoCommand);
+    EXPECT_EQ(placed->GetParent(), nullptr);
+    EXPECT_EQ(ed->Undos().UndoHead(), nullptr);
+    Run(WobbleEd::kRedoCommand);
+    EXPECT_EQ(placed->GetParent(), Scene());
+    EXPECT_NEAR(placed->WorldPosition().x, (x + 60) / 10.0f, 1e-4f);
+    CurrentPointerDevice() = pointer.Get();
+}
+
+TEST_F(HoleEditingTest, DeletingSeveralNodesIsOneStep) {
+    OpenWithNodes(lagoon);
+    Select({"Rock", "A", "B"});
+    Run(WobbleEd::kDeleteCommand);
+    EXPECT_EQ(State(), "kids; sel; steps 1; tool 0; mode 0; outline 0");
+    Run(WobbleEd::kUndoCommand);
+    EXPECT_EQ(Scene()->GetKids().Count() - 1, 3);
+    EXPECT_EQ(ed->Undos().UndoHead(), nullptr);
+    // The key deletes the same way.
+    Select({"A", "B"});
+    ed->KeyDown(KeyCode::kBackspace, 0);
+    EXPECT_EQ(Steps(ed->Undos()), 1);
+    Run(WobbleEd::kUndoCommand);
+    EXPECT_NE(Kid("A"), nullptr);
+    EXPECT_NE(Kid("B"), nullptr);
 }
 
 TEST_F(HoleEditingTest, CharacterTemplateAndGoalSetTheHole) {

@@ -15,12 +15,15 @@
 #include "game/Tumblequince.h"
 #include "game/WobbleCourse.h"
 #include "game/editor/WobbleEd.h"
+#include "game/objects/Tee.h"
 #include "game/interface/IconAtlas.h"
 #include "game/interface/WobbleUI.h"
 #include "render/Overlay.h"
 #include "scene/Container.h"
 #include "scene/Viewport.h"
+#include "core/Random.h"
 #include "ui/Icon.h"
+#include "ui/Icon3d.h"
 
 namespace {
 
@@ -32,6 +35,12 @@ constexpr int32_t kDragPasses = 10;
 constexpr int32_t kFollow = 4;
 // The most passes a screen may take to come up.
 constexpr int32_t kScreenPasses = 300;
+// The name typed for the hole "Save As" makes.
+constexpr const char* kCopyName = "My Hop";
+// The play-through's seed at a hole's opening, and the first hole's drag up
+// to its star (as the scripts hold it).
+constexpr uint32_t kHoleSeed = 20261215u;
+constexpr int32_t kStarShot[2] = {98, 139};
 
 std::string Said(const Vector& at) {
     std::ostringstream text;
@@ -84,8 +93,10 @@ bool EditorVisit::WaitFor(const std::function<bool()>& holds, int32_t passes) {
 bool EditorVisit::Run() {
     const bool done = ReachMainMenu() && EnterBuildCode() && OpenHole() && MoveTile() &&
                       SaveHole(moved, "the moved tile") && UndoMove() && SaveHole(before, "the tile back") &&
-                      PlayTest() && ExitEditor() && BackToTitle();
+                      PlayTest() && PlacePiece() && DeleteTwo() && PlayTestStar() && SaveAs() && ExitEditor() &&
+                      BackToTitle() && ProgressKept();
     tile = nullptr;
+    piece = nullptr;
     return done;
 }
 
@@ -144,9 +155,35 @@ bool EditorVisit::EnterBuildCode() {
     return built;
 }
 
+std::string EditorVisit::Progress() const {
+    Tumblequince& game = Game();
+    game.progressDirty = 1;
+    game.UpdateProgress(nullptr);
+    std::ostringstream text;
+    text << "totals " << game.totals.starsFound << " stars, " << game.totals.playCount << " plays, "
+         << game.totals.completeCount << " completed, " << game.totals.totalTime << " ms\n";
+    for (const Ref<WobbleCourse>& course : game.courses) {
+        text << Plain(course->GetName()) << ": " << course->starsFound << " stars, " << course->playCount
+             << " plays, " << course->completeCount << " completed, " << course->totalTime << " ms, locked "
+             << course->locked << "\n";
+        for (int32_t h = 0; h < course->holes.Count(); ++h) {
+            const HoleInfo& hole = *course->holes[h];
+            // The copy "Save As" made is a new hole, not progress.
+            if (Plain(hole.name) == kCopyName) {
+                continue;
+            }
+            text << "  " << Plain(hole.map) << ": stars " << hole.tokens.Count() << ", plays " << hole.playCount
+                 << ", completed " << hole.completeCount << ", " << hole.totalTime << " ms, best " << hole.score.y
+                 << "\n";
+        }
+    }
+    return text.str();
+}
+
 bool EditorVisit::OpenHole() {
     Note("a hole opened");
     Tumblequince& game = Game();
+    progressBefore = Progress();
     WobbleEd& editor = Editor();
     // The lists open at the course and hole last stepped to: the first of
     // each is scrolled into sight as a player would.
@@ -336,6 +373,242 @@ bool EditorVisit::PlayTest() {
                   "editor: the play test moved the edited tile to " + Said(tile->WorldPosition()));
     checks.Expect(editor.Undos().RedoHead() != nullptr, "editor: the play test dropped the history");
     return stopped;
+}
+
+bool EditorVisit::PlacePiece() {
+    Note("a piece pulled from the palette");
+    Tumblequince& game = Game();
+    WobbleEd& editor = Editor();
+    if (!EditorMode(WobbleEd::kEditing)) {
+        return false;
+    }
+    // A tap where no node is empties the selection, and the palette shows.
+    const int32_t empties[][2] = {{run.System().ScreenWidth() / 2, 60}, {60, 60}, {run.System().ScreenWidth() - 200, 200},
+                                  {run.System().ScreenWidth() / 2, run.System().ScreenHeight() / 2}};
+    for (const auto& empty : empties) {
+        if (editor.Selection().Count() == 0) {
+            break;
+        }
+        run.Tap(empty[0], empty[1]);
+        run.Passes(5);
+    }
+    checks.Expect(editor.Selection().Count() == 0, "editor: no tap emptied the selection");
+    run.Passes(60);
+    // The first tile of the palette row that shows whole.
+    RowMenu& row = editor.PlainRow();
+    const Widget* item = nullptr;
+    // The palette scrolled along its band, as a player looks for a piece.
+    for (int32_t round = 0; round < 8 && !item; ++round) {
+        for (int32_t i = 0; i < row.Count() && !item; ++i) {
+            const Widget* candidate = row.At(i);
+            Icon3d* picture = ObjectCast<Icon3d>(const_cast<Widget*>(candidate));
+            if (picture && picture->GetNode() && Plain(picture->GetNode()->GetName()) == "Wall" &&
+                candidate->X() > 60 && candidate->X() < run.System().ScreenWidth() - 60) {
+                item = candidate;
+            }
+        }
+        if (!item) {
+            run.Drag(run.System().ScreenWidth() - 150, row.Y(), 150, row.Y(), 10);
+            run.Passes(90);
+        }
+    }
+    for (int32_t i = 0; i < row.Count() && !item; ++i) {
+        const Widget* candidate = row.At(i);
+        Icon3d* picture = ObjectCast<Icon3d>(const_cast<Widget*>(candidate));
+        if (picture && picture->GetNode() && Plain(picture->GetNode()->GetName()) == "Wall" && candidate->X() > 20 &&
+            candidate->X() < run.System().ScreenWidth() - 20) {
+            item = candidate;
+        }
+    }
+    checks.Expect(item != nullptr, "editor: no \"Wall\" in the palette on screen");
+    if (!item) {
+        return false;
+    }
+    Container* hole = game.hole.Get();
+    const int32_t kidsBefore = hole ? hole->GetKids().Count() : 0;
+    const Undoable* historyBefore = editor.Undos().UndoHead();
+    // Up out of the row, then on into the hole's middle, and let go.
+    const int32_t from[2] = {item->X(), row.Y()};
+    const int32_t to[2] = {run.System().ScreenWidth() / 2 + 60, run.System().ScreenHeight() / 2 - 40};
+    run.Press(from[0], from[1]);
+    for (int32_t i = 1; i <= 4; ++i) {
+        run.Move(from[0], from[1] - 30 * i);
+    }
+    for (int32_t i = 1; i <= kDragPasses; ++i) {
+        run.Move(from[0] + (to[0] - from[0]) * i / kDragPasses, from[1] - 120 + (to[1] - from[1] + 120) * i / kDragPasses);
+    }
+    run.Release(to[0], to[1]);
+    run.Passes(5);
+    const int32_t kidsAfter = hole ? hole->GetKids().Count() : 0;
+    checks.Expect(kidsAfter == kidsBefore + 1, "editor: the pull from the palette left " + std::to_string(kidsAfter) +
+                                                   " nodes in the hole, not " + std::to_string(kidsBefore + 1));
+    piece = editor.Selection().Count() == 1 ? editor.Selection()[0] : Ref<Node>();
+    const bool placed = piece && piece->GetParent() == hole && kidsAfter == kidsBefore + 1;
+    checks.Expect(placed, "editor: the pulled piece is not the one node selected in the hole");
+    if (!placed) {
+        return false;
+    }
+    int32_t now[2];
+    run.System().ScreenViewport().WorldToScreen(now, piece->WorldPosition());
+    checks.Expect(std::abs(now[0] - to[0]) <= kFollow && std::abs(now[1] - to[1]) <= kFollow,
+                  "editor: the piece was let go at " + std::to_string(to[0]) + " " + std::to_string(to[1]) +
+                      " but stands at " + std::to_string(now[0]) + " " + std::to_string(now[1]));
+    // Pulled and dragged: one step.
+    const Undoable* step = editor.Undos().UndoHead();
+    int32_t records = 0;
+    while (step && step != historyBefore) {
+        ++records;
+        if (step != editor.Undos().UndoHead() && step->Has(Undoable::kLastInGroup)) {
+            checks.Expect(false, "editor: placing the piece made more than one step");
+            break;
+        }
+        step = step->next;
+    }
+    checks.Expect(records > 0, "editor: placing the piece left no step to undo");
+    return placed;
+}
+
+bool EditorVisit::DeleteTwo() {
+    Note("two deleted, one undo");
+    Tumblequince& game = Game();
+    WobbleEd& editor = Editor();
+    Container* hole = game.hole.Get();
+    const auto selected = [&](const Node* node) {
+        for (int32_t i = 0; i < editor.Selection().Count(); ++i) {
+            if (editor.Selection()[i].Get() == node) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // The moved tile by a tap, the placed piece added to it. (Under the
+    // virtual display a tap picks only the hole's plain meshes, and the
+    // tile is the one on screen.)
+    const Ref<Node> other = piece;
+    const Vector otherBefore = piece->WorldPosition();
+    int32_t at[2];
+    run.System().ScreenViewport().WorldToScreen(at, tile->WorldPosition());
+    run.Tap(at[0], at[1]);
+    run.Passes(10);
+    if (!selected(tile.Get())) {
+        run.Tap(at[0], at[1]);
+        run.Passes(10);
+    }
+    editor.Select(piece.Get(), Editor::kAdd);
+    editor.Refresh();
+    run.Passes(30);
+    const bool both = editor.Selection().Count() == 2 && selected(tile.Get()) && selected(piece.Get());
+    checks.Expect(both, "editor: the tile and the piece are not the two selected (" +
+                            std::to_string(editor.Selection().Count()) + " selected)");
+    if (!both || !EditorCommand(WobbleEd::kDeleteCommand, "\"Delete\"")) {
+        return false;
+    }
+    run.Passes(5);
+    checks.Expect(!other->GetParent() && !tile->GetParent(), "editor: \"Delete\" left one of the two in the hole");
+    if (!EditorCommand(WobbleEd::kUndoCommand, "\"Undo\"")) {
+        return false;
+    }
+    run.Passes(5);
+    const bool back = other->GetParent() == hole && tile->GetParent() == hole;
+    checks.Expect(back, std::string("editor: one \"Undo\" brought back ") +
+                            (other->GetParent() == hole ? "one" : tile->GetParent() == hole ? "one" : "neither") +
+                            " of the two deleted");
+    checks.Expect(Near(tile->WorldPosition(), before) && Near(other->WorldPosition(), otherBefore),
+                  "editor: the deleted nodes came back moved");
+    // One more step takes the placed piece out again: the hole is as it
+    // came.
+    if (!EditorCommand(WobbleEd::kUndoCommand, "\"Undo\"")) {
+        return false;
+    }
+    run.Passes(5);
+    checks.Expect(!piece->GetParent() && tile->GetParent() == hole,
+                  "editor: the next \"Undo\" did not take out the placed piece, and only it");
+    return back;
+}
+
+bool EditorVisit::PlayTestStar() {
+    Note("play test to the star");
+    Tumblequince& game = Game();
+    WobbleEd& editor = Editor();
+    WobbleUI& ui = run.UI();
+    if (!EditorMode(WobbleEd::kMenu) || !EditorCommand(WobbleEd::kPlayTestCommand, "\"Play Test\"")) {
+        return false;
+    }
+    const bool opened = run.ReachOpening(kScreenPasses);
+    checks.Expect(opened, "editor: the play test has no opening (mode " + std::to_string(ui.Mode()) + ")");
+    RandomSeed = kHoleSeed;
+    if (!opened || !run.TapIntoPlay()) {
+        checks.Expect(false, "editor: the play test does not play (mode " + std::to_string(ui.Mode()) + ")");
+        return false;
+    }
+    run.Passes(60);
+    Tee* tee = game.GetTee();
+    if (!tee) {
+        checks.Expect(false, "editor: the play test has no tee");
+        return false;
+    }
+    for (int32_t i = 0; i < 100 && tee->State() != Tee::kLoaded; ++i) {
+        run.Pass();
+    }
+    run.Passes(30);
+    int32_t from[2];
+    run.System().ScreenViewport().WorldToScreen(from, tee->WorldPosition());
+    run.Drag(from[0], from[1], from[0] + kStarShot[0], from[1] + kStarShot[1], 12);
+    const bool star = WaitFor([&] { return ui.Mode() == WobbleUI::kTargetResults || ui.Mode() == WobbleUI::kResults; },
+                              1200);
+    checks.Expect(star && ui.Mode() == WobbleUI::kTargetResults,
+                  "editor: the play test's shot reached no star (mode " + std::to_string(ui.Mode()) + ")");
+    if (!star) {
+        return false;
+    }
+    // The results of a play test lead back to the editor.
+    const bool edit = run.TapCommand(WobbleUI::kEndPlayTest);
+    const bool stopped = edit && WaitFor([&] { return editor.playTest == 0 && Overlay::IsShown(&editor); }, 60);
+    checks.Expect(stopped, "editor: \"Edit\" on the play test's results did not return to the editor");
+    return stopped;
+}
+
+bool EditorVisit::SaveAs() {
+    Note("\"Save As\"");
+    Tumblequince& game = Game();
+    WobbleEd& editor = Editor();
+    WobbleCourse* course = game.course.Get();
+    const int32_t holesBefore = course ? course->holes.Count() : 0;
+    if (!EditorMode(WobbleEd::kMenu) || !EditorCommand(WobbleEd::kSaveAsCommand, "\"Save As\"")) {
+        return false;
+    }
+    run.Passes(10);
+    checks.Expect(editor.Mode() == WobbleEd::kRecordEditor, "editor: \"Save As\" opened no name entry (mode " +
+                                                                std::to_string(editor.Mode()) + ")");
+    run.TypeText(kCopyName);
+    run.PressKey(SDLK_RETURN);
+    const bool named = WaitFor([&] { return editor.Mode() == WobbleEd::kMenu; }, 60);
+    checks.Expect(named, "editor: the name entry did not return to the menu (mode " + std::to_string(editor.Mode()) +
+                             ")");
+    const HoleInfo* copy = editor.holeRecord;
+    checks.Expect(copy && Plain(copy->name) == kCopyName,
+                  "editor: the copy is named \"" + (copy ? Plain(copy->name) : std::string()) + "\"");
+    checks.Expect(course && course->holes.Count() == holesBefore + 1 && course->holes.At(holesBefore) == copy,
+                  "editor: \"Save As\" did not add one hole to the course");
+    checks.Expect(copy && copy->tokens.Count() == 0 && copy->playCount == WobbleData::kNeverPlayed,
+                  "editor: the copy holds the stars or plays of its hole");
+    return named;
+}
+
+bool EditorVisit::ProgressKept() {
+    Note("progress after the visit");
+    const std::string after = Progress();
+    checks.Expect(after == progressBefore, "editor: the visit changed the progress from\n" + progressBefore +
+                                               "to\n" + after);
+    std::vector<std::string> names;
+    for (const Ref<WobbleCourse>& course : Game().courses) {
+        const std::string name = Plain(course->GetName());
+        for (const std::string& seen : names) {
+            checks.Expect(seen != name, "editor: the course \"" + name + "\" is listed twice");
+        }
+        names.push_back(name);
+    }
+    return after == progressBefore;
 }
 
 bool EditorVisit::ExitEditor() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/Ref.h"
 #include "core/Vector.h"
@@ -18,8 +19,12 @@ class WobbleEd;
 // typed for the "Build" entry, the first hole of the first course opened in
 // the editor, one of its tiles tapped and dragged, "Save", the drag undone
 // and saved again (the game's own hole is left as it came), a play test
-// started and stopped from its pause button, "Exit Editor", and the lists
-// back to the title. Each step is checked; a step that fails ends the visit.
+// started and stopped from its pause button, a piece pulled from the
+// palette into the hole, it and the tile deleted and brought back with one
+// "Undo", a play test taking the hole's star, "Save As" under a typed name,
+// "Exit Editor", and the lists back to the title, where the player's
+// progress is as it was before the visit and each course is listed once.
+// Each step is checked; a step that fails ends the visit.
 class EditorVisit {
 public:
     EditorVisit(ProgramRun& run, Checks& checks);
@@ -35,8 +40,13 @@ private:
     bool SaveHole(const Vector& expected, const char* what);
     bool UndoMove();
     bool PlayTest();
+    bool PlacePiece();
+    bool DeleteTwo();
+    bool PlayTestStar();
+    bool SaveAs();
     bool ExitEditor();
     bool BackToTitle();
+    bool ProgressKept();
 
     // Taps the editor's command's button; false, checked, when none shows.
     bool EditorCommand(int32_t command, const char* what);
@@ -47,6 +57,9 @@ private:
     // The text of the hole file the editor saved, empty when none is found
     // under the runtime folder's "data".
     std::string SavedHole() const;
+    // The player's progress as text: each course's and hole's plays,
+    // completions, time, stars found and best score.
+    std::string Progress() const;
     // The stage said in the log and on the standard output.
     void Note(const std::string& what) const;
     Tumblequince& Game() const;
@@ -58,4 +71,8 @@ private:
     Ref<Node> tile;
     Vector before;
     Vector moved;
+    // The piece pulled out of the palette.
+    Ref<Node> piece;
+    // The progress before the visit.
+    std::string progressBefore;
 };

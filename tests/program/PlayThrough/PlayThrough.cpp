@@ -652,8 +652,9 @@ void ResumedRun(ProgramRun& run, Checks& checks) {
     checks.Expect(game.courses.Count() == 2, "the courses were not both read");
     if (game.courses.Count() == 2) {
         const WobbleCourse& first = *game.courses[0];
-        bool complete = first.holes.Count() == 10;
-        for (int32_t i = 0; i < first.holes.Count(); ++i) {
+        // Its ten holes; the editor visit's "Save As" adds an eleventh.
+        bool complete = first.holes.Count() >= 10;
+        for (int32_t i = 0; complete && i < 10; ++i) {
             complete = complete && first.holes[i]->completeCount > 0;
         }
         checks.Expect(complete, "the first course is not complete after the restart");
