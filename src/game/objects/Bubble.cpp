@@ -332,7 +332,11 @@ void Bubble::CopyProperties(Object* source, const MemberSet& kept) {
 
 bool Bubble::Update() {
     const Tumblequince* game = Tumblequince::Active();
-    if (game && collisionRadius + WorldPosition().y > game->playZone.top) {
+    // A hole without a play zone is bounded by its Volume, whose top is no
+    // limit to the shot flow: without this the carried character would
+    // rise for ever and its shot never end.
+    const ZoneBounds* zone = game && game->playZone.valid ? &game->playZone : game ? &game->volumeZone : nullptr;
+    if (zone && collisionRadius + WorldPosition().y > zone->top) {
         Pop(0);
         return true;
     }
