@@ -285,15 +285,16 @@ TEST_F(BubbleTest, DriftBeyondTheLimitDiesAway) {
     }
 }
 
-TEST_F(BubbleTest, ItPopsOnceItsTopPassesThePlayZoneOrWithoutOneTheVolume) {
+TEST_F(BubbleTest, ItPopsOnceItsTopPassesThePlayZoneOrWithoutOneOnceItHasLeftTheVolume) {
     struct Case {
         bool playZone;
         float y;
         bool pops;
     };
-    // A hole without a play zone still ends where its Volume does: the
-    // character must not rise for ever with the shot never ending.
-    const Case cases[] = {{true, 9.5f, false}, {true, 9.7f, true}, {false, 9.5f, false}, {false, 9.7f, true}};
+    // A hole without a play zone still ends where its Volume does, once the
+    // bubble has wholly left it: the character must not rise for ever with
+    // the shot never ending.
+    const Case cases[] = {{true, 9.5f, false}, {true, 9.7f, true}, {false, 10.4f, false}, {false, 10.6f, true}};
     for (const Case& c : cases) {
         game->playZone = ZoneBounds();
         game->volumeZone = ZoneBounds();
