@@ -233,7 +233,8 @@ Sound* SoundEffects::NextCelebration() {
     if (n == 0) {
         return nullptr;
     }
-    celebrationIndex = celebrationIndex > 0 ? celebrationIndex - 1 : n - 1;
+    // The index may come from a longer list than the one loaded now.
+    celebrationIndex = celebrationIndex > 0 && celebrationIndex <= n ? celebrationIndex - 1 : n - 1;
     return celebrations[celebrationIndex];
 }
 

@@ -133,7 +133,9 @@ void Tumblequince::FinishHole(int32_t completed) {
         }
         return;
     }
-    const int32_t starsBefore = holeRecord->starsFound;
+    // The record's own count may be stale (it is recomputed with the
+    // progress); its token bits say what this play adds.
+    const int32_t starsBefore = holeRecord->tokens.Count();
     if (const Hole* played = ObjectCast<Hole>(hole.Get())) {
         played->RecordTokens(*holeRecord);
     }
@@ -178,6 +180,11 @@ void Tumblequince::FinishHole(int32_t completed) {
         }
     } else if (completed) {
         UpdateProgress(&results);
+        // A distance hole is scored by the flight, written as its best
+        // score is on the hole's opening.
+        if (holeRecord->type == HoleType::kDistance) {
+            results.Add(String::Wrap("Distance: "), String::FromReal(run.score, 2) + "m");
+        }
         results.Add(String::Wrap("Time: "), ResultSheet::TimeText(run.holeTimer));
         if (run.shot > 1) {
             results.Add(String::Wrap("Number of attempts: "), String::FromDecimal(run.shot));

@@ -15,8 +15,11 @@
 #include "game/ParticlePresets.h"
 #include "game/WobbleCourse.h"
 #include "game/objects/Barrel.h"
+#include "game/objects/Bomb.h"
 #include "game/objects/Bubble.h"
+#include "game/objects/Cannon.h"
 #include "game/objects/Flipper.h"
+#include "game/objects/Rope.h"
 #include "game/objects/GameSignals.h"
 #include "game/objects/Tee.h"
 #include "game/objects/Token.h"
@@ -36,6 +39,7 @@
 #include "scene/Light.h"
 #include "scene/Physics.h"
 #include "scene/Renderer.h"
+#include "ui/Label.h"
 #include "ui/WidgetContainer.h"
 
 namespace {
@@ -309,6 +313,66 @@ TEST_F(CourseContent, EveryTutorialAHoleNamesIsADialog) {
     EXPECT_EQ(Errors(), std::vector<std::string>());
 }
 
+// The sentences of a dialog's lines, lower case: its labels' texts joined
+// and cut at each full stop.
+std::vector<std::string> DialogSentences(const Object* shared) {
+    std::string text;
+    if (const WidgetContainer* dialog = ObjectCast<WidgetContainer>(shared)) {
+        for (int32_t i = 0; i < dialog->Count(); ++i) {
+            if (const Label* label = ObjectCast<Label>(dialog->At(i))) {
+                text += Text(label->Text()) + " ";
+            }
+        }
+    }
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::vector<std::string> sentences;
+    std::istringstream parts(text);
+    std::string sentence;
+    while (std::getline(parts, sentence, '.')) {
+        sentences.push_back(sentence);
+    }
+    return sentences;
+}
+
+// What a tap in flight can set off: the objects that hand the game their
+// pending action.
+bool AwaitsATap(const Node* kid) {
+    if (const Cannon* cannon = ObjectCast<Cannon>(kid)) {
+        return !(cannon->cannonFlags & Cannon::kAutoFire) && !ObjectCast<ProjectileCannon>(kid);
+    }
+    return ObjectCast<Bubble>(kid) || ObjectCast<Rope>(kid) || ObjectCast<Bomb>(kid);
+}
+
+TEST_F(CourseContent, NoHoleHoldsTheCharacterForGoodAndEveryTutorialNamesControlsTheGameHas) {
+    // A plain barrel holds the character still with nothing to move it on:
+    // only a goal may do that. A drag launches from the tee alone, and a tap
+    // needs something in the hole that answers it.
+    ReadyToPlay();
+    int32_t tutorials = 0;
+    ForEachHole([&](const WobbleCourse&, Hole* hole) {
+        bool tappable = false;
+        for (const Ref<Node>& kid : hole->GetKids()) {
+            EXPECT_FALSE(kid->GetClass() == Barrel::StaticClass()) << Text(kid->GetName());
+            tappable = tappable || AwaitsATap(kid.Get());
+        }
+        const HoleInfo* record = game->holeRecord;
+        if (!record || record->tutorial.IsEmpty()) {
+            return;
+        }
+        ++tutorials;
+        const std::string name = "Dialogs#" + Text(record->tutorial);
+        for (const std::string& sentence : DialogSentences(Shared(name.c_str()).Get())) {
+            if (sentence.find("drag") != std::string::npos || sentence.find("pull") != std::string::npos) {
+                EXPECT_NE(sentence.find("tumblequince"), std::string::npos) << name << ":" << sentence;
+            }
+            if (sentence.find("tap") != std::string::npos) {
+                EXPECT_TRUE(tappable) << name << ":" << sentence;
+            }
+        }
+    });
+    EXPECT_EQ(tutorials, 7);
+}
+
 TEST_F(CourseContent, TheTrailStaysLockedUntilThreeStarsOfTheFirstCourseAreFound) {
     struct Case {
         std::vector<int32_t> found;  // holes of the first course whose star is found
@@ -505,7 +569,8 @@ TEST_F(CourseContent, EveryHoleLoadsStartsAndRunsTenSecondsUntouched) {
         // Nobody touched it: the character still waits in the tee.
         EXPECT_EQ(game->tee->State(), Tee::kLoaded);
     });
-    for (const char* gameClass : {"Barrel", "Goal", "Cannon", "ProjectileCannon", "Projectile", "Token", "Flipper",
+    // No plain barrel: one holds the character for good (see below).
+    for (const char* gameClass : {"Goal", "Cannon", "ProjectileCannon", "Projectile", "Token", "Flipper",
                                   "Bumper", "Destructablock", "Bomb", "Magnet", "Bubble", "Rope", "Start"}) {
         EXPECT_TRUE(firstCourseClasses.count(gameClass)) << gameClass;
     }

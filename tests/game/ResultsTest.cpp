@@ -9,6 +9,7 @@
 #include "game/Hole.h"
 #include "game/objects/Tee.h"
 #include "game/objects/Token.h"
+#include "game/objects/WobbleTot.h"
 
 namespace {
 
@@ -76,6 +77,24 @@ TEST_F(ResultsTest, ACompletedCourseOfOneHoleGivesTheWholeSheet) {
     EXPECT_EQ(game->progressDirty, 0);
 }
 
+TEST_F(ResultsTest, ACompletedDistanceHoleTellsHowFarTheShotWent) {
+    HoleInfo* record = HoleRecord("Far");
+    record->type = HoleType::kDistance;
+    const Ref<WobbleCourse> course = CourseOf("One", 0, {record, HoleRecord("Two")});
+    SetCourses({course});
+    game->UpdateProgress(nullptr);
+    Play(course, record);
+    ASSERT_TRUE(game->GetTee() && game->Character());
+    game->GetTee()->PlaceLocal(nullptr, {5.0f, 0.0f, 0.0f});
+    game->Character()->PlaceLocal(nullptr, {-30.257f, 1.0f, 0.0f});
+    game->FinishHole(1);
+    EXPECT_EQ(SheetLines(Sheet()), (Lines{{"Distance: ", "35.25m"},
+                                          {"Time: ", "12.34 seconds"},
+                                          {"Number of attempts: ", "3"},
+                                          {"Completed ", "1 of 3 times"},
+                                          {"Total time: ", "12.34 seconds"}}));
+}
+
 TEST_F(ResultsTest, AStarFoundTellsTheStarsAndTheNextGoalInsteadOfTheTime) {
     HoleInfo* record = HoleRecord("Starry", "00");
     const Ref<WobbleCourse> a = CourseOf("A", 0, {record, HoleRecord("Other")});
@@ -139,6 +158,22 @@ TEST_F(ResultsTest, APlayTestRecordsNoStarCountTimeOrCompletion) {
     game->FinishHole(1);
     EXPECT_EQ(SheetLines(Sheet()), (Lines{{"Time: ", "12.34 seconds"}, {"Number of attempts: ", "3"}}));
     game->playMode = Tumblequince::kNormalPlay;
+}
+
+TEST_F(ResultsTest, AStarFoundIsToldWhateverTheRecordsCountSaidBefore) {
+    // A record whose tokens were cleared for a hole of another size still
+    // counts the star it had: only the tokens say what this play found.
+    HoleInfo* record = HoleRecord("Starry", "00");
+    const Ref<WobbleCourse> course = CourseOf("A", 0, {record, HoleRecord("Other")});
+    SetCourses({course});
+    game->UpdateProgress(nullptr);
+    record->starsFound = 1;
+    Play(course, record, {"Token1", "Token2"});
+    scene->Tokens()[0]->state = Token::kCollected;
+    game->CurrentRun().shot = 1;
+    game->FinishHole(1);
+    EXPECT_EQ(SheetLines(Sheet()), (Lines{{"You've found ", "1 of 2 stars!"}}));
+    EXPECT_EQ(record->starsFound, 1);
 }
 
 TEST_F(ResultsTest, NothingLaunchedRecordsNothing) {

@@ -229,7 +229,6 @@ void WobbleUI::ShowMenu(Menu& menu) {
     RemoveAll();
     AddWidget(&menu);
     menu.Open(false);
-    InputBlockedUntil = RawNow() + kInputBlock;
 }
 
 void WobbleUI::RetryHole() {

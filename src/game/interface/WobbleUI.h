@@ -98,8 +98,8 @@ public:
 
     // The play camera's framing state on the title screen.
     static constexpr int32_t kTitleFraming = 3;
-    // Milliseconds of raw time after a menu or pop-up opens in which only
-    // kResume is obeyed.
+    // Milliseconds of raw time after a pop-up, the pause menu or the results
+    // menu opens in which only kResume is obeyed.
     static constexpr int32_t kInputBlock = 500;
     // Milliseconds each result line is shown, and of its fade in and out.
     static constexpr int32_t kLineTime = 4000;

@@ -117,6 +117,9 @@ void WobbleUI::ShowInGameMenu() {
                                 true);
     }
     ShowMenu(inGameMenu);
+    // The pause button's own touch must not land on the menu it opens; the
+    // other menus answer at once.
+    InputBlockedUntil = RawNow() + kInputBlock;
 }
 
 void WobbleUI::ShowOptions(const WidgetAction& back) {

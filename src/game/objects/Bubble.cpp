@@ -332,7 +332,14 @@ void Bubble::CopyProperties(Object* source, const MemberSet& kept) {
 
 bool Bubble::Update() {
     const Tumblequince* game = Tumblequince::Active();
-    if (game && collisionRadius + WorldPosition().y > game->playZone.top) {
+    // Above the play zone it bursts. A hole without one is bounded by its
+    // Volume, whose top the shot flow does not watch (a free flight may pass
+    // it): the bubble bursts once it has wholly left it, or the carried
+    // character would rise for ever and its shot never end.
+    const float y = WorldPosition().y;
+    const bool out = game && (game->playZone.valid ? collisionRadius + y > game->playZone.top
+                                                   : y - collisionRadius > game->volumeZone.top);
+    if (out) {
         Pop(0);
         return true;
     }

@@ -366,6 +366,35 @@ TEST_F(MenuCommandsTest, TheMainMenuFollowsBuildAndShowsTheCompletion) {
     EXPECT_EQ(Screen(), "main");
 }
 
+TEST_F(MenuCommandsTest, MenusAnswerTheirFirstTapAndOnlyThePauseMenuWaitsHalfASecond) {
+    // Each press is the action the shown menu's own button carries, in the
+    // same moment the menu appeared.
+    EngineClock()->realTime = 1000;
+    overlay->ShowMainMenu();
+    Menu& main = overlay->MainMenu();
+    ASSERT_TRUE(overlay->RunCommand(main.At(main.Count() - 1)->Action().id, -1));
+    EXPECT_EQ(Screen(), "options");
+
+    overlay->ShowMainMenu();
+    ASSERT_TRUE(overlay->RunCommand(main.At(0)->Action().id, main.At(0)->Action().value));
+    EXPECT_EQ(Screen(), "courses:Select Course");
+    const WidgetAction cave = overlay->CourseMenu().At(1)->Action();
+    ASSERT_TRUE(overlay->RunCommand(cave.id, cave.value));
+    EXPECT_EQ(Screen(), "holes:Select Stunt");
+    EXPECT_EQ(CourseName(), "Cave");
+
+    // The pause button's touch cannot press "Reset" for 500 ms; resume
+    // always works.
+    overlay->SetMode(WobbleUI::kPlaying);
+    overlay->SetMode(WobbleUI::kPauseMenu);
+    EngineClock()->realTime = 1499;
+    EXPECT_FALSE(overlay->RunCommand(WobbleUI::kReset, -1));
+    EXPECT_EQ(overlay->Mode(), WobbleUI::kPauseMenu);
+    EngineClock()->realTime = 1500;
+    EXPECT_TRUE(overlay->RunCommand(WobbleUI::kMenu, -1));
+    EXPECT_EQ(Screen(), "holes:Select Stunt");
+}
+
 TEST_F(MenuCommandsTest, PauseAndOptionsMenusAndTheirSwitches) {
     struct Case {
         int32_t screenshots;

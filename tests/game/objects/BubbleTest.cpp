@@ -285,21 +285,33 @@ TEST_F(BubbleTest, DriftBeyondTheLimitDiesAway) {
     }
 }
 
-TEST_F(BubbleTest, ItPopsOnceItsTopPassesThePlayZone) {
+TEST_F(BubbleTest, ItPopsOnceItsTopPassesThePlayZoneOrWithoutOneOnceItHasLeftTheVolume) {
     struct Case {
+        bool playZone;
         float y;
         bool pops;
     };
-    const Case cases[] = {{9.5f, false}, {9.7f, true}};
-    game->playZone.valid = 1;
-    game->playZone.top = 10.0f;
+    // A hole without a play zone still ends where its Volume does, once the
+    // bubble has wholly left it: the character must not rise for ever with
+    // the shot never ending.
+    const Case cases[] = {{true, 9.5f, false}, {true, 9.7f, true}, {false, 10.4f, false}, {false, 10.6f, true}};
     for (const Case& c : cases) {
+        game->playZone = ZoneBounds();
+        game->volumeZone = ZoneBounds();
+        ZoneBounds& limit = c.playZone ? game->playZone : game->volumeZone;
+        limit.valid = 1;
+        limit.top = 10.0f;
+        if (c.playZone) {
+            // A Volume reaching higher does not keep it.
+            game->volumeZone.valid = 1;
+            game->volumeZone.top = 50.0f;
+        }
         Bubble* bubble = BubbleAt(0.0f, 0.0f);
         WobbleTot* tot = MakeCharacter(0.0f, c.y);
         Send(bubble, MessageIds::kSensorEnter, tot);
         bubble->Update();
-        EXPECT_EQ(bubble->Captive() == nullptr, c.pops) << c.y;
-        EXPECT_EQ(bubble->WorldPosition().y, c.pops ? -1000.0f : c.y) << c.y;
+        EXPECT_EQ(bubble->Captive() == nullptr, c.pops) << c.playZone << " " << c.y;
+        EXPECT_EQ(bubble->WorldPosition().y, c.pops ? -1000.0f : c.y) << c.playZone << " " << c.y;
         tot->SetParent(nullptr, ParentMode::kKeepLocal, nullptr);
     }
 }

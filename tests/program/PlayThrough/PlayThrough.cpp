@@ -184,6 +184,29 @@ public:
         return tapped;
     }
 
+    // As Command, by a player who taps the button the moment it shows
+    // (within 100 ms), the menu still opening: the tap must be obeyed, as
+    // the button of the next screen (the command shown) tells.
+    bool HurriedCommand(int32_t command, int32_t value, int32_t shownNext, const std::string& what) {
+        if (stopped) {
+            return false;
+        }
+        int32_t elapsed = 0;
+        const bool tapped = run.TapCommandAtOnce(command, value, 300, elapsed);
+        checks.Expect(tapped, "no button for " + what + " (mode " + std::to_string(run.UI().Mode()) + ")");
+        checks.Expect(!tapped || elapsed <= 100, what + " tapped " + std::to_string(elapsed) + " ms after it showed");
+        bool obeyed = false;
+        for (int32_t i = 0; tapped && i < 30 && !obeyed; ++i) {
+            obeyed = run.FindCommand(shownNext) != nullptr;
+            if (!obeyed) {
+                run.Pass();
+            }
+        }
+        checks.Expect(obeyed, what + " tapped as it showed did nothing");
+        stopped = !obeyed;
+        return obeyed;
+    }
+
     void Stop() { stopped = true; }
     const std::string& Searched() const { return searched; }
 
@@ -628,8 +651,8 @@ void FirstRun(PlayThrough& play, ProgramRun& run, Checks& checks) {
         }
         StraightTo(play, run, checks, stages[at]);
     } else {
-        play.Command(WobbleUI::kPlay, ProgramRun::kAnyValue, "Play");
-        play.Command(WobbleUI::kHoleList, 0, "the first course");
+        play.HurriedCommand(WobbleUI::kPlay, ProgramRun::kAnyValue, WobbleUI::kHoleList, "Play");
+        play.HurriedCommand(WobbleUI::kHoleList, 0, WobbleUI::kPlayHole, "the first course");
         play.Command(WobbleUI::kPlayHole, 0, "the first hole");
         play.PlayHole(stages[at]);
     }

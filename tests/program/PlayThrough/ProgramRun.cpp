@@ -214,6 +214,27 @@ bool ProgramRun::TapCommand(int32_t command, int32_t value, int32_t count) {
     return TapCommandIn(UI(), command, value, count);
 }
 
+bool ProgramRun::TapCommandAtOnce(int32_t command, int32_t value, int32_t count, int32_t& elapsed) {
+    for (int32_t i = 0; i < count; ++i) {
+        if (FindCommand(command, value)) {
+            const int32_t shown = EngineClock()->realTime;
+            // One pass for the menu to be laid out and drawn where it shows.
+            Pass();
+            const Widget* widget = FindCommand(command, value);
+            if (!widget) {
+                return false;
+            }
+            int32_t point[2];
+            Middle(*widget, point);
+            Tap(point[0], point[1]);
+            elapsed = EngineClock()->realTime - shown;
+            return true;
+        }
+        Pass();
+    }
+    return false;
+}
+
 void ProgramRun::FreePoint(int32_t point[2]) const {
     const int32_t width = system->ScreenWidth();
     const int32_t height = system->ScreenHeight();

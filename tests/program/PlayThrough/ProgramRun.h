@@ -60,6 +60,11 @@ public:
     // still and for the interface to take input, then taps its middle;
     // false when it never showed.
     bool TapCommand(int32_t command, int32_t value = kAnyValue, int32_t passes = 300);
+    // As a hurried player: taps the command's widget where it is, the pass
+    // after it first shows, whether the menu still moves or not. The
+    // milliseconds of the clock from its showing to the tap's release go
+    // to the last argument; false when it never showed.
+    bool TapCommandAtOnce(int32_t command, int32_t value, int32_t passes, int32_t& elapsed);
     // A point of the screen that no widget of the interface covers.
     void FreePoint(int32_t point[2]) const;
     // Passes until the interface is in the mode; false when the passes ran
