@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/Console.h"
 #include "geometry/VertexFormat.h"
 #include "object/ObjectStream.h"
 
@@ -116,8 +117,15 @@ void MeshAnimator::ReadCurve(MeshAnimationCurve& curve, ObjectStream* stream) {
         } else if (name.EqualsTextNoCase("Sampler")) {
             const int64_t bytes = static_cast<int64_t>(curve.VertexStride()) * (curve.vertexCount < 0 ? 0 : curve.vertexCount);
             curve.MakeOwn();
-            // A size the buffer pool cannot hold leaves the curve without keys.
-            if (bytes >= (int64_t{1} << 28) || !curve.Resize(0, static_cast<int32_t>(bytes))) {
+            // A size the buffer pool cannot hold leaves the curve without keys,
+            // as do more vertices than the key frames after it could give a
+            // byte each: a few bytes claimed keys of hundreds of megabytes.
+            const bool held = curve.vertexCount <= stream->InputLeft();
+            if (!held) {
+                Log() << "**ERR** " << "MeshAnimator::Read " << curve.vertexCount
+                      << " vertices a key are more than the input left holds" << EndLine;
+            }
+            if (!held || bytes >= (int64_t{1} << 28) || !curve.Resize(0, static_cast<int32_t>(bytes))) {
                 curve.keys.Clear();
                 stream->SkipElement();
                 continue;

@@ -203,7 +203,13 @@ void HoleInfo::TakeSaved(const HoleInfo& saved, const Array<const PropertyInfo*>
         } else if (member->SameAs(tutorialInfo)) {
             tutorial = saved.tutorial;
         } else if (member->SameAs(tokensInfo)) {
-            tokens = saved.tokens;
+            // The writer leaves an empty set out: an empty one is an element
+            // whose reader refused it (a damaged count, logged there). The
+            // record keeps its own stars rather than none, which the hole
+            // would take for stars that no longer fit it and forget.
+            if (saved.tokens.Size() > 0) {
+                tokens = saved.tokens;
+            }
         } else if (member->SameAs(zoomInfo)) {
             zoom = saved.zoom;
         } else if (member->SameAs(modeInfo)) {

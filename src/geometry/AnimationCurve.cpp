@@ -58,7 +58,17 @@ void AnimationCurve::MakeOwn() {
 }
 
 void AnimationCurve::ReadSampler(ObjectStream& stream) {
-    const int32_t count = stream.ReadInteger();
+    // Each key takes a byte of the input after the count at least, its
+    // duration or its values: a count beyond that made hundreds of thousands
+    // of keys out of a few bytes.
+    int32_t count = 0;
+    if (!stream.TakeHeldListCount(count, ByteBuffer::kMaxSize, "AnimationCurve::ReadSampler")) {
+        if (stride == 0) {
+            stride = 4;
+        }
+        keys.Clear();
+        return;
+    }
     if (stride == 0) {
         stride = 4;
         keys.Clear();

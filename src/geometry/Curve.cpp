@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/ByteBuffer.h"
 #include "core/Console.h"
 #include "core/FlagNames.h"
 #include "core/Random.h"
@@ -329,8 +330,16 @@ void Curve::Read(const String& name, ObjectStream* stream) {
 }
 
 void Curve::ReadPoints(ObjectStream& stream) {
-    const int32_t count = stream.ReadInteger();
-    if (count < 0 || !Resize(count, keys.ValueBytes())) {
+    int32_t count = 0;
+    if (!stream.TakeListCount(count, ByteBuffer::kMaxSize, "Curve::Read Points")) {
+        Resize(0, keys.ValueBytes());
+        return;
+    }
+    // Each point takes a byte of the input at least: room for the points
+    // the input can hold, the count checked against those read below.
+    const int64_t left = stream.InputLeft();
+    const int32_t room = count < left ? count : static_cast<int32_t>(left);
+    if (!Resize(room, keys.ValueBytes())) {
         Log() << "**ERR** " << "Curve::Read cannot hold " << count << " points" << EndLine;
         Resize(0, keys.ValueBytes());
         stream.SkipElement();
@@ -365,12 +374,12 @@ void Curve::ReadPoints(ObjectStream& stream) {
     // values; for any other the count is worth no more than the points
     // given, or a few bytes could claim a curve of millions of points.
     const int32_t written = (channels & 3) * 3 + (channels & 4);
-    if (i < n && written > 0) {
-        Log() << "**ERR** " << "Curve::Read " << i << " \"Point\" elements for the count " << n << EndLine;
+    if (i < count && written > 0) {
+        Log() << "**ERR** " << "Curve::Read " << i << " \"Point\" elements for the count " << count << EndLine;
         Resize(i, keys.ValueBytes());
     }
     if (tooMany) {
-        Log() << "**ERR** " << "Curve::Read more \"Point\" elements than the count " << n << EndLine;
+        Log() << "**ERR** " << "Curve::Read more \"Point\" elements than the count " << count << EndLine;
     }
     if (tooLong) {
         Log() << "**ERR** " << "Curve::Read a \"Point\" holds more than " << floats << " reals" << EndLine;

@@ -76,7 +76,7 @@ void MeshReader::ReadStream() {
             const int32_t n = stream.ReadInteger();
             if (n < 0 || n > kMaxLists) {
                 Refuse("a Stream Index of more words than there are elements");
-                stream.SkipElement();
+                stream.PassCountedElement();
                 continue;
             }
             stream.Read(lists, n, sizeof(uint16_t));
@@ -186,7 +186,7 @@ void MeshReader::ReadSection(int64_t& indexBase) {
             // A pair per index position at most.
             if (n < 0 || static_cast<int64_t>(clones.Count()) + n > 2 * static_cast<int64_t>(indexCount)) {
                 Refuse("more ReIndex pairs than index positions");
-                stream.SkipElement();
+                stream.PassCountedElement();
                 continue;
             }
             const int32_t old = clones.Count();
@@ -231,7 +231,7 @@ void MeshReader::ReadSectionIndex(int32_t list, int64_t indexBase) {
         const int64_t room = static_cast<int64_t>(mesh.IndexDataCount(record.format)) - indexBase;
         if (!data || n < 0 || n > room) {
             Refuse("an Index longer than the room after the index base");
-            stream.SkipElement();
+            stream.PassCountedElement();
             return;
         }
         stream.Read(data + indexBase, n, sizeof(uint16_t));
@@ -243,7 +243,7 @@ void MeshReader::ReadSectionIndex(int32_t list, int64_t indexBase) {
     const int64_t room = static_cast<int64_t>(record.positions.Count()) - indexBase;
     if (n < 0 || n > room) {
         Refuse("an Index past NumIndices");
-        stream.SkipElement();
+        stream.PassCountedElement();
         return;
     }
     stream.Read(record.positions.Data() + indexBase, n, sizeof(int32_t));
@@ -303,7 +303,7 @@ void MeshReader::ReadDataElement(int32_t element) {
     const int32_t n = values / reals;
     if (values < 0 || n > Mesh::kMaxVertices) {
         Refuse("more vertices than 16-bit indices address");
-        stream.SkipElement();
+        stream.PassCountedElement();
         return;
     }
     Array<Mesh::IndexList>& lists = mesh.indexLists;
@@ -314,7 +314,7 @@ void MeshReader::ReadDataElement(int32_t element) {
     const int32_t b = lists[t].linked ? 0 : t;
     if (lists[b].vertexCount > Mesh::kMaxVertices) {
         Refuse("more vertices than 16-bit indices address");
-        stream.SkipElement();
+        stream.PassCountedElement();
         return;
     }
     mesh.SetVertexFormat(lists[t].format, lists[b].vertexCount);
@@ -323,7 +323,7 @@ void MeshReader::ReadDataElement(int32_t element) {
     const int32_t held = mesh.VertexCount(element);
     if (!target) {
         Refuse("vertex data the mesh cannot hold");
-        stream.SkipElement();
+        stream.PassCountedElement();
         return;
     }
     // Read packed, then placed: vertices after a 16-bit index lie off the

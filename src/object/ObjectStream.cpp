@@ -70,6 +70,37 @@ String ObjectStream::PropertyPathText(const Property& handle) {
     return text;
 }
 
+bool ObjectStream::TakeListCount(int32_t& count, int32_t limit, const char* operation) {
+    count = ReadInteger();
+    if (!ReadCountOfList()) {
+        if (count != 0) {
+            Log() << "**ERR** " << operation << " a single integer " << count << " where a list belongs" << EndLine;
+        }
+        count = 0;
+        return false;
+    }
+    if (count < 0 || count > limit) {
+        Log() << "**ERR** " << operation << " count out of range: " << count << EndLine;
+        count = 0;
+        PassCountedElement();
+        return false;
+    }
+    return true;
+}
+
+bool ObjectStream::TakeHeldListCount(int32_t& count, int32_t limit, const char* operation) {
+    if (!TakeListCount(count, limit, operation)) {
+        return false;
+    }
+    if (count > InputLeft()) {
+        Log() << "**ERR** " << operation << " count " << count << " is more than the input left holds" << EndLine;
+        count = 0;
+        SkipElement();
+        return false;
+    }
+    return true;
+}
+
 bool ObjectStream::ReadFiniteReals(float* destination, int32_t count, int32_t stride, int32_t components,
                                    const char* operation) {
     Array<float> read;

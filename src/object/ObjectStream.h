@@ -89,6 +89,30 @@ public:
     // plain integer, which reading passed. A stream that cannot tell says a
     // list.
     virtual bool ReadCountOfList() const { return true; }
+    // The bytes of input from where the read stands to the end of what it
+    // may read; a stream that cannot tell gives the most a count can be.
+    virtual int64_t InputLeft() const { return 2147483647; }
+    // The count of a list or group the reader goes on to read or enter
+    // (ReadInteger), checked: one below 0 or past the reader's own limit is
+    // damage, logged as the operation's with the element passed whole. A
+    // plain integer where the list belongs was passed by reading it; other
+    // than 0 it is damage too. False, with the count 0, when nothing of the
+    // element is left to read.
+    bool TakeListCount(int32_t& count, int32_t limit, const char* operation);
+    // TakeListCount for a list whose entries each take at least a byte of
+    // the input after the count: a count past InputLeft is damage as well,
+    // which would otherwise size hundreds of thousands of entries from a few
+    // bytes.
+    bool TakeHeldListCount(int32_t& count, int32_t limit, const char* operation);
+    // Passes what is left of an element whose count ReadInteger just gave
+    // and the reader refuses: the list or group; nothing after a plain
+    // integer, which reading it passed whole (passing more would take the
+    // element after it).
+    void PassCountedElement() {
+        if (ReadCountOfList()) {
+            SkipElement();
+        }
+    }
     // Angles are stored in degrees.
     virtual float ReadReal() = 0;
     virtual String ReadString() = 0;

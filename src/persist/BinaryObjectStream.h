@@ -102,6 +102,8 @@ public:
     // read.
     int32_t ReadInteger() override;
     bool ReadCountOfList() const override { return countOfList; }
+    // To the end of the level being read.
+    int64_t InputLeft() const override { return position < Limit() ? Limit() - position : 0; }
     float ReadReal() override;
     String ReadString() override;
     uint32_t ReadColour() override;

@@ -94,6 +94,7 @@ public:
     Ref<Object> ReadObject(const Property& handle) override;
     int32_t ReadInteger() override;
     bool ReadCountOfList() const override { return countOfList; }
+    int64_t InputLeft() const override;
     float ReadReal() override;
     String ReadString() override;
     uint32_t ReadColour() override;
@@ -187,6 +188,21 @@ private:
     // making sure the cursor moves on.
     void ReadListInteger(int32_t* slot);
     void ReadListReal(float* slot);
+    // One value of a read that takes a fixed number, into the slot; once
+    // the body has ended the slot keeps what it held and nothing is passed,
+    // so that a body of too few values never takes what follows it for the
+    // rest. Each shortfall is counted for EndValues to log.
+    bool ValueHeld();
+    void TakeNumber(int32_t& slot) {
+        if (ValueHeld()) {
+            slot = ReadNumber();
+        }
+    }
+    void TakeReal(float& slot) {
+        if (ValueHeld()) {
+            slot = ReadRealValue();
+        }
+    }
     // Passes the attributes of the current start tag, reading and dropping
     // their values.
     void PassAttributes();
@@ -226,6 +242,8 @@ private:
     // What ReadInteger last read: a count in a start tag (or no number, the
     // element's content still ahead), not a plain integer element.
     bool countOfList = false;
+    // Values a fixed-count read found missing from its body.
+    int32_t missingValues = 0;
 };
 
 using XmlObjectStream = XMLObjectStream;

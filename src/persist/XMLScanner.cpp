@@ -254,6 +254,11 @@ bool XMLObjectStream::Advance() {
 }
 
 void XMLObjectStream::EndValues(const char* operation, int32_t taken) {
+    if (missingValues > 0) {
+        Log() << "**ERR** " << "XMLObjectStream::" << operation << " the body ends " << missingValues
+              << " values short of the " << taken << " it takes" << EndLine;
+        missingValues = 0;
+    }
     // Only a "," followed by more leaves the cursor inside the body: left
     // there, the rest of the body would be taken for the end of the
     // element, and every element after it in the object would be lost.
@@ -541,57 +546,70 @@ String XMLObjectStream::ReadString() {
     return text;
 }
 
+bool XMLObjectStream::ValueHeld() {
+    if (state == kAttribute) {
+        PassAttributes();
+    }
+    if (state != kBody) {
+        ++missingValues;
+        return false;
+    }
+    return true;
+}
+
 void XMLObjectStream::Read(Vector& value) {
-    value.x = ReadRealValue();
-    value.y = ReadRealValue();
-    value.z = ReadRealValue();
+    TakeReal(value.x);
+    TakeReal(value.y);
+    TakeReal(value.z);
     EndValues("Read", 3);
 }
 
 void XMLObjectStream::ReadVector2(Vector2& value) {
-    value.x = ReadRealValue();
-    value.y = ReadRealValue();
+    TakeReal(value.x);
+    TakeReal(value.y);
     EndValues("ReadVector2", 2);
 }
 
 void XMLObjectStream::Read(Quaternion& value) {
-    value.x = ReadRealValue();
-    value.y = ReadRealValue();
-    value.z = ReadRealValue();
-    value.w = ReadRealValue();
+    TakeReal(value.x);
+    TakeReal(value.y);
+    TakeReal(value.z);
+    TakeReal(value.w);
     EndValues("Read", 4);
 }
 
 void XMLObjectStream::Read(Vector& position, Quaternion& rotation) {
-    position.x = ReadRealValue();
-    position.y = ReadRealValue();
-    position.z = ReadRealValue();
+    TakeReal(position.x);
+    TakeReal(position.y);
+    TakeReal(position.z);
     Read(rotation);
 }
 
 void XMLObjectStream::ReadIntegerPair(int32_t* values) {
-    values[0] = ReadNumber();
-    values[1] = ReadNumber();
+    TakeNumber(values[0]);
+    TakeNumber(values[1]);
     EndValues("ReadIntegerPair", 2);
 }
 
 void XMLObjectStream::ReadIntegerTriple(int32_t* values) {
-    values[0] = ReadNumber();
-    values[1] = ReadNumber();
-    values[2] = ReadNumber();
+    TakeNumber(values[0]);
+    TakeNumber(values[1]);
+    TakeNumber(values[2]);
     EndValues("ReadIntegerTriple", 3);
 }
 
 void XMLObjectStream::Read(int32_t* destination, int32_t count, int32_t stride) {
     for (int32_t i = 0; i < count; ++i) {
-        *Strided(destination, i, stride) = ReadNumber();
+        TakeNumber(*Strided(destination, i, stride));
     }
     EndValues("Read", count);
 }
 
 void XMLObjectStream::Read(uint16_t* destination, int32_t count, int32_t stride) {
     for (int32_t i = 0; i < count; ++i) {
-        *Strided(destination, i, stride) = static_cast<uint16_t>(ReadNumber());
+        if (ValueHeld()) {
+            *Strided(destination, i, stride) = static_cast<uint16_t>(ReadNumber());
+        }
     }
     EndValues("Read", count);
 }
@@ -599,8 +617,8 @@ void XMLObjectStream::Read(uint16_t* destination, int32_t count, int32_t stride)
 void XMLObjectStream::ReadIntegerPairs(int32_t* integers, float* reals, int32_t count, int32_t integerStride,
                                        int32_t realStride) {
     for (int32_t i = 0; i < count; ++i) {
-        *Strided(integers, i, integerStride) = ReadNumber();
-        *Strided(reals, i, realStride) = ReadRealValue();
+        TakeNumber(*Strided(integers, i, integerStride));
+        TakeReal(*Strided(reals, i, realStride));
     }
     EndValues("ReadIntegerPairs", count * 2);
 }
@@ -609,8 +627,13 @@ void XMLObjectStream::Read(float* destination, int32_t count, int32_t stride, in
     for (int32_t i = 0; i < count; ++i) {
         float* record = Strided(destination, i, stride);
         for (int32_t j = 0; j < components; ++j) {
-            record[j] = ReadRealValue();
+            TakeReal(record[j]);
         }
+    }
+    if (missingValues > 0) {
+        Log() << "**ERR** " << "XMLObjectStream::Read the body ends " << missingValues << " values short of the "
+              << count * components << " it takes" << EndLine;
+        missingValues = 0;
     }
     // Values the caller did not ask for are passed, and the end tag with
     // them, as after the last value of a whole read.
@@ -634,6 +657,16 @@ void XMLObjectStream::Read(String* destination, int32_t count, int32_t stride) {
 
 void XMLObjectStream::ReadStringArray(Array<String>& values) {
     int32_t count = ReadInteger();
+    if (!countOfList) {
+        // A plain integer where the list belongs: reading it passed the
+        // element, so the texts' end is not there to pass.
+        if (count != 0) {
+            Log() << "**ERR** " << "XMLObjectStream::ReadStringArray a single integer " << count
+                  << " where a list belongs" << EndLine;
+        }
+        values.SetCount(0);
+        return;
+    }
     if (count < 0) {
         Log() << "**ERR** " << "ObjectStream::ReadStringArray count " << count << " is out of range" << EndLine;
         count = 0;
@@ -690,6 +723,13 @@ int32_t XMLObjectStream::ListLength(int32_t valuesEach, int32_t elementSize, con
         return 0;
     }
     return count;
+}
+
+int64_t XMLObjectStream::InputLeft() const {
+    if (!scan || !buffer) {
+        return 0;
+    }
+    return buffer->Length() - (scan - reinterpret_cast<const char*>(buffer->Data()));
 }
 
 int32_t XMLObjectStream::ValuesInBody() const {
@@ -752,10 +792,18 @@ void XMLObjectStream::ReadVectorArray(Array<Vector>& values) {
 
 void XMLObjectStream::Read(BitField& bits) {
     int32_t count = ReadInteger();
-    // Counted in whole words, as the set stores them: a length near the
-    // integer limit must not wrap on the way.
+    // Every bit is written as a character of the body: a length its body
+    // cannot hold is damaged, and would size the set from a few bytes.
+    int32_t held = 0;
+    for (const char* c = scan; state == kBody && *c && *c != '<'; ++c) {
+        ++held;
+    }
     if (count < 0 || (static_cast<int64_t>(count) + 31) / 32 * 4 >= ByteBuffer::kMaxSize) {
         Log() << "**ERR** " << "XMLObjectStream::Read bit set length " << count << " is out of range" << EndLine;
+        count = 0;
+    } else if (count > held) {
+        Log() << "**ERR** " << "XMLObjectStream::Read bit set length " << count << " is more than its body holds"
+              << EndLine;
         count = 0;
     }
     bits.SetSize(count);
@@ -814,6 +862,13 @@ void XMLObjectStream::EnterElement() {
 }
 
 void XMLObjectStream::SkipElement() {
+    // After a count that ended its element in the start tag, the element
+    // is passed already: only its end is left, not the element after it.
+    if (emptyElementEnd && scan == emptyElementNext && state == emptyElementNextState) {
+        scan = emptyElementEnd;
+        state = kEndOfElement;
+    }
+    emptyElementEnd = nullptr;
     PassAttributes();
     if (state != kEndOfElement) {
         int32_t depth = 1;

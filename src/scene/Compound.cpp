@@ -3,17 +3,46 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/Console.h"
 #include "core/PointerIndex.h"
 #include "object/ClassOrder.h"
 #include "object/Clock.h"
 #include "object/Property.h"
 #include "scene/MassProperties.h"
+#include "scene/Node.h"
 #include "scene/Physics.h"
 #include "scene/Shape.h"
 
 namespace {
 
 PropertyInfo* componentsInfo = nullptr;
+
+// Whether the part, or a part anywhere below it, is the compound or a node
+// the compound lies under. A node's own check walks its parents, but a node
+// held inside a part that is no node has none to walk, so a part that is no
+// node, or goes into one, is searched from above.
+bool ClosesCycle(Component* part, Compound* compound) {
+    Node* const below = compound->HasFlags(ComponentFlag::kNode) ? static_cast<Node*>(compound) : nullptr;
+    Array<Compound*> open;
+    Compound* first = ObjectCast<Compound>(part);
+    if (first) {
+        open.Append(first);
+    }
+    while (!open.IsEmpty()) {
+        Compound* at = open[open.Count() - 1];
+        open.SetCount(open.Count() - 1);
+        if (at == compound ||
+            (below && at->HasFlags(ComponentFlag::kNode) && below->IsAncestorOrSelf(static_cast<Node*>(at)))) {
+            return true;
+        }
+        for (const Ref<Component>& held : at->Components()) {
+            if (Compound* inner = ObjectCast<Compound>(held.Get())) {
+                open.Append(inner);
+            }
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -137,6 +166,11 @@ bool Compound::AddComponent(Component* component, bool put) {
         return true;
     }
     if (!component || Lists(component)) {
+        return false;
+    }
+    if ((!HasFlags(ComponentFlag::kNode) || !component->HasFlags(ComponentFlag::kNode)) &&
+        ClosesCycle(component, this)) {
+        Log() << "**ERR** " << "Compound::AddComponent a part cannot go under a part it holds" << EndLine;
         return false;
     }
     MakePrivate();

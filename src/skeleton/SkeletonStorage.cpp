@@ -51,10 +51,8 @@ void Skeleton::Read(const String& name, ObjectStream* stream) {
 }
 
 void Skeleton::ReadBones(ObjectStream* stream) {
-    const int32_t count = stream->ReadInteger();
-    if (count < 0 || count > kMaxBones) {
-        Log() << "**ERR** " << "Skeleton::Read Bones count out of range: " << count << EndLine;
-        stream->SkipElement();
+    int32_t count = 0;
+    if (!stream->TakeListCount(count, kMaxBones, "Skeleton::Read Bones")) {
         return;
     }
     SetBoneCount(count);

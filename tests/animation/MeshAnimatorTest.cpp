@@ -305,3 +305,23 @@ TEST_F(MeshAnimation_, CurvesRoundTripThroughTheFile) {
         EXPECT_EQ(std::memcmp(curve->keys.Data(), mine->keys.Data(), static_cast<size_t>(mine->keys.Length())), 0);
     }
 }
+
+// Every vertex of a key takes a byte of the key frames after the sampler at
+// least: a vertex count past that made keys of hundreds of megabytes out of
+// a few bytes.
+TEST_F(MeshAnimation_, AVertexCountTheFileCannotHoldLeavesTheCurveWithoutKeys) {
+    AddCurve(Add("Run", 1, 0), Format::kPosition | Format::kUV0, {4, 7, 8});
+    std::string text = CogText(animator.Get());
+    const std::string vertices = "<Vertices length=\"3\">4,7,8</Vertices>";
+    const size_t at = text.find(vertices);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, vertices.size(), "<NumVertices>5000000</NumVertices>");
+    LogCapture log;
+    Ref<MeshAnimator> back = ObjectCast<MeshAnimator>(ReadCog(text).Get());
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->AnimationCount(), 1);
+    ASSERT_EQ(back->GetMeshAnimation(0)->CurveCount(), 1);
+    EXPECT_EQ(back->GetMeshAnimation(0)->GetMeshCurve(0)->KeyCount(), 0);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{
+                               "**ERR** MeshAnimator::Read 5000000 vertices a key are more than the input left holds"});
+}

@@ -214,6 +214,48 @@ TEST(WobbleCourseTest, SavedProgressComesBackInEitherElementOrder) {
     }
 }
 
+// A damaged count or value in a saved record costs that one element: the
+// stars were lost to a refused "Tokens", and a value short in the record's
+// last element took the next record with it.
+TEST(WobbleCourseTest, ADamagedSavedElementCostsThatElementAlone) {
+    const struct {
+        const char* elements;
+        const char* logged;
+        const char* tokens;
+        float scoreY;
+    } cases[] = {
+        {"<Score>3,9,6</Score><Tokens length=\"2147483647\">101</Tokens>",
+         "**ERR** XMLObjectStream::Read bit set length 2147483647 is out of range", "000", 9.0f},
+        {"<Score>3,9,6</Score><Tokens length=\"-5\">101</Tokens>",
+         "**ERR** XMLObjectStream::Read bit set length -5 is out of range", "000", 9.0f},
+        {"<Score>3,9,6</Score><Tokens length=\"5\">101</Tokens>",
+         "**ERR** XMLObjectStream::Read bit set length 5 is more than its body holds", "000", 9.0f},
+        {"<Tokens length=\"3\">101</Tokens><Score>3</Score>",
+         "**ERR** XMLObjectStream::Read the body ends 2 values short of the 3 it takes", "101", 0.0f},
+    };
+    for (const auto& c : cases) {
+        const Ref<WobbleCourse> course = ReadText<WobbleCourse>(kCourseFile);
+        LogCapture log;
+        MergeText(course.Get(), std::string("<Course id=\"0\"><Name>Beach Run</Name><Holes length=\"2\">"
+                                            "<HoleInfo id=\"1\"><PlayCount>2</PlayCount><Map>Dunes</Map>") +
+                                    c.elements +
+                                    "</HoleInfo><HoleInfo id=\"2\"><Map>Cliff</Map><PlayCount>6</PlayCount>"
+                                    "</HoleInfo></Holes><Focus>2</Focus></Course>");
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{c.logged}) << c.elements;
+        const HoleInfo* dunes = course->holes[0];
+        EXPECT_EQ(dunes->playCount, 2) << c.elements;
+        EXPECT_FLOAT_EQ(dunes->score.x, 3.0f) << c.elements;
+        EXPECT_FLOAT_EQ(dunes->score.y, c.scoreY) << c.elements;
+        std::string bits;
+        for (int32_t i = 0; i < dunes->tokens.Size(); ++i) {
+            bits += dunes->tokens.Get(i) ? '1' : '0';
+        }
+        EXPECT_EQ(bits, c.tokens) << c.elements;
+        EXPECT_EQ(course->holes[1]->playCount, 6) << c.elements;
+        EXPECT_EQ(course->focus, 2) << c.elements;
+    }
+}
+
 TEST(WobbleCourseTest, ListsThatHoldNoSavedHolesMergeNothing) {
     const char* const saved[] = {
         "<Course id=\"0\"><Holes length=\"0\"/><Focus>2</Focus></Course>",

@@ -89,8 +89,10 @@ TEST(CurveFiles, DamagedPointsReadWhatFitsAndLogOnce) {
         {"<Points length=\"690976\"><Point length=\"3\">1,2,3</Point><Point length=\"3\">4,5,6</Point></Points>\n",
          "2 \"Point\" elements for the count 690976", 2, 4.0f},
         // A count no buffer holds.
-        {"<Points length=\"2000000000\"><Point length=\"3\">1,2,3</Point></Points>\n", "cannot hold", 0, 0.0f},
-        {"<Points length=\"-4\"><Point length=\"3\">1,2,3</Point></Points>\n", "cannot hold", 0, 0.0f},
+        {"<Points length=\"2000000000\"><Point length=\"3\">1,2,3</Point></Points>\n",
+         "Curve::Read Points count out of range: 2000000000", 0, 0.0f},
+        {"<Points length=\"-4\"><Point length=\"3\">1,2,3</Point></Points>\n", "Curve::Read Points count out of range: -4",
+         0, 0.0f},
     };
     for (const Case& c : cases) {
         LogCapture log;
@@ -165,7 +167,7 @@ TEST(CurveFiles, DamagedBinaryPointsReadWhatFitsAndLogOnce) {
     const Case cases[] = {
         {2, {{1.0f, 2.0f, 3.0f}, {4.0f, 5.0f, 6.0f, 7.0f, 8.0f}}, "holds more than", 2, 4.0f},
         {1, {{1.0f, 2.0f, 3.0f}, {4.0f, 5.0f, 6.0f}, {7.0f, 8.0f, 9.0f}}, "more \"Point\" elements", 1, 1.0f},
-        {2000000000, {{1.0f, 2.0f, 3.0f}}, "cannot hold", 0, 0.0f},
+        {2000000000, {{1.0f, 2.0f, 3.0f}}, "Curve::Read Points count out of range: 2000000000", 0, 0.0f},
     };
     for (const Case& c : cases) {
         Ref<DamagedCurve> written = new DamagedCurve(c.count, c.points);
@@ -173,5 +175,80 @@ TEST(CurveFiles, DamagedBinaryPointsReadWhatFitsAndLogOnce) {
         LogCapture log;
         Ref<Curve> curve = ObjectCast<Curve>(ReadJug(bytes).Get());
         ExpectReadOnce(log, curve, c.read, c.lastX, c.logged);
+    }
+}
+
+namespace {
+
+// A curve whose sampler claims the key count given, timed by a rate, before
+// two points.
+class SamplerCurve : public Curve {
+public:
+    explicit SamplerCurve(int32_t count_) : count(count_) { SetChannels(kPosition); }
+    void Serialise(ObjectStream* stream, Object* prototype, PropertyInfo* description) override {
+        Shape::Serialise(stream, prototype, description);
+        ObjectStream::GroupState sampler(*stream, String::Wrap("Sampler"), count);
+        stream->WriteReal(String::Wrap("FPS"), 30.0f, true);
+        stream->EndGroup(sampler);
+        const float points[2][3] = {{1.0f, 2.0f, 3.0f}, {4.0f, 5.0f, 6.0f}};
+        ObjectStream::GroupState group(*stream, String::Wrap("Points"), 2);
+        for (const float* p : points) {
+            stream->WriteReals(String::Wrap("Point"), p, 3, 4, 1);
+        }
+        stream->EndGroup(group);
+    }
+    int32_t count;
+};
+
+}  // namespace
+
+// Each key takes a byte of the file after its count at least: a count of
+// 976,671 in a short file made as many keys and took seconds to read.
+TEST(CurveFiles, ASamplerCountTheFileCannotHoldIsRefusedInBothForms) {
+    for (const bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "jug" : "cog");
+        Ref<SamplerCurve> written = new SamplerCurve(976671);
+        LogCapture log;
+        Ref<Curve> curve = ObjectCast<Curve>(binary ? ReadJug(JugBytes(written)).Get() : ReadCog(CogText(written)).Get());
+        ASSERT_TRUE(curve);
+        EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                                   "**ERR** AnimationCurve::ReadSampler count 976671 is more than the input left holds"}));
+        // The points after the refused sampler are read.
+        ASSERT_EQ(curve->PointCount(), 2);
+        EXPECT_EQ(curve->Point(1).y, 5.0f);
+    }
+    // A count the file holds is kept.
+    Ref<SamplerCurve> fits = new SamplerCurve(2);
+    Ref<Curve> curve = ObjectCast<Curve>(ReadJug(JugBytes(fits)).Get());
+    ASSERT_TRUE(curve);
+    ASSERT_EQ(curve->PointCount(), 2);
+    EXPECT_EQ(curve->Keys().Duration(1), 33);
+}
+
+// A count written as a plain integer was passed whole by reading it:
+// passing the element once more took the next one, and entering it read the
+// curve's own elements as the sampler's.
+TEST(CurveFiles, APlainIntegerWhereAListBelongsIsRefusedAndTheNextElementRead) {
+    const struct {
+        const char* element;
+        const char* logged;
+    } cases[] = {
+        {"<Points>-5</Points>\n", "**ERR** Curve::Read Points a single integer -5 where a list belongs"},
+        {"<Sampler>-5</Sampler>\n", "**ERR** AnimationCurve::ReadSampler a single integer -5 where a list belongs"},
+        {"<Sampler>7</Sampler>\n", "**ERR** AnimationCurve::ReadSampler a single integer 7 where a list belongs"},
+        {"<Sampler length=\"-5\"/>\n", "**ERR** AnimationCurve::ReadSampler count out of range: -5"},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        Ref<Curve> curve = CurveFromCog((std::string(c.element) +
+                                         "<Points length=\"2\"><Point length=\"3\">1,2,3</Point>"
+                                         "<Point length=\"3\">4,5,6</Point></Points>\n"
+                                         "<Name>after</Name>\n")
+                                            .c_str());
+        ASSERT_TRUE(curve) << c.element;
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{c.logged}) << c.element;
+        ASSERT_EQ(curve->PointCount(), 2) << c.element;
+        EXPECT_EQ(curve->Point(1).y, 5.0f) << c.element;
+        EXPECT_EQ(Text(curve->GetName()), "after") << c.element;
     }
 }

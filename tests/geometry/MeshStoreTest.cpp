@@ -330,6 +330,20 @@ TEST_F(MeshStore, DamagedMeshesAreRefusedAndTheNextObjectReads) {
          "<Position length=\"9\">0,0,0,1,0,0,1,1,0</Position>", "clones whose sources or end do not match"},
         {"sections without index data", oneList, "<Section><TriIndex16>1</TriIndex16></Section>", positions,
          "a section past the index data"},
+        // Plain negative counts, last in their groups: reading one passed it
+        // whole, and passing it again took the group's end and misread
+        // everything after it, the next object too.
+        {"a plain negative Stream Index", "<Format>Position</Format><Index>-5</Index>", "", "",
+         "a Stream Index of more words than there are elements"},
+        {"a plain negative section Index", oneList,
+         "<Section><TriIndex16>1</TriIndex16><Index>-5</Index></Section>", positions,
+         "an Index longer than the room after the index base"},
+        {"a plain negative ReIndex", twoLists,
+         "<NumIndices>3</NumIndices><Section><TriIndex16>1</TriIndex16><Index length=\"3\">0,1,2</Index>"
+         "<ReIndex>-5</ReIndex></Section>",
+         positions, "more ReIndex pairs than index positions"},
+        {"a plain negative Position count", oneList, "", "<Position>-5</Position>",
+         "more vertices than 16-bit indices address"},
     };
     for (const Case& c : cases) {
         std::string text = "<Mesh id=\"0\"><Stream>";

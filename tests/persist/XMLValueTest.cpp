@@ -177,6 +177,12 @@ TEST(XMLValues, ListLengthsOutOfRangeAreRefused) {
         {"<Labels length=\"-4\"/>", "**ERR** ObjectStream::ReadStringArray count -4 is out of range"},
         {"<Kids length=\"-1\"/>", "**ERR** Property::Resize count -1 is out of range for Kids"},
         {"<Tokens length=\"-5\">01</Tokens>", "**ERR** XMLObjectStream::Read bit set length -5 is out of range"},
+        // Every bit is a character of the body: a 30-byte element once made
+        // a set of 268 MB.
+        {"<Tokens length=\"2147483520\">01</Tokens>",
+         "**ERR** XMLObjectStream::Read bit set length 2147483520 is more than its body holds"},
+        {"<Tokens length=\"3\">01</Tokens>", "**ERR** XMLObjectStream::Read bit set length 3 is more than its body holds"},
+        {"<Tokens length=\"3\"/>", "**ERR** XMLObjectStream::Read bit set length 3 is more than its body holds"},
         // Its words would need more than a buffer can hold.
         {"<Tokens length=\"2147483647\">01</Tokens>",
          "**ERR** XMLObjectStream::Read bit set length 2147483647 is out of range"},
@@ -279,6 +285,30 @@ TEST(XMLScanner, EnteredGroupsWithNothingInsideKeepTheParent) {
     }
 }
 
+namespace {
+
+// Reads an item whose first of two kids holds the body given, expecting the
+// one line logged and that a damaged value in the kid leaves the second kid
+// and the parent's own element after the list to be read as written.
+void ExpectKidsReadAround(const std::string& firstBody, const char* refusal) {
+    SCOPED_TRACE(firstBody);
+    LogCapture log;
+    Ref<Item> item = ReadItem("\t<Kids length=\"2\">\n\t\t<Item>\n\t\t\t" + firstBody +
+                              "\n\t\t</Item>\n\t\t<Item>\n\t\t\t<Name>second</Name>\n"
+                              "\t\t</Item>\n\t</Kids>\n\t<Name>after</Name>\n");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{refusal});
+    EXPECT_EQ(Text(item->name), "after");
+    ASSERT_EQ(item->kids.Count(), 2);
+    Item* first = ObjectCast<Item>(item->kids[0].Get());
+    Item* second = ObjectCast<Item>(item->kids[1].Get());
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(Text(first->name), "first");
+    EXPECT_EQ(Text(second->name), "second");
+}
+
+}  // namespace
+
 TEST(XMLValues, ValuesBeyondWhatThePropertyTakesAreLoggedAndPassed) {
     const struct {
         const char* element;
@@ -298,21 +328,8 @@ TEST(XMLValues, ValuesBeyondWhatThePropertyTakesAreLoggedAndPassed) {
          "**ERR** XMLObjectStream::ReadReal more values than the 1 it takes; the rest are passed"},
     };
     for (const auto& c : cases) {
-        LogCapture log;
-        // The over-full value sits in the first of two kids: the second kid
-        // and the parent's own elements after the list are still read.
-        Ref<Item> item = ReadItem(std::string("\t<Kids length=\"2\">\n\t\t<Item>\n\t\t\t") + c.element +
-                                  "\n\t\t\t<Name>first</Name>\n\t\t</Item>\n\t\t<Item>\n\t\t\t<Name>second</Name>\n"
-                                  "\t\t</Item>\n\t</Kids>\n\t<Name>after</Name>\n");
-        ASSERT_TRUE(item) << c.element;
-        EXPECT_EQ(log.Lines(), std::vector<std::string>{c.refusal}) << c.element;
-        EXPECT_EQ(Text(item->name), "after") << c.element;
-        ASSERT_EQ(item->kids.Count(), 2) << c.element;
-        Item* first = ObjectCast<Item>(item->kids[0].Get());
-        Item* second = ObjectCast<Item>(item->kids[1].Get());
-        ASSERT_TRUE(first && second) << c.element;
-        EXPECT_EQ(Text(first->name), "first") << c.element;
-        EXPECT_EQ(Text(second->name), "second") << c.element;
+        // The over-full value sits in the first of two kids, before its name.
+        ExpectKidsReadAround(std::string(c.element) + "\n\t\t\t<Name>first</Name>", c.refusal);
     }
     // The values taken are kept.
     Ref<Item> item = ReadItem("\t<Range>0.5,1,0</Range>\n\t<Cell>3,-4,5</Cell>\n");
@@ -321,4 +338,49 @@ TEST(XMLValues, ValuesBeyondWhatThePropertyTakesAreLoggedAndPassed) {
     EXPECT_EQ(item->range.y, 1.0f);
     EXPECT_EQ(item->cell[0], 3);
     EXPECT_EQ(item->cell[1], -4);
+}
+
+TEST(XMLValues, ValuesShortOfWhatThePropertyTakesEndWithTheirElement) {
+    // The short value is the last element of the first kid: taking the rest
+    // of its values from what follows ate the kid's end, and the second kid
+    // and the parent's elements after the list were read as the first kid's.
+    const struct {
+        const char* element;
+        const char* refusal;
+    } cases[] = {
+        {"<Cell>3</Cell>", "**ERR** XMLObjectStream::ReadIntegerPair the body ends 1 values short of the 2 it takes"},
+        {"<Box>1,2</Box>", "**ERR** XMLObjectStream::ReadIntegerTriple the body ends 1 values short of the 3 it takes"},
+        {"<Range>0.5</Range>", "**ERR** XMLObjectStream::ReadVector2 the body ends 1 values short of the 2 it takes"},
+        {"<Position>1,2</Position>", "**ERR** XMLObjectStream::Read the body ends 1 values short of the 3 it takes"},
+        {"<Rotation>0,0,1</Rotation>", "**ERR** XMLObjectStream::Read the body ends 1 values short of the 4 it takes"},
+        {"<Position/>", "**ERR** XMLObjectStream::Read the body ends 3 values short of the 3 it takes"},
+        {"<Labels>5</Labels>", "**ERR** XMLObjectStream::ReadStringArray a single integer 5 where a list belongs"},
+    };
+    for (const auto& c : cases) {
+        ExpectKidsReadAround(std::string("<Name>first</Name>\n\t\t\t") + c.element, c.refusal);
+    }
+    // The values given are kept; the missing keep what they held.
+    Ref<Item> item = ReadItem("\t<Cell>3</Cell>\n\t<Box>1,2</Box>\n");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->cell[0], 3);
+    EXPECT_EQ(item->cell[1], 0);
+    EXPECT_EQ(item->box[1], 2);
+    EXPECT_EQ(item->box[2], 0);
+}
+
+// A count that ends its element in the start tag leaves nothing to pass: a
+// reader refusing it must not pass the element after it.
+TEST(XMLScanner, SkippingAnElementWhoseCountEndedItKeepsTheNext) {
+    for (const char* group : {"<Bones length=\"-5\"/>", "<Bones length=\"-5\"></Bones>", "<Bones length=\"-5\">1,2</Bones>"}) {
+        SCOPED_TRACE(group);
+        Ref<XMLObjectStream> stream =
+            ReadingStream("<Root>\n\t" + std::string(group) + "\n\t<Next>8</Next>\n</Root>\n");
+        stream->NextElement();
+        ASSERT_EQ(Text(stream->NextElement()), "Bones");
+        EXPECT_EQ(stream->ReadInteger(), -5);
+        EXPECT_TRUE(stream->ReadCountOfList());
+        stream->SkipElement();
+        EXPECT_EQ(Text(stream->NextElement()), "Next");
+        EXPECT_EQ(stream->ReadInteger(), 8);
+    }
 }

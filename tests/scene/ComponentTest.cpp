@@ -311,3 +311,40 @@ TEST(Compound, AMovedOverPartIsAliveWhileItIsDetached) {
     EXPECT_EQ(aliveAtDetach, 1);
     EXPECT_EQ(holder->ComponentCount(), 1);
 }
+
+// A node held inside a part that is no node has no parent for the node's own
+// check to walk: the part is searched from above instead, so no road closes
+// a cycle that every walk down the tree would follow for ever.
+TEST(Component, NoPartGoesUnderAPartItHoldsThroughAPartThatIsNoNode) {
+    Ref<Node> top = new Node();
+    Ref<Node> node = new Node();
+    ASSERT_TRUE(top->AddComponent(node.Get(), true));
+    Ref<Holder> held = new Holder();
+    Ref<Holder> inner = new Holder();
+    ASSERT_TRUE(node->AddComponent(held.Get(), true));
+    ASSERT_TRUE(held->AddComponent(inner.Get(), true));
+    Ref<Holder> free = new Holder();
+    Ref<Node> freeNode = new Node();
+    ASSERT_TRUE(free->AddComponent(freeNode.Get(), true));
+
+    const struct {
+        const char* road;
+        Compound* into;
+        Component* part;
+    } refused[] = {
+        {"the node into the part it holds", held.Get(), node.Get()},
+        {"the node's parent into a part below it", inner.Get(), top.Get()},
+        {"a part holding the node into the node", freeNode.Get(), free.Get()},
+        {"a part into itself", free.Get(), free.Get()},
+    };
+    for (const auto& c : refused) {
+        LogCapture log;
+        const int32_t before = c.into->ComponentCount();
+        EXPECT_FALSE(c.into->AddComponent(c.part, true)) << c.road;
+        EXPECT_EQ(c.into->ComponentCount(), before) << c.road;
+        EXPECT_EQ(log.Count("**ERR** Compound::AddComponent a part cannot go under a part it holds"), 1) << c.road;
+    }
+    // A part holding nodes from elsewhere goes in.
+    EXPECT_TRUE(inner->AddComponent(free.Get(), true));
+    EXPECT_EQ(inner->ComponentCount(), 1);
+}

@@ -146,6 +146,23 @@ TEST(SkeletonFile, ABoneCountOutOfRangeReadsNoBones) {
     }
 }
 
+// A plain integer where the bones belong was passed by reading it: passing
+// the element once more took the skeleton's next element with it.
+TEST(SkeletonFile, APlainBoneCountIsRefusedAndTheNextElementRead) {
+    for (const char* count : {"-5", "3"}) {
+        const std::string text =
+            std::string("<Skeleton><Bones>") + count + "</Bones><Name>after</Name></Skeleton>";
+        LogCapture log;
+        Ref<Object> read = ReadCog(text);
+        Skeleton* back = ObjectCast<Skeleton>(read.Get());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->BoneCount(), 0);
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{std::string("**ERR** Skeleton::Read Bones a single integer ") +
+                                                        count + " where a list belongs"});
+        EXPECT_EQ(Text(back->GetName()), "after") << count;
+    }
+}
+
 // The reader's object table counts the bones a file names: a later group
 // that would destroy or move them leaves them where they are.
 TEST(SkeletonFile, ALaterBonesGroupLeavesNamedBonesInPlace) {
