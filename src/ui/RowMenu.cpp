@@ -66,8 +66,21 @@ void RowMenu::ClampTarget() {
 }
 
 void RowMenu::Animate(int32_t now, int32_t) {
-    const float dt = static_cast<float>(now - lastAnimationTime);
+    // The decays and the spring hold only for short steps: from about 70 ms
+    // on the spring overshoots by more than it pulls, and a few slow frames
+    // (a hitch while something loads) would fling the row out past any
+    // pixel. A long pause is taken in steps of a few frames at most.
+    int32_t elapsed = now - lastAnimationTime;
     lastAnimationTime = now;
+    while (elapsed > kLongestStep) {
+        Step(static_cast<float>(kLongestStep));
+        elapsed -= kLongestStep;
+    }
+    Step(static_cast<float>(elapsed));
+    PlaceItems();
+}
+
+void RowMenu::Step(float dt) {
     offset += dt * velocity;
     velocity *= 1.0f - 0.001f * dt;
     if (SettleTarget()) {
@@ -83,7 +96,6 @@ void RowMenu::Animate(int32_t now, int32_t) {
             }
         }
     }
-    PlaceItems();
 }
 
 void RowMenu::PlaceItems() {
