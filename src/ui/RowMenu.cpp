@@ -12,8 +12,6 @@
 namespace {
 
 constexpr float kNoTarget = std::numeric_limits<float>::infinity();
-// The most milliseconds one animation step covers.
-constexpr float kLongestStep = 50.0f;
 
 // A plain pointer is one finger.
 int32_t TouchesOn(InputDevice* device) {
@@ -69,11 +67,21 @@ void RowMenu::ClampTarget() {
 }
 
 void RowMenu::Animate(int32_t now, int32_t) {
-    // A row that was not drawn for a while (taken off the screen and put
-    // back without opening) rests meanwhile: the easing is stable only over
-    // a few frames' time, and a longer step flung the row off the screen.
-    const float dt = std::min(static_cast<float>(now - lastAnimationTime), kLongestStep);
+    // The decays and the spring hold only for short steps: from about 70 ms
+    // on the spring overshoots by more than it pulls, and a few slow frames
+    // (a hitch while something loads) would fling the row out past any
+    // pixel. A long pause is taken in steps of a few frames at most.
+    int32_t elapsed = now - lastAnimationTime;
     lastAnimationTime = now;
+    while (elapsed > kLongestStep) {
+        Step(static_cast<float>(kLongestStep));
+        elapsed -= kLongestStep;
+    }
+    Step(static_cast<float>(elapsed));
+    PlaceItems();
+}
+
+void RowMenu::Step(float dt) {
     offset += dt * velocity;
     velocity *= 1.0f - 0.001f * dt;
     if (SettleTarget()) {
@@ -89,7 +97,6 @@ void RowMenu::Animate(int32_t now, int32_t) {
             }
         }
     }
-    PlaceItems();
 }
 
 void RowMenu::PlaceItems() {

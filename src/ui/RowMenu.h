@@ -26,6 +26,8 @@ public:
     bool TouchMove(const TouchPoint* old, const int32_t newPoint[2], int32_t index, InputDevice* device) override;
     // Starts a third of the screen to one side of its settled place.
     void Open(bool silent) override;
+    // Moves the row by the time since its last step (a long pause in
+    // steps of at most kLongestStep) and places the items.
     void Animate(int32_t now, int32_t last) override;
     // Measures the row.
     void Layout() override;
@@ -54,7 +56,13 @@ public:
     // Set, the row eases towards its target; clear, it jumps there.
     int32_t spring = 1;
     int32_t spacing = 6;
+    // Milliseconds of the longest step the row's motion takes at once.
+    static constexpr int32_t kLongestStep = 50;
+
 private:
+    // The motion over dt milliseconds: the glide, its decay and the spring
+    // towards the target.
+    void Step(float dt);
     // The target rule; true when there is a target to move towards.
     bool SettleTarget();
     void PlaceItems();

@@ -6,7 +6,9 @@
 #include "game/GameKinds.h"
 #include "game/WobbleCourse.h"
 #include "geometry/Box.h"
+#include "persist/Module.h"
 #include "physics/PhysicsWorld.h"
+#include "render/Overlay.h"
 #include "scene/Camera.h"
 #include "script/ScriptLibrary.h"
 
@@ -68,4 +70,20 @@ void ActiveContentTest::TearDown() {
     PhysicsWorld::ReleaseCurrent();
     ScreenSize = savedScreen;
     ContentTest::TearDown();
+}
+
+void StartUpContentTest::SetUp() {
+    ActiveContentTest::SetUp();
+    Module::Unload(user.Get());
+    user = nullptr;
+    OpenDevice();
+}
+
+void StartUpContentTest::TearDown() {
+    Overlay::Hide(&game->Interface());
+    game->Controls().DetachFromAll(kRequest);
+    while (platform->Devices().Count() > 0) {
+        platform->TakeOutDevice(0);
+    }
+    ActiveContentTest::TearDown();
 }

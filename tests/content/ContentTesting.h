@@ -38,3 +38,12 @@ protected:
     void TearDown() override;
     ScreenDimensions savedScreen;
 };
+
+// The active content test set for the game's own start-up (which loads the
+// user's module itself) with a touch device; what the start-up showed and
+// attached is taken down afterwards.
+class StartUpContentTest : public ActiveContentTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};

@@ -2,31 +2,11 @@
 // the build made it.
 #include "ContentTesting.h"
 
-#include "persist/Module.h"
-#include "render/Overlay.h"
 #include "runtime/System.h"
 
 namespace {
 
-class StartUp : public ActiveContentTest {
-protected:
-    void SetUp() override {
-        ActiveContentTest::SetUp();
-        // The start-up loads the user's module itself.
-        Module::Unload(user.Get());
-        user = nullptr;
-        OpenDevice();
-    }
-
-    void TearDown() override {
-        Overlay::Hide(&game->Interface());
-        game->Controls().DetachFromAll(kRequest);
-        while (platform->Devices().Count() > 0) {
-            platform->TakeOutDevice(0);
-        }
-        ActiveContentTest::TearDown();
-    }
-};
+using StartUp = StartUpContentTest;
 
 TEST_F(StartUp, TheGameStartsOnTheTitleWithoutAnError) {
     platform->QueueFrames(60, 16);

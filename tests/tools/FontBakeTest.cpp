@@ -17,12 +17,15 @@ struct FontCase {
     const char* face;
     int size;
     int outline;
+    // The width the face is condensed to.
+    int width;
 };
 
-const FontCase kFonts[] = {{"Arial20", "DejaVuSans.ttf", 20, 0},
-                           {"Gilligan24", "DejaVuSans-Bold.ttf", 24, 2},
-                           {"Gilligan32", "DejaVuSans-Bold.ttf", 32, 2},
-                           {"Score", "DejaVuSansMono-Bold.ttf", 32, 0}};
+// As the content module bakes them.
+const FontCase kFonts[] = {{"Arial20", "DejaVuSans.ttf", 20, 0, 20},
+                           {"Gilligan24", "DejaVuSans-Bold.ttf", 20, 2, 17},
+                           {"Gilligan32", "DejaVuSans-Bold.ttf", 22, 2, 16},
+                           {"Score", "DejaVuSansMono-Bold.ttf", 32, 0, 32}};
 
 // Bakes the four fonts into one folder (fonts and pages side by side).
 std::string Bake(const std::string& name) {
@@ -30,7 +33,7 @@ std::string Bake(const std::string& name) {
     for (const FontCase& font : kFonts) {
         EXPECT_TRUE(RunTool(std::string(TQ_FONTBAKE) + " " + TQ_DEJAVU_FOLDER + "/" + font.face + " " +
                             std::to_string(font.size) + " " + font.name + " " + folder + " " + folder + " " +
-                            std::to_string(font.outline)));
+                            std::to_string(font.outline) + " " + std::to_string(font.width)));
     }
     return folder;
 }
@@ -66,7 +69,7 @@ int FreeTypeAdvance(const FontCase& font, char c) {
     int advance = -1;
     if (FT_Init_FreeType(&library) == 0 &&
         FT_New_Face(library, (std::string(TQ_DEJAVU_FOLDER) + "/" + font.face).c_str(), 0, &face) == 0 &&
-        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(font.size)) == 0 &&
+        FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(font.width), static_cast<FT_UInt>(font.size)) == 0 &&
         FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_DEFAULT) == 0) {
         advance = static_cast<int>(face->glyph->advance.x >> 6);
     }
@@ -148,6 +151,9 @@ TEST(FontBake, RefusesAMissingFaceOrABadSize) {
     EXPECT_FALSE(RunTool(tool + folder + "absent.ttf 20 X " + folder + " " + folder));
     EXPECT_FALSE(RunTool(tool + TQ_DEJAVU_FOLDER + "/DejaVuSans.ttf 0 X " + folder + " " + folder));
     EXPECT_FALSE(RunTool(tool + TQ_DEJAVU_FOLDER + "/DejaVuSans.ttf 20 X " + folder + " " + folder + " 99"));
+    // A face is condensed, never widened.
+    EXPECT_FALSE(RunTool(tool + TQ_DEJAVU_FOLDER + "/DejaVuSans.ttf 20 X " + folder + " " + folder + " 0 21"));
+    EXPECT_FALSE(RunTool(tool + TQ_DEJAVU_FOLDER + "/DejaVuSans.ttf 20 X " + folder + " " + folder + " 0 0"));
     EXPECT_TRUE(FilesIn(folder).empty());
 }
 

@@ -94,6 +94,21 @@ TEST_F(RowMenuScrolling, ALongRowFlungPastAnEndComesBack) {
     }
 }
 
+TEST_F(RowMenuScrolling, SlowFramesStillBringARowFlungPastAnEndBack) {
+    // Frames of half a second and more, as while a hole or the editor
+    // loads: the row comes back to its end instead of flying off.
+    Ref<RowMenu> row = Row(30, true);
+    row->SetScroll(-50.0f, 5.0f);
+    for (const int32_t frame : {450, 600, 1000, 2500, 450, 700, 16, 900}) {
+        Advance(row.Get(), frame);
+        EXPECT_TRUE(std::isfinite(row->Offset())) << frame;
+        EXPECT_LT(std::fabs(row->Offset()), 5000.0f) << frame;
+    }
+    Run(row.Get(), 4000);
+    EXPECT_NEAR(0.0f, row->Offset(), 1.0f);
+    EXPECT_EQ(3, row->At(0)->X());
+}
+
 TEST_F(RowMenuScrolling, ScrollingToAnItemPutsItsAnchorAtTheEdgeOrCentre) {
     Ref<RowMenu> row = Row(30, true);
     row->ScrollTo(2.0f, 0, false);

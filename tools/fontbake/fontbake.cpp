@@ -2,12 +2,13 @@
 // power-of-two PNG (white, coverage in alpha) and writes the ".fnt"
 // description the engine's bitmap fonts read.
 //
-//     fontbake <font file> <pixel size> <name> <fonts folder> <textures folder> [outline]
+//     fontbake <font file> <pixel size> <name> <fonts folder> <textures folder> [outline] [pixel width]
 //
 // writes <textures folder>/<name>.png and <fonts folder>/<name>.fnt. With an
 // outline of n pixels each glyph is drawn white over a dark border n pixels
 // wide (the glyph's coverage widened by a disc); its advance stays the
-// face's own.
+// face's own. A pixel width below the size draws the face condensed to it,
+// so that a font's words fit the buttons whose size is given.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include "../common/PngWrite.h"
@@ -82,13 +83,16 @@ Raster Rasterise(const FT_Bitmap& bitmap, int outline) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6 && argc != 7) {
-        std::fprintf(stderr,
-                     "usage: fontbake <font file> <pixel size> <name> <fonts folder> <textures folder> [outline]\n");
+    if (argc < 6 || argc > 8) {
+        std::fprintf(stderr, "usage: fontbake <font file> <pixel size> <name> <fonts folder> <textures folder> "
+                             "[outline] [pixel width]\n");
         return 2;
     }
     const int size = std::atoi(argv[2]);
-    const int outline = argc == 7 ? std::atoi(argv[6]) : 0;
+    const int outline = argc >= 7 ? std::atoi(argv[6]) : 0;
+    // Narrower than the size condenses the face: glyphs, advances and
+    // kerning alike.
+    const int widthSize = argc == 8 ? std::atoi(argv[7]) : size;
     if (outline < 0 || outline > 8) {
         std::fprintf(stderr, "fontbake: an outline of %s pixels is out of range\n", argv[6]);
         return 1;
@@ -96,8 +100,9 @@ int main(int argc, char** argv) {
     const std::string name = argv[3];
     FT_Library library = nullptr;
     FT_Face face = nullptr;
-    if (size <= 0 || FT_Init_FreeType(&library) != 0 || FT_New_Face(library, argv[1], 0, &face) != 0 ||
-        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)) != 0) {
+    if (size <= 0 || widthSize <= 0 || widthSize > size || FT_Init_FreeType(&library) != 0 ||
+        FT_New_Face(library, argv[1], 0, &face) != 0 ||
+        FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(widthSize), static_cast<FT_UInt>(size)) != 0) {
         std::fprintf(stderr, "fontbake: cannot open %s at %s pixels\n", argv[1], argv[2]);
         return 1;
     }
