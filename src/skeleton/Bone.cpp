@@ -6,6 +6,7 @@
 #include "object/ClassOrder.h"
 #include "object/ObjectStream.h"
 #include "object/Property.h"
+#include "physics/Joints.h"
 #include "scene/BoneNames.h"
 #include "scene/MassProperties.h"
 #include "scene/Physics.h"
@@ -26,6 +27,18 @@ const PropertyInfo* NodeProperty(const char* name) {
         }
     }
     return nullptr;
+}
+
+// A joint put on a bone ties it to its parent bone where the bone stands
+// relative to that parent, not where it stands in the skeleton.
+bool PlacementOfBone(Node* node, Vector& position, Quaternion& rotation) {
+    const Bone* bone = ObjectCast<Bone>(node);
+    if (!bone) {
+        return false;
+    }
+    position = bone->position;
+    rotation = bone->rotation;
+    return true;
 }
 
 }  // namespace
@@ -98,6 +111,9 @@ Class* Bone::StaticClass() {
                                      F::kTransient | F::kElementwise | F::kSetter | F::kGetter, 0, &record, &record);
         positionInfo = NodeProperty("Position");
         rotationInfo = NodeProperty("Rotation");
+        // Every program that knows bones registers this class at start-up:
+        // the joints learn from here how a bone sits in its parent.
+        SetBonePlacement(&PlacementOfBone);
     }
     return &record;
 }

@@ -21,6 +21,7 @@
 #include "game/objects/Flipper.h"
 #include "game/objects/Rope.h"
 #include "game/objects/GameSignals.h"
+#include "game/objects/Rope.h"
 #include "game/objects/Tee.h"
 #include "game/objects/Token.h"
 #include "game/objects/WobbleSolver.h"
@@ -37,6 +38,7 @@
 #include "render/Materials.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
+#include "scene/Message.h"
 #include "scene/Physics.h"
 #include "scene/Renderer.h"
 #include "ui/Label.h"
@@ -774,6 +776,50 @@ TEST_F(CourseContent, TheTeeDrivesALaunchedCharacterOutAlongItsArm) {
     // Pulled back and down, it flies forward and up.
     EXPECT_GT(after.x, before.x + 0.1f);
     EXPECT_GT(after.y, before.y + 0.1f);
+}
+
+TEST_F(CourseContent, TheRopeSwingsTheCharacterItCatchesWithinItsLengthOfItsAnchor) {
+    ReadyToPlay();
+    HoleInfo* record = nullptr;
+    for (int32_t i = 0; i < Course(0).holes.Count(); ++i) {
+        if (Text(Course(0).holes[i]->map) == "RopeSwing") {
+            record = Course(0).holes[i];
+        }
+    }
+    ASSERT_TRUE(record);
+    game->PlayHole(record, true);
+    Hole* hole = ObjectCast<Hole>(game->hole.Get());
+    ASSERT_TRUE(hole);
+    Rope* rope = nullptr;
+    for (const Ref<Node>& kid : hole->GetKids()) {
+        rope = rope ? rope : ObjectCast<Rope>(kid.Get());
+    }
+    ASSERT_TRUE(rope);
+    // Let the grab delay run out with the rope hanging.
+    for (int frame = 0; frame < 150; ++frame) {
+        platform->Frame(16);
+    }
+    const Vector anchor = rope->WorldPosition();
+    game->tee->Unload();
+    WobbleTot* character = game->Character();
+    // Flying in from the left, three quarters of the rope out and below.
+    character->PlaceLocal(nullptr, anchor + Vector{-0.6f * rope->length, -0.45f * rope->length, 0.0f});
+    character->physics->velocity = {6.0f, 2.0f, 0.0f};
+    Message caught(MessageIds::kSensorEnter, character, rope);
+    ASSERT_EQ(caught.Send(), 1);
+    ASSERT_EQ(rope->rider, character);
+    float farthest = 0.0f;
+    float highest = -1e9f;
+    for (int frame = 0; frame < 90; ++frame) {
+        platform->Frame(16);
+        const Vector d = character->WorldPosition() - anchor;
+        farthest = std::max(farthest, std::sqrt(d.x * d.x + d.y * d.y));
+        highest = std::max(highest, d.y);
+    }
+    EXPECT_EQ(rope->rider, character);
+    // The character hangs half a unit beyond the free end.
+    EXPECT_LT(farthest, rope->length + 0.5f + 0.1f * rope->length);
+    EXPECT_LT(highest, rope->length);
 }
 
 TEST_F(CourseContent, EveryBubbleCarriesTheCharacterItCatchesUpAndStaysAwayOnceBurst) {

@@ -97,6 +97,9 @@ Bubble::Bubble(const Bubble& other)
 }
 
 Bubble::~Bubble() {
+    // The captive outlives the bubble: it takes its own body back rather
+    // than lose it with the bubble's parts.
+    LetGo();
     StopWaiting();
     if (IndexOf(&ownSphere) >= 0) {
         RemoveComponent(&ownSphere);
@@ -224,6 +227,11 @@ void Bubble::ReleaseCaptive() {
 }
 
 void Bubble::ParentChanged(Node* node, Node* newParent, Node* oldParent, int32_t mode, const Matrix* transfer) {
+    // Taken out of the scene (a script or a hole removing it), the bubble
+    // sets its captive down first, with its own body, where it floats now.
+    if (node == this && !newParent && captive) {
+        LetGo();
+    }
     Node::ParentChanged(node, newParent, oldParent, mode, transfer);
     if (captive) {
         FollowUpdateContainer(node, newParent, oldParent);

@@ -1,5 +1,7 @@
 #include "game/objects/Bumper.h"
 
+#include <cmath>
+
 #include "game/GameCategory.h"
 #include "game/objects/GameSignals.h"
 #include "game/objects/WobbleTot.h"
@@ -28,8 +30,9 @@ Node* KickedNode(Node* subject) {
 }
 
 // The velocity a body leaves with: its part along the normal n (from the
-// bumper towards the body) replaced by power along n, the rest kept. A
-// normal of no length kicks nothing: false, the velocity untouched.
+// bumper towards the body) replaced by power along n, the rest kept. The
+// kick is power along the unit normal, whatever length the contact gave n.
+// A normal of no length kicks nothing: false, the velocity untouched.
 bool Kick(Vector& velocity, const Vector& n, float power) {
     const float lengthSquared = n.Dot(n);
     // Coincident spheres leave a contact with a zero normal: there is no
@@ -37,7 +40,7 @@ bool Kick(Vector& velocity, const Vector& n, float power) {
     if (!(lengthSquared > 0.0f)) {
         return false;
     }
-    velocity = velocity - n * (velocity.Dot(n) / lengthSquared) + n * power;
+    velocity = velocity - n * (velocity.Dot(n) / lengthSquared) + n * (power / std::sqrt(lengthSquared));
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/Matrix.h"
+#include "core/Quaternion.h"
 #include "game/GameCategory.h"
 #include "game/Tumblequince.h"
 #include "game/objects/WobbleTot.h"
@@ -69,11 +71,11 @@ void Magnet::Apply(const Array<Physics*>& bodies, float) {
 }
 
 void Magnet::Face(const Vector& d, float length) {
-    float* m = world.matrix.m;
-    m[0] = d.y / length;
-    m[1] = -d.x / length;
-    m[4] = d.x / length;
-    m[5] = d.y / length;
-    MarkLocalStale();
-    MarkInverseStale();
+    const Matrix3 turn = {{d.y / length, -d.x / length, 0.0f, d.x / length, d.y / length, 0.0f, 0.0f, 0.0f, 1.0f}};
+    Quaternion q = IdentityQuaternion;
+    Quaternion::FromMatrix3(q, turn);
+    // Turned as any node turns: its scale kept, and what hangs below it
+    // (a model, a light) turning with it from where it sits now.
+    RefreshLocalTransforms();
+    SetWorldTransform(q, 1);
 }

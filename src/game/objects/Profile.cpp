@@ -17,6 +17,8 @@ constexpr double kZero = 5e-8;
 constexpr float kPointLength = 5e-8f;
 // How far the nudge moves the two sides of a loop's slit apart.
 constexpr float kSlitNudge = 0.01f;
+// Outlines this near join, and an outline's ends this near close it.
+constexpr float kJoinDistance = 0.5f;
 
 Vector2 Minus(const Vector2& a, const Vector2& b) {
     return {a.x - b.x, a.y - b.y};
@@ -90,6 +92,9 @@ struct Approach {
         Vector2 onA;
         Vector2 onB;
         ClosestPointsOfSegments(a0, a1, b0, b1, onA, onB);
+        Consider(onA, onB, i, k);
+    }
+    void Consider(const Vector2& onA, const Vector2& onB, int32_t i, int32_t k) {
         const float d = DistanceSquared(onA, onB);
         if (d < best) {
             best = d;
@@ -144,17 +149,19 @@ void ClosestPointsOfSegments(const Vector2& a0, const Vector2& a1, const Vector2
         } else {
             const float b = Dot(d1, d2);
             const float denominator = a * e - b * b;
-            // Parallel: no single closest pair; the first points stand for it.
+            // Parallel segments have no single closest pair: A's first point
+            // stands for A, and the end cases below still find where the two
+            // come nearest when they lie end to end.
             if (static_cast<double>(denominator) > kZero * static_cast<double>(a) * static_cast<double>(e)) {
                 s = Clamp01((b * f - c * e) / denominator);
-                t = (b * s + f) / e;
-                if (t < 0.0f) {
-                    t = 0.0f;
-                    s = Clamp01(-c / a);
-                } else if (t > 1.0f) {
-                    t = 1.0f;
-                    s = Clamp01((b - c) / a);
-                }
+            }
+            t = (b * s + f) / e;
+            if (t < 0.0f) {
+                t = 0.0f;
+                s = Clamp01(-c / a);
+            } else if (t > 1.0f) {
+                t = 1.0f;
+                s = Clamp01((b - c) / a);
             }
         }
     }
@@ -353,7 +360,18 @@ void Profile::Close(const FacadeBounds& bounds) {
     const int32_t m = n < 3 ? 1 : n / 3;
     for (int32_t i = 1; i <= m && i < n; ++i) {
         for (int32_t k = 0; k < m && n - 2 - k >= 0; ++k) {
-            approach.Try(outline[i - 1], outline[i], outline[n - 1 - k], outline[n - 2 - k], i, k);
+            const int32_t inner = n - 2 - k;
+            Vector2 onHead;
+            Vector2 onTail;
+            ClosestPointsOfSegments(outline[i - 1], outline[i], outline[n - 1 - k], outline[inner], onHead, onTail);
+            // Head and tail are near only through the short stretch of
+            // outline between them (the bridge a join leaves between two
+            // outlines in line): nothing turns back, so it is no loop.
+            const float way = Distance(onHead, outline[i]) + PathLength(outline, i, inner) +
+                              Distance(outline[inner], onTail);
+            if (way > kJoinDistance) {
+                approach.Consider(onHead, onTail, i, k);
+            }
         }
     }
     if (approach.Found() && n > 3) {

@@ -31,8 +31,9 @@ constexpr int32_t kLeft = 3;
 // zero direction or when the bounds lie behind it.
 Vector RayExit(const FacadeBounds& bounds, const Vector& p, const Vector& d);
 
-// The closest points of segments a0-a1 and b0-b1. Parallel segments (that
-// are not single points) give their first points.
+// The closest points of segments a0-a1 and b0-b1. Of parallel segments (that
+// are not single points) A's first point and the point of B nearest it, or,
+// when that falls past an end of B, the end and the point of A nearest it.
 void ClosestPointsOfSegments(const Vector2& a0, const Vector2& a1, const Vector2& b0, const Vector2& b1,
                              Vector2& onA, Vector2& onB);
 

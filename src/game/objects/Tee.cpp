@@ -225,7 +225,10 @@ void Tee::Aim(const Vector2& pull) {
     stretch = std::sqrt(pull.x * pull.x + pull.y * pull.y);
     Vector l = ZeroVector;
     InverseWorld().Rotate({pull.x, pull.y, 0.0f}, l);
-    aimAngle = stretch == 0.0f ? 0 : RadiansToAngle(std::atan2(-l.x / stretch, l.y / stretch));
+    // Negating no sideways pull gives -0, and atan2 would take a pull straight
+    // down for -pi rather than the half turn (32767) the angle of pi is.
+    const float across = l.x == 0.0f ? 0.0f : -l.x / stretch;
+    aimAngle = stretch == 0.0f ? 0 : RadiansToAngle(std::atan2(across, l.y / stretch));
     SoundEffects::Get().UpdateStretch(stretch);
 }
 

@@ -474,6 +474,36 @@ TEST_F(BubbleTest, EveryReleaseLetsTheCharacterGoWhereItIs) {
     }
 }
 
+TEST_F(BubbleTest, ABubbleRemovedOrDestroyedWhileCarryingLeavesTheCharacterItsBody) {
+    // Taken out of the world: the character stays in it where it floated.
+    Ref<Bubble> removed = BubbleAt(0.0f, 0.0f);
+    WobbleTot* tot = CharacterAt(2.0f, 3.0f);
+    Send(removed.Get(), MessageIds::kSensorEnter, tot);
+    removed->SetParent(nullptr, ParentMode::kKeepLocal, nullptr);
+    EXPECT_EQ(removed->Captive(), nullptr);
+    EXPECT_EQ(tot->GetParent(), world.Get());
+    EXPECT_FLOAT_EQ(tot->WorldPosition().x, 2.0f);
+    EXPECT_FLOAT_EQ(tot->WorldPosition().y, 3.0f);
+    removed = nullptr;
+
+    // Its holder destroyed with it: nowhere to set the character down, but
+    // it keeps its body (ASan watches the body's owner).
+    const Ref<WobbleTot> held = tot;
+    Ref<Node> holder = Place(new Node(), 0.0f, 0.0f);
+    Bubble* bubble = BubbleAt(0.0f, 0.0f);
+    bubble->SetParent(holder.Get(), ParentMode::kKeepWorld, nullptr);
+    Send(bubble, MessageIds::kSensorEnter, tot);
+    ASSERT_EQ(bubble->Captive(), tot);
+    holder->SetParent(nullptr, ParentMode::kKeepLocal, nullptr);
+    holder = nullptr;
+    Physics* body = tot->OwnBody();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(tot->physics, body);
+    EXPECT_EQ(body->owner, tot);
+    EXPECT_FALSE(body->HasPhysicsFlags(PhysicsFlag::kHeld));
+    EXPECT_EQ(Pending().Target(), nullptr);
+}
+
 TEST_F(BubbleTest, ANewCaptureLetsTheOldCaptiveGoFirst) {
     Bubble* bubble = BubbleAt(0.0f, 0.0f);
     Physics* own = bubble->physics;

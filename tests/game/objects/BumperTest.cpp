@@ -84,14 +84,22 @@ TEST_F(BumperTest, AContactThatBeginsKicksAlongTheNormalAndAsksForReportsOnTheBu
     }
 }
 
-TEST_F(BumperTest, PowerSetsTheSpeedAlongTheNormal) {
+TEST_F(BumperTest, PowerSetsTheSpeedAlongTheNormalWhateverItsLength) {
     bumper->power = 25.0f;
-    ballBody->velocity = {1.0f, 7.0f, 0.0f};
-    const Ref<PointContact> contact = new PointContact(ball, bumper.Get(), {0.0f, 2.0f, 0.0f}, 1);
-    Tell(bumper.Get(), ball, MessageIds::kTouching, contact.Get());
-    // The normal's length scales the kick as it stands.
-    EXPECT_FLOAT_EQ(ballBody->velocity.x, 1.0f);
-    EXPECT_FLOAT_EQ(ballBody->velocity.y, 50.0f);
+    // Long, short and slanted normals: the kick is Power along the unit one.
+    const Vector normals[] = {{0.0f, 2.0f, 0.0f}, {0.0f, 0.5f, 0.0f}, {1.2f, 1.6f, 0.0f}};
+    for (const Vector& n : normals) {
+        SCOPED_TRACE(testing::Message() << n.x << ", " << n.y);
+        ballBody->velocity = {1.0f, 7.0f, 0.0f};
+        const Ref<PointContact> contact = new PointContact(ball, bumper.Get(), n, 1);
+        Tell(bumper.Get(), ball, MessageIds::kTouching, contact.Get());
+        const float length = std::sqrt(n.Dot(n));
+        const Vector unit = n * (1.0f / length);
+        const Vector across = {-unit.y, unit.x, 0.0f};
+        EXPECT_NEAR(ballBody->velocity.Dot(unit), 25.0f, 1e-4f);
+        const Vector before = {1.0f, 7.0f, 0.0f};
+        EXPECT_NEAR(ballBody->velocity.Dot(across), before.Dot(across), 1e-4f);
+    }
 }
 
 TEST_F(BumperTest, APartOfTheCharacterKicksTheCharactersBody) {

@@ -285,6 +285,18 @@ TEST_F(FacadeTest, OutlinesThatComeNearJoinAndOthersShareOneMeshAtTheFacadesDept
     }
 }
 
+TEST_F(FacadeTest, TwoOutlinesInLineJoinAcrossTheirGap) {
+    // Each alone would close into 8 vertices; joined they make one outline
+    // of four points, two anchors and the four corners.
+    Scenery(CurveThrough("Facade", kBridge));
+    Scenery(CurveThrough("Facade",
+                         {{10.42f, 5.0f, 0.0f}, {10.42f, 0.0f, 0.0f}, {20.0f, 0.0f, 0.0f}, {20.0f, 5.0f, 0.0f}}));
+    Facade facade(hole, nullptr);
+    Render(facade);
+    ASSERT_TRUE(facade.OutlineMesh);
+    EXPECT_EQ(VertexCount(facade), 10);
+}
+
 TEST_F(FacadeTest, AnOutlineThatBridgesTwoOthersJoinsThemAll) {
     // A and C lie a unit apart; B, found last (the hole is walked from its
     // last kid), comes near C's start and A's end. Joined to C first, the

@@ -56,10 +56,10 @@ TEST_F(MagnetTest, ItTurnsItsYAxisToTheCharacterOnlyBeyondHalfAUnit) {
         const float* m = magnet->WorldMatrix().m;
         if (c.turns) {
             const float length = std::sqrt(c.x * c.x + c.y * c.y);
-            EXPECT_FLOAT_EQ(m[0], c.y / length);
-            EXPECT_FLOAT_EQ(m[1], -c.x / length);
-            EXPECT_FLOAT_EQ(m[4], c.x / length);
-            EXPECT_FLOAT_EQ(m[5], c.y / length);
+            EXPECT_NEAR(m[0], c.y / length, 1e-6f);
+            EXPECT_NEAR(m[1], -c.x / length, 1e-6f);
+            EXPECT_NEAR(m[4], c.x / length, 1e-6f);
+            EXPECT_NEAR(m[5], c.y / length, 1e-6f);
             EXPECT_FALSE(magnet->IsLocalCurrent());
             EXPECT_EQ(magnet->world.inverse.m[15], 0.0f);
         } else {
@@ -72,6 +72,26 @@ TEST_F(MagnetTest, ItTurnsItsYAxisToTheCharacterOnlyBeyondHalfAUnit) {
         }
         anchor->SetParent(nullptr, ParentMode::kKeepLocal, nullptr);
     }
+}
+
+TEST_F(MagnetTest, ItTurnsWithItsScaleAndWhatHangsBelowItTurnsWithIt) {
+    magnet->world.SetScale(2.0f);
+    magnet->UpdateLocalFromWorld();
+    const Ref<Node> kid = new Node();
+    Place(kid.Get(), 0.0f, 1.0f, magnet.Get());
+    ASSERT_FLOAT_EQ(kid->WorldPosition().y, 2.0f);
+    MakeCharacter(3.0f, 4.0f);
+    Apply(nullptr);
+    const float* m = magnet->WorldMatrix().m;
+    EXPECT_NEAR(m[0], 1.6f, 1e-5f);
+    EXPECT_NEAR(m[1], -1.2f, 1e-5f);
+    EXPECT_NEAR(m[4], 1.2f, 1e-5f);
+    EXPECT_NEAR(m[5], 1.6f, 1e-5f);
+    EXPECT_NEAR(m[10], 2.0f, 1e-5f);
+    // The kid a unit up the magnet's y axis now stands towards the character.
+    EXPECT_NEAR(kid->WorldPosition().x, 1.2f, 1e-5f);
+    EXPECT_NEAR(kid->WorldPosition().y, 1.6f, 1e-5f);
+    EXPECT_NEAR(kid->LocalMatrix().Row(3).y, 1.0f, 1e-5f);
 }
 
 TEST_F(MagnetTest, ItPullsFreeBodiesWithinItsRadiusByItsForceWhileTheCharacterIsASibling) {

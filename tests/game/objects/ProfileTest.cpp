@@ -15,7 +15,7 @@ namespace {
 // Top 10, bottom -10, left -20, right 30.
 const FacadeBounds kBounds = {10.0f, -10.0f, -20.0f, 30.0f};
 
-Ref<Curve> CurveThrough(std::initializer_list<Vector> points) {
+Ref<Curve> CurveThrough(const std::vector<Vector>& points) {
     Ref<Curve> curve = new Curve();
     curve->SetChannels(Curve::kPosition);
     curve->Resize(static_cast<int32_t>(points.size()), Curve::ValueSize(curve->Channels()));
@@ -188,6 +188,41 @@ TEST(ProfileTest, OutlinesJoinBelowHalfAUnitApartAndNotAtHalfAUnit) {
     }
 }
 
+TEST(ProfileTest, ParallelEdgesJoinWhereTheirEndsComeNearest) {
+    const FacadeBounds wide = {100.0f, -100.0f, -100.0f, 100.0f};
+    struct Case {
+        const char* what;
+        std::vector<Vector> a;
+        std::vector<Vector> b;
+        std::vector<Vector2> joined;
+    };
+    const Case cases[] = {
+        {"in line, 0.3 apart end to end",
+         {{0.0f, 5.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f}, {10.0f, 5.0f, 0.0f}},
+         {{10.3f, 5.0f, 0.0f}, {10.3f, 0.0f, 0.0f}, {20.0f, 0.0f, 0.0f}, {20.0f, 5.0f, 0.0f}},
+         {{0.0f, 0.0f}, {10.0f, 0.0f}, {10.3f, 0.0f}, {20.0f, 0.0f}}},
+        {"overlapping a unit, 0.3 above",
+         {{0.0f, 5.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f}, {10.0f, 5.0f, 0.0f}},
+         {{9.0f, 5.0f, 0.0f}, {9.0f, 0.3f, 0.0f}, {20.0f, 0.3f, 0.0f}, {20.0f, 5.0f, 0.0f}},
+         {{0.0f, 0.0f}, {9.0f, 0.0f}, {9.0f, 0.3f}, {20.0f, 0.3f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Profile a;
+        Profile b;
+        ASSERT_TRUE(a.FromCurve(*CurveThrough(c.a), IdentityMatrix, wide));
+        ASSERT_TRUE(b.FromCurve(*CurveThrough(c.b), IdentityMatrix, wide));
+        ASSERT_TRUE(a.Join(b));
+        const std::vector<Vector2> points = PointsOf(a);
+        ASSERT_EQ(points.size(), c.joined.size());
+        for (size_t i = 0; i < points.size(); ++i) {
+            EXPECT_NEAR(points[i].x, c.joined[i].x, 1e-4f) << i;
+            EXPECT_NEAR(points[i].y, c.joined[i].y, 1e-4f) << i;
+        }
+        ExpectVector(a.EndAnchor, 20.0f, -100.0f);
+    }
+}
+
 TEST(ProfileTest, AJoinKeepsTheLongerRouteWithoutRepeatingPoints) {
     // A is 10 long, B 2 long, and B starts on A's middle: 5 + 2 > 0 + 5, so
     // A keeps its first half and goes on along B. The closest points
@@ -356,6 +391,43 @@ TEST(ProfileTest, AnOutlineThatReturnsToItsStartIsALoopCutOutOfTheBounds) {
     profile.Close(kBounds);
     EXPECT_EQ(profile.Triangles().Count(), 3 * 15);
     EXPECT_NEAR(TriangleArea(profile), 50.0f * 20.0f - 15.0f * 10.0f, 0.5f);
+}
+
+TEST(ProfileTest, OnlyAnOutlineThatTurnsBackAlongsideItsStartIsALoop) {
+    struct Case {
+        const char* what;
+        std::vector<Vector2> points;
+        bool loop;
+    };
+    const Case cases[] = {
+        // The last edge runs back over the first, 0.3 above it: they come
+        // nearest at the first point, not at either edge's start.
+        {"back over its first edge", {{0.0f, -5.0f}, {10.0f, -5.0f}, {10.0f, 5.0f}, {-5.0f, -4.7f}, {5.0f, -4.7f}},
+         true},
+        // Two outlines in line, joined across 0.42: first and last edges are
+        // as near, but only through the bridge between them.
+        {"joined in line", {{-10.0f, 0.0f}, {10.0f, 0.0f}, {10.42f, 0.0f}, {20.0f, 0.0f}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Profile profile;
+        for (const Vector2& p : c.points) {
+            profile.AddPoint(p);
+        }
+        profile.StartAnchor = {c.points.front().x, -10.0f, 0.0f};
+        profile.EndAnchor = {c.points.back().x, -10.0f, 0.0f};
+        profile.Close(kBounds);
+        // A loop is triangulated on return, from its junction; an open
+        // outline keeps its points and runs back round the bounds.
+        EXPECT_EQ(!profile.Triangles().IsEmpty(), c.loop);
+        if (c.loop) {
+            EXPECT_NEAR(profile.Outline()[0].x, 0.0f, 1e-4f);
+            EXPECT_NEAR(profile.Outline()[0].y, -4.85f, 1e-4f);
+        } else {
+            EXPECT_EQ(profile.PointCount(), static_cast<int32_t>(c.points.size()) + 6);
+            EXPECT_EQ(profile.Outline()[0].x, c.points.front().x);
+        }
+    }
 }
 
 TEST(ProfileTest, AGrowingListCopiesPointsAndAnchorsAndRemovalMovesTheRestDown) {

@@ -7,6 +7,7 @@
 #include "../../LogCapture.h"
 #include "../CourseTesting.h"
 #include "WobbleWorldTesting.h"
+#include "core/Random.h"
 #include "game/objects/Rope.h"
 #include "physics/Joints.h"
 #include "render/Materials.h"
@@ -104,6 +105,34 @@ TEST_F(RopeTest, TheEditorsRopeBuildsElevenSegmentsBelowItsAnchor) {
     // A second start builds nothing more.
     Send(rope, MessageIds::kStart);
     EXPECT_EQ(chain.BoneCount(), 12);
+}
+
+TEST_F(RopeTest, AStartedRopeHangsAtItsBuiltLength) {
+    // The solver reshuffles its sweeps by the shared generator.
+    RandomSeed = 1;
+    Rope* rope = AddRope(false);
+    rope->PlaceLocal(nullptr, {0.0f, 5.0f, 0.0f});
+    EXPECT_EQ(Send(rope, MessageIds::kStart), 0);
+    Skeleton& chain = rope->Segments();
+    ASSERT_EQ(chain.BoneCount(), 12);
+    for (int frame = 0; frame < 60; ++frame) {
+        EngineClock()->Time += 16;
+        for (int32_t j = 1; j < 12; ++j) {
+            chain.GetBone(j)->physics->Update();
+        }
+        CurrentPhysicsWorld()->Step(0.016f);
+    }
+    // Each link stays near its length: twenty sweeps over a chain whose
+    // segments grow heavier downwards leave a few percent (the joints once
+    // anchored each bone at its place in the whole skeleton, and the chain
+    // ran out to many times its length).
+    for (int32_t j = 2; j < 12; ++j) {
+        const Vector gap = chain.GetBone(j)->WorldPosition() - chain.GetBone(j - 1)->WorldPosition();
+        EXPECT_NEAR(std::sqrt(gap.LengthSquared()), kSpacing, 0.05f * kSpacing) << j;
+    }
+    const Vector end = chain.GetBone(11)->WorldPosition();
+    EXPECT_NEAR(end.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(end.y, 0.8f, 0.1f);
 }
 
 TEST_F(RopeTest, OnlyAWideEnoughAndLongEnoughRopeBuildsAndAHugeOneIsRefused) {

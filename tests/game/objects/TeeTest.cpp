@@ -210,12 +210,24 @@ TEST_F(TeeTest, AimingWorksOnlyWhileLoaded) {
     EXPECT_EQ(tee->stretch, 0.0f);
     LoadAndAim({0.0f, -1.0f});
     EXPECT_EQ(tee->stretch, 1.0f);
-    // A pull straight down points the arm straight up.
-    EXPECT_GE(std::abs(static_cast<int32_t>(tee->aimAngle)), 32766);
+    struct Case {
+        Vector2 pull;
+        Angle angle;
+    };
+    // The pull's direction from straight up, counterclockwise: a pull to the
+    // right points the arm left, a quarter turn back; straight down is the
+    // half turn of pi, whichever side a pull beside it comes from.
+    const Case cases[] = {{{0.0f, 1.0f}, 0},          {{2.0f, 0.0f}, -16383},       {{-2.0f, 0.0f}, 16383},
+                          {{0.0f, -1.0f}, 32767},     {{0.0f, -3.0f}, 32767},       {{1e-3f, -1.0f}, -32756},
+                          {{-1e-3f, -1.0f}, 32757}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pull.x << ", " << c.pull.y);
+        tee->Aim(c.pull);
+        // A unit either way is the rounding of pi's factor.
+        EXPECT_LE(std::abs(static_cast<int32_t>(tee->aimAngle) - c.angle), c.angle == 32767 ? 0 : 1);
+    }
     tee->Aim({2.0f, 0.0f});
     EXPECT_EQ(tee->stretch, 2.0f);
-    // A pull to the right: the arm is to point left, a quarter turn back.
-    EXPECT_EQ(tee->aimAngle, RadiansToAngle(static_cast<float>(-M_PI / 2.0)));
     ASSERT_TRUE(tee->Launch());
     tee->Aim({3.0f, 0.0f});
     EXPECT_EQ(tee->stretch, 2.0f);
