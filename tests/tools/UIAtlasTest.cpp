@@ -67,7 +67,7 @@ TEST(UIAtlas, EveryShownImageIsOpaqueAndWinsWhereRectanglesOverlap) {
 TEST(UIAtlas, SpritesAndSceneryArePowerOfTwoTextures) {
     const std::string folder = Paint("sprites", false);
     for (const char* name : {"Sparkle", "Bubble", "Juice", "Cloud", "Hills", "Sky", "Grass", "Wood", "Stone",
-                             "Metal", "Goal", "Cannon", "CannonBase"}) {
+                             "Metal", "Goal", "CannonBase"}) {
         SCOPED_TRACE(name);
         const PngPixels image = ReadPng(folder + name + ".png");
         ASSERT_GT(image.width, 0);

@@ -564,30 +564,6 @@ void PaintGoal(Canvas& c) {
     }, Solid(Colour{0.2, 0.12, 0.06, 1}));
 }
 
-// A cannon's tube, muzzle up: dark iron, rounded across, with a lip at the
-// muzzle and two raised bands.
-void PaintCannon(Canvas& c) {
-    const double w = c.Width();
-    const double h = c.Height();
-    const auto iron = [=](double x, double) {
-        const double across = (x - w / 2) / (w / 2);
-        const double light = 0.25 + 0.35 * std::cos(across * kPi * 0.5) + 0.25 * std::exp(-40 * (across + 0.35) * (across + 0.35));
-        return Colour{0.18 + 0.5 * light, 0.2 + 0.5 * light, 0.24 + 0.5 * light, 1};
-    };
-    // The tube narrows a little towards the muzzle.
-    c.Fill(0, 0, w, h, [=](double x, double y) {
-        const double half = w * (0.34 + 0.08 * y / h);
-        return std::max(std::fabs(x - w / 2) - half, std::max(h * 0.06 - y, y - h + 2));
-    }, iron);
-    c.Fill(0, 0, w, h * 0.1, [=](double x, double y) { return RoundBox(x, y, 1, 2, w - 1, h * 0.09, 4); }, iron);
-    c.Fill(0, 0, w, h * 0.1, [=](double x, double y) { return RoundBox(x, y, w * 0.22, 2, w * 0.78, h * 0.04, 3); },
-           Solid(Colour{0.05, 0.05, 0.07, 1}));
-    for (const double at : {0.4, 0.75}) {
-        c.Fill(0, h * at - 8, w, h * at + 8,
-               [=](double x, double y) { return RoundBox(x, y, 2, h * at - 5, w - 2, h * at + 5, 3); }, iron);
-    }
-}
-
 // A cannon's carriage: a wooden block on a spoked wheel.
 void PaintCannonBase(Canvas& c) {
     const double w = c.Width();
@@ -671,8 +647,6 @@ void PaintSprite(const std::string& name, Canvas& c) {
         Tiled(c, 229, Colour{0.35, 0.38, 0.42, 1}, Colour{0.75, 0.78, 0.82, 1}, true);
     } else if (name == "Goal") {
         PaintGoal(c);
-    } else if (name == "Cannon") {
-        PaintCannon(c);
     } else if (name == "CannonBase") {
         PaintCannonBase(c);
     }
@@ -704,8 +678,7 @@ int main(int argc, char** argv) {
     const Texture textures[] = {{"Sparkle", 64, 64}, {"Bubble", 64, 64},   {"Juice", 32, 32},
                                 {"Cloud", 256, 128}, {"Hills", 512, 256},  {"Sky", 32, 256},
                                 {"Grass", 128, 128}, {"Wood", 128, 128},   {"Stone", 128, 128},
-                                {"Metal", 128, 128}, {"Goal", 128, 256},   {"Cannon", 64, 256},
-                                {"CannonBase", 128, 64}};
+                                {"Metal", 128, 128}, {"Goal", 128, 256},   {"CannonBase", 128, 64}};
     for (const Texture& texture : textures) {
         Canvas canvas(texture.width, texture.height);
         PaintSprite(texture.name, canvas);
