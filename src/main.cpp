@@ -1,11 +1,31 @@
 // The program: the platform's System runs the engine's start-up, the game's
 // frame loop and the shut-down.
+#include <cstdlib>
+#include <cstring>
+
 #include "backend/platform/Blackberry.h"
 #include "core/Console.h"
 #include "game/Tumblequince.h"
 
+namespace {
+
+#ifdef NDEBUG
+constexpr bool kDebugBuild = false;
+#else
+constexpr bool kDebugBuild = true;
+#endif
+
+// The log's traces ("--DBG-- " lines) are a developer's: a debug build
+// keeps them, a release build only when TQ_LOG_DEBUG=1 asks for them.
+bool DebugLinesWanted() {
+    const char* asked = std::getenv("TQ_LOG_DEBUG");
+    return kDebugBuild || (asked && std::strcmp(asked, "1") == 0);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    Log();
+    Log().SetDebugLines(DebugLinesWanted());
     Game::SetFactory(&Tumblequince::Create);
     Ref<Blackberry> system = Blackberry::Create(argc, argv);
     ProgramArguments arguments;

@@ -46,6 +46,9 @@ void Console::TakeOver(Console& former) {
     file.swap(former.file);
     indentLevel = former.indentLevel;
     std::memcpy(indentText, former.indentText, sizeof(indentText));
+    debugLines = former.debugLines;
+    lineOpen = former.lineOpen;
+    dropping = former.dropping;
 }
 
 Console* Console::Create() {
@@ -95,9 +98,14 @@ void Console::CloseLogFile() {
 }
 
 Console& Console::AppendText(const char* text) {
-    if (!text) {
+    if (!text || dropping) {
         return *this;
     }
+    if (!lineOpen && !debugLines && std::strcmp(text, kDebugPrefix) == 0) {
+        dropping = true;
+        return *this;
+    }
+    lineOpen = true;
     for (const char* c = text; *c; ++c) {
         ring.Put(*c == '\n' ? '\r' : *c);
     }
@@ -135,6 +143,10 @@ int32_t CharacterLength(const unsigned char* text, int32_t left) {
 }  // namespace
 
 Console& Console::AppendString(const String& text) {
+    if (dropping) {
+        return *this;
+    }
+    lineOpen = true;
     const char* chars = text.Text();
     const int32_t n = text.Length();
     const int32_t shown = n > kMaxStringText ? kMaxStringText : n;
@@ -166,6 +178,10 @@ Console& Console::AppendString(const String& text) {
 }
 
 Console& Console::AppendChar(char c) {
+    if (dropping) {
+        return *this;
+    }
+    lineOpen = true;
     ring.Put(c);
     if (file.is_open()) {
         file << c;
@@ -192,6 +208,10 @@ Console& Console::AppendInt(int32_t value) {
 }
 
 Console& Console::AppendInt64(int64_t value) {
+    if (dropping) {
+        return *this;
+    }
+    lineOpen = true;
     if (value < 0) {
         ring.Put('-');
         PutDigits(static_cast<uint64_t>(-(value + 1)) + 1);
@@ -205,6 +225,10 @@ Console& Console::AppendInt64(int64_t value) {
 }
 
 Console& Console::AppendUnsigned(uint32_t value) {
+    if (dropping) {
+        return *this;
+    }
+    lineOpen = true;
     PutDigits(value);
     if (file.is_open()) {
         file << value;
@@ -213,6 +237,10 @@ Console& Console::AppendUnsigned(uint32_t value) {
 }
 
 Console& Console::AppendPointer(const void* address) {
+    if (dropping) {
+        return *this;
+    }
+    lineOpen = true;
     ring.Put('@');
     PutHexDigits(reinterpret_cast<uintptr_t>(address));
     if (file.is_open()) {
@@ -222,6 +250,10 @@ Console& Console::AppendPointer(const void* address) {
 }
 
 Console& Console::AppendReal(float value) {
+    if (dropping) {
+        return *this;
+    }
+    lineOpen = true;
     if (std::isnan(value)) {
         for (const char* c = "nan"; *c; ++c) {
             ring.Put(*c);
@@ -268,6 +300,11 @@ Console& Console::AppendReal(float value) {
 }
 
 Console& Console::EndLine() {
+    lineOpen = false;
+    if (dropping) {
+        dropping = false;
+        return *this;
+    }
     ring.Put(0);
     ring.Put('\r');
     if (file.is_open()) {

@@ -45,12 +45,14 @@ struct TextRing {
 // The one log. Every line is a prefix chosen by the caller ("**ERR** ",
 // "++LOG++ ", "--DBG-- " or none), the indent text, the message, then
 // EndLine. Each append goes to the ring and, once it is open, to the log
-// file; there is no level filter.
+// file. The one filter: with debug lines off, a line that opens with the
+// "--DBG-- " prefix is dropped whole, up to its EndLine.
 class Console : public Rectagon {
 public:
     static constexpr int32_t kCommandLineSize = 128;
     static constexpr int32_t kHistorySize = 10;
     static constexpr int32_t kMaxIndentLevels = 12;
+    static constexpr const char* kDebugPrefix = "--DBG-- ";
 
     // The one console, created on first use and never destroyed. One made
     // before a maker was installed is succeeded, at the first use after the
@@ -137,6 +139,13 @@ public:
 
     int32_t GetFlags() const { return flags; }
 
+    // Whether "--DBG-- " lines are kept (they are until the program says
+    // otherwise: its release build drops them unless asked).
+    void SetDebugLines(bool kept) { debugLines = kept; }
+    bool DebugLines() const { return debugLines; }
+    // Inside a line being dropped.
+    bool IsDroppingLine() const { return dropping; }
+
 protected:
     Console();
     // The former console's ring, log file and indent become this one's; the
@@ -162,6 +171,10 @@ protected:
     int32_t history[kHistorySize];
     int32_t historyCursor = 0;
     int32_t scrollOffset = 0;
+    bool debugLines = true;
+    // A line has text since its last EndLine; the one open is dropped.
+    bool lineOpen = false;
+    bool dropping = false;
 };
 
 // Stream-style appends: Log() << "**ERR** " << "Class::Operation failed " << n << EndLine;

@@ -123,6 +123,10 @@ Console& Console::AppendRectagon(const Rectagon& r) {
 }
 
 Console& Console::AppendMatrix(const Matrix& m) {
+    // A dropped trace ends where the form would have ended its last line.
+    if (IsDroppingLine()) {
+        return EndLine();
+    }
     for (int32_t r = 0; r < 4; ++r) {
         AppendReals("[ ", m.m + 4 * r, 4, ", ", " ]").EndLine();
     }
@@ -130,6 +134,10 @@ Console& Console::AppendMatrix(const Matrix& m) {
 }
 
 Console& Console::AppendMatrix3(const Matrix3& m) {
+    // A dropped trace ends where the form would have ended its last line.
+    if (IsDroppingLine()) {
+        return EndLine();
+    }
     for (int32_t r = 0; r < 3; ++r) {
         AppendReals("[ ", m.m + 3 * r, 3, ", ", " ]").EndLine();
     }
@@ -137,6 +145,10 @@ Console& Console::AppendMatrix3(const Matrix3& m) {
 }
 
 Console& Console::AppendFrustumPlanes(const Frustum& f) {
+    // A dropped trace ends where the form would have ended its last line.
+    if (IsDroppingLine()) {
+        return EndLine();
+    }
     for (int32_t i = 0; i < 6; ++i) {
         const float plane[] = {f.normal[i].x, f.normal[i].y, f.normal[i].z, f.distance[i]};
         AppendReals("{", plane, 4, ",", i < 5 ? "}, " : "}");
@@ -148,6 +160,10 @@ Console& Console::AppendFrustumPlanes(const Frustum& f) {
 }
 
 Console& Console::AppendFrustumCorners(const Frustum& f) {
+    // A dropped trace ends where the form would have ended its last line.
+    if (IsDroppingLine()) {
+        return EndLine();
+    }
     // Near corners have bit 0 clear, far corners have it set.
     for (int32_t far = 0; far < 2; ++far) {
         AppendText(far ? "     -> (" : "(");

@@ -507,6 +507,9 @@ bool StuntCam::Direct(Camera* on, bool skip) {
     }
     deadZone += (framing.deadZone - deadZone) * framing.rate;
     currentDistance += (framing.distance - currentDistance) * framing.rate;
+    // Some framings (the launch area's, the zone overview's) ask for more
+    // than the Volume holds: the view never shows past it.
+    currentDistance = std::min(currentDistance, volumeLimit);
 
     const Vector d = framing.point - currentTarget;
     const float reach = (1.0f - f) * currentDistance;
@@ -524,6 +527,7 @@ bool StuntCam::Direct(Camera* on, bool skip) {
     // The very first frame has nothing before it to blend from.
     if (framedBefore && h < 1.0f) {
         BlendFromLast(screen, h);
+        currentDistance = std::min(currentDistance, volumeLimit);
     }
     framedBefore = true;
     lastFramedPoint = currentTarget;

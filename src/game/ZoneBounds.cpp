@@ -33,7 +33,9 @@ float ZoneBounds::FitDistance(const Camera& camera) const {
     const float h = static_cast<float>(ScreenSize.height);
     const float across = (right - left) * 0.5f / k;
     const float down = (top - bottom) * 0.5f * w / (k * h);
-    return across > down ? across : down;
+    // The nearer of the two: farther, the view would run past the zone's
+    // other pair of edges, where the interface blacks the screen out.
+    return across < down ? across : down;
 }
 
 void ZoneBounds::ClampView(const Camera& camera, float distance, Vector& centre) const {

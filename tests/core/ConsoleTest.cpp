@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "LogCapture.h"
+#include "core/Matrix.h"
 #include "ScratchFolder.h"
 
 namespace {
@@ -151,6 +152,34 @@ TEST(Console, CaptureSeesFinishedLines) {
     Log() << "**ERR** " << "one" << EndLine << "two" << EndLine;
     EXPECT_EQ(capture.Lines(), (std::vector<std::string>{"**ERR** one", "two"}));
     EXPECT_EQ(capture.Count("**ERR** "), 1);
+}
+
+TEST(Console, WithDebugLinesOffATraceIsDroppedWholeAndOtherLinesStay) {
+    Console& log = Log();
+    const std::string logs = ScratchPath("logs/");
+    mkdir(logs.c_str(), 0755);
+    log.CloseLogFile();
+    log.OpenLogFile(logs.c_str());
+    const int32_t from = log.Ring().writePosition;
+    log.SetDebugLines(false);
+    log << "--DBG-- " << "a trace " << 7 << ' ' << 1.5f << static_cast<const void*>(&log) << EndLine;
+    // A multi-line form ends its lines itself: the trace ends with it.
+    log << "--DBG-- " << "matrix ";
+    log.AppendMatrix(Matrix());
+    log << "**ERR** " << "kept" << EndLine;
+    // The prefix counts only where a line starts.
+    log << "kept too, " << "--DBG-- " << EndLine;
+    log << "++LOG++ " << "kept" << EndLine;
+    log.SetDebugLines(true);
+    log << "--DBG-- " << "back" << EndLine;
+    log.CloseLogFile();
+
+    EXPECT_EQ(RingSince(from), std::string("**ERR** kept\0\rkept too, --DBG-- \0\r++LOG++ kept\0\r--DBG-- back\0\r",
+                                           62));
+    std::ifstream in(logs + "Console.txt");
+    std::stringstream contents;
+    contents << in.rdbuf();
+    EXPECT_EQ(contents.str(), "**ERR** kept\nkept too, --DBG-- \n++LOG++ kept\n--DBG-- back\n");
 }
 
 // A console of a maker installed after the plain log was made.

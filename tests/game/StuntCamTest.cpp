@@ -423,15 +423,15 @@ TEST_F(StuntCamTest, BlendingKeepsTheLastFramedRectanglesShare) {
     Cam().blendProgress = 0.5f;
     StuntCam::framedBefore = true;
     StuntCam::lastFramedPoint = {10.0f, 0.0f, 0.0f};
-    StuntCam::lastFramedDistance = 8.0f;
+    StuntCam::lastFramedDistance = 2.0f;
     SetStep(0.5f);
     Cam().Direct(camera, false);
-    // h = 0.75: x from [-5, 5] and [0, 20] to [-3.75, 8.75].
+    // h = 0.75: x from [-5, 5] and [7.5, 12.5] to [-1.875, 6.875].
     EXPECT_FLOAT_EQ(Cam().currentTarget.x, 2.5f);
     EXPECT_FLOAT_EQ(Cam().currentTarget.y, 0.0f);
-    EXPECT_FLOAT_EQ(Cam().currentDistance, 5.0f);
+    EXPECT_FLOAT_EQ(Cam().currentDistance, 3.5f);
     EXPECT_FLOAT_EQ(StuntCam::lastFramedPoint.x, 2.5f);
-    EXPECT_FLOAT_EQ(StuntCam::lastFramedDistance, 5.0f);
+    EXPECT_FLOAT_EQ(StuntCam::lastFramedDistance, 3.5f);
 }
 
 TEST_F(StuntCamTest, KindZeroFollowsWithALookAheadAndChaseCamTurnsBehind) {
@@ -693,6 +693,27 @@ TEST_F(StuntCamTest, TheViewStaysInsideTheVolumeAlsoAfterTheScreenOffset) {
     EXPECT_FLOAT_EQ(Cam().currentTarget.y, topEdge - 0.025f * 5.0f * 600.0f / 1024.0f);
     // The framing remembered is the one before the offset.
     EXPECT_FLOAT_EQ(StuntCam::lastFramedPoint.y, topEdge);
+}
+
+TEST_F(StuntCamTest, AFramingThatAsksForMoreThanTheVolumeHoldsStopsAtTheVolumeLimit) {
+    // The launch area's least distance (50) and the zone overview's (the
+    // aim zone's 180 units) both pass the Volume's limit of 4; overviews
+    // and blends alike stay at it, so the view never shows past the Volume.
+    game->volumeZone = Zone(-10.0f, 10.0f, -10.0f, 10.0f);
+    game->aimZone = Zone(-90.0f, 90.0f, -90.0f, 90.0f);
+    Cam().volumeLimit = 4.0f;
+    Cam().FocusZoom[0] = 50.0f;
+    Load();
+    SetStep(0.1f);
+    for (const int32_t kind : {StuntCam::kLaunchArea, StuntCam::kThumbnail}) {
+        Kinds(kind);
+        Cam().currentDistance = 3.0f;
+        for (int i = 0; i < 40; ++i) {
+            Cam().Direct(camera, false);
+            ASSERT_LE(Cam().currentDistance, 4.0f) << "kind " << kind << " frame " << i;
+        }
+        EXPECT_FLOAT_EQ(Cam().currentDistance, 4.0f) << "kind " << kind;
+    }
 }
 
 TEST_F(StuntCamTest, TheEyeLooksDownZFromDistanceOverF) {

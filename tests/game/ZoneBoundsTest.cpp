@@ -86,8 +86,29 @@ TEST_F(ZoneScreen, ABoxGivesItsOwnEdgesWhateverItsNode) {
     EXPECT_EQ(bounds.bottom, 1.0f);
     EXPECT_EQ(bounds.left, -3.0f);
     EXPECT_EQ(bounds.right, 7.0f);
-    // With f = 0.25 on 1024 x 600 the width decides: 10 / 2 / 1.25.
-    EXPECT_FLOAT_EQ(bounds.FitDistance(*camera), 4.0f);
+}
+
+TEST_F(ZoneScreen, TheFitDistanceKeepsTheViewInsideTheZoneWhicheverWayItIsWider) {
+    // With f = 0.25 on 1024 x 600: a view at distance d is 1.25 d wide on
+    // each side and 1.25 d x 600 / 1024 high.
+    struct Case {
+        float width;
+        float height;
+        float distance;
+    };
+    const Case cases[] = {
+        // Wider than the screen's shape: the height decides.
+        {50.0f, 14.0f, 7.0f * 1024.0f / 600.0f / 1.25f},
+        // Narrower: the width decides.
+        {10.0f, 40.0f, 4.0f},
+    };
+    for (const Case& c : cases) {
+        const ZoneBounds bounds = BoundsOf({2.0f, 3.0f, 0.0f}, c.width, c.height);
+        const float d = bounds.FitDistance(*camera);
+        EXPECT_FLOAT_EQ(d, c.distance) << c.width << " x " << c.height;
+        EXPECT_LE(2.0f * 1.25f * d, c.width * 1.0001f);
+        EXPECT_LE(2.0f * 1.25f * d * 600.0f / 1024.0f, c.height * 1.0001f);
+    }
 }
 
 TEST_F(ZoneScreen, ASphereOrNoZoneGivesUnboundedBounds) {

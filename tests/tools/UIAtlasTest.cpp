@@ -67,7 +67,7 @@ TEST(UIAtlas, EveryShownImageIsOpaqueAndWinsWhereRectanglesOverlap) {
 TEST(UIAtlas, SpritesAndSceneryArePowerOfTwoTextures) {
     const std::string folder = Paint("sprites", false);
     for (const char* name : {"Sparkle", "Bubble", "Juice", "Cloud", "Hills", "Sky", "Grass", "Wood", "Stone",
-                             "Metal"}) {
+                             "Metal", "Goal", "CannonBase"}) {
         SCOPED_TRACE(name);
         const PngPixels image = ReadPng(folder + name + ".png");
         ASSERT_GT(image.width, 0);
@@ -95,6 +95,34 @@ TEST(UIAtlas, TheCloudStaysInsideItsTexture) {
     for (int y = 0; y < cloud.height; ++y) {
         ASSERT_EQ(alpha(0, y), 0) << y;
         ASSERT_EQ(alpha(cloud.width - 1, y), 0) << y;
+    }
+}
+
+// The goal reads as a barrel with its flag: opaque brown wood across the
+// lower part, a red pennant in the upper part, and clear sky round both
+// (the texture's top corners and the sides beside the pole).
+TEST(UIAtlas, TheGoalIsABarrelUnderARedFlag) {
+    const PngPixels goal = ReadPng(Paint("goal", false) + "Goal.png");
+    ASSERT_GT(goal.width, 0);
+    int wood = 0;
+    int red = 0;
+    for (int y = 0; y < goal.height; ++y) {
+        for (int x = 0; x < goal.width; ++x) {
+            const unsigned char* p = goal.At(x, y);
+            if (p[3] < 250) {
+                continue;
+            }
+            const bool lower = y > goal.height * 4 / 7;
+            wood += lower && p[0] > p[1] && p[1] > p[2] && p[2] < 100 ? 1 : 0;
+            red += !lower && p[0] > 180 && p[1] < 100 && p[2] < 100 ? 1 : 0;
+        }
+    }
+    // Most of the barrel's face, and a pennant a few hundred pixels big.
+    EXPECT_GT(wood, goal.width * goal.height * 3 / 7 / 2);
+    EXPECT_GT(red, 400);
+    for (const int x : {0, goal.width - 1}) {
+        EXPECT_EQ(goal.At(x, 0)[3], 0);
+        EXPECT_EQ(goal.At(x, goal.height / 4)[3], 0);
     }
 }
 

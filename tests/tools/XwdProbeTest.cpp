@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PngRead.h"
 #include "ToolRun.h"
 
 namespace {
@@ -115,6 +116,23 @@ TEST(XwdProbe, CountsAColourInAClippedRectangle) {
     }
     EXPECT_EQ(Probe(path + " 200 30 30 0 0 32").status, 2);
     EXPECT_EQ(Probe(ToolFolder("none") + "screen 200 30 30 0 0 32 24").status, 2);
+}
+
+TEST(XwdProbe, WritesTheDumpAsAPngOfItsPixels) {
+    const std::string path = PatchedFrame();
+    const std::string png = ToolFolder("png") + "screen.png";
+    EXPECT_EQ(Probe("--png " + path + " " + png).status, 0);
+    const PngPixels image = ReadPng(png);
+    ASSERT_EQ(image.width, 32);
+    ASSERT_EQ(image.height, 24);
+    const unsigned char* patch = image.At(5, 7);
+    EXPECT_EQ(std::vector<int>(patch, patch + 4), (std::vector<int>{200, 30, 30, 255}));
+    const unsigned char* dark = image.At(0, 0);
+    EXPECT_EQ(std::vector<int>(dark, dark + 4), (std::vector<int>{0, 0, 0, 255}));
+    // No dump, or no place to write: nothing written.
+    EXPECT_EQ(Probe("--png " + ToolFolder("none") + "screen " + png).status, 2);
+    EXPECT_EQ(Probe("--png " + path + " " + ToolFolder("none") + "no/such.png").status, 1);
+    EXPECT_EQ(Probe("--png " + path).status, 2);
 }
 
 TEST(XwdProbe, WatchEndsAtTheFirstReadingWhereEveryRectangleSuffices) {

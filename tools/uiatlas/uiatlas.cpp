@@ -515,6 +515,80 @@ void Tiled(Canvas& c, uint32_t seed, const Colour& dark, const Colour& light, bo
     }
 }
 
+// The goal's front: a wooden barrel (staves bulging at the middle, two iron
+// hoops) in the lower three sevenths, where the goal's box meets the
+// ground, and a pole rising from its rim with a red pennant at the top.
+void PaintGoal(Canvas& c) {
+    const double w = c.Width();
+    const double h = c.Height();
+    const double top = h * 4 / 7;
+    const double bottom = h - 2;
+    const double mid = (top + bottom) / 2;
+    // Half the barrel's width at a height: widest at the middle.
+    const auto half = [=](double y) {
+        const double t = (y - mid) / ((bottom - top) / 2);
+        return w * (0.44 - 0.08 * t * t);
+    };
+    const Colour woodLight{0.78, 0.52, 0.26, 1};
+    const Colour woodDark{0.48, 0.28, 0.12, 1};
+    // The pole first: the barrel's rim hides its foot.
+    const double poleX = w * 0.62;
+    c.Fill(poleX - 4, h * 0.04, poleX + 4, top + 8,
+           [=](double x, double y) { return RoundBox(x, y, poleX - 3, h * 0.04, poleX + 3, top + 8, 2); },
+           Solid(Colour{0.35, 0.3, 0.28, 1}));
+    c.Fill(poleX - 7, h * 0.02, poleX + 7, h * 0.02 + 14,
+           [=](double x, double y) { return Circle(x, y, poleX, h * 0.04, 6); }, Solid(kGold));
+    const std::vector<double> pennant = {poleX - 2, h * 0.06, w * 0.08, h * 0.15, poleX - 2, h * 0.25};
+    c.Fill(0, 0, w, top, [&](double x, double y) { return Polygon(x, y, pennant); },
+           Vertical(Colour{0.95, 0.3, 0.22, 1}, Colour{0.75, 0.12, 0.1, 1}, h * 0.06, h * 0.25));
+    c.Fill(0, top, w, bottom, [=](double x, double y) {
+        const double side = std::fabs(x - w / 2) - half(y);
+        const double cap = std::max(top - y, y - bottom);
+        return std::max(side, cap);
+    }, [=](double x, double y) {
+        // Staves: light and dark bands across, shaded towards the sides.
+        const double across = (x - w / 2) / half(y);
+        const double stave = 0.5 + 0.5 * std::cos(across * kPi * 3.5);
+        const double shade = 1.0 - 0.45 * across * across;
+        Colour wood = Mix(woodDark, woodLight, 0.35 + 0.4 * stave);
+        return Colour{wood.r * shade, wood.g * shade, wood.b * shade, 1};
+    });
+    for (const double at : {top + (bottom - top) * 0.2, bottom - (bottom - top) * 0.2}) {
+        c.Fill(0, at - 6, w, at + 6, [=](double x, double y) {
+            return std::max(std::fabs(y - at) - 4.0, std::fabs(x - w / 2) - half(y) - 0.5);
+        }, Solid(Colour{0.3, 0.3, 0.34, 1}));
+    }
+    // The dark mouth at the rim the character drops into.
+    c.Fill(0, top - 2, w, top + 12, [=](double x, double y) {
+        return std::max(std::fabs(y - top - 4) - 5.0, std::fabs(x - w / 2) - half(top) + 5);
+    }, Solid(Colour{0.2, 0.12, 0.06, 1}));
+}
+
+// A cannon's carriage: a wooden block on a spoked wheel.
+void PaintCannonBase(Canvas& c) {
+    const double w = c.Width();
+    const double h = c.Height();
+    c.Fill(0, 0, w, h, [=](double x, double y) { return RoundBox(x, y, 4, 4, w - 4, h * 0.62, 6); },
+           Vertical(Colour{0.72, 0.48, 0.24, 1}, Colour{0.45, 0.27, 0.12, 1}, 4, h * 0.62));
+    const double r = h * 0.36;
+    const double cx = w / 2;
+    const double cy = h - r - 1;
+    c.Fill(cx - r, cy - r, cx + r, cy + r, [=](double x, double y) { return Circle(x, y, cx, cy, r); },
+           Solid(Colour{0.3, 0.2, 0.1, 1}));
+    c.Fill(cx - r, cy - r, cx + r, cy + r, [=](double x, double y) { return Circle(x, y, cx, cy, r - 4); },
+           Solid(Colour{0.62, 0.42, 0.2, 1}));
+    for (int spoke = 0; spoke < 4; ++spoke) {
+        const double a = kPi * spoke / 4;
+        const double dx = std::cos(a) * (r - 4);
+        const double dy = std::sin(a) * (r - 4);
+        c.Fill(cx - r, cy - r, cx + r, cy + r,
+               [=](double x, double y) { return Segment(x, y, cx - dx, cy - dy, cx + dx, cy + dy, 2); },
+               Solid(Colour{0.3, 0.2, 0.1, 1}));
+    }
+    c.Fill(cx - 6, cy - 6, cx + 6, cy + 6, [=](double x, double y) { return Circle(x, y, cx, cy, 5); },
+           Solid(Colour{0.25, 0.25, 0.28, 1}));
+}
+
 struct Texture {
     const char* name;
     int width;
@@ -571,6 +645,10 @@ void PaintSprite(const std::string& name, Canvas& c) {
         Tiled(c, 227, Colour{0.42, 0.42, 0.46, 1}, Colour{0.7, 0.7, 0.72, 1}, false);
     } else if (name == "Metal") {
         Tiled(c, 229, Colour{0.35, 0.38, 0.42, 1}, Colour{0.75, 0.78, 0.82, 1}, true);
+    } else if (name == "Goal") {
+        PaintGoal(c);
+    } else if (name == "CannonBase") {
+        PaintCannonBase(c);
     }
 }
 
@@ -600,7 +678,7 @@ int main(int argc, char** argv) {
     const Texture textures[] = {{"Sparkle", 64, 64}, {"Bubble", 64, 64},   {"Juice", 32, 32},
                                 {"Cloud", 256, 128}, {"Hills", 512, 256},  {"Sky", 32, 256},
                                 {"Grass", 128, 128}, {"Wood", 128, 128},   {"Stone", 128, 128},
-                                {"Metal", 128, 128}};
+                                {"Metal", 128, 128}, {"Goal", 128, 256},   {"CannonBase", 128, 64}};
     for (const Texture& texture : textures) {
         Canvas canvas(texture.width, texture.height);
         PaintSprite(texture.name, canvas);

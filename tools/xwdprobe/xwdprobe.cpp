@@ -15,6 +15,9 @@
 //         pixels of its colour, or the tenths of a second have passed;
 //         prints the counts of the last reading (all 0 while the file cannot
 //         be read) and exits 0 when they all sufficed, 1 when time ran out.
+//     xwdprobe --png <file> <out.png>
+//         writes the dump as a PNG (a screenshot of a virtual X server);
+//         exits 0 when written, 1 when the PNG cannot be written.
 //
 // Exits 2 when the file cannot be read (outside --watch) or the arguments
 // are wrong.
@@ -26,6 +29,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "../common/PngWrite.h"
 
 namespace {
 
@@ -213,9 +218,40 @@ int Watch(int argc, char** argv) {
 
 }  // namespace
 
+// The whole dump as a PNG file.
+int WriteScreenshot(const char* from, const char* to) {
+    Dump dump;
+    if (!dump.Read(from)) {
+        return 2;
+    }
+    std::vector<unsigned char> rgba(dump.width * dump.height * 4);
+    for (uint64_t y = 0; y < dump.height; ++y) {
+        for (uint64_t x = 0; x < dump.width; ++x) {
+            const Rgb pixel = dump.At(x, y);
+            unsigned char* out = &rgba[(y * dump.width + x) * 4];
+            out[0] = static_cast<unsigned char>(pixel.red);
+            out[1] = static_cast<unsigned char>(pixel.green);
+            out[2] = static_cast<unsigned char>(pixel.blue);
+            out[3] = 255;
+        }
+    }
+    if (!WritePng(to, rgba, static_cast<int>(dump.width), static_cast<int>(dump.height))) {
+        std::fprintf(stderr, "xwdprobe: cannot write %s\n", to);
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--watch") == 0) {
         return Watch(argc - 2, argv + 2);
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--png") == 0) {
+        if (argc != 4) {
+            std::fprintf(stderr, "usage: xwdprobe --png <file> <out.png>\n");
+            return 2;
+        }
+        return WriteScreenshot(argv[2], argv[3]);
     }
     long long numbers[8] = {};
     bool valid = argc == 5 || argc == 9 || argc == 10;

@@ -69,7 +69,8 @@ Blackberry::~Blackberry() {
 
 Blackberry* Blackberry::Create(int32_t argc, char** argv) {
     const char* path = argc > 0 && argv && argv[0] ? argv[0] : "./";
-    std::printf("Path is %s\n", path);
+    // Nothing here a user acts on: the log keeps it, the terminal stays quiet.
+    Log() << "++LOG++ " << "Path is " << path << EndLine;
     return new Blackberry(RuntimeFolder(path), String::Wrap("logs/"));
 }
 

@@ -96,6 +96,7 @@ Facade::Facade(Container* owningHole, Container* searched)
         UberShader* made = ObjectCast<UberShader>(Class::CreateByName(String::Wrap("UberShader")));
         if (made) {
             made->renderFlags |= UberShader::kDisableLighting;
+            made->colour = kEarthColour;
             made->UpdateFlags();
         }
         facadeMaterial = made;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/Colour.h"
 #include "core/Ref.h"
 #include "game/objects/Profile.h"
 #include "scene/Shape.h"
@@ -59,9 +60,14 @@ public:
     // The box the hole's "Volume" property refers to, or null.
     static Box* VolumeBox(Object* hole);
 
-    // The unlit material every facade is drawn with, made on the first
-    // facade through the class registry; null where no "UberShader" can be
-    // made (a headless run).
+    // The colour of the earth the facade fills below and around the
+    // outlines. A material's own default is black, which drew every
+    // platform over a solid black block.
+    static constexpr Colour kEarthColour = {0.47f, 0.33f, 0.2f, 1.0f};
+
+    // The unlit material every facade is drawn with, in the earth's
+    // colour, made on the first facade through the class registry; null
+    // where no "UberShader" can be made (a headless run).
     static Object* FacadeMaterial();
     // The run's shut-down drops the material; the next facade makes it anew.
     static void ReleaseMaterial();

@@ -372,7 +372,12 @@ TEST_F(FacadeTest, DrawSubmitsOnceWithTheUnlitFacadeMaterial) {
     const UberShader* shader = ObjectCast<UberShader>(material);
     ASSERT_NE(shader, nullptr);
     EXPECT_FALSE(shader->IsLit());
-    EXPECT_EQ(shader->colour.r, 0.0f);
+    // In the earth's colour, opaque: never the default black.
+    EXPECT_EQ(shader->colour.r, Facade::kEarthColour.r);
+    EXPECT_EQ(shader->colour.g, Facade::kEarthColour.g);
+    EXPECT_EQ(shader->colour.b, Facade::kEarthColour.b);
+    EXPECT_EQ(shader->colour.a, 1.0f);
+    EXPECT_GT(shader->colour.r + shader->colour.g + shader->colour.b, 0.5f);
     Facade third(hole, nullptr);
     EXPECT_EQ(Facade::FacadeMaterial(), material);
 

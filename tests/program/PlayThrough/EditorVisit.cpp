@@ -10,6 +10,7 @@
 
 #include "Checks.h"
 #include "ProgramRun.h"
+#include "Screens.h"
 #include "game/Hole.h"
 #include "game/HoleInfo.h"
 #include "game/Tumblequince.h"
@@ -91,13 +92,18 @@ bool EditorVisit::WaitFor(const std::function<bool()>& holds, int32_t passes) {
 }
 
 bool EditorVisit::Run() {
-    const bool done = ReachMainMenu() && EnterBuildCode() && OpenHole() && MoveTile() &&
+    const bool done = ReachMainMenu() && EnterBuildCode() && OpenHole() && Screenshot() && MoveTile() &&
                       SaveHole(moved, "the moved tile") && UndoMove() && SaveHole(before, "the tile back") &&
                       PlayTest() && PlacePiece() && DeleteTwo() && PlayTestStar() && SaveAs() && ExitEditor() &&
                       BackToTitle() && ProgressKept();
     tile = nullptr;
     piece = nullptr;
     return done;
+}
+
+bool EditorVisit::Screenshot() {
+    Screen screen;
+    return TakeScreen(run, checks, "editor", screen);
 }
 
 bool EditorVisit::ReachMainMenu() {

@@ -36,6 +36,8 @@ private:
     bool ReachMainMenu();
     bool EnterBuildCode();
     bool OpenHole();
+    // The editor with the hole open, into the run's screenshots.
+    bool Screenshot();
     bool MoveTile();
     bool SaveHole(const Vector& expected, const char* what);
     bool UndoMove();

@@ -42,13 +42,16 @@
 #include "EditorVisit.h"
 #include "HoleScripts.h"
 #include "ProgramRun.h"
+#include "Screens.h"
 #include "backend/GLDriver.h"
 #include "core/Random.h"
 #include "game/Hole.h"
 #include "game/HoleInfo.h"
 #include "game/Tumblequince.h"
 #include "game/WobbleCourse.h"
+#include "game/interface/IconAtlas.h"
 #include "game/interface/WobbleUI.h"
+#include "ui/Icon.h"
 #include "game/objects/Barrel.h"
 #include "game/objects/Tee.h"
 #include "game/objects/Token.h"
@@ -138,6 +141,7 @@ public:
         if (!ReachPlay(label)) {
             return false;
         }
+        SceneScreens(label);
         if (label == searched) {
             Search(label);
             stopped = true;
@@ -151,6 +155,10 @@ public:
         }
         RunSteps(found->second);
         const bool ended = WaitForEnd(found->second.endMode);
+        if (ended && label == "FirstFlight1") {
+            Screen results;
+            TakeScreen(run, checks, "results", results);
+        }
         const std::vector<int32_t>& modes = run.Modes();
         checks.Expect(ended, label + ": the hole ended in mode " + std::to_string(run.UI().Mode()) + ", not " +
                                  std::to_string(found->second.endMode) + " (modes " + ModeList(modes) + ")");
@@ -208,6 +216,35 @@ public:
     }
 
     void Stop() { stopped = true; }
+
+    // The first and third holes of the first course as play shows them once
+    // the camera has settled, checked for what the scene fails to draw; the
+    // third one's pause menu over it.
+    void SceneScreens(const std::string& label) {
+        const char* name = label == "FirstFlight1" ? "hole-1-1" : label == "FirstFlight3" ? "hole-1-3" : nullptr;
+        if (!name) {
+            return;
+        }
+        Screen screen;
+        if (TakeScreen(run, checks, name, screen)) {
+            CheckHoleFrame(screen, checks, label);
+        }
+        if (label != "FirstFlight3") {
+            return;
+        }
+        run.WaitForInput();
+        run.TapWidget(IconAtlas::Get(IconAtlas::kPauseButton));
+        const bool paused = run.WaitForMode(WobbleUI::kPauseMenu, 60);
+        checks.Expect(paused, label + ": the pause button did not open the pause menu");
+        if (paused) {
+            TakeScreen(run, checks, "pause-menu", screen);
+            run.WaitForInput();
+            run.TapWidget(IconAtlas::Get(IconAtlas::kResumeButton));
+            const bool resumed = run.WaitForMode(WobbleUI::kPlaying, 120);
+            checks.Expect(resumed, label + ": the resume button did not return to play");
+            run.Passes(30);
+        }
+    }
     const std::string& Searched() const { return searched; }
 
 private:
@@ -584,7 +621,7 @@ void StraightTo(PlayThrough& play, ProgramRun& run, Checks& checks, const std::s
 
 // From the results of the hole before, the hole of the label opened: the
 // next hole of a course by "Next", else from its course's hole list.
-void OpenHole(PlayThrough& play, ProgramRun& run, const std::string& label, bool next) {
+void OpenHole(PlayThrough& play, ProgramRun& run, Checks& checks, const std::string& label, bool next) {
     int32_t c = 0;
     int32_t h = 0;
     if (next || !FindHole(run.Game(), label, c, h)) {
@@ -594,6 +631,8 @@ void OpenHole(PlayThrough& play, ProgramRun& run, const std::string& label, bool
     play.Command(WobbleUI::kMenu, ProgramRun::kAnyValue, "Menu");
     if (run.Game().course != run.Game().courses[c]) {
         play.Command(WobbleUI::kCourseList, ProgramRun::kAnyValue, "the course list");
+        Screen screen;
+        TakeScreen(run, checks, "course-list", screen);
         play.Command(WobbleUI::kHoleList, c, "the course of " + label);
     }
     play.Command(WobbleUI::kPlayHole, h, label);
@@ -629,6 +668,8 @@ void FirstRun(PlayThrough& play, ProgramRun& run, Checks& checks) {
     run.Note("title");
     checks.Expect(run.WaitForMode(WobbleUI::kTitle, 600), "no title");
     run.Passes(120);
+    Screen title;
+    TakeScreen(run, checks, "title", title);
     if (!play.Searched().empty()) {
         StraightTo(play, run, checks, play.Searched());
         return;
@@ -658,7 +699,7 @@ void FirstRun(PlayThrough& play, ProgramRun& run, Checks& checks) {
     }
     CheckResults(play, run, checks, stages[at]);
     for (++at; at < stages.size() && play.Going(); ++at) {
-        OpenHole(play, run, stages[at], at < 10);
+        OpenHole(play, run, checks, stages[at], at < 10);
         play.PlayHole(stages[at]);
         CheckResults(play, run, checks, stages[at]);
     }
@@ -773,6 +814,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     namespace fs = std::filesystem;
+    // The screenshots stay in the working folder (the run's scratch folder)
+    // to be looked at; the runtime folder goes at the end.
+    SetScreenFolder((fs::current_path() / "screens").string() + "/");
     const std::string folder = (fs::temp_directory_path() / ("tq_play_" + std::to_string(getpid()))).string() + "/";
     fs::create_directories(folder);
     int32_t status = InChild(folder, searched, false, shortcut);

@@ -1,0 +1,30 @@
+# Run by every build (the "content" target): copies each content file whose
+# bytes differ from its source into the module folder, and only those, so an
+# unchanged module keeps its files' times. FROM is the source folder, MADE
+# the folder of the files made by the tools, TO the module folder.
+set(copied 0)
+foreach(root IN ITEMS "${FROM}" "${MADE}")
+  if(root STREQUAL FROM)
+    file(GLOB_RECURSE files RELATIVE "${root}" "${root}/Scripts/*" "${root}/Objects/*" "${root}/Templates/*"
+         "${root}/Courses/*" "${root}/Holes/*")
+  else()
+    file(GLOB_RECURSE files RELATIVE "${root}" "${root}/*")
+  endif()
+  foreach(file IN LISTS files)
+    set(target "${TO}/${file}")
+    if(EXISTS "${target}")
+      file(SHA256 "${root}/${file}" want)
+      file(SHA256 "${target}" have)
+      if(want STREQUAL have)
+        continue()
+      endif()
+    endif()
+    get_filename_component(folder "${target}" DIRECTORY)
+    file(MAKE_DIRECTORY "${folder}")
+    file(COPY_FILE "${root}/${file}" "${target}")
+    math(EXPR copied "${copied} + 1")
+  endforeach()
+endforeach()
+if(copied GREATER 0)
+  message(STATUS "Content: ${copied} file(s) put in place in ${TO}")
+endif()

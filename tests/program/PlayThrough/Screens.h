@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What the window shows, read back from the program's GL context: rows from
+// the top, four bytes (red, green, blue, alpha) a pixel.
+struct Screen {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> rgba;
+
+    // Reads the frame last drawn (the back buffer keeps it after the swap
+    // on the platform's X11 surfaces); false without a current context.
+    bool Grab();
+    // As a PNG file.
+    bool Save(const std::string& path) const;
+
+    // A pixel no brighter than a scene's darkest shade (the outlines and
+    // shadows stay above it).
+    bool Black(int32_t x, int32_t y) const;
+    // The rows (nearly) all black at the top and at the bottom of the frame.
+    int32_t BlackRowsAtTop() const;
+    int32_t BlackRowsAtBottom() const;
+    // The side of the largest square of black pixels anywhere in the frame.
+    int32_t LargestBlackSquare() const;
+};
+
+class ProgramRun;
+struct Checks;
+
+// Where the run's screenshots go: a folder ending in '/', made when missing
+// (empty: none are taken).
+void SetScreenFolder(const std::string& folder);
+// A few passes for the frame to settle, then the window as drawn, saved as
+// "<name>.png" in the screenshots' folder. False, checked, when it could
+// not be read.
+bool TakeScreen(ProgramRun& run, Checks& checks, const std::string& name, Screen& screen);
+
+// A hole in play as a player sees it: the scene reaches every edge of the
+// frame (no black rows at the top or bottom, where the view went past what
+// the hole draws), and nothing of it is a solid black block (the front
+// outline drawn without its colour, or a sprite without its texture).
+void CheckHoleFrame(const Screen& screen, Checks& checks, const std::string& what);
