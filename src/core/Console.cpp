@@ -143,13 +143,21 @@ int32_t CharacterLength(const unsigned char* text, int32_t left) {
 }  // namespace
 
 Console& Console::AppendString(const String& text) {
+    return AppendShown(text, kMaxStringText);
+}
+
+Console& Console::AppendWholeString(const String& text) {
+    return AppendShown(text, text.Length());
+}
+
+Console& Console::AppendShown(const String& text, int32_t most) {
     if (dropping) {
         return *this;
     }
     lineOpen = true;
     const char* chars = text.Text();
     const int32_t n = text.Length();
-    const int32_t shown = n > kMaxStringText ? kMaxStringText : n;
+    const int32_t shown = n > most ? most : n;
     std::string line;
     line.reserve(static_cast<size_t>(shown) + 16);
     for (int32_t i = 0; i < shown;) {

@@ -84,6 +84,9 @@ public:
     // rest is cut, with a note of how much there was.
     Console& AppendString(const String& text);
     static constexpr int32_t kMaxStringText = 400;
+    // The same, never cut: for text the user asked to see whole (a script's
+    // printed values), not text from files.
+    Console& AppendWholeString(const String& text);
     Console& AppendChar(char c);
     Console& AppendInt(int32_t value);
     Console& AppendInt64(int64_t value);
@@ -152,6 +155,8 @@ protected:
     // former is left this one's empty ring and no file.
     void TakeOver(Console& former);
 
+    // The String as AppendString shows it, cut past most bytes.
+    Console& AppendShown(const String& text, int32_t most);
     // The ring's forms of numbers; the file gets the stream's own forms.
     void PutDigits(uint64_t magnitude);
     void PutHexDigits(uint64_t value);

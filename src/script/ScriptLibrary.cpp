@@ -10,7 +10,7 @@ namespace {
 
 // Print( String txt): the text as a line of its own, no prefix.
 int32_t Print(VirtualMachine* machine) {
-    Log() << machine->PopString() << EndLine;
+    Log().AppendWholeString(machine->PopString()) << EndLine;
     return 0;
 }
 

@@ -638,7 +638,7 @@ int32_t VirtualMachine::SlowOp(uint32_t op) {
             return 1;
         }
         const String text = ScriptValues::TakeString(stack[--top]);
-        Log() << text << EndLine;
+        Log().AppendWholeString(text) << EndLine;
         return 0;
     }
     case Op::kReleaseKeptObjects:

@@ -88,6 +88,12 @@ TEST(Console, StringsFromFilesShowUnprintableBytesAsEscapesAndAreCut) {
         EXPECT_EQ(RingSince(from), c.shown) << c.what;
         Log() << EndLine;
     }
+    // What a script prints is shown whole, escaped alike.
+    const int32_t from = Log().Ring().writePosition;
+    Log().AppendWholeString(String::Copy(std::string(600, 'z').c_str()));
+    Log().AppendWholeString(String::Wrap("a\x01"));
+    EXPECT_EQ(RingSince(from), std::string(600, 'z') + "a\\x01");
+    Log() << EndLine;
 }
 
 TEST(Console, RingWrapsAndOverwritesTheOldestText) {
