@@ -178,6 +178,10 @@ TEST_F(FileResourcesTest, MakeUniqueNameCountsPastTakenNames) {
         {{"Other.cog"}, "Hole", "Hole"},
         {{"Castle.old.cog"}, "Castle", "Castle1"},
         {{"hole.cog", "Hole.cog"}, "Hole", "Hole1"},
+        // A name with folders keeps them and is counted among their files
+        // only.
+        {{"c.cog"}, "a.b/c", "a.b/c"},
+        {{"a.b/c.cog", "a.b/c1.cog"}, "a.b/c.cog", "a.b/c2"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(folder + kUserObjects);
