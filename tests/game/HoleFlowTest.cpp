@@ -457,7 +457,9 @@ TEST_F(HoleFlowTest, SaveObjectForcesTheExtensionAndDeletesTheOlderFileOnlyAfter
     const std::vector<Case> cases = {
         {"myhole", "myhole.cog", {"myhole.jug"}, {"myhole.cog"}},
         {"myhole.COG", "myhole.COG", {"myhole.jug"}, {"myhole.COG", "myhole.jug"}},
-        {"a.b/c", "a.b/c.cog", {}, {}},
+        // The folder is kept, and a file of the same last name outside it is
+        // another hole, left as it is.
+        {"a.b/c", "a.b/c.cog", {"c.cog"}, {"a.b/c.cog", "c.cog"}},
         {".cog", ".cog.cog", {}, {".cog.cog"}},
     };
     for (const Case& c : cases) {

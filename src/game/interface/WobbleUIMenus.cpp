@@ -212,18 +212,46 @@ void WobbleUI::ShowCourseMenu(const String& title, int32_t itemCommand, int32_t 
     RemoveIfHeld(courseMenu, randomButton.Get());
     PrepareList(courseMenu, courseButtons, courseBack, title, backCommand);
     const int32_t courseCount = game ? game->courses.Count() : 0;
-    if (courseMenu.ItemCount() == 0) {
+    // A course without holes has nothing to play: only the editor's lists,
+    // where it can be filled, offer it.
+    const bool playable = itemCommand == kHoleList;
+    const auto offered = [&](int32_t i) { return !playable || !game->courses[i]->holes.IsEmpty(); };
+    // The icons held are kept while they are the courses to offer, in order.
+    int32_t offeredCount = 0;
+    bool held = true;
+    for (int32_t i = 0; i < courseCount; ++i) {
+        if (offered(i)) {
+            const WobbleIcon* icon = RecordIconAt(courseMenu, offeredCount++);
+            held = held && icon && icon->Record() == game->courses[i].Get();
+        }
+    }
+    if (!held || offeredCount != courseMenu.ItemCount()) {
+        while (courseMenu.ItemCount() > 0) {
+            courseMenu.RemoveWidget(courseMenu.At(courseMenu.ItemCount() - 1));
+        }
         for (int32_t i = 0; i < courseCount; ++i) {
-            courseMenu.AddWidget(new WobbleIcon(game->courses[i].Get(), captionFont.Get(), Bind(itemCommand, i)));
+            if (offered(i)) {
+                courseMenu.AddWidget(new WobbleIcon(game->courses[i].Get(), captionFont.Get(), Bind(itemCommand, i)));
+            }
         }
     } else {
         for (int32_t i = courseMenu.ItemCount() - 1; i >= 0; --i) {
             if (WobbleIcon* icon = RecordIconAt(courseMenu, i)) {
-                icon->Refresh(captionFont.Get(), Bind(itemCommand, i));
+                const WobbleCourse* course = static_cast<const WobbleCourse*>(icon->Record());
+                icon->Refresh(captionFont.Get(), Bind(itemCommand, IndexOfCourse(game->courses, course)));
             }
         }
     }
-    courseMenu.ScrollTo(game ? static_cast<float>(game->currentCourse) : 0.0f, 2, false);
+    const int32_t current = game ? game->currentCourse : -1;
+    const WobbleData* currentRecord = current >= 0 && current < courseCount ? game->courses[current].Get() : nullptr;
+    int32_t scrolledTo = 0;
+    for (int32_t i = courseMenu.ItemCount() - 1; i >= 0; --i) {
+        const WobbleIcon* icon = RecordIconAt(courseMenu, i);
+        if (icon && icon->Record() == currentRecord) {
+            scrolledTo = i;
+        }
+    }
+    courseMenu.ScrollTo(static_cast<float>(scrolledTo), 2, false);
     ShowMenu(courseMenu);
     Fade = 0.0f;
     LogoShown = 1;

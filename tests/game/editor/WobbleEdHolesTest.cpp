@@ -760,6 +760,58 @@ TEST_F(HoleEditingTest, DeletingSeveralNodesIsOneStep) {
     EXPECT_NE(Kid("B"), nullptr);
 }
 
+TEST_F(HoleEditingTest, TwoNodesTappedAndDeletedByTheButtonOrKeyComeBackWithOneTapOfUndo) {
+    const Ref<OneFinger> screen = new OneFinger();
+    CurrentPointerDevice() = screen.Get();
+    OpenWithNodes(lagoon);
+    const auto tap = [&](int32_t px, int32_t py) {
+        EngineClock()->realTime += 1000;
+        screen->At(px, py);
+        ed->TouchDown(&screen->finger, 0, screen.Get());
+        EngineClock()->realTime += 50;
+        ed->TouchUp(&screen->finger, 0, screen.Get());
+        screen->down = false;
+    };
+    const auto tapButton = [&](RowMenu& row, const char* caption) {
+        for (int32_t i = 0; i < row.ItemCount(); ++i) {
+            const TextWidget<Icon>* button = dynamic_cast<const TextWidget<Icon>*>(row.At(i));
+            if (button && Text(button->GetCaption().Line1()) == caption) {
+                row.ScrollTo(static_cast<float>(i), 0, false);
+                row.Animate(EngineClock()->realTime, 0);
+                tap(row.At(i)->X(), row.Y());
+                return;
+            }
+        }
+        ADD_FAILURE() << "no " << caption;
+    };
+    for (const bool byKey : {false, true}) {
+        // The shift key held, as a course maker adds to a selection.
+        keyboard->SetHeld(KeyCode::kModifier, true);
+        for (const char* name : {"A", "B"}) {
+            view.target = Kid(name);
+            tap(500, 300);
+        }
+        keyboard->SetHeld(KeyCode::kModifier, false);
+        view.target = nullptr;
+        ASSERT_EQ(ed->Selection().Count(), 2) << byKey;
+        if (byKey) {
+            ed->KeyDown(KeyCode::kBackspace, 0);
+        } else {
+            tapButton(ed->SelectionRow(), "Delete");
+        }
+        EXPECT_EQ(Kid("A"), nullptr) << byKey;
+        EXPECT_EQ(Kid("B"), nullptr) << byKey;
+        EXPECT_EQ(Steps(ed->Undos()), 1) << byKey;
+
+        const Widget* undo = ed->UndoButton();
+        tap(undo->X(), undo->Y());
+        EXPECT_NE(Kid("A"), nullptr) << byKey;
+        EXPECT_NE(Kid("B"), nullptr) << byKey;
+        EXPECT_EQ(ed->Undos().UndoHead(), nullptr) << byKey;
+    }
+    CurrentPointerDevice() = pointer.Get();
+}
+
 TEST_F(HoleEditingTest, CharacterTemplateAndGoalSetTheHole) {
     Write(std::string(kRootTemplatesDir) + "Beach.cog", TemplateText({"Palm"}));
     LoadRootAndUser();

@@ -487,6 +487,35 @@ TEST_F(MenuCommandsTest, TheListsCentreTheirChoiceAndTheEditorListsShowBadgesAnd
     EXPECT_EQ(Items(overlay->HoleMenu()), (std::vector<std::string>{"New Stunt"}));
 }
 
+TEST_F(MenuCommandsTest, ACourseWithoutHolesIsOfferedOnlyByTheEditorsLists) {
+    RowMenu& courses = overlay->CourseMenu();
+    Ref<WobbleCourse> empty = CourseOf("Empty", 0, {});
+    SetCourses({beach, empty, cave});
+    const auto values = [&courses] {
+        std::vector<int32_t> shown;
+        for (int32_t i = 0; i < courses.ItemCount() && dynamic_cast<WobbleIcon*>(courses.At(i)); ++i) {
+            shown.push_back(courses.At(i)->Action().value);
+        }
+        return shown;
+    };
+    // Each list in turn, the player's twice so that the cached icons are
+    // seen to follow the list shown.
+    for (int pass = 0; pass < 2; ++pass) {
+        Press(5, -1);
+        EXPECT_EQ(Items(courses), (std::vector<std::string>{"Beach", "Cave", "Random"})) << pass;
+        EXPECT_EQ(values(), (std::vector<int32_t>{0, 2})) << pass;
+        Press(24, -1);
+        EXPECT_EQ(Items(courses), (std::vector<std::string>{"Beach", "Empty", "Cave", "New Course", "Copy Course",
+                                                            "Edit Info", "Delete Course"}))
+            << pass;
+        EXPECT_EQ(values(), (std::vector<int32_t>{0, 1, 2})) << pass;
+    }
+    // The player's choice opens the course the icon shows.
+    Press(5, -1);
+    Press(courses.At(1)->Action().id, courses.At(1)->Action().value);
+    EXPECT_EQ(CourseName(), "Cave");
+}
+
 TEST_F(MenuCommandsTest, TheStuntEditorListIsATitleScreenAfterThePauseThatEndsAPlayTest) {
     // Leaving the editor after a play test: the pause that stopped the test
     // left the interface in mode 6, and the exit shows the stunt list.

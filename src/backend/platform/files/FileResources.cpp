@@ -227,20 +227,24 @@ bool FileResources::ResolveResource(Resource& record, int32_t) {
     }
     const String component = Resource::LastComponent(name);
     const String folderPart = name.SubString(0, name.Length() - component.Length());
+    const bool writing = (record.mode & Resource::kWrite) != 0;
+    const bool confinedToFolders = !folderPart.IsEmpty() && (record.mode & (Resource::kWrite | Resource::kDelete));
     for (ModuleIterator it(record.kind, record.mode, record.module); !it.AtEnd(); it.Next()) {
         Module* module = it.Current();
         const String& folder = module->Folder(record.kind);
         if (!folder.IsEmpty()) {
-            if (FindEntry(folder, component, record, module)) {
+            // A file of the same last name outside the named folders is
+            // another resource: a write or delete must never land on it.
+            if (!confinedToFolders && FindEntry(folder, component, record, module)) {
                 return true;
             }
             if (!folderPart.IsEmpty() && FindEntry(folder + folderPart, component, record, module)) {
                 return true;
             }
         }
-        if ((record.mode & Resource::kWrite) && record.path.IsEmpty() && !record.kind->IsDefault()) {
+        if (writing && record.path.IsEmpty() && !record.kind->IsDefault()) {
             const String target = module->BasePath() + record.kind->GetName();
-            const String newPath = target + component;
+            const String newPath = target + folderPart + component;
             if (!LiesUnder(target, newPath)) {
                 continue;
             }
@@ -248,6 +252,9 @@ bool FileResources::ResolveResource(Resource& record, int32_t) {
             if (!usable && module->IsWritable() && CreateDirectories(target) == 0) {
                 module->SetFolder(record.kind, target);
                 usable = true;
+            }
+            if (usable && !folderPart.IsEmpty() && !IsDirectory(target + folderPart)) {
+                usable = module->IsWritable() && CreateDirectories(target + folderPart) == 0;
             }
             if (usable) {
                 record.path = newPath;

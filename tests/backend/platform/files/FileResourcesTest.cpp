@@ -120,6 +120,24 @@ TEST_F(FileResourcesTest, AWriteMakesTheMissingKindFolderWithMode0755) {
     EXPECT_EQ(shipped.path, Path(std::string(kUserObjects) + "Shipped"));
 }
 
+TEST_F(FileResourcesTest, AWriteOrDeleteOfANameWithFoldersStaysInThoseFolders) {
+    Write(std::string(kUserObjects) + "y.cog", "top");
+    LoadRootAndUser();
+    Resource made = Resolved(&ResourceKind::Objects, Resource::kWrite, "a.b/y.cog");
+    EXPECT_EQ(made.module, user.Get());
+    EXPECT_EQ(made.path, Path(std::string(kUserObjects) + "a.b/y.cog"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder + kUserObjects + "a.b"));
+    EXPECT_TRUE(Resolved(&ResourceKind::Objects, Resource::kDelete, "a.b/y").path.IsEmpty());
+
+    Write(std::string(kUserObjects) + "a.b/y.cog", "below");
+    EXPECT_EQ(Resolved(&ResourceKind::Objects, Resource::kWrite, "a.b/y").size, 5);
+    EXPECT_EQ(Resolved(&ResourceKind::Objects, Resource::kDelete, "a.b/y").size, 5);
+    // A name that climbs out of the kind's folder is refused.
+    LogCapture log;
+    EXPECT_TRUE(Resolved(&ResourceKind::Objects, Resource::kWrite, "a.b/../../y").path.IsEmpty());
+    EXPECT_EQ(log.Count("Refusing resource name"), 1);
+}
+
 TEST_F(FileResourcesTest, ListsFilesByPrefixAcrossModules) {
     for (const char* name : {"Hole1.cog", "Hole2.jug", "hole3.cog", "Course.cog", ".", "..", ".a", "..b", ".abc"}) {
         Write(std::string(kRootObjects) + name, "content");
@@ -160,6 +178,10 @@ TEST_F(FileResourcesTest, MakeUniqueNameCountsPastTakenNames) {
         {{"Other.cog"}, "Hole", "Hole"},
         {{"Castle.old.cog"}, "Castle", "Castle1"},
         {{"hole.cog", "Hole.cog"}, "Hole", "Hole1"},
+        // A name with folders keeps them and is counted among their files
+        // only.
+        {{"c.cog"}, "a.b/c", "a.b/c"},
+        {{"a.b/c.cog", "a.b/c1.cog"}, "a.b/c.cog", "a.b/c2"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(folder + kUserObjects);
