@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/Array.h"
 #include "core/BitField.h"
 #include "core/Console.h"
 #include "object/Connection.h"
@@ -20,6 +21,14 @@ namespace F = PropertyFlag;
 // Vectors and quaternions closer than this in every component count as equal
 // to the prototype's, so float noise does not make a copy write its values.
 constexpr double kTolerance = 5e-8;
+
+// The objects whose properties the innermost read pass has dumped. A file
+// with many elements an object lacks dumps the object once, not once for
+// each: a whole game's dump for every unknown element buried the log.
+struct ReadPass {
+    Array<const Object*> dumped;
+};
+ReadPass* currentPass = nullptr;
 
 bool IsIntegerType(int32_t type) {
     return type == T::kInteger || T::IsBit(type);
@@ -573,9 +582,14 @@ void Object::Serialise(ObjectStream* stream, Object* prototype, PropertyInfo* de
         return;
     }
     if (!stream->IsWriting()) {
+        // Objects read inside this pass have passes of their own.
+        ReadPass* const outer = currentPass;
+        ReadPass pass;
+        currentPass = &pass;
         for (String name = stream->NextElement(); !name.IsEmpty(); name = stream->NextElement()) {
             Read(name, stream);
         }
+        currentPass = outer;
         return;
     }
     PropertyInfo* info = description ? description : ClassDescription();
@@ -680,6 +694,11 @@ void Object::Read(const String& name, ObjectStream* stream) {
     }
     Log() << "--DBG-- " << Log().IndentText() << "Object::Read Unable to resolve Property " << name << " on Class "
           << GetClass()->name << EndLine;
-    DumpObject(this);
+    if (!currentPass || currentPass->dumped.Find(this) < 0) {
+        DumpObject(this);
+        if (currentPass) {
+            currentPass->dumped.Append(this);
+        }
+    }
     stream->SkipElement();
 }

@@ -1,5 +1,7 @@
 #include "persist/ReplacingFile.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +21,12 @@ int32_t temporaryCount = 0;
 std::string NativePath(const String& path) {
     const std::string text(path.Text() ? path.Text() : "", static_cast<size_t>(path.Length()));
     return text.find('\0') == std::string::npos ? text : std::string();
+}
+
+bool IsEmptyFile(const String& path) {
+    struct stat status = {};
+    const std::string native = NativePath(path);
+    return !native.empty() && stat(native.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0;
 }
 
 ReplacingFile::~ReplacingFile() {

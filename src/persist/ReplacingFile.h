@@ -9,6 +9,9 @@
 // buffer; empty for a path that holds a NUL, which names no file.
 std::string NativePath(const String& path);
 
+// True for a file at the path that exists and holds nothing.
+bool IsEmptyFile(const String& path);
+
 // A file written so that it replaces the file at its path only once it is
 // complete: the bytes go to a temporary file beside it, which Commit renames
 // over the old one. A write that fails, or that is dropped before Commit,

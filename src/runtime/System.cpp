@@ -307,13 +307,6 @@ std::string FileBytes(const String& path) {
     return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Length()));
 }
 
-// True for a file at the path that exists and holds nothing.
-bool IsEmptyFile(const String& path) {
-    struct stat status = {};
-    const std::string native = NativePath(path);
-    return !native.empty() && stat(native.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0;
-}
-
 }  // namespace
 
 void System::SaveObject(const String& name, Object* object) {

@@ -426,9 +426,9 @@ TEST_P(DamagedFileTest, RefusedWholeWithOneLineAndNoOtherProgressLost) {
                 errors.push_back(line);
             }
         }
-        // An empty course file is no course file to the scan.
-        const bool course = std::string(damage.path) == kStarCourse;
-        const size_t expected = course && (damaged == "<missing>" || damaged.empty()) ? 0u : 1u;
+        // The course list is made from the files there are: a course file
+        // gone is no refusal, an emptied one is.
+        const size_t expected = damaged == "<missing>" ? 0u : 1u;
         EXPECT_EQ(errors.size(), expected) << ::testing::PrintToString(errors);
     }
     EXPECT_FALSE(Exists("data/User/Games/.Tumblequince.cog.7.tmp"));

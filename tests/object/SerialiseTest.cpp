@@ -244,6 +244,7 @@ TEST(Serialise, ReadingResolvesPathsAndSkipsTheUnknown) {
     // reports the rest of the name.
     reader.Offer("Target.Bogus", {1});
     reader.Offer("Cell", {1, 2});
+    reader.Offer("Frob", {1});
 
     LogCapture log;
     g->Serialise(&reader, nullptr, nullptr);
@@ -253,11 +254,14 @@ TEST(Serialise, ReadingResolvesPathsAndSkipsTheUnknown) {
     EXPECT_EQ(g->cell[1], 2);
     ASSERT_EQ(g->kids.Count(), 1);
     EXPECT_EQ(g->kids[0].Get(), kid.Get());
-    EXPECT_EQ(reader.skipped, (Lines{"Position.x", "Matrix", "Target.Bogus"}));
+    EXPECT_EQ(reader.skipped, (Lines{"Position.x", "Matrix", "Target.Bogus", "Frob"}));
     EXPECT_EQ(log.Count("Unable to resolve Property .Bogus on Class Gadget"), 1);
     EXPECT_EQ(log.Count("--DBG-- Object::Read Unable to resolve Property Position.x on Class Gadget"), 1);
-    // The object's properties are dumped after the line.
+    EXPECT_EQ(log.Count("--DBG-- Object::Read Unable to resolve Property Frob on Class Gadget"), 1);
+    // The object's properties are dumped after its first such line only,
+    // the held object's after its own.
     EXPECT_EQ(log.Count("G.Gadget = Gadget {"), 1);
+    EXPECT_EQ(log.Count(".Gadget = Gadget {"), 2);
     EXPECT_EQ(log.Count("--DBG-- Not reading attribute Matrix of type 7"), 1);
 }
 

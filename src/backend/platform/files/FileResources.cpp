@@ -295,6 +295,10 @@ void FileResources::ListResources(Resource& request, Array<Resource>& list, bool
             const String path = folder + entry;
             const int32_t size = FileSize(path);
             if (size <= 0) {
+                // An emptied file is damage, not a file never made: say so.
+                if (IsEmptyFile(path)) {
+                    Log() << "**ERR** " << "ListResources skipping " << path << ": it is empty" << EndLine;
+                }
                 continue;
             }
             const String listedName = WithoutExtension(path.SubString(folder.Length(), -1));
