@@ -110,7 +110,7 @@ std::string HoleOf(const std::string& label) {
 
 // The stars the first run finds once the first course is complete, in
 // turn: the third opens the second course.
-const char* const kStarLabels[] = {"FirstFlight1-star", "FirstFlight8-star", "FirstFlight10-star"};
+const char* const kStarLabels[] = {"FirstFlight1-star", "FirstFlight8-star", "FirstFlight4-star"};
 
 std::string ModeList(const std::vector<int32_t>& modes) {
     std::string text;
@@ -185,6 +185,12 @@ public:
         }
         if (command == WobbleUI::kPlayHole || command == WobbleUI::kHoleList) {
             run.RevealInRow(command, value);
+        }
+        // A hole's world starts from the same generator state whichever way
+        // it is opened: what moves before play (a rope settling while the
+        // hole opens) draws from it too.
+        if (command == WobbleUI::kPlayHole || command == WobbleUI::kNext) {
+            RandomSeed = kHoleSeed;
         }
         const bool tapped = run.TapCommand(command, value);
         checks.Expect(tapped, "no button for " + what + " (mode " + std::to_string(run.UI().Mode()) + ")");
