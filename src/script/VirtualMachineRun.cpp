@@ -24,6 +24,14 @@ int32_t WrapAngle(int64_t a) {
     return static_cast<int32_t>(a);
 }
 
+// The stack slot an element operation's operand names: a global (operand 0
+// or more, below the globals' limit) or a local counted back from the
+// operation's first value u; false for an operand naming no slot below u.
+bool ArraySlot(int32_t o, intptr_t u, intptr_t g, intptr_t& i) {
+    i = o >= 0 ? o >> 2 : u + (o >> 2);
+    return !(o & 3) && static_cast<uintptr_t>(i) < static_cast<uintptr_t>(o >= 0 && g < u ? g : u);
+}
+
 }  // namespace
 
 #define SAVE() (ip = static_cast<int32_t>((pc - words) * 4), top = static_cast<int32_t>(t))
@@ -366,8 +374,8 @@ kPushElem4: {
     NEED(1);
     const intptr_t u = t - 1;
     const int32_t o = static_cast<int32_t>(*pc);
-    const intptr_t i = o >= 0 ? o >> 2 : u + (o >> 2);
-    if (!(o & 3) && static_cast<uintptr_t>(i) < static_cast<uintptr_t>(o >= 0 && g < u ? g : u)) {
+    intptr_t i = 0;
+    if (ArraySlot(o, u, g, i)) {
         if (const ByteBuffer* b = ScriptHandles::GetBuffer(s[i])) {
             const uint32_t index = s[u];
             if (index < static_cast<uint32_t>(b->Length()) / 4) {
@@ -385,8 +393,8 @@ kStoreElem4: {
     NEED(2);
     const intptr_t u = t - 2;
     const int32_t o = static_cast<int32_t>(*pc);
-    const intptr_t i = o >= 0 ? o >> 2 : u + (o >> 2);
-    if (!(o & 3) && static_cast<uintptr_t>(i) < static_cast<uintptr_t>(o >= 0 && g < u ? g : u)) {
+    intptr_t i = 0;
+    if (ArraySlot(o, u, g, i)) {
         if (ByteBuffer* b = ScriptHandles::GetBuffer(s[i])) {
             const uint32_t index = s[u + 1];
             const uint32_t length = static_cast<uint32_t>(b->Length());
