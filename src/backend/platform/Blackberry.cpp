@@ -30,6 +30,22 @@ const SDL_Event& AsEvent(const void* event) {
     return *static_cast<const SDL_Event*>(event);
 }
 
+// The System whose on-screen keyboard the keyboard device shows: the
+// platform's hook is a plain function.
+Blackberry* keyboardOwner = nullptr;
+
+void ShowScreenKeyboard(bool show) {
+    if (!keyboardOwner) {
+        return;
+    }
+    VirtualKeyboard& shown = keyboardOwner->ScreenKeyboard();
+    if (show) {
+        shown.Show();
+    } else {
+        shown.Hide();
+    }
+}
+
 }  // namespace
 
 Blackberry::Blackberry(const String& runtimeDirectory, const String& logDirectory)
@@ -43,6 +59,8 @@ Blackberry::Blackberry(const String& runtimeDirectory, const String& logDirector
     CurrentPointerDevice() = &touch;
     AddDevice(&keyboard);
     CurrentKeyboardDevice() = &keyboard;
+    keyboardOwner = this;
+    formerHook = BBKeyboard::SetVirtualKeyboardHook(&ShowScreenKeyboard);
     lastUpdate = Microseconds();
 }
 
@@ -54,6 +72,10 @@ Blackberry::~Blackberry() {
     }
     if (CurrentKeyboardDevice() == &keyboard) {
         CurrentKeyboardDevice() = nullptr;
+    }
+    if (keyboardOwner == this) {
+        keyboardOwner = nullptr;
+        BBKeyboard::SetVirtualKeyboardHook(formerHook);
     }
     devices.Clear();
     if (context) {
@@ -318,6 +340,11 @@ bool Blackberry::QuitRequested() {
 bool Blackberry::Draw(bool fireRender) {
     if (fireRender) {
         FireRender();
+        if (context && screenKeyboard.IsVisible()) {
+            // Over everything the frame drew, as the tablet's own keyboard.
+            SetViewport(&ScreenViewport());
+            ScreenKeyboard().Draw(*this);
+        }
     }
     if (window) {
         SDL_GL_SwapWindow(AsWindow(window));
@@ -548,7 +575,7 @@ void Blackberry::HandleKey(const void* raw) {
     }
     if (symbol == SDLK_ESCAPE) {
         // Escape stands in for the user closing the on-screen keyboard.
-        keyboard.KeyboardHidden();
+        screenKeyboard.Dismiss();
         return;
     }
     const int32_t offered = OfferedKey(symbol, key.keysym.mod);
@@ -590,7 +617,7 @@ void Blackberry::HandlePointer(const void* raw) {
         touchEvent.x = toDrawable(event.button.x, width, drawableWidth);
         touchEvent.y = toDrawable(event.button.y, height, drawableHeight);
     }
-    touch.Handle(touchEvent);
+    OfferTouch(touchEvent);
 }
 
 void Blackberry::HandleFinger(const void* raw) {
@@ -630,7 +657,33 @@ void Blackberry::HandleFinger(const void* raw) {
     if (finger.type == SDL_FINGERUP) {
         fingerUsed[slot] = false;
     }
-    touch.Handle(touchEvent);
+    OfferTouch(touchEvent);
+}
+
+VirtualKeyboard& Blackberry::ScreenKeyboard() {
+    screenKeyboard.Fit(ScreenWidth(), ScreenHeight());
+    return screenKeyboard;
+}
+
+void Blackberry::OfferTouch(const TouchEvent& event) {
+    VirtualKeyboard& onScreen = ScreenKeyboard();
+    bool taken = false;
+    switch (event.kind) {
+        case TouchEvent::kPress:
+            taken = onScreen.Press(event.id, event.x, event.y);
+            break;
+        case TouchEvent::kMove:
+            taken = onScreen.Move(event.id, event.x, event.y);
+            break;
+        case TouchEvent::kRelease:
+            taken = onScreen.Release(event.id, event.x, event.y);
+            break;
+        default:
+            break;
+    }
+    if (!taken) {
+        touch.Handle(event);
+    }
 }
 
 void Blackberry::SetViewport(Viewport* target) {

@@ -6,6 +6,7 @@
 #include "backend/platform/BBKeyboard.h"
 #include "backend/platform/BBSound.h"
 #include "backend/platform/BBTouch.h"
+#include "backend/platform/VirtualKeyboard.h"
 #include "backend/platform/files/FileResources.h"
 #include "core/String.h"
 
@@ -25,6 +26,11 @@ protected:
 // (made through SDL's EGL path), the frame loop that drains the window's
 // events, ticks the game and draws, the touch, keyboard and sound devices as
 // members, and the module folders and files below the runtime folder.
+//
+// The tablet's on-screen keyboard is one the platform draws itself over each
+// frame (VirtualKeyboard), shown and hidden through the keyboard device's
+// hook; the touches that land on it are its own and never reach the touch
+// device.
 //
 // The window stands in for the tablet's screen: there are no rotation events,
 // but the orientation policy stays, a 90 or 270 degree angle swapping the
@@ -155,6 +161,11 @@ public:
 
     BBTouch& TouchDevice() { return touch; }
     BBKeyboard& KeyboardDevice() { return keyboard; }
+    // The on-screen keyboard, laid out for the screen as it is now.
+    VirtualKeyboard& ScreenKeyboard();
+    // A touch of the window: the on-screen keyboard's when it takes it,
+    // else the touch device's.
+    void OfferTouch(const TouchEvent& event);
     bool HasWindow() const { return window != nullptr; }
     bool HasContext() const { return context != nullptr; }
 
@@ -178,6 +189,9 @@ private:
     BBTouch touch;
     BBSound sound;
     BBKeyboard keyboard;
+    // Shown and hidden through the keyboard device's platform hook.
+    VirtualKeyboard screenKeyboard{keyboard};
+    BBKeyboard::VirtualKeyboardHook formerHook = nullptr;
     // SDL_Window and SDL_GLContext: SDL stays in the source file.
     void* window = nullptr;
     void* context = nullptr;

@@ -368,6 +368,9 @@ private:
     // The hole index moved by the step, with the course wrap; the index
     // and the course changed in the game.
     int32_t MoveHoleIndex(int32_t step, bool wrap);
+    // The first course with holes from the list's index on, stepping in the
+    // direction (1 or -1) round the list; null when none has any.
+    WobbleCourse* CourseWithHoles(int32_t from, int32_t direction) const;
     // Played records that are about to go become the empty record.
     void ForgetPlayedRecord(const HoleInfo* gone);
     // Whether a record of the course list other than the skipped one (or

@@ -272,6 +272,17 @@ bool WobbleUI::PerformEditorCommand(int32_t command, int32_t value) {
     }
 }
 
+WobbleCourse* WobbleUI::CourseWithHoles(int32_t from, int32_t direction) const {
+    const int32_t n = game->courses.Count();
+    for (int32_t i = 0, c = from; i < n; ++i, c = (c + direction + n) % n) {
+        WobbleCourse* course = game->courses[c].Get();
+        if (course && !course->holes.IsEmpty()) {
+            return course;
+        }
+    }
+    return nullptr;
+}
+
 int32_t WobbleUI::MoveHoleIndex(int32_t step, bool wrap) {
     int32_t index = game->holeIndex + step;
     const WobbleCourse* course = game->course.Get();
@@ -279,11 +290,14 @@ int32_t WobbleUI::MoveHoleIndex(int32_t step, bool wrap) {
     if (wrap && course && n > 0) {
         const int32_t c = IndexOfCourse(game->courses, course);
         WobbleCourse* other = nullptr;
+        // A course without holes has nothing to play, and the player's list
+        // does not offer it: the step goes on to the next one that has some,
+        // coming back to this course after a round of empty ones.
         if (index < 0) {
-            other = game->courses[c < 1 ? n - 1 : c - 1].Get();
+            other = CourseWithHoles(c < 1 ? n - 1 : c - 1, -1);
             index = other ? other->holes.Count() - 1 : index;
         } else if (index >= course->holes.Count()) {
-            other = game->courses[c + 1 >= n ? 0 : c + 1].Get();
+            other = CourseWithHoles(c + 1 >= n ? 0 : c + 1, 1);
             index = other ? 0 : index;
         }
         if (other) {

@@ -580,6 +580,44 @@ TEST_F(MenuCommandsTest, SteppingWrapsAcrossCoursesAndLeavesForTheListsAtTheEnd)
     }
 }
 
+TEST_F(MenuCommandsTest, SteppingAcrossCoursesPassesOverCoursesWithoutHoles) {
+    Ref<WobbleCourse> empty = CourseOf("Empty", 0, {});
+    Ref<WobbleCourse> bare = CourseOf("Bare", 0, {});
+    SetCourses({empty, beach, bare, cave, dune});
+    game->course = beach;
+    // Past the last hole of Beach: over Bare to Cave's first.
+    game->holeIndex = 2;
+    overlay->SetMode(5);
+    overlay->StepHole(1, true);
+    EXPECT_EQ(CourseName(), "Cave");
+    EXPECT_EQ(game->holeIndex, 0);
+    EXPECT_EQ(game->holeRecord, cave->holes[0]);
+    // Back from Cave's first: over Bare to Beach's last; back from Beach's
+    // first: over Empty, round the list, to Dune's last.
+    overlay->SetMode(5);
+    overlay->StepHole(-1, true);
+    EXPECT_EQ(CourseName(), "Beach");
+    EXPECT_EQ(game->holeIndex, 2);
+    game->holeIndex = 0;
+    overlay->SetMode(5);
+    overlay->StepHole(-1, true);
+    EXPECT_EQ(CourseName(), "Dune");
+    EXPECT_EQ(game->holeRecord, dune->holes[1]);
+    // On from Dune's last: round the list, over Empty, to Beach's first.
+    overlay->SetMode(5);
+    overlay->StepHole(1, true);
+    EXPECT_EQ(CourseName(), "Beach");
+    EXPECT_EQ(game->holeRecord, beach->holes[0]);
+    // With no other course holding holes the step comes round to its own.
+    SetCourses({empty, beach, bare});
+    game->course = beach;
+    game->holeIndex = 0;
+    overlay->SetMode(5);
+    overlay->StepHole(-1, true);
+    EXPECT_EQ(CourseName(), "Beach");
+    EXPECT_EQ(game->holeRecord, beach->holes[2]);
+}
+
 class DeletionTest : public MenuCommandsTest {
 protected:
     void SetUp() override {

@@ -1,7 +1,5 @@
 #include "EditorVisit.h"
 
-#include <SDL2/SDL.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -149,9 +147,12 @@ bool EditorVisit::EnterBuildCode() {
     if (!open) {
         return false;
     }
-    run.TypeText("Kix");
-    checks.Expect(code.Code() == "Kix", "editor: the code line holds \"" + Plain(code.Code()) + "\", not \"Kix\"");
-    run.PressKey(SDLK_RETURN);
+    const bool typed = TapKeys("Kix", VirtualKeyboard::kEnterKey, "code-keys");
+    checks.Expect(code.Code() == "Kix" || !typed,
+                  "editor: the code line holds \"" + Plain(code.Code()) + "\", not \"Kix\"");
+    if (!typed) {
+        return false;
+    }
     checks.Expect(!run.System().KeyboardDevice().IsShown(), "editor: the keyboard stayed after the code");
     checks.Expect(Game().build == 1, "editor: \"Kix\" did not switch the Build setting on");
     const bool built = WaitFor([&] { return ui.Mode() == WobbleUI::kTitle && run.FindCommand(WobbleUI::kCourseEditor); },
@@ -159,6 +160,39 @@ bool EditorVisit::EnterBuildCode() {
     checks.Expect(built, "editor: no \"Build\" in the main menu after the code (mode " + std::to_string(ui.Mode()) +
                              ")");
     return built;
+}
+
+bool EditorVisit::TapKeys(const std::string& text, int32_t endKey, const std::string& screenshot) {
+    VirtualKeyboard& keys = run.System().ScreenKeyboard();
+    checks.Expect(keys.IsVisible(), "editor: no on-screen keyboard for " + screenshot);
+    if (!keys.IsVisible()) {
+        return false;
+    }
+    const auto tap = [&](int32_t code) {
+        const VirtualKeyboard::Key* key = keys.FindKey(code);
+        checks.Expect(key != nullptr, "editor: the on-screen keyboard has no key " + std::to_string(code));
+        if (key) {
+            run.Tap(key->x + key->width / 2, key->y + key->height / 2);
+        }
+        return key != nullptr;
+    };
+    for (const char c : text) {
+        if (((c >= 'A' && c <= 'Z') && !tap(VirtualKeyboard::kShiftKey)) || !tap(c)) {
+            return false;
+        }
+    }
+    // Drawn over everything: the key's own colour just inside its corner.
+    Screen screen;
+    const VirtualKeyboard::Key* key = keys.FindKey('q');
+    if (key && TakeScreen(run, checks, screenshot, screen)) {
+        const uint8_t* pixel = &screen.rgba[4 * (static_cast<size_t>(key->y + 3) * screen.width + key->x + 3)];
+        const uint32_t colour = VirtualKeyboard::kKeyColour;
+        const bool drawn = std::abs(pixel[0] - static_cast<int32_t>(colour >> 24)) < 8 &&
+                           std::abs(pixel[1] - static_cast<int32_t>((colour >> 16) & 0xFF)) < 8 &&
+                           std::abs(pixel[2] - static_cast<int32_t>((colour >> 8) & 0xFF)) < 8;
+        checks.Expect(drawn, "editor: the on-screen keyboard is not drawn for " + screenshot);
+    }
+    return tap(endKey);
 }
 
 std::string EditorVisit::Progress() const {
@@ -586,8 +620,12 @@ bool EditorVisit::SaveAs() {
     run.Passes(10);
     checks.Expect(editor.Mode() == WobbleEd::kRecordEditor, "editor: \"Save As\" opened no name entry (mode " +
                                                                 std::to_string(editor.Mode()) + ")");
-    run.TypeText(kCopyName);
-    run.PressKey(SDLK_RETURN);
+    // Ended by the keyboard's own Hide, the user's dismissal, as Enter would.
+    if (!TapKeys(kCopyName, VirtualKeyboard::kHideKey, "save-as-keys")) {
+        return false;
+    }
+    checks.Expect(!run.System().ScreenKeyboard().IsVisible(),
+                  "editor: the on-screen keyboard stayed after \"Save As\"");
     const bool named = WaitFor([&] { return editor.Mode() == WobbleEd::kMenu; }, 60);
     checks.Expect(named, "editor: the name entry did not return to the menu (mode " + std::to_string(editor.Mode()) +
                              ")");

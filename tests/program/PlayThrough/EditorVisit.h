@@ -50,6 +50,11 @@ private:
     bool BackToTitle();
     bool ProgressKept();
 
+    // Types the text on the on-screen keyboard as a finger does (Shift
+    // before a capital), checks the keyboard drawn over the frame, then taps
+    // the key that ends the entry; false, checked, when the keyboard does
+    // not show or lacks a key. The frame goes to the screenshot of the name.
+    bool TapKeys(const std::string& text, int32_t endKey, const std::string& screenshot);
     // Taps the editor's command's button; false, checked, when none shows.
     bool EditorCommand(int32_t command, const char* what);
     // The editor in the mode, through its mode button when needed.
