@@ -12,7 +12,10 @@ class Physics;
 // everything has come to rest.
 class WobbleSolver : public L2dSolver {
 public:
-    WobbleSolver() = default;
+    // Twice the engine's sweeps: a hole's ropes are chains of up to a few
+    // dozen joints whose light upper links carry the whole weight below, and
+    // twenty sweeps from rest leave each link a few percent long.
+    WobbleSolver() { iterationLimit = kIterationLimit; }
     // Every setting and list of the solver; the body list is shared.
     WobbleSolver(const WobbleSolver& other);
     ~WobbleSolver() override;
@@ -38,6 +41,8 @@ public:
     // friction rows together (RowPairSolve); off, the engine's row-by-row
     // solve of the same rows.
     bool pairedRows = true;
+
+    static constexpr int32_t kIterationLimit = 40;
 
 protected:
     void SolveConstraints(Array<Physics*>& bodies, Array<Constraint*>& constraints, float seconds) override;

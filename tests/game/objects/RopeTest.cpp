@@ -122,13 +122,12 @@ TEST_F(RopeTest, AStartedRopeHangsAtItsBuiltLength) {
         }
         CurrentPhysicsWorld()->Step(0.016f);
     }
-    // Each link stays near its length: twenty sweeps over a chain whose
-    // segments grow heavier downwards leave a few percent (the joints once
-    // anchored each bone at its place in the whole skeleton, and the chain
-    // ran out to many times its length).
+    // Each link holds its length (the joints once anchored each bone at its
+    // place in the whole skeleton, and the chain ran out to many times its
+    // length; twenty sweeps left the light upper links a few percent long).
     for (int32_t j = 2; j < 12; ++j) {
         const Vector gap = chain.GetBone(j)->WorldPosition() - chain.GetBone(j - 1)->WorldPosition();
-        EXPECT_NEAR(std::sqrt(gap.LengthSquared()), kSpacing, 0.05f * kSpacing) << j;
+        EXPECT_NEAR(std::sqrt(gap.LengthSquared()), kSpacing, 0.02f * kSpacing) << j;
     }
     const Vector end = chain.GetBone(11)->WorldPosition();
     EXPECT_NEAR(end.x, 0.0f, 1e-4f);

@@ -93,6 +93,10 @@ TEST_F(RowPairSolveTest, APileEndsWhereTheRowByRowSolveLeavesIt) {
     for (const bool paired : {false, true}) {
         SCOPED_TRACE(paired);
         Restart(paired);
+        // The two solves part by the order of their sums, and a pile of
+        // boxes magnifies that: the bound holds at the engine's twenty
+        // sweeps, not at every count.
+        solver->iterationLimit = 20;
         BuildPile();
         for (int i = 0; i < 300; ++i) {
             Tick(kStep);
