@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -211,6 +212,15 @@ protected:
                     game->tutorials.Append(course->holes[i]->tutorial);
                 }
             }
+        }
+    }
+
+    // The player's pull held over the frames a drag takes: the arm turns to
+    // it and the band draws the character back.
+    void Pull(const Vector2& pull) {
+        game->tee->Aim(pull);
+        for (int frame = 0; frame < 10; ++frame) {
+            platform->Frame(16);
         }
     }
 
@@ -611,7 +621,7 @@ TEST_F(CourseContent, ACharacterDroppedOrLaunchedUpFromTheTeeComesToRestOnTheGro
     // and from launches straight up at half and at full pull.
     ReadyToPlay();
     const float radius = 0.5f;  // the character's "Body"
-    const float sunk = 0.1f;    // what a step may press it into the ground
+    const float sunk = 0.1f;    // where it may rest pressed into the ground
     for (const float pull : {0.0f, 1.0f, 2.0f}) {
         SCOPED_TRACE(pull);
         ForEachHole([&](const WobbleCourse&, Hole* hole) {
@@ -624,23 +634,32 @@ TEST_F(CourseContent, ACharacterDroppedOrLaunchedUpFromTheTeeComesToRestOnTheGro
             if (pull == 0.0f) {
                 game->tee->Unload();
             } else {
-                game->tee->Aim({0.0f, -pull});
+                Pull({0.0f, -pull});
                 ASSERT_TRUE(game->tee->Launch());
             }
-            float lowest = character->WorldPosition().y;
-            float highest = lowest;
-            for (int frame = 0; frame < 300; ++frame) {
+            // Drawn back it may sink into the ground: what counts is where it
+            // flies once free.
+            float lowest = std::numeric_limits<float>::infinity();
+            float highest = -lowest;
+            // A full pull's flight up and down takes some four seconds.
+            for (int frame = 0; frame < 600; ++frame) {
                 platform->Frame(16);
-                const float y = character->WorldPosition().y;
-                lowest = std::min(lowest, y);
-                highest = std::max(highest, y);
+                if (game->tee->State() == Tee::kEmpty) {
+                    const float y = character->WorldPosition().y;
+                    lowest = std::min(lowest, y);
+                    highest = std::max(highest, y);
+                }
             }
             EXPECT_EQ(game->tee->State(), Tee::kEmpty);
             EXPECT_EQ(character->GetParent(), hole);
             if (pull > 0.0f) {
                 EXPECT_GT(highest, ground + 2.0f * pull);
             }
-            EXPECT_GE(lowest, ground + radius - sunk);
+            // It comes down as fast as it went up; a step at that speed may
+            // carry it into the ground by that step's travel before the
+            // contact pushes it out, never through.
+            const float landingStep = Tee::kLaunchSpeed * pull * 0.016f;
+            EXPECT_GE(lowest, ground + radius - std::max(sunk, landingStep));
             const Vector at = character->WorldPosition();
             EXPECT_NEAR(at.y, ground + radius, sunk);
             EXPECT_NEAR(at.x, tee.x, 0.5f);
@@ -662,7 +681,7 @@ TEST_F(CourseContent, ACharacterLaunchedGentlyForwardTumblesToRestOnTheGround) {
     const Vector tee = game->tee->WorldPosition();
     float ground = 0.0f;
     ASSERT_TRUE(GroundUnderTee(hole, game->tee.Get(), ground));
-    game->tee->Aim({-0.3f, -0.3f});
+    Pull({-0.3f, -0.3f});
     ASSERT_TRUE(game->tee->Launch());
     for (int frame = 0; frame < 480; ++frame) {
         platform->Frame(16);
@@ -763,7 +782,7 @@ TEST_F(CourseContent, TheTeeDrivesALaunchedCharacterOutAlongItsArm) {
     for (int frame = 0; frame < 30; ++frame) {
         platform->Frame(16);
     }
-    game->tee->Aim({-1.0f, -0.5f});
+    Pull({-1.0f, -0.5f});
     ASSERT_TRUE(game->tee->Launch());
     const Vector before = game->Character()->WorldPosition();
     for (int frame = 0; frame < 30 && game->tee->State() != Tee::kEmpty; ++frame) {
@@ -776,6 +795,51 @@ TEST_F(CourseContent, TheTeeDrivesALaunchedCharacterOutAlongItsArm) {
     // Pulled back and down, it flies forward and up.
     EXPECT_GT(after.x, before.x + 0.1f);
     EXPECT_GT(after.y, before.y + 0.1f);
+}
+
+TEST_F(CourseContent, TheCharacterRestsInTheTeesCupIsDrawnBackWithThePullAndLeavesFromIt) {
+    // The cup is the arm's "Anchor" bone, at the pivot, the launch point, at
+    // rest: the band draws it back along the pull, the whole character with
+    // it, and the launch drives the character out from there through the
+    // launch point at the pull's full speed.
+    ReadyToPlay();
+    game->PlayHole(Course(0).holes[0], true);
+    Tee* tee = game->tee.Get();
+    ASSERT_TRUE(tee && tee->anchor);
+    ASSERT_EQ(tee->State(), Tee::kLoaded);
+    WobbleTot* character = game->Character();
+    ASSERT_TRUE(character && character->physics);
+    Vector launchPoint = ZeroVector;
+    tee->WorldMatrix().Transform(tee->pivotRest, launchPoint);
+    const auto expectSeatedAt = [&](const Vector& cup) {
+        EXPECT_LT((tee->anchor->WorldPosition() - cup).LengthSquared(), 1e-6f);
+        EXPECT_LT((character->WorldPosition() - cup).LengthSquared(), 1e-6f);
+    };
+    for (int frame = 0; frame < 30; ++frame) {
+        platform->Frame(16);
+    }
+    {
+        SCOPED_TRACE("at rest");
+        expectSeatedAt(launchPoint);
+    }
+    const Vector2 pull = {0.6f, -0.6f};
+    Pull(pull);
+    const float band = game->fullExtension / game->maxPower;
+    const Vector drawn = launchPoint + Vector{pull.x, pull.y, 0.0f} * band;
+    {
+        SCOPED_TRACE("pulled");
+        expectSeatedAt(drawn);
+    }
+    ASSERT_TRUE(tee->Launch());
+    EXPECT_LT((character->WorldPosition() - drawn).LengthSquared(), 1e-6f);
+    for (int frame = 0; frame < 30 && tee->State() != Tee::kEmpty; ++frame) {
+        platform->Frame(16);
+    }
+    ASSERT_EQ(tee->State(), Tee::kEmpty);
+    // Let go just past the launch point, at the pull's full speed.
+    const Vector speed = Vector{pull.x, pull.y, 0.0f} * -Tee::kLaunchSpeed;
+    EXPECT_LT((character->WorldPosition() - launchPoint).LengthSquared(), 0.2f * 0.2f);
+    EXPECT_LT((character->physics->velocity - speed).LengthSquared(), 0.5f * 0.5f);
 }
 
 TEST_F(CourseContent, TheRopeSwingsTheCharacterItCatchesWithinItsLengthOfItsAnchor) {

@@ -278,23 +278,60 @@ void Tee::Unload() {
 }
 
 void Tee::PoseLoaded() {
-    if (stretch <= kMinStretch) {
-        // At rest the arm keeps the pose its animation gives.
-        ik.armAngle = ik.PivotAngle();
-        return;
-    }
-    const Angle target = static_cast<Angle>(aimAngle + kHalfTurn);
-    const int32_t d = static_cast<Angle>(target - ik.armAngle);
-    if (d <= kArmStep && d >= -kArmStep) {
-        ik.armAngle = target;
-    } else {
-        ik.armAngle = static_cast<Angle>(ik.armAngle + (d > 0 ? kArmStep : -kArmStep));
-    }
-    ik.TurnPivot(ik.armAngle);
+    // The band runs from the cup at the pivot back towards the pull, also
+    // below the least pull: at rest the character sits in the cup, not
+    // where the empty launcher left the band.
     if (ik.ikAnchor) {
         const float fullExtension = game ? game->fullExtension : kFullExtension;
         const float maxPower = game ? game->maxPower : kMaxPower;
         ik.ikAnchor->position.y = -(fullExtension / maxPower) * std::min(stretch, maxPower);
+    }
+    if (stretch <= kMinStretch) {
+        // At rest the arm keeps the pose its animation gives.
+        ik.armAngle = ik.PivotAngle();
+    } else {
+        const Angle target = static_cast<Angle>(aimAngle + kHalfTurn);
+        const int32_t d = static_cast<Angle>(target - ik.armAngle);
+        if (d <= kArmStep && d >= -kArmStep) {
+            ik.armAngle = target;
+        } else {
+            ik.armAngle = static_cast<Angle>(ik.armAngle + (d > 0 ? kArmStep : -kArmStep));
+        }
+        ik.TurnPivot(ik.armAngle);
+    }
+    SeatCharacter();
+}
+
+void Tee::SeatCharacter() {
+    // The bone only asks the immovable bodies under it to follow, which
+    // they never do: the character in the cup is moved with the band, every
+    // body of it by the same step, so it is drawn back with the pull and the
+    // launch drives it out from there.
+    WobbleTot* seated = character.Get();
+    if (!ik.pivot || !ik.ikAnchor || !seated || seated->GetParent() != ik.ikAnchor) {
+        return;
+    }
+    ik.pivot->PoseChildren();
+    ik.ikAnchor->MakeWorldCurrent();
+    const Vector shift = ik.ikAnchor->world.matrix.Row(3) - seated->WorldPosition();
+    if (shift.LengthSquared() == 0.0f) {
+        return;
+    }
+    bool rootMoved = false;
+    for (Physics* body : seated->bodies) {
+        Node* node = body ? body->owner : nullptr;
+        if (!node) {
+            continue;
+        }
+        node->world.matrix.SetRow(3, node->world.matrix.Row(3) + shift);
+        node->local.m[15] = 0.0f;
+        node->world.inverse.m[15] = 0.0f;
+        // As the load tells it: the jump, and no motion left to make.
+        body->TransformChanged(node, 0);
+        rootMoved = rootMoved || node == seated;
+    }
+    if (!rootMoved) {
+        seated->RecomputeWorld();
     }
 }
 

@@ -128,6 +128,8 @@ protected:
     void PoseLoaded();
     void DriveLaunched();
     void PoseEmpty();
+    // The seated character placed where the band holds it now.
+    void SeatCharacter();
     // The character flies free: flat on the plane, colliding and falling
     // again, spun by the aim, and the shot under way.
     void ReleaseCharacter();

@@ -545,12 +545,20 @@ private:
     // The hole opened again after an attempt that ended in the mode (0:
     // none), into play as the run takes it.
     void Reopen(const std::string& label, int32_t mode) {
+        // From the generator state the run opens the hole with, as Command
+        // does: the rope settles while the hole opens.
+        RandomSeed = kHoleSeed;
         if (mode != 0) {
             run.TapCommand(WobbleUI::kReplay);
         } else {
             run.Game().PlayHole(run.Game().holeRecord, true);
         }
-        ReachPlay(label);
+        // As the run takes it: the screens it takes at some holes let passes
+        // go by before the shot, and a drag short of full power flies
+        // otherwise after them.
+        if (ReachPlay(label)) {
+            SceneScreens(label);
+        }
     }
 
     ProgramRun& run;
