@@ -6,9 +6,9 @@
 
 namespace {
 
-// A game time just past the repeat window, so the next press starts a count.
+// A real time just past the repeat window, so the next press starts a count.
 int32_t LongAgo() {
-    return EngineClock()->Time - (BBTouch::kRepeatTime + 1);
+    return EngineClock()->realTime - (BBTouch::kRepeatTime + 1);
 }
 
 int32_t Distance(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
@@ -17,7 +17,7 @@ int32_t Distance(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
 
 }  // namespace
 
-BBTouch::BBTouch() : lastTapTime(EngineClock()->Time) {}
+BBTouch::BBTouch() : lastTapTime(EngineClock()->realTime) {}
 
 BBTouch::~BBTouch() {
     touches.Clear();
@@ -44,7 +44,10 @@ void BBTouch::Handle(const TouchEvent& event) {
 }
 
 void BBTouch::CountTap(int32_t index, int32_t atX, int32_t atY) {
-    const int32_t now = EngineClock()->Time;
+    // A repeat is quick in the player's time: game time stands still while
+    // the game is paused or edited, where every near tap would otherwise
+    // count on from the last, however long ago it was.
+    const int32_t now = EngineClock()->realTime;
     if (index == 0) {
         const bool quick = now - lastTapTime <= kRepeatTime;
         const bool near = Distance(atX, atY, lastTapX, lastTapY) <= kRepeatDistance;

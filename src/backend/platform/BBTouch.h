@@ -31,8 +31,8 @@ struct FingerTouch : TouchPoint {
 // and the first finger into the pointer. It reports the TouchScreen class.
 class BBTouch : public TouchScreen {
 public:
-    // Presses at most this far apart in game time, and this near in the sum
-    // of the axis distances, count as repeated taps.
+    // Presses at most this far apart in the clock's real time, and this
+    // near in the sum of the axis distances, count as repeated taps.
     static constexpr int32_t kRepeatTime = 400;
     static constexpr int32_t kRepeatDistance = 160;
     // The first finger drags once it strays further than this.

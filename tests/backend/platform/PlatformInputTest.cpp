@@ -34,9 +34,11 @@ protected:
     void Press(intptr_t id, int32_t x, int32_t y) { touch->Handle({TouchEvent::kPress, x, y, id}); }
     void MoveTo(intptr_t id, int32_t x, int32_t y) { touch->Handle({TouchEvent::kMove, x, y, id}); }
     void Release(intptr_t id) { touch->Handle({TouchEvent::kRelease, 0, 0, id}); }
-    // A tap of the first finger after some game time; answers its tap count.
-    int32_t TapAfter(int32_t milliseconds, int32_t x, int32_t y) {
-        EngineClock()->Time += milliseconds;
+    // A tap of the first finger after some time, passed in game time too
+    // unless the game is paused; answers its tap count.
+    int32_t TapAfter(int32_t milliseconds, int32_t x, int32_t y, bool paused = false) {
+        EngineClock()->Time += paused ? 0 : milliseconds;
+        EngineClock()->realTime += milliseconds;
         Press(1, x, y);
         const int32_t taps = touch->Touch(0)->taps;
         Release(1);
@@ -62,9 +64,18 @@ TEST_F(PlatformTouch, QuickNearTapsCountUpAndSlowOrFarOnesStartAgain) {
     EXPECT_EQ(TapAfter(400, 200 + 80, 361 + 80), 2);
 }
 
+TEST_F(PlatformTouch, TapsAreCountedInThePlayersTimeAlsoWhileTheGameStandsStill) {
+    // Paused or in the editor, game time stands: a tap a second after the
+    // last one near it is a tap of its own, not the second of a double tap.
+    EXPECT_EQ(TapAfter(1000, 100, 100, true), 1);
+    EXPECT_EQ(TapAfter(1000, 110, 100, true), 1);
+    EXPECT_EQ(TapAfter(300, 110, 100, true), 2);
+}
+
 TEST_F(PlatformTouch, ASecondFingerAndADragEachEndTheCount) {
     EXPECT_EQ(TapAfter(1000, 100, 100), 1);
     EngineClock()->Time += 50;
+    EngineClock()->realTime += 50;
     Press(1, 100, 100);
     EXPECT_EQ(touch->Touch(0)->taps, 2);
     Press(2, 300, 300);

@@ -39,7 +39,7 @@ constexpr const char* kCopyName = "My Hop";
 // The play-through's seed at a hole's opening, and the first hole's drag up
 // to its star (as the scripts hold it).
 constexpr uint32_t kHoleSeed = 20261215u;
-constexpr int32_t kStarShot[2] = {98, 139};
+constexpr int32_t kStarShot[2] = {49, 49};
 
 std::string Said(const Vector& at) {
     std::ostringstream text;
