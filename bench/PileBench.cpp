@@ -141,7 +141,7 @@ void RunEngine(benchmark::State& state) {
         RandomSeed = 12345u;
         Ref<L2dSolver> solver = new L2dSolver();
         solver->SetGravity({0.0f, kGravity, 0.0f});
-        solver->iterationLimit = 20;
+        solver->iterationLimit = L2dSolver::kDefaultIterationLimit;
         // Contacts multiply the two substances' frictions.
         Ref<Substance> material = new Substance();
         material->friction = std::sqrt(kFriction);

@@ -123,7 +123,7 @@ void RunEngine(benchmark::State& state, const Scene& scene) {
         state.PauseTiming();
         Ref<CountingSolver> solver = new CountingSolver();
         solver->SetGravity({0.0f, -7.5f, 0.0f});
-        solver->iterationLimit = 20;
+        solver->iterationLimit = L2dSolver::kDefaultIterationLimit;
         Ref<Substance> grip = new Substance();
         grip->friction = 1.0f;
         Ref<ListContainer> world = new ListContainer();

@@ -79,7 +79,9 @@ public:
     // the bodies and their lists.
     void UpdateTemporalConstraints();
 
-    int32_t iterationLimit = 20;
+    // Most sweeps a solve runs unless a world sets its own.
+    static constexpr int32_t kDefaultIterationLimit = 20;
+    int32_t iterationLimit = kDefaultIterationLimit;
     // A row's step is relaxation / (J M^-1 J^T + softness).
     float relaxation = 1.3f;
     float inverseTimeStep = 0.0f;

@@ -9,6 +9,7 @@
 #include "render/Font.h"
 #include "render/RenderCaches.h"
 #include "runtime/System.h"
+#include "ui/Label.h"
 
 namespace {
 
@@ -48,16 +49,6 @@ int32_t Lower(int32_t code) {
 
 int32_t Upper(int32_t code) {
     return code >= 'a' && code <= 'z' ? code - ('a' - 'A') : code;
-}
-
-int32_t TextWidth(const Font& font, const char* text) {
-    int32_t width = 0;
-    char before = 0;
-    for (const char* c = text; *c; ++c) {
-        width += font.Advance(*c) + (before ? font.Kerning(*c, before) : 0);
-        before = *c;
-    }
-    return width;
 }
 
 }  // namespace
@@ -263,7 +254,8 @@ void VirtualKeyboard::Draw(System& system) const {
 void VirtualKeyboard::DrawLabel(Font& font, const Key& key) const {
     char label[8];
     Label(key, label);
-    const int32_t x = key.x + (key.width - TextWidth(font, label)) / 2;
+    const int32_t width = Label::TextWidth(font, label, static_cast<int32_t>(std::strlen(label)));
+    const int32_t x = key.x + (key.width - width) / 2;
     const int32_t y = key.y + (key.height - font.lineHeight) / 2;
     font.DrawText(label, x, y, kLabelColour);
 }

@@ -42,7 +42,7 @@ public:
     // solve of the same rows.
     bool pairedRows = true;
 
-    static constexpr int32_t kIterationLimit = 40;
+    static constexpr int32_t kIterationLimit = 2 * L2dSolver::kDefaultIterationLimit;
 
 protected:
     void SolveConstraints(Array<Physics*>& bodies, Array<Constraint*>& constraints, float seconds) override;

@@ -94,9 +94,9 @@ TEST_F(RowPairSolveTest, APileEndsWhereTheRowByRowSolveLeavesIt) {
         SCOPED_TRACE(paired);
         Restart(paired);
         // The two solves part by the order of their sums, and a pile of
-        // boxes magnifies that: the bound holds at the engine's twenty
-        // sweeps, not at every count.
-        solver->iterationLimit = 20;
+        // boxes magnifies that: the bound holds at the engine's sweeps, not
+        // at every count.
+        solver->iterationLimit = L2dSolver::kDefaultIterationLimit;
         BuildPile();
         for (int i = 0; i < 300; ++i) {
             Tick(kStep);
