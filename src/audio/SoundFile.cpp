@@ -129,6 +129,11 @@ const char* ChunkRefusal(const uint8_t* data, int64_t from, int64_t to, bool big
         // Chunks start on even offsets; the pad byte after the last may be missing.
         at = start + size + (size & 1);
     }
+    // The decoder reads a chunk's name from a list's last few bytes even when
+    // they are too few to hold a chunk.
+    if (depth > 0 && to - at >= 4 && !IsChunkName(data + at)) {
+        return "has a chunk whose name is not text";
+    }
     return nullptr;
 }
 

@@ -200,6 +200,9 @@ TEST(SoundFiles, ChunksMustBeNamedInTextAndLieWithinTheFile) {
         {"a list holding a chunk named in bytes",
          fmtEnd + std::string("LIST\x0c\0\0\0INFO\xf8\xff\xff\xff\0\0\0\0", 20) + samples,
          "has a chunk whose name is not text"},
+        {"a list ending in a few bytes named in bytes",
+         fmtEnd + std::string("LIST\x09\0\0\0INFO\xf7\xff\xff\xff\0\0", 18) + samples,
+         "has a chunk whose name is not text"},
         {"a list longer than its file", fmtEnd + std::string("LIST\xff\0\0\0INFO", 12),
          "has a chunk longer than the file"},
     };
