@@ -1,5 +1,5 @@
 // The program: the platform's System runs the engine's start-up, the game's
-// frame loop and the shut-down.
+// frame loop and the shut-down, one copy at a time in a runtime folder.
 #include <cstdlib>
 #include <cstring>
 
@@ -26,8 +26,18 @@ bool DebugLinesWanted() {
 
 int main(int argc, char** argv) {
     Log().SetDebugLines(DebugLinesWanted());
+    // Before anything touches the runtime folder or the log: a second copy
+    // on them would empty the first copy's log and take its save's
+    // temporary file for one a killed save left.
+    String unlocked;
+    if (!Blackberry::HoldFolders(Blackberry::ProgramPath(argc, argv), unlocked)) {
+        return Blackberry::kFoldersInUse;
+    }
     Game::SetFactory(&Tumblequince::Create);
     Ref<Blackberry> system = Blackberry::Create(argc, argv);
+    if (!unlocked.IsEmpty()) {
+        Log() << "**ERR** " << unlocked << EndLine;
+    }
     ProgramArguments arguments;
     arguments.count = argc;
     arguments.values = argv;

@@ -3,12 +3,15 @@
 #include <GLES/gl.h>
 #include <SDL2/SDL.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "backend/gles/GLESRenderTarget.h"
+#include "backend/platform/FolderLock.h"
 #include "core/Console.h"
 #include "core/Random.h"
 #include "object/ClassOrder.h"
@@ -44,6 +47,35 @@ void ShowScreenKeyboard(bool show) {
     } else {
         shown.Hide();
     }
+}
+
+// Takes the folder ("": the working folder) for the rest of the process's
+// life; false, said on the terminal, when another copy holds it. A folder
+// that cannot be locked is let be, its reason added to unlocked.
+bool HoldFolder(FolderLock& lock, const char* folder, String& unlocked) {
+    const FolderLock::Result result = lock.Take(folder);
+    lock.KeepForLife();
+    if (result == FolderLock::Result::kTaken) {
+        return true;
+    }
+    char* full = realpath(*folder ? folder : ".", nullptr);
+    char text[PATH_MAX + 512];
+    if (result == FolderLock::Result::kHeldElsewhere) {
+        std::snprintf(text, sizeof text,
+                      "Another copy of the program is running in \"%s\", where it keeps its saved game and its "
+                      "log; this copy ends without touching them (one copy at a time in a folder: close the other "
+                      "first)",
+                      full ? full : folder);
+        std::fprintf(stderr, "**ERR** %s\n", text);
+    } else {
+        std::snprintf(text, sizeof text,
+                      "Unable to lock the folder \"%s\" (%s): a second copy of the program started on it is not "
+                      "stopped",
+                      full ? full : folder, std::strerror(lock.Error()));
+        unlocked = unlocked.IsEmpty() ? String::Copy(text) : unlocked + "; " + text;
+    }
+    std::free(full);
+    return result != FolderLock::Result::kHeldElsewhere;
 }
 
 }  // namespace
@@ -89,8 +121,26 @@ Blackberry::~Blackberry() {
     }
 }
 
+const char* Blackberry::ProgramPath(int32_t argc, char** argv) {
+    return argc > 0 && argv && argv[0] ? argv[0] : "./";
+}
+
+bool Blackberry::HoldFolders(const char* path, String& unlocked) {
+    // Never let go by the program: the system lets them go when it ends,
+    // after the last line it writes to the log.
+    static FolderLock runtimeLock;
+    static FolderLock workingLock;
+    const String runtime = RuntimeFolder(path);
+    const std::string folder(runtime.IsEmpty() ? "" : runtime.Text(), static_cast<size_t>(runtime.Length()));
+    if (!HoldFolder(runtimeLock, folder.c_str(), unlocked)) {
+        return false;
+    }
+    // Started from its own folder, the program's two folders are one.
+    return runtimeLock.Holds("") || HoldFolder(workingLock, "", unlocked);
+}
+
 Blackberry* Blackberry::Create(int32_t argc, char** argv) {
-    const char* path = argc > 0 && argv && argv[0] ? argv[0] : "./";
+    const char* path = ProgramPath(argc, argv);
     // Nothing here a user acts on: the log keeps it, the terminal stays quiet.
     Log() << "++LOG++ " << "Path is " << path << EndLine;
     return new Blackberry(RuntimeFolder(path), String::Wrap("logs/"));

@@ -63,10 +63,21 @@ public:
     static constexpr uint32_t kFramePeriod = 16667;
     // Main's answer when there is no display to open.
     static constexpr int32_t kNoDisplay = 1;
+    // Main's answer when another copy of the program holds its folders.
+    static constexpr int32_t kFoldersInUse = 1;
 
     Blackberry(const String& runtimeDirectory, const String& logDirectory);
     ~Blackberry() override;
 
+    // The program's path: its first argument, or "./" without one.
+    static const char* ProgramPath(int32_t argc, char** argv);
+    // Takes, for the rest of the process's life, the folders a copy of the
+    // program at the path writes in: its runtime folder (the modules' data,
+    // the saved game) and the working folder (the log). False when another
+    // copy holds either: the reason is printed on the standard error stream,
+    // and nothing in either folder has been touched. A folder that cannot be
+    // locked is used unlocked, its reason left in unlocked for the log.
+    static bool HoldFolders(const char* path, String& unlocked);
     // Prints the program's path and makes the System for its folder.
     static Blackberry* Create(int32_t argc, char** argv);
     // The path up to and including its last separator ('/' or '\\') after
