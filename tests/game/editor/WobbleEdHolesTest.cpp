@@ -227,7 +227,7 @@ TEST_F(HoleEditingTest, OpeningLoadsTheHolePausedWithTheTeeEmptyAndBuildsTheCont
     const std::vector<std::string> plain = {"Rock -1/0",       "Plank -1/0",       "[Character] 18/0",
                                             "[Theme] 19/0",    "[Goal] 20/0",      "Thumbnail 25/-1",
                                             "Aim|Zone 26/-1",   "Play|Zone 27/-1"};
-    // Tiles carry no action of their own; the row fires 17.
+    // Tiles carry no action of their own; a tile pulled out of the row fires 17.
     std::vector<std::string> shown = Items(ed->PlainRow());
     for (std::string& item : shown) {
         if (item.rfind("Rock", 0) == 0 || item.rfind("Plank", 0) == 0) {
@@ -236,6 +236,8 @@ TEST_F(HoleEditingTest, OpeningLoadsTheHolePausedWithTheTeeEmptyAndBuildsTheCont
     }
     EXPECT_EQ(shown, plain);
     EXPECT_EQ(ed->PlainRow().Action().id, WobbleEd::kPlaceTile);
+    EXPECT_EQ(ed->PlainRow().pullAction.target, static_cast<Receiver*>(ed.Get()));
+    EXPECT_EQ(ed->PlainRow().pullAction.id, WobbleEd::kPlaceTile);
     EXPECT_EQ(Items(ed->SelectionRow()),
               (std::vector<std::string>{"Move 3/-1", "Rotate 6/-1", "Left/|Right 4/-1", "Up/|Down 5/-1", "Copy 7/-1",
                                         "Delete 8/-1", "Dynamic 9/-1", "[Animate] 0/0", "[Deanimate] 0/0",
