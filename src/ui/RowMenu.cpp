@@ -165,7 +165,6 @@ float RowMenu::ScrollPosition() const {
 bool RowMenu::TouchDown(const TouchPoint* touch, int32_t index, InputDevice* device) {
     if (index == 0) {
         offsetAtPress = offset;
-        pulled = false;
     }
     return WidgetContainer::TouchDown(touch, index, device);
 }
@@ -186,8 +185,7 @@ bool RowMenu::TouchMove(const TouchPoint* old, const int32_t newPoint[2], int32_
             return false;
         }
     }
-    // After a pull the row stays where it sprang back to.
-    if (index != 0 || pulled) {
+    if (index != 0) {
         return true;
     }
     velocity = DragSpeed(old, newPoint);
@@ -206,14 +204,13 @@ bool RowMenu::TouchMove(const TouchPoint* old, const int32_t newPoint[2], int32_
     if (!item) {
         return true;
     }
+    // The owner takes the item from here (every move that pulls tells it
+    // again); the row goes back to where it stood at the press.
     const KeepAlive self(this);
+    pullAction.extra = reinterpret_cast<intptr_t>(item);
+    pullAction.Fire(false);
     velocity = 0.0f;
     target = offsetAtPress;
-    pulled = true;
-    // A copy: the receiver may rebind the row's action while it runs.
-    WidgetAction pull = action;
-    pull.extra = reinterpret_cast<intptr_t>(item);
-    pull.Fire(false);
     return true;
 }
 

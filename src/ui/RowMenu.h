@@ -10,8 +10,9 @@
 // back inside the screen, and a row narrower than the screen is centred. A
 // release clicks only when the finger has not drifted sideways. Without free
 // drag only touches that began on the row's band scroll it, and an item can
-// be pulled up out of the row: the row's own action fires with the item in
-// its extra word, once per press.
+// be pulled up out of the row: the pull action fires with the item in its
+// extra word, again at every further move that pulls, and the row springs
+// back to where it stood at the press.
 class RowMenu : public Menu {
 public:
     explicit RowMenu(bool freeDrag);
@@ -56,6 +57,9 @@ public:
     // Set, the row eases towards its target; clear, it jumps there.
     int32_t spring = 1;
     int32_t spacing = 6;
+    // Fired when an item is pulled out, the item in its extra word; no target
+    // until the owner binds one.
+    WidgetAction pullAction;
     // Milliseconds of the longest step the row's motion takes at once.
     static constexpr int32_t kLongestStep = 50;
 
@@ -73,7 +77,4 @@ private:
     float target;
     float offsetAtPress = 0.0f;
     float velocity = 0.0f;
-    // An item was pulled out since the first finger went down: the rest of
-    // that drag belongs to whoever took the item.
-    bool pulled = false;
 };

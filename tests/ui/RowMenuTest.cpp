@@ -169,18 +169,27 @@ TEST_F(RowMenuTouches, AFreeRowScrollsFromAnywhere) {
     EXPECT_FLOAT_EQ(20.0f, row->Velocity());
 }
 
-// The pulled item noted from the row's own action.
+// The pulled items noted from the pull action, with the binding's words.
 class PullReceiver : public Receiver {
 public:
-    void HandleAction(const WidgetAction* action) override { pulled.push_back(reinterpret_cast<Widget*>(action->extra)); }
+    void HandleAction(const WidgetAction* action) override {
+        pulled.push_back(reinterpret_cast<Widget*>(action->extra));
+        words.push_back(action->id * 1000 + action->value);
+    }
     std::vector<Widget*> pulled;
+    std::vector<int32_t> words;
 };
 
-TEST_F(RowMenuTouches, APaletteItemPulledUpwardsFiresAndTheRowSpringsBack) {
+TEST_F(RowMenuTouches, APaletteItemPulledUpwardsFiresAtEveryPullingMoveAndTheRowSpringsBack) {
     PullReceiver receiver;
+    NotingReceiver own;
     TestPointer device;
     Ref<RowMenu> row = Row(30, false);
-    row->Action().target = &receiver;
+    EXPECT_EQ(nullptr, row->pullAction.target);
+    row->pullAction.target = &receiver;
+    row->pullAction.id = 17;
+    row->pullAction.value = 4;
+    row->SetAction(ActionFor(own, 9));
     row->SetScroll(-100.0f, 0.0f);
     Advance(row.Get(), 1);
     const int32_t x = row->At(3)->X() + 20;
@@ -196,46 +205,88 @@ TEST_F(RowMenuTouches, APaletteItemPulledUpwardsFiresAndTheRowSpringsBack) {
     EXPECT_LT(row->Offset(), -150.0f);
     EXPECT_TRUE(receiver.pulled.empty());
 
-    // Up out of the band, more steeply than sideways, over the item where
-    // the finger went down.
+    // Up out of the band, more steeply than sideways: the item under the
+    // finger at the height where it went down is pulled, at this move and at
+    // every further one, and the row heads back to where it stood at the
+    // press each time.
     finger.x = x - 100;
     finger.y = 305;
-    to[0] = x + 5;
-    to[1] = 200;
-    device.touchCount = 2;
-    EXPECT_TRUE(row->TouchMove(&finger, to, 0, &device));
-    EXPECT_TRUE(receiver.pulled.empty()) << "two fingers";
-    device.touchCount = 1;
-    const int32_t pressHeight[2] = {to[0], 300};
-    Widget* under = row->FindWidgetAt(pressHeight, false, 0);
-    ASSERT_NE(nullptr, under);
-    EXPECT_TRUE(row->TouchMove(&finger, to, 0, &device));
-    ASSERT_EQ(1u, receiver.pulled.size());
-    EXPECT_EQ(under, receiver.pulled[0]);
-    EXPECT_EQ(-100.0f, row->Target());
-    EXPECT_EQ(0.0f, row->Velocity());
-    // The rest of the drag is the item's: no second pull.
-    to[1] = 150;
-    EXPECT_TRUE(row->TouchMove(&finger, to, 0, &device));
-    EXPECT_EQ(1u, receiver.pulled.size());
+    const int32_t pressHeight[2] = {x + 5, 300};
+    Widget* first = row->FindWidgetAt(pressHeight, false, 0);
+    ASSERT_NE(nullptr, first);
+    Widget* next = row->At(row->IndexOf(first) + 1);
+    const int32_t moves[][2] = {{first->X() + 10, 200}, {first->X() + 14, 150}, {next->X() + 10, 90}};
+    for (const auto& move : moves) {
+        to[0] = move[0];
+        to[1] = move[1];
+        row->SetScroll(row->Offset(), 3.0f);
+        EXPECT_TRUE(row->TouchMove(&finger, to, 0, &device));
+        EXPECT_EQ(-100.0f, row->Target());
+        EXPECT_EQ(0.0f, row->Velocity());
+        finger.x = to[0];
+        finger.y = to[1];
+    }
+    EXPECT_EQ((std::vector<Widget*>{first, first, next}), receiver.pulled);
+    EXPECT_EQ(std::vector<int32_t>(3, 17004), receiver.words);
     Run(row.Get(), 4000);
     EXPECT_NEAR(-100.0f, row->Offset(), 1.0f);
-    // A new press pulls again.
-    finger = Touch(x, 300, x, 300);
-    AsHandler(row.Get())->TouchDown(&finger, 0, &device);
+    // The row sprang back and stays the owner's to pull from.
+    to[0] = x + 6;
+    to[1] = 60;
     EXPECT_TRUE(row->TouchMove(&finger, to, 0, &device));
-    EXPECT_EQ(2u, receiver.pulled.size());
+    EXPECT_EQ(4u, receiver.pulled.size());
+    EXPECT_TRUE(own.fired.empty()) << "a pull is not the row's click";
+}
 
-    // A touch that began above the band is not the row's.
-    finger = Touch(x, 100, x, 100);
-    EXPECT_FALSE(row->TouchMove(&finger, to, 0, &device));
+TEST_F(RowMenuTouches, MovesThatPullNothing) {
+    // Items 50 wide in slots of 56 at height 300, the band from 280 to 320.
+    struct Case {
+        const char* what;
+        bool freeDrag;
+        int32_t fingers;
+        int32_t index;
+        // Where the finger went down relative to an item's left edge, and
+        // where it moves to relative to that.
+        int32_t start[2];
+        int32_t move[2];
+        bool taken;
+    };
+    const Case cases[] = {
+        {"two fingers down", false, 2, 0, {20, 300}, {5, -100}, true},
+        {"a free-drag row", true, 1, 0, {20, 300}, {5, -100}, true},
+        {"more sideways than up", false, 1, 0, {20, 300}, {-60, -50}, true},
+        {"as far sideways as up", false, 1, 0, {20, 300}, {50, -50}, true},
+        {"still on the band", false, 1, 0, {20, 300}, {2, -19}, true},
+        {"the second finger", false, 2, 1, {20, 300}, {5, -100}, true},
+        {"over the gap between items", false, 1, 0, {52, 300}, {0, -100}, true},
+        {"began above the band", false, 1, 0, {20, 279}, {5, -100}, false},
+        {"began below the band", false, 1, 0, {20, 321}, {5, -100}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PullReceiver receiver;
+        TestPointer device;
+        Ref<RowMenu> row = Row(30, c.freeDrag);
+        row->pullAction.target = &receiver;
+        row->SetScroll(-100.0f, 0.0f);
+        Advance(row.Get(), 1);
+        const int32_t x = row->At(3)->X() + c.start[0];
+        TouchPoint& finger = device.touches[c.index];
+        finger = Touch(x, c.start[1], x, c.start[1]);
+        device.touches[0] = finger;
+        device.touchCount = c.fingers;
+        AsHandler(row.Get())->TouchDown(&finger, c.index, &device);
+        const int32_t to[2] = {x + c.move[0], c.start[1] + c.move[1]};
+        EXPECT_EQ(c.taken, row->TouchMove(&finger, to, c.index, &device));
+        EXPECT_TRUE(receiver.pulled.empty());
+    }
 }
 
 TEST_F(RowMenuTouches, WithoutATouchHeldTheHandedRecordDecides) {
     PullReceiver receiver;
     TestPointer device;
     Ref<RowMenu> row = Row(30, false);
-    row->Action().target = &receiver;
+    row->pullAction.target = &receiver;
     Advance(row.Get(), 1);
     const int32_t x = row->At(0)->X() + 20;
     // The device holds no touch: the handed record's start is read.

@@ -232,7 +232,8 @@ public:
     // "Character", "Theme" and "Goal" popups.
     void BuildPalettes(const Class* nodeClass);
     // A copy of the tile's node put into the hole under the finger and
-    // picked up by the move tool: one step. 0 when the item is no tile.
+    // picked up by the move tool: one step. Later in the same drag the tile
+    // placed is brought under the finger instead. 0 when the item is no tile.
     int32_t PlaceTile(Widget* item);
     // The game's character of the name made current and named by the hole
     // (the first character by the empty text).
@@ -270,6 +271,9 @@ private:
     Ref<Popup> MakeSignalPopup(const char* header, int32_t command);
     // The menu titled with the edited record's name.
     void TitleMenu();
+    // The node on the edit plane under the finger's newest point, its
+    // rotation dropped, and the pick record as if the finger had touched it.
+    void PutUnderFinger(Node* node);
     // A popup with the header and the popups' background.
     Ref<Popup> MakePopup(const char* header, int32_t command);
 

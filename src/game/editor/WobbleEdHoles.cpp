@@ -142,7 +142,10 @@ void WobbleEd::MakeEditingControls() {
                                                               EditorAction(kDepthUp, -1),
                                                               EditorAction(kDepthDown, -1)));
 
+    // The row carries the command as its own action too, but what places a
+    // tile is the row's pull: the tile pulled up out of it, in the extra word.
     plainRow.SetAction(EditorAction(kPlaceTile, -1));
+    plainRow.pullAction = EditorAction(kPlaceTile, -1);
 
     addAll(menu, {{"Play Test", kPlayTestCommand},
                   {"Save", kSaveCommand},

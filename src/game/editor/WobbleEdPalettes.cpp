@@ -145,13 +145,36 @@ int32_t WobbleEd::PlaceTile(Widget* item) {
     if (!source || !hole) {
         return 0;
     }
+    // The palette pulls again at every further move that meets its
+    // conditions: one drag places one tile, and the later pulls bring that
+    // tile under the finger.
+    if (draggedNode) {
+        PutUnderFinger(draggedNode.Get());
+        SetCurrentNode(draggedNode.Get());
+        return 1;
+    }
     const Ref<Object> made = source->Clone(0);
     Node* copy = ObjectCast<Node>(made.Get());
     if (!copy) {
         return 0;
     }
     draggedNode = copy;
+    PutUnderFinger(copy);
 
+    const Property parent = Property::ForObject(copy).Find(String::Wrap("Parent"));
+    placeMark = Undos().UndoHead();
+    (new EditObject(parent, Ref<Object>(hole)))->Commit(Undos(), Undoable::kAlone);
+
+    if (!tools.IsEmpty()) {
+        SetTool(tools[0].Get());
+    }
+    SetCurrentNode(copy);
+    selection.Clear();
+    selection.Append(copy);
+    return 1;
+}
+
+void WobbleEd::PutUnderFinger(Node* node) {
     RayQuery& ray = PickQuery();
     ray.ResetHit();
     ray.origin = ZeroVector;
@@ -173,34 +196,22 @@ int32_t WobbleEd::PlaceTile(Widget* item) {
         at = O + D * (-(N.Dot(O) + editPlaneOffset) / across);
     }
 
-    Matrix placed = copy->WorldMatrix();
-    IdentityQuaternion.ToRotationScale(placed, copy->world.scale);
+    Matrix placed = node->WorldMatrix();
+    IdentityQuaternion.ToRotationScale(placed, node->world.scale);
     placed.m[12] = at.x;
     placed.m[13] = at.y;
-    copy->world.matrix = placed;
-    copy->local.m[15] = 0.0f;
-    copy->world.inverse.m[15] = 0.0f;
-    copy->TransformChanged(copy, 0);
+    node->world.matrix = placed;
+    node->local.m[15] = 0.0f;
+    node->world.inverse.m[15] = 0.0f;
+    node->TransformChanged(node, 0);
 
-    // As if the finger had touched the copy, so the move tool drags it.
-    const Vector position = copy->WorldPosition();
+    // As if the finger had touched the node, so the move tool drags it.
+    const Vector position = node->WorldPosition();
     if (std::fabs(across) >= kAlongPlane) {
         ray.distance = (position - O).Dot(N) / across;
     }
-    ray.hit = copy;
+    ray.hit = node;
     editDepth = position.z;
-
-    const Property parent = Property::ForObject(copy).Find(String::Wrap("Parent"));
-    placeMark = Undos().UndoHead();
-    (new EditObject(parent, Ref<Object>(hole)))->Commit(Undos(), Undoable::kAlone);
-
-    if (!tools.IsEmpty()) {
-        SetTool(tools[0].Get());
-    }
-    SetCurrentNode(copy);
-    selection.Clear();
-    selection.Append(copy);
-    return 1;
 }
 
 void WobbleEd::SetHoleCharacter(const String& characterName) {

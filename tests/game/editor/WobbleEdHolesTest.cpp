@@ -161,6 +161,23 @@ protected:
         }
         return nullptr;
     }
+    int32_t KidsNamed(const char* name) const {
+        int32_t count = 0;
+        for (const Ref<Node>& kid : Scene()->GetKids()) {
+            count += Text(kid->GetName()) == name ? 1 : 0;
+        }
+        return count;
+    }
+    // The editor open on Lagoon with the screen as its pointer, the palette
+    // scrolled to its first tile.
+    RowMenu& OpenOnPalette(OneFinger* screen) {
+        CurrentPointerDevice() = screen;
+        ed->EditHole(lagoon, WidgetAction(), false);
+        RowMenu& row = ed->PlainRow();
+        row.ScrollTo(0.0f, 0, false);
+        row.Animate(EngineClock()->realTime, 0);
+        return row;
+    }
     void Select(const std::vector<std::string>& names) {
         ed->ClearSelection();
         for (const std::string& name : names) {
@@ -227,7 +244,7 @@ TEST_F(HoleEditingTest, OpeningLoadsTheHolePausedWithTheTeeEmptyAndBuildsTheCont
     const std::vector<std::string> plain = {"Rock -1/0",       "Plank -1/0",       "[Character] 18/0",
                                             "[Theme] 19/0",    "[Goal] 20/0",      "Thumbnail 25/-1",
                                             "Aim|Zone 26/-1",   "Play|Zone 27/-1"};
-    // Tiles carry no action of their own; the row fires 17.
+    // Tiles carry no action of their own; a tile pulled out of the row fires 17.
     std::vector<std::string> shown = Items(ed->PlainRow());
     for (std::string& item : shown) {
         if (item.rfind("Rock", 0) == 0 || item.rfind("Plank", 0) == 0) {
@@ -236,6 +253,8 @@ TEST_F(HoleEditingTest, OpeningLoadsTheHolePausedWithTheTeeEmptyAndBuildsTheCont
     }
     EXPECT_EQ(shown, plain);
     EXPECT_EQ(ed->PlainRow().Action().id, WobbleEd::kPlaceTile);
+    EXPECT_EQ(ed->PlainRow().pullAction.target, static_cast<Receiver*>(ed.Get()));
+    EXPECT_EQ(ed->PlainRow().pullAction.id, WobbleEd::kPlaceTile);
     EXPECT_EQ(Items(ed->SelectionRow()),
               (std::vector<std::string>{"Move 3/-1", "Rotate 6/-1", "Left/|Right 4/-1", "Up/|Down 5/-1", "Copy 7/-1",
                                         "Delete 8/-1", "Dynamic 9/-1", "[Animate] 0/0", "[Deanimate] 0/0",
@@ -696,21 +715,11 @@ TEST_F(HoleEditingTest, ADraggedTileLandsUnderTheFingerAsOneStep) {
 
 TEST_F(HoleEditingTest, ATilePulledUpOutOfThePaletteAndDraggedIsOneStep) {
     const Ref<OneFinger> screen = new OneFinger();
-    CurrentPointerDevice() = screen.Get();
-    ed->EditHole(lagoon, WidgetAction(), false);
-    RowMenu& row = ed->PlainRow();
-    row.ScrollTo(0.0f, 0, false);
-    row.Animate(EngineClock()->realTime, 0);
+    RowMenu& row = OpenOnPalette(screen.Get());
     const Widget* tile = row.At(0);
     const int32_t x = tile->X();
     const int32_t y = row.Y();
-    const auto rocks = [&] {
-        int32_t count = 0;
-        for (const Ref<Node>& kid : Scene()->GetKids()) {
-            count += Text(kid->GetName()) == "Rock" ? 1 : 0;
-        }
-        return count;
-    };
+    const auto rocks = [&] { return KidsNamed("Rock"); };
     ASSERT_EQ(rocks(), 1);
 
     // Down on the tile, up out of the row, on along the hole, and up.
@@ -740,6 +749,64 @@ TEST_F(HoleEditingTest, ATilePulledUpOutOfThePaletteAndDraggedIsOneStep) {
     Run(WobbleEd::kRedoCommand);
     EXPECT_EQ(placed->GetParent(), Scene());
     EXPECT_NEAR(placed->WorldPosition().x, (x + 60) / 10.0f, 1e-4f);
+    CurrentPointerDevice() = pointer.Get();
+}
+
+TEST_F(HoleEditingTest, APaletteThatPullsAgainInOneDragPlacesOneTileThatFollowsTheFinger) {
+    const Ref<OneFinger> screen = new OneFinger();
+    RowMenu& row = OpenOnPalette(screen.Get());
+    const int32_t x = row.At(0)->X();
+    const int32_t y = row.Y();
+    const auto rocks = [&] { return KidsNamed("Rock"); };
+    // As the device moves a finger: its handler hears of the move before
+    // the device takes the new place.
+    const auto moveTo = [&](InputHandler& handler, int32_t px, int32_t py) {
+        EXPECT_NE(handler.TouchMove(&screen->finger, px, py, 0, screen.Get()), 0);
+        screen->At(px, py);
+    };
+
+    // Down on the Rock's tile and up out of the row: the row pulls and the
+    // editor places a Rock under the finger.
+    screen->At(x, y);
+    ed->TouchDown(&screen->finger, 0, screen.Get());
+    moveTo(*ed, x + 2, y - 100);
+    ASSERT_EQ(rocks(), 2);
+    ASSERT_EQ(ed->Selection().Count(), 1);
+    const Ref<Node> placed = ed->Selection()[0];
+    EXPECT_NEAR(placed->WorldPosition().x, (x + 2) / 10.0f, 1e-4f);
+    // The finger moves on; the row, hearing the same move, pulls again: the
+    // tile placed stays under the finger, and no other is placed.
+    const TouchPoint before = screen->finger;
+    moveTo(*ed, x + 10, y - 150);
+    const int32_t again[2] = {x + 10, y - 150};
+    EXPECT_TRUE(row.TouchMove(&before, again, 0, screen.Get()));
+    EXPECT_EQ(rocks(), 2);
+    EXPECT_EQ(ed->Selection().Count(), 1);
+    EXPECT_EQ(ed->Selection()[0], placed);
+    EXPECT_NEAR(placed->WorldPosition().x, (x + 10) / 10.0f, 1e-4f);
+    EXPECT_NEAR(placed->WorldPosition().y, (y - 150) / 10.0f, 1e-4f);
+    // The move tool takes the rest of the drag from there.
+    moveTo(*ed, x + 70, y - 220);
+    ed->TouchUp(&screen->finger, 0, screen.Get());
+    screen->down = false;
+
+    EXPECT_EQ(rocks(), 2);
+    EXPECT_EQ(placed->GetParent(), Scene());
+    EXPECT_NEAR(placed->WorldPosition().x, (x + 70) / 10.0f, 1e-4f);
+    EXPECT_NEAR(placed->WorldPosition().y, (y - 220) / 10.0f, 1e-4f);
+    EXPECT_EQ(Steps(ed->Undos()), 1);
+    Run(WobbleEd::kUndoCommand);
+    EXPECT_EQ(rocks(), 1);
+    EXPECT_EQ(ed->Undos().UndoHead(), nullptr);
+
+    // The next drag places a tile of its own.
+    screen->At(x, y);
+    ed->TouchDown(&screen->finger, 0, screen.Get());
+    moveTo(*ed, x + 2, y - 100);
+    ed->TouchUp(&screen->finger, 0, screen.Get());
+    screen->down = false;
+    EXPECT_EQ(rocks(), 2);
+    EXPECT_NE(ed->Selection()[0], placed);
     CurrentPointerDevice() = pointer.Get();
 }
 
