@@ -165,13 +165,17 @@ bool DdsImage::ReadUncompressed(ImageBytes& in) {
     if (size >= ByteBuffer::kMaxSize) {
         return NoMemory();
     }
+    // As for compressed data: a header alone once held hundreds of
+    // megabytes of zeros for as long as its texture lived.
+    const uint8_t* stored = in.Take(storedBytes);
+    if (!stored) {
+        return DataMissing();
+    }
     bytesPerPixel = static_cast<int32_t>(pixelBytes);
     rowBytes = static_cast<int32_t>(pixelBytes * width);
     pixels = ByteBuffer::Allocate(static_cast<int32_t>(size), true);
     pixels->SetLength(static_cast<int32_t>(size));
-    // Data that ends early is taken as far as it goes.
-    const int64_t present = std::min(storedBytes, in.Left());
-    std::memcpy(pixels->Data(), in.Take(present), static_cast<size_t>(present));
+    std::memcpy(pixels->Data(), stored, static_cast<size_t>(storedBytes));
     return true;
 }
 

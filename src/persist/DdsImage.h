@@ -18,8 +18,8 @@ constexpr uint32_t DdsFourCC(const char (&code)[5]) {
 // Reads the top level of a DDS file (no mipmaps; the slices of a volume one
 // after another): uncompressed pixels as stored, block-compressed (DXT1 to
 // DXT5) and palette-indexed pixels decoded to bytes blue, green, red, alpha.
-// Made on the caller's stack for one file. Compressed and paletted data must
-// cover the whole image; uncompressed data that ends early leaves zeros.
+// Made on the caller's stack for one file. The data must cover the whole
+// image, whatever its form.
 class DdsImage {
 public:
     // What the result's bytes hold.

@@ -33,11 +33,39 @@ ReplacingFile::~ReplacingFile() {
     Abandon();
 }
 
+ReplacingFile::Buffer::int_type ReplacingFile::Buffer::overflow(int_type c) {
+    errno = 0;
+    const int_type result = std::filebuf::overflow(c);
+    if (traits_type::eq_int_type(result, traits_type::eof())) {
+        Keep(errno);
+    }
+    return result;
+}
+
+std::streamsize ReplacingFile::Buffer::xsputn(const char* bytes, std::streamsize count) {
+    errno = 0;
+    const std::streamsize written = std::filebuf::xsputn(bytes, count);
+    if (written < count) {
+        Keep(errno);
+    }
+    return written;
+}
+
+int ReplacingFile::Buffer::sync() {
+    errno = 0;
+    const int result = std::filebuf::sync();
+    if (result != 0) {
+        Keep(errno);
+    }
+    return result;
+}
+
 bool ReplacingFile::Open(const String& targetPath) {
     Abandon();
-    openError = 0;
+    error = 0;
+    buffer.error = 0;
     if (NativePath(targetPath).empty()) {
-        openError = ENOENT;
+        error = ENOENT;
         return false;
     }
     // Beside the target, so that the rename stays within one file system;
@@ -49,10 +77,9 @@ bool ReplacingFile::Open(const String& targetPath) {
     temporary = targetPath.SubString(0, slash) + "." + targetPath.SubString(slash, -1) + "." +
                 String::FromDecimal(++temporaryCount) + kTemporaryEnd;
     errno = 0;
-    stream.open(NativePath(temporary), std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!stream.is_open()) {
-        openError = errno;
-        stream.clear();
+    stream.clear();
+    if (!buffer.open(NativePath(temporary), std::ios::out | std::ios::binary | std::ios::trunc)) {
+        error = errno;
         temporary = String();
         return false;
     }
@@ -62,7 +89,7 @@ bool ReplacingFile::Open(const String& targetPath) {
 }
 
 const char* ReplacingFile::FailureText() const {
-    switch (openError) {
+    switch (error) {
         case EACCES:
         case EPERM:
         case EROFS:
@@ -76,7 +103,7 @@ const char* ReplacingFile::FailureText() const {
         case 0:
             return "the file cannot be made";
         default:
-            return std::strerror(openError);
+            return std::strerror(error);
     }
 }
 
@@ -86,12 +113,20 @@ bool ReplacingFile::Commit() {
     }
     stream.flush();
     bool written = stream.good();
-    stream.close();
-    written = written && !stream.fail();
+    errno = 0;
+    if (!buffer.close()) {
+        buffer.Keep(errno);
+        written = false;
+    }
     open = false;
-    if (written && std::rename(NativePath(temporary).c_str(), NativePath(target).c_str()) == 0) {
-        temporary = String();
-        return true;
+    error = buffer.error;
+    if (written) {
+        errno = 0;
+        if (std::rename(NativePath(temporary).c_str(), NativePath(target).c_str()) == 0) {
+            temporary = String();
+            return true;
+        }
+        error = errno;
     }
     std::remove(NativePath(temporary).c_str());
     temporary = String();
@@ -102,8 +137,9 @@ void ReplacingFile::Abandon() {
     if (!open) {
         return;
     }
-    stream.close();
+    buffer.close();
     stream.clear();
+    error = buffer.error;
     open = false;
     std::remove(NativePath(temporary).c_str());
     temporary = String();

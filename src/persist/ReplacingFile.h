@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "core/String.h"
@@ -31,8 +32,12 @@ public:
     bool IsOpen() const { return open; }
     const String& TargetPath() const { return target; }
 
-    // Why the last Open failed, in words for a log line.
+    // Why the last Open, or a write, the close or the rename of the file it
+    // made, failed, in words for a log line.
     const char* FailureText() const;
+    // Whether the system told why: a write the stream refused of itself, or
+    // a file dropped unfinished, has no cause to name.
+    bool FailureKnown() const { return error != 0; }
 
     // Finishes the file and puts it in place; false, with the old file left
     // as it was, when any write, the close or the rename failed.
@@ -49,10 +54,30 @@ public:
     static int32_t RemoveLeftovers(const String& targetPath);
 
 private:
-    std::ofstream stream;
+    // The temporary file's buffer, which keeps the system's error number of
+    // the first write, flush or close that fails: the stream's state says
+    // only that one did, and later calls may change errno meanwhile.
+    class Buffer : public std::filebuf {
+    public:
+        void Keep(int number) {
+            if (error == 0) {
+                error = number;
+            }
+        }
+        int error = 0;
+
+    protected:
+        int_type overflow(int_type c) override;
+        std::streamsize xsputn(const char* bytes, std::streamsize count) override;
+        int sync() override;
+    };
+
+    Buffer buffer;
+    std::ostream stream{&buffer};
     String target;
     String temporary;
     bool open = false;
-    // The system's error number of the last failed Open.
-    int openError = 0;
+    // The system's error number of the last failure: of Open, or of the
+    // file it made.
+    int error = 0;
 };

@@ -100,7 +100,12 @@ void StreamTranslator::Close() {
         fileFailed = true;
     }
     if (fileFailed) {
-        Log() << "**ERR** " << "ObjectStream::Close: Unable to write file " << file->TargetPath() << EndLine;
+        // Named as a file that cannot be created is, when the system said why.
+        Console& line = Log() << "**ERR** " << "ObjectStream::Close: Unable to write file " << file->TargetPath();
+        if (file->FailureKnown()) {
+            line << ": " << file->FailureText();
+        }
+        line << EndLine;
     }
 }
 

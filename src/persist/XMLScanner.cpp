@@ -792,18 +792,14 @@ void XMLObjectStream::ReadVectorArray(Array<Vector>& values) {
 
 void XMLObjectStream::Read(BitField& bits) {
     int32_t count = ReadInteger();
-    // Every bit is written as a character of the body: a length its body
-    // cannot hold is damaged, and would size the set from a few bytes.
-    int32_t held = 0;
-    for (const char* c = scan; state == kBody && *c && *c != '<'; ++c) {
-        ++held;
-    }
-    if (count < 0 || (static_cast<int64_t>(count) + 31) / 32 * 4 >= ByteBuffer::kMaxSize) {
+    // A body may stop short of its length, a hand-edited one above all: the
+    // bits it leaves out are clear. A length past eight bits for every byte
+    // left in the text is no set any file could mean (a written body holds a
+    // character a bit; packed as the binary form packs them, eight), and
+    // would make a set larger than the file from a few bytes.
+    if (count < 0 || static_cast<int64_t>(count) > 8 * InputLeft() ||
+        (static_cast<int64_t>(count) + 31) / 32 * 4 >= ByteBuffer::kMaxSize) {
         Log() << "**ERR** " << "XMLObjectStream::Read bit set length " << count << " is out of range" << EndLine;
-        count = 0;
-    } else if (count > held) {
-        Log() << "**ERR** " << "XMLObjectStream::Read bit set length " << count << " is more than its body holds"
-              << EndLine;
         count = 0;
     }
     bits.SetSize(count);

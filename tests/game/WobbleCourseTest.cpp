@@ -216,11 +216,12 @@ TEST(WobbleCourseTest, SavedProgressComesBackInEitherElementOrder) {
 
 // A damaged count or value in a saved record costs that one element: the
 // stars were lost to a refused "Tokens", and a value short in the record's
-// last element took the next record with it.
+// last element took the next record with it. A body shorter than its
+// length is no damage: the stars it leaves out are not found yet.
 TEST(WobbleCourseTest, ADamagedSavedElementCostsThatElementAlone) {
     const struct {
         const char* elements;
-        const char* logged;
+        const char* logged;  // null: nothing
         const char* tokens;
         float scoreY;
     } cases[] = {
@@ -228,8 +229,7 @@ TEST(WobbleCourseTest, ADamagedSavedElementCostsThatElementAlone) {
          "**ERR** XMLObjectStream::Read bit set length 2147483647 is out of range", "000", 9.0f},
         {"<Score>3,9,6</Score><Tokens length=\"-5\">101</Tokens>",
          "**ERR** XMLObjectStream::Read bit set length -5 is out of range", "000", 9.0f},
-        {"<Score>3,9,6</Score><Tokens length=\"5\">101</Tokens>",
-         "**ERR** XMLObjectStream::Read bit set length 5 is more than its body holds", "000", 9.0f},
+        {"<Score>3,9,6</Score><Tokens length=\"5\">101</Tokens>", nullptr, "10100", 9.0f},
         {"<Tokens length=\"3\">101</Tokens><Score>3</Score>",
          "**ERR** XMLObjectStream::Read the body ends 2 values short of the 3 it takes", "101", 0.0f},
     };
@@ -241,7 +241,8 @@ TEST(WobbleCourseTest, ADamagedSavedElementCostsThatElementAlone) {
                                     c.elements +
                                     "</HoleInfo><HoleInfo id=\"2\"><Map>Cliff</Map><PlayCount>6</PlayCount>"
                                     "</HoleInfo></Holes><Focus>2</Focus></Course>");
-        EXPECT_EQ(log.Lines(), std::vector<std::string>{c.logged}) << c.elements;
+        EXPECT_EQ(log.Lines(), c.logged ? std::vector<std::string>{c.logged} : std::vector<std::string>())
+            << c.elements;
         const HoleInfo* dunes = course->holes[0];
         EXPECT_EQ(dunes->playCount, 2) << c.elements;
         EXPECT_FLOAT_EQ(dunes->score.x, 3.0f) << c.elements;

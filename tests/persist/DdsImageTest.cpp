@@ -177,10 +177,14 @@ TEST(DdsImage, UncompressedPixelsAreKeptAsStored) {
     EXPECT_EQ(image.GetRowBytes(), 6);
     EXPECT_EQ(Pixels(image), Bytes({1, 2, 3, 4, 5, 6}));
 
-    // Data that ends early is taken with zeros after it.
-    file.data.resize(4);
-    ASSERT_EQ(Decode(image, file.Encode()), DdsImage::kLoaded);
-    EXPECT_EQ(Pixels(image), Bytes({1, 2, 3, 4, 0, 0}));
+    // Data that ends early is refused, as compressed data is.
+    file.data.resize(5);
+    {
+        LogCapture log;
+        EXPECT_EQ(Decode(image, file.Encode()), DdsImage::kFailed);
+        EXPECT_EQ(image.GetPixels(), nullptr);
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{"--DBG-- Error loading DDS pixel data"});
+    }
 
     // A red mask alone: one channel.
     file.bitCount = 8;
@@ -206,6 +210,7 @@ TEST(DdsImage, UncompressedPixelsAreKeptAsStored) {
         DdsImage::Layout layout;
     } alphaCases[] = {{{0xff000000, 0xff0000, 0xff00, 0xff}, DdsImage::kABGR},
                       {{0xff0000, 0xff00, 0xff, 0xff000000}, DdsImage::kBGRA}};
+    file.data = {1, 2, 3, 4, 5, 6, 7, 8};
     for (const auto& c : alphaCases) {
         file.formatFlags = DdsImage::kUncompressedRGB | DdsImage::kAlphaPixels;
         file.bitCount = 32;
@@ -304,6 +309,8 @@ TEST(DdsImage, FailuresAreSilentOrTraced) {
              f.depth = 2048;
          }),
          "--DBG-- Insufficient memory to load DDS file"},
+        // A header alone that claims a quarter of a gigabyte of pixels.
+        {"uncompressed header alone", UncompressedHeaderAlone().Encode(), "--DBG-- Error loading DDS pixel data"},
         {"unknown compression", with([](DdsFile& f) { f.fourCC = DdsFourCC("ATI2"); }),
          "--DBG-- Unrecognised DDS compression format 843666497 - unable to load DDS texture"},
     };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "persist/DdsImage.h"
+
 void PutBig16(Bytes& out, uint32_t value) {
     out.push_back(static_cast<uint8_t>(value >> 8));
     out.push_back(static_cast<uint8_t>(value));
@@ -120,6 +122,17 @@ Bytes DdsFile::Encode() const {
     out.resize(128, 0);
     Append(out, data);
     return out;
+}
+
+DdsFile UncompressedHeaderAlone() {
+    DdsFile file;
+    file.width = 8192;
+    file.height = 8191;
+    file.formatFlags = DdsImage::kUncompressedRGB | DdsImage::kAlphaPixels;
+    file.bitCount = 32;
+    const uint32_t bgra[4] = {0xff0000, 0xff00, 0xff, 0xff000000};
+    std::copy(bgra, bgra + 4, file.masks);
+    return file;
 }
 
 Bytes ColourBlock(uint16_t c0, uint16_t c1, const int (&indices)[16]) {

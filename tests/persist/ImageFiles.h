@@ -52,6 +52,10 @@ struct DdsFile {
     Bytes Encode() const;
 };
 
+// A header of 8192 x 8191 uncompressed pixels of four bytes, with no data:
+// all but 32 KB of the largest image a buffer holds.
+DdsFile UncompressedHeaderAlone();
+
 // A DXT1 block of two 565 colours and one 2-bit index per pixel, row by row.
 Bytes ColourBlock(uint16_t c0, uint16_t c1, const int (&indices)[16]);
 // The same index for all 16 pixels.

@@ -175,6 +175,13 @@ TEST(ImageSeeds, EveryKindOfFileDecodes) {
         EXPECT_EQ(image.Decode(bytes.data(), static_cast<int32_t>(bytes.size())), DdsImage::kLoaded);
         WriteSeed(ddsFolder, palette == DdsImage::kPalette4 ? "palette4.dds" : "palette8.dds", bytes);
     }
+    // A header that claims far more pixels than follow it: refused.
+    {
+        const Bytes bytes = UncompressedHeaderAlone().Encode();
+        DdsImage image;
+        EXPECT_EQ(image.Decode(bytes.data(), static_cast<int32_t>(bytes.size())), DdsImage::kFailed);
+        WriteSeed(ddsFolder, "header_alone.dds", bytes);
+    }
 }
 
 }  // namespace

@@ -458,6 +458,7 @@ TEST(JugFormat, DamagedFilesAreRefusedWhole) {
         {"list count unlike its blocks", with32(66 + 10, 3)},
         {"list count far too large", with32(66 + 10, 0xFFFFFFFFu)},
         {"bit count unlike its bytes", with32(96 + 10, 17)},
+        {"bit count far too large", with32(96 + 10, 0x7FFFFFFFu)},
         {"more strings than the table holds", with32(table + 6, 12)},
         {"string table shorter than its count", with32(table + 2, 9)},
         {"cut short", sound.substr(0, sound.size() - 1)},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "LogCapture.h"
+#include "XMLTesting.h"
 #include "persist/ReplacingFile.h"
+#include "persist/StreamTranslator.h"
 
 namespace {
 
@@ -38,6 +42,21 @@ protected:
             names.push_back(entry.path().filename().string());
         }
         return names;
+    }
+    // The temporary file the next write of the target goes to: writes number
+    // theirs in turn, so one begun and dropped just before tells the number.
+    std::string NextTemporaryFile() const {
+        ReplacingFile probe;
+        EXPECT_TRUE(probe.Open(String::Copy((folder + "Probe.cog").c_str())));
+        const std::string lead = ".Probe.cog.";
+        std::string number;
+        for (const std::string& name : Entries()) {
+            if (name.compare(0, lead.size(), lead) == 0) {
+                number = name.substr(lead.size(), name.size() - lead.size() - 4);
+            }
+        }
+        probe.Abandon();
+        return folder + ".Progress.cog." + std::to_string(std::atoi(number.c_str()) + 1) + ".tmp";
     }
     // Written piece by piece as the object writers do, so that the last
     // pieces are still buffered when Commit begins.
@@ -111,6 +130,32 @@ TEST_F(ReplacingFileTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_FALSE(nowhere.Open(String::Copy((folder + "Missing/Progress.cog").c_str())));
     EXPECT_FALSE(nowhere.Commit());
     EXPECT_EQ(Entries(), std::vector<std::string>{"Progress.cog"});
+}
+
+TEST_F(ReplacingFileTest, ADiskThatFillsDuringASaveIsNamedAndTheOldFileStays) {
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full to write to";
+    }
+    // Filled when the written object is flushed, or while it is written.
+    for (const size_t nameBytes : {size_t{0}, size_t{1} << 17}) {
+        SCOPED_TRACE(nameBytes);
+        // The save's bytes go to a device that is always full.
+        std::filesystem::create_symlink("/dev/full", NextTemporaryFile());
+        Ref<StreamTranslator> stream =
+            StreamTranslator::CreateNamed(String::Copy(target.c_str()), ObjectStream::kWrite, true);
+        ASSERT_TRUE(stream);
+        Ref<Item> item = new Item();
+        item->count = 5;
+        item->name = String::Copy(std::string(nameBytes, 'n').c_str());
+        LogCapture log;
+        stream->WriteObject(item);
+        stream->Close();
+        EXPECT_TRUE(stream->WriteFailed());
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{"**ERR** ObjectStream::Close: Unable to write file " +
+                                                        target + ": the disk is full"});
+        EXPECT_TRUE(Contents() == kOld);
+        EXPECT_EQ(Entries(), std::vector<std::string>{"Progress.cog"});
+    }
 }
 
 TEST_F(ReplacingFileTest, LeftoversOfKilledWritesOfTheTargetAloneAreRemoved) {

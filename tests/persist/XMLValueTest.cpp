@@ -161,6 +161,47 @@ TEST(XMLScanner, DumpStateShowsTheNextBytesUpToTheEnd) {
     EXPECT_EQ(second.Lines(), (std::vector<std::string>{"--DBG-- Stream in state BODY end, next: ab"}));
 }
 
+// The bits a body leaves out are clear, the set as long as its length says;
+// only a length no text could mean is refused, and the record reads on.
+TEST(XMLValues, BitSetsTakeTheirLengthWhateverTheBodyHolds) {
+    const struct {
+        const char* element;
+        int32_t size;
+        std::vector<int32_t> set;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"<Tokens length=\"7\">010</Tokens>", 7, {1}, {}},
+        {"<Tokens length=\"2\">1</Tokens>", 2, {0}, {}},
+        {"<Tokens length=\"2\">0</Tokens>", 2, {}, {}},
+        {"<Tokens length=\"5\">10011</Tokens>", 5, {0, 3, 4}, {}},
+        {"<Tokens length=\"3\"/>", 3, {}, {}},
+        {"<Tokens length=\"3\"></Tokens>", 3, {}, {}},
+        // Eight bits for each of the 37 bytes of text from the body on, and
+        // one more.
+        {"<Tokens length=\"296\">1</Tokens>", 296, {0}, {}},
+        {"<Tokens length=\"297\">1</Tokens>", 0, {}, {"**ERR** XMLObjectStream::Read bit set length 297 is out of range"}},
+        // What damaged saves hold.
+        {"<Tokens length=\"2147483647\">0101</Tokens>", 0, {},
+         {"**ERR** XMLObjectStream::Read bit set length 2147483647 is out of range"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.element);
+        LogCapture log;
+        Ref<Item> item = ReadItem(std::string("\t") + c.element + "\n\t<Count>9</Count>\n");
+        ASSERT_TRUE(item);
+        EXPECT_EQ(log.Lines(), c.lines);
+        ASSERT_EQ(item->tokens.Size(), c.size);
+        std::vector<int32_t> set;
+        for (int32_t i = 0; i < c.size; ++i) {
+            if (item->tokens.Get(i)) {
+                set.push_back(i);
+            }
+        }
+        EXPECT_EQ(set, c.set);
+        EXPECT_EQ(item->count, 9);
+    }
+}
+
 TEST(XMLValues, ListLengthsOutOfRangeAreRefused) {
     const struct {
         const char* element;
@@ -177,15 +218,9 @@ TEST(XMLValues, ListLengthsOutOfRangeAreRefused) {
         {"<Labels length=\"-4\"/>", "**ERR** ObjectStream::ReadStringArray count -4 is out of range"},
         {"<Kids length=\"-1\"/>", "**ERR** Property::Resize count -1 is out of range for Kids"},
         {"<Tokens length=\"-5\">01</Tokens>", "**ERR** XMLObjectStream::Read bit set length -5 is out of range"},
-        // Every bit is a character of the body: a 30-byte element once made
-        // a set of 268 MB.
+        // A 30-byte element once made a set of 268 MB.
         {"<Tokens length=\"2147483520\">01</Tokens>",
-         "**ERR** XMLObjectStream::Read bit set length 2147483520 is more than its body holds"},
-        {"<Tokens length=\"3\">01</Tokens>", "**ERR** XMLObjectStream::Read bit set length 3 is more than its body holds"},
-        {"<Tokens length=\"3\"/>", "**ERR** XMLObjectStream::Read bit set length 3 is more than its body holds"},
-        // Its words would need more than a buffer can hold.
-        {"<Tokens length=\"2147483647\">01</Tokens>",
-         "**ERR** XMLObjectStream::Read bit set length 2147483647 is out of range"},
+         "**ERR** XMLObjectStream::Read bit set length 2147483520 is out of range"},
     };
     for (const auto& c : cases) {
         LogCapture log;

@@ -46,6 +46,17 @@ protected:
     Ref<VirtualMachine> machine;
 };
 
+// An Int[] of elements 0, 1 and 2.
+VariablePlace ThreeElements(VMCompiler& c) {
+    const VariablePlace a = c.DeclareVariable(ScriptType::kIntArray, true);
+    for (int32_t i = 0; i < 3; ++i) {
+        c.PushInt(i);
+        c.PushInt(i);
+        c.StoreVariable(a, true);
+    }
+    return a;
+}
+
 std::vector<std::string> Line(const char* what) {
     return {std::string("**ERR** ") + what + " - terminating script execution"};
 }
@@ -95,13 +106,15 @@ TEST_F(Faults, EachBoundIsChecked) {
          }},
         {"Script array index 7 out of range 3",
          [](VMCompiler& c) {
-             const VariablePlace a = c.DeclareVariable(ScriptType::kIntArray, true);
-             for (int32_t i = 0; i < 3; ++i) {
-                 c.PushInt(i);
-                 c.PushInt(i);
-                 c.StoreVariable(a, true);
-             }
+             const VariablePlace a = ThreeElements(c);
              c.PushInt(7);
+             c.LoadVariable(a, true, 0);
+         }},
+        // The element just past the end, inside the array's room.
+        {"Script array index 3 out of range 3",
+         [](VMCompiler& c) {
+             const VariablePlace a = ThreeElements(c);
+             c.PushInt(3);
              c.LoadVariable(a, true, 0);
          }},
         {"Script array index -1 out of range 1048576",

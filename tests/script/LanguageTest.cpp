@@ -422,3 +422,23 @@ TEST_F(Language, ArraysFilledInOrderKeepEveryElementAcrossTheirGrowth) {
     expected[40] = 7;
     EXPECT_EQ(elements, expected);
 }
+
+// A store at the element just past the array's room grows the array, and
+// nothing is written past its buffer.
+TEST_F(Language, AStoreJustPastTheRoomGrowsTheArray) {
+    // The first store makes room for exactly 2,048 elements: 8 KB, past the
+    // pooled sizes, is allocated as asked.
+    VirtualMachine* first = Hold("Int[] a\na[2047] = 1");
+    ASSERT_NE(first, nullptr);
+    const ByteBuffer* made = ScriptHandles::GetBuffer(first->StackWord(1));
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->Capacity(), 2048 * 4);
+
+    VirtualMachine* m = Hold("Int[] a\na[2047] = 1\na[2048] = 7\nInt x = a[2048]");
+    ASSERT_NE(m, nullptr);
+    const ByteBuffer* array = ScriptHandles::GetBuffer(m->StackWord(1));
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(array->Length(), 2049 * 4);
+    EXPECT_GE(array->Capacity(), array->Length());
+    EXPECT_EQ(m->StackWord(2), 7u);
+}
