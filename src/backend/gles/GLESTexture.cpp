@@ -204,6 +204,10 @@ void GLESTexture::Load() {
                 DdsImage dds;
                 if (dds.Load(path.Text()) == DdsImage::kLoaded) {
                     TakeDdsImage(dds);
+                } else {
+                    // The reader only traces why; the texture says which file
+                    // it stands in for.
+                    LoadError() << "Unable to read DDS texture " << path << EndLine;
                 }
             } else if (path.EndsWithNoCase(String::Wrap(".psd"))) {
                 PsdImage psd;

@@ -258,6 +258,18 @@ TEST_F(GLESTextureTest, DdsPixelsArriveInRedGreenBlueOrder) {
     EXPECT_GE(right[2], 240);
 }
 
+TEST_F(GLESTextureTest, ADdsFileThatIsNotWholeShowsThePlaceholderWithALine) {
+    // The header of 8192 x 8191 pixels of four bytes, and none of them.
+    const uint32_t bgra[4] = {0xff0000, 0xff00, 0xff, 0xff000000};
+    Write("Hollow.dds", DdsFile(8192, 8191, 0x41, 32, bgra, {}));
+    LogCapture log;
+    const Ref<GLESTexture> hollow = Named("Hollow");
+    hollow->Handle(nullptr);
+    EXPECT_EQ(log.Count("**ERR** GLESTexture::Load(): Unable to read DDS texture "), 1);
+    EXPECT_EQ(log.Count("Hollow.dds"), 1);
+    ExpectPlaceholder(hollow.Get());
+}
+
 // A PSD file of raw 8-bit planes, no other sections.
 PngBytes PsdFile(int16_t channels, int16_t mode, int32_t width, int32_t height) {
     PngBytes out = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0};
