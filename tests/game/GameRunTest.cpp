@@ -312,8 +312,18 @@ std::string OtherRoot(const std::string& bytes) {
 std::string Missing(const std::string&) {
     return "<missing>";
 }
+// The course file without its last hole.
+std::string LastHoleLeftOut(const std::string& bytes) {
+    std::string damaged = bytes;
+    const size_t hole = damaged.rfind("\t\t<HoleInfo");
+    const size_t end = damaged.find("</HoleInfo>\n", hole) + std::string("</HoleInfo>\n").size();
+    damaged.erase(hole, end - hole);
+    damaged.replace(damaged.find("length=\"2\""), 10, "length=\"1\"");
+    return damaged;
+}
 
 constexpr const char* kSave = "data/User/Games/Tumblequince.cog";
+constexpr const char* kFirstCourse = "app/native/Resources/Courses/First.cog";
 constexpr const char* kStarCourse = "app/native/Resources/Courses/Star.cog";
 constexpr const char* kHopHole = "app/native/Resources/Holes/Hop.cog";
 
@@ -328,6 +338,7 @@ const Damage kDamages[] = {
     {"CourseOfRandomBytes", kStarCourse, RandomBytes},
     {"CourseWithAZeroByteInside", kStarCourse, ZeroInside},
     {"CourseMissing", kStarCourse, Missing},
+    {"HoleLeftOutOfItsCourse", kFirstCourse, LastHoleLeftOut},
     {"HoleCutInHalf", kHopHole, Half},
     {"HoleEmptied", kHopHole, Emptied},
     {"HoleOfRandomBytes", kHopHole, RandomBytes},
@@ -427,9 +438,13 @@ TEST_P(DamagedFileTest, RefusedWholeWithOneLineAndNoOtherProgressLost) {
             }
         }
         // The course list is made from the files there are: a course file
-        // gone is no refusal, an emptied one is.
-        const size_t expected = damaged == "<missing>" ? 0u : 1u;
+        // gone is no refusal, an emptied one is; a course without one of
+        // its holes is no damage at all.
+        const size_t expected = damaged == "<missing>" || damage.damage == LastHoleLeftOut ? 0u : 1u;
         EXPECT_EQ(errors.size(), expected) << ::testing::PrintToString(errors);
+        if (damage.damage == LastHoleLeftOut) {
+            EXPECT_EQ(log.Count("++LOG++ WobbleCourse::Read keeps the saved record of hole Two of course First"), 1);
+        }
     }
     EXPECT_FALSE(Exists("data/User/Games/.Tumblequince.cog.7.tmp"));
     if (save) {
