@@ -552,8 +552,8 @@ TEST_F(SavedGameTest, EachDamagedSaveIsKeptUnderANameOfItsOwn) {
         EXPECT_FLOAT_EQ(Reloaded()->volume, 0.75f);
         EXPECT_EQ(log.Count("**ERR** "), 1);
     }
-    EXPECT_EQ(Read("data/User/Games/Tumblequince.damaged.cog"), damaged[0]);
-    EXPECT_EQ(Read("data/User/Games/Tumblequince.damaged2.cog"), damaged[1]);
-    EXPECT_EQ(Read("data/User/Games/Tumblequince.damaged3.cog"), damaged[2]);
+    EXPECT_EQ(Read("data/User/Games/Damaged/Tumblequince.damaged.cog"), damaged[0]);
+    EXPECT_EQ(Read("data/User/Games/Damaged/Tumblequince.damaged2.cog"), damaged[1]);
+    EXPECT_EQ(Read("data/User/Games/Damaged/Tumblequince.damaged3.cog"), damaged[2]);
     EXPECT_FALSE(Exists(kSavePath));
 }
