@@ -2,9 +2,12 @@
 // the text form when it begins as text and the binary form otherwise, over a
 // course list of two courses as the scan makes them, on the headless System;
 // text start-up refuses (not whole, another root class) is refused here too.
-// The game is made once; the courses are made again for every input.
+// Then the game is written as a save writes it, into memory, with the saved
+// holes its courses do not list. The game is made once; the courses are made
+// again for every input.
 #include <cstddef>
 #include <cstdint>
+#include <sstream>
 
 #include "FuzzStreams.h"
 #include "game/HoleInfo.h"
@@ -86,11 +89,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             objects.Append(Ref<Object>(course.Get()));
         }
     }
-    for (const Ref<WobbleCourse>& kept : game.unmatchedCourses) {
-        objects.Append(Ref<Object>(kept.Get()));
+    for (int32_t i = 0; i < game.unmatchedCourses.Count(); ++i) {
+        objects.Append(Ref<Object>(game.unmatchedCourses[i]));
     }
     game.progressDirty = 1;
     game.UpdateProgress(nullptr);
+    {
+        std::ostringstream text;
+        const Ref<XMLObjectStream> saved = new XMLObjectStream();
+        saved->SetOutput(&text, ObjectStream::kWrite | ObjectStream::kLibraryCopies);
+        saved->WriteObject(&game);
+        saved->Close();
+        saved->SetOutput(nullptr, 0);
+    }
     // A file may close reference cycles: undo them so the drop frees all.
     game.courses.Clear();
     game.unmatchedCourses.Clear();

@@ -49,6 +49,7 @@ void Console::TakeOver(Console& former) {
     debugLines = former.debugLines;
     lineOpen = former.lineOpen;
     dropping = former.dropping;
+    errorLines = former.errorLines;
 }
 
 Console* Console::Create() {
@@ -104,6 +105,9 @@ Console& Console::AppendText(const char* text) {
     if (!lineOpen && !debugLines && std::strcmp(text, kDebugPrefix) == 0) {
         dropping = true;
         return *this;
+    }
+    if (!lineOpen && std::strncmp(text, kErrorPrefix, std::strlen(kErrorPrefix)) == 0) {
+        ++errorLines;
     }
     lineOpen = true;
     for (const char* c = text; *c; ++c) {

@@ -53,6 +53,7 @@ public:
     static constexpr int32_t kHistorySize = 10;
     static constexpr int32_t kMaxIndentLevels = 12;
     static constexpr const char* kDebugPrefix = "--DBG-- ";
+    static constexpr const char* kErrorPrefix = "**ERR** ";
 
     // The one console, created on first use and never destroyed. One made
     // before a maker was installed is succeeded, at the first use after the
@@ -148,6 +149,10 @@ public:
     bool DebugLines() const { return debugLines; }
     // Inside a line being dropped.
     bool IsDroppingLine() const { return dropping; }
+    // How many lines opened with the "**ERR** " prefix so far. Every
+    // failure is such a line, so a difference over a stretch of work tells
+    // whether anything in it failed or was refused.
+    int64_t ErrorLines() const { return errorLines; }
 
 protected:
     Console();
@@ -180,6 +185,7 @@ protected:
     // A line has text since its last EndLine; the one open is dropped.
     bool lineOpen = false;
     bool dropping = false;
+    int64_t errorLines = 0;
 };
 
 // Stream-style appends: Log() << "**ERR** " << "Class::Operation failed " << n << EndLine;

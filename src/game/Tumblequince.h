@@ -9,6 +9,7 @@
 #include "core/Vector.h"
 #include "game/HoleRun.h"
 #include "game/HoleSnapshot.h"
+#include "game/KeptRecords.h"
 #include "game/ProgressHost.h"
 #include "game/ResultSheet.h"
 #include "game/StuntCam.h"
@@ -337,9 +338,9 @@ public:
     String objectExtension;
     Array<Ref<WobbleCourse>> courses;
     // Saved course records whose course was not found (its file missing or
-    // refused): written back with every save after the course list, so the
-    // progress returns with the file.
-    Array<Ref<WobbleCourse>> unmatchedCourses;
+    // refused), by Name: written back with every save after the course list,
+    // so the progress returns with the file.
+    KeptRecords unmatchedCourses;
     int32_t currentCourse = 0;
 
 private:

@@ -33,18 +33,15 @@ void MergeSavedCourse(Tumblequince& game, ObjectStream* stream) {
             }
         }
         if (!taker) {
-            for (const Ref<WobbleCourse>& kept : game.unmatchedCourses) {
-                // Read again over the same record: the later one counts.
-                taker = kept && kept->name.Equals(savedName) ? kept.Get() : taker;
-            }
+            // Read again over the same record: the later one counts.
+            taker = static_cast<WobbleCourse*>(game.unmatchedCourses.Find(savedName));
         }
         if (!taker) {
             const Ref<WobbleCourse> kept = new WobbleCourse();
             kept->name = savedName;
-            game.unmatchedCourses.Append(kept);
+            game.unmatchedCourses.Keep(savedName, kept.Get(), "Tumblequince::Read", "course " + savedName,
+                                       "which no course file has");
             taker = kept.Get();
-            Log() << "++LOG++ " << "Tumblequince::Read keeps the saved record of course " << savedName
-                  << ", which no course file has" << EndLine;
         }
         taker->Serialise(stream, nullptr, nullptr);
     }
@@ -78,15 +75,13 @@ void Tumblequince::SaveState() {
         // The kept records ride along after the course list for the write
         // only: nothing else sees them as courses.
         const int32_t listed = courses.Count();
-        for (const Ref<WobbleCourse>& kept : unmatchedCourses) {
-            // A course found since (a later scan) holds its own progress.
-            bool listedNow = false;
-            for (int32_t i = 0; i < listed && !listedNow; ++i) {
-                listedNow = courses[i] && courses[i]->name.Equals(kept->name);
-            }
-            if (!listedNow) {
-                courses.Append(kept);
-            }
+        Array<String> names;
+        for (int32_t i = 0; i < listed; ++i) {
+            names.Append(courses[i] ? courses[i]->name : String());
+        }
+        // A course found since (a later scan) holds its own progress.
+        for (WobbleData* kept : unmatchedCourses.Unlisted(names)) {
+            courses.Append(Ref<WobbleCourse>(static_cast<WobbleCourse*>(kept)));
         }
         // Written beside the old save and put in its place only once whole.
         system->SaveObject(String::Wrap("Tumblequince"), this);

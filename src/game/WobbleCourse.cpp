@@ -144,11 +144,29 @@ void WobbleCourse::ApplyUnlockable() {
 }
 
 void WobbleCourse::Write(const Property& handle, ObjectStream* stream, const Property* prototype) {
-    if (stream && (stream->GetMode() & ObjectStream::kLibraryCopies) &&
-        (handle.Is(levelInfo) || handle.Is(unlockableInfo))) {
+    const bool saving = stream && (stream->GetMode() & ObjectStream::kLibraryCopies);
+    if (saving && (handle.Is(levelInfo) || handle.Is(unlockableInfo))) {
         return;
     }
+    if (!saving || !handle.Is(holesInfo) || unmatchedHoles.IsEmpty()) {
+        WobbleData::Write(handle, stream, prototype);
+        return;
+    }
+    // The kept records ride along after the course's own for the write
+    // only: nothing else sees them as holes of the course.
+    const int32_t listed = holes.Count();
+    Array<String> maps;
+    for (int32_t i = 0; i < listed; ++i) {
+        maps.Append(holes[i]->map);
+    }
+    // A hole the course lists again holds its own progress.
+    for (WobbleData* kept : unmatchedHoles.Unlisted(maps)) {
+        holes.Append(static_cast<HoleInfo*>(kept));
+    }
     WobbleData::Write(handle, stream, prototype);
+    while (holes.Count() > listed) {
+        holes.RemoveAt(holes.Count() - 1);
+    }
 }
 
 void WobbleCourse::Serialise(ObjectStream* stream, Object* prototype, PropertyInfo* description) {
@@ -253,7 +271,21 @@ void WobbleCourse::MergeSavedHole(ObjectStream* stream) {
             return;
         }
     }
-    // A saved hole that the course no longer has is dropped.
+    // Read again over the same record: the later one counts.
+    if (HoleInfo* kept = static_cast<HoleInfo*>(unmatchedHoles.Find(saved->map))) {
+        kept->TakeSaved(*saved, members);
+        return;
+    }
+    if (saved->map.IsEmpty()) {
+        // No hole can ever take it.
+        Log() << "**ERR** " << "WobbleCourse::Read found a saved hole record without a Map in course " << GetName()
+              << EndLine;
+        return;
+    }
+    // A hole the course leaves out for a run, or lists under another Map,
+    // must not cost its progress for good.
+    unmatchedHoles.Keep(saved->map, saved.Get(), "WobbleCourse::Read", "hole " + saved->map + " of course " + GetName(),
+                        "which the course does not list");
 }
 
 Object* WobbleCourse::Copy(CopyMap& map, int32_t flags, Object* copy) {

@@ -4,6 +4,7 @@
 
 #include "core/String.h"
 #include "game/HoleInfoArray.h"
+#include "game/KeptRecords.h"
 #include "game/WobbleData.h"
 
 struct Resource;
@@ -49,10 +50,12 @@ public:
     void Serialise(ObjectStream* stream, Object* prototype, PropertyInfo* description) override;
     // A saved "Holes" element merges into the hole records the course has:
     // each saved hole goes to the record of its Map, in whatever order its
-    // elements come. Everything else as any object reads it.
+    // elements come; a saved hole whose Map the course does not list is kept
+    // apart (unmatchedHoles). Everything else as any object reads it.
     void Read(const String& elementName, ObjectStream* stream) override;
     // Under the library-copies mode (the saved game) "Level" and
-    // "Unlockable" are left out.
+    // "Unlockable" are left out, and "Holes" holds the kept saved holes
+    // whose Map the course does not list after its own.
     void Write(const Property& handle, ObjectStream* stream, const Property* prototype) override;
     // The course and then every hole record, the last first.
     void SetReadOnly(int32_t value) override;
@@ -86,6 +89,10 @@ public:
     // First, step and group: every group of holes needs step more stars than
     // the one before, starting from first.
     int32_t unlockable[3] = {0, 0, 0};
+    // Saved hole records whose Map the course does not list (left out of the
+    // course file, or its Map renamed there), by Map: written back with every
+    // save, so the progress returns with the hole. Never copied.
+    KeptRecords unmatchedHoles;
 
 private:
     // Grows or shrinks the hole list to the count; false, with a logged

@@ -22,6 +22,7 @@
 #include "render/RenderCaches.h"
 #include "render/Overlay.h"
 #include "runtime/CurrentGamePause.h"
+#include "runtime/DamagedCopies.h"
 #include "runtime/Game.h"
 #include "runtime/ScriptHosting.h"
 #include "scene/Container.h"
@@ -288,10 +289,6 @@ bool System::InstallResource(Resource& source, Resource& target) {
 
 namespace {
 
-// Damaged copies of one save kept side by side; past this many a damaged
-// file is left where it is (and said so).
-constexpr int32_t kMaxDamagedCopies = 999;
-
 // The bytes of the file at the path, or none (a missing or empty file).
 std::string FileBytes(const String& path) {
     struct stat status = {};
@@ -335,34 +332,17 @@ void System::SaveObject(const String& name, Object* object) {
     }
 }
 
-void System::RemoveLeftoverSaves(const String& name) {
+void System::TidySaveFolder(const String& name) {
     Resource record(&ResourceKind::Games, Resource::kWrite, name + ".cog");
     record.Resolve();
     if (!record.path.IsEmpty()) {
         ReplacingFile::RemoveLeftovers(record.path);
+        DamagedCopies::MoveOldCopies(record.path);
     }
 }
 
 bool System::SetAsideDamaged(Resource& record, const String& why) {
-    // Never over an earlier damaged copy: the first is name.damaged, then
-    // name.damaged2, name.damaged3 ...
-    const String extension = Resource::Extension(record.path);
-    String stem = record.path;
-    stem.Chop(extension.Length());
-    String kept;
-    for (int32_t n = 1; kept.IsEmpty() && n <= kMaxDamagedCopies; ++n) {
-        const String suffix = n == 1 ? String::Wrap(".damaged") : ".damaged" + String::FromDecimal(n);
-        const std::string native = NativePath(stem + suffix + extension);
-        struct stat status = {};
-        if (native.empty() || stat(native.c_str(), &status) == 0) {
-            continue;
-        }
-        Resource moved = record;
-        if (!RenameResource(moved, record.path.BaseName() + suffix)) {
-            break;
-        }
-        kept = stem + suffix + extension;
-    }
+    const String kept = DamagedCopies::Keep(record.path, record.path.BaseName(), true);
     const String where = kept.IsEmpty() ? String::Wrap("it could not be kept apart") : "kept as " + kept;
     if (why.IsEmpty()) {
         // The refusal has its own line already.
@@ -375,7 +355,7 @@ bool System::SetAsideDamaged(Resource& record, const String& why) {
 
 Ref<Object> System::LoadObject(const String& name, Object* object) {
     if (object) {
-        RemoveLeftoverSaves(name);
+        TidySaveFolder(name);
     }
     Resource record(&ResourceKind::Games, Resource::kRead, name);
     record.Resolve();
@@ -405,7 +385,18 @@ Ref<Object> System::LoadObject(const String& name, Object* object) {
             SetAsideDamaged(record, "its root is " + root + ", not " + object->GetClass()->name);
             return object;
         }
+        const int64_t errorsBefore = Log().ErrorLines();
         stream->ReadInto(object);
+        const int64_t refusals = Log().ErrorLines() - errorsBefore;
+        if (refusals > 0) {
+            // What was refused is gone from the object but not from the
+            // file, which the next save replaces: its bytes are kept first.
+            const String kept = DamagedCopies::Keep(record.path, record.path.BaseName(), false);
+            Log() << "**ERR** " << "System::LoadObject read " << record.path << " only in part (" << refusals
+                  << (refusals == 1 ? " error line" : " error lines") << " while reading it); "
+                  << (kept.IsEmpty() ? String::Wrap("no copy of it could be kept") : "a copy of it is kept as " + kept)
+                  << EndLine;
+        }
         return object;
     }
     ++LoadingDepth;

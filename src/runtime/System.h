@@ -114,9 +114,13 @@ public:
     // one, read into); the given object when nothing could be read.
     // Reading into an object, a save that is empty, stops early, holds a 0
     // byte or has a root of another class is refused whole with one logged
-    // line and renamed aside (".damaged" before its extension, numbered
-    // after the first), so the next save never replaces it; temporary files
-    // that killed saves of the name left are removed first.
+    // line and moved into the folder of damaged copies beside it
+    // (DamagedCopies), so the next save never replaces it; a save read with
+    // anything in it refused (any "**ERR** " line while it is read) stays,
+    // and a copy of it goes there before anything is written over it, said
+    // in one more line. Temporary files that killed saves of the name left
+    // are removed first, and copies that earlier versions kept beside the
+    // save are moved into that folder.
     virtual Ref<Object> LoadObject(const String& name, Object* object);
     // Deletes what SaveObject wrote under the name.
     virtual void DeleteObject(const String& name);
@@ -192,11 +196,13 @@ public:
     uint32_t flags = kVSync;
 
 protected:
-    // Removes what cut-off writes of the saved object of the name left.
-    void RemoveLeftoverSaves(const String& name);
-    // Renames the record's file aside as damaged and logs it: with the
-    // reason as the refusal's "**ERR** " line, without one as a note to a
-    // refusal logged already. True when the file was moved.
+    // Removes what cut-off writes of the saved object of the name left, and
+    // moves damaged copies that earlier versions left beside it into the
+    // folder of damaged copies, where no name reaches them.
+    void TidySaveFolder(const String& name);
+    // Moves the record's file into the folder of damaged copies and logs
+    // it: with the reason as the refusal's "**ERR** " line, without one as a
+    // note to a refusal logged already. True when the file was moved.
     bool SetAsideDamaged(Resource& record, const String& why);
 
     // The script commands reach the game, the System and the editor

@@ -160,6 +160,20 @@ TEST(Console, CaptureSeesFinishedLines) {
     EXPECT_EQ(capture.Count("**ERR** "), 1);
 }
 
+TEST(Console, ErrorLinesCountTheLinesThatOpenWithTheErrorPrefix) {
+    Console& log = Log();
+    const int64_t before = log.ErrorLines();
+    log << "**ERR** " << "one" << EndLine;
+    log << "**ERR** two, in one text" << EndLine;
+    // The prefix counts only where a line starts.
+    log << "three, " << "**ERR** " << EndLine;
+    log << "++LOG++ " << "four" << EndLine;
+    log.SetDebugLines(false);
+    log << "--DBG-- " << "**ERR** " << EndLine;
+    log.SetDebugLines(true);
+    EXPECT_EQ(log.ErrorLines() - before, 2);
+}
+
 TEST(Console, WithDebugLinesOffATraceIsDroppedWholeAndOtherLinesStay) {
     Console& log = Log();
     const std::string logs = ScratchPath("logs/");

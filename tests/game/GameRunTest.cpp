@@ -1,6 +1,8 @@
 #include <AL/al.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -275,11 +277,13 @@ TEST_F(CourseListTest, TheTitlesHolesComeFromTheBagOnANewRun) {
 
 namespace {
 
-// One way a player's file is damaged: which file, and what is done to it.
+// One way a player's file is damaged: which file, and what is done to it;
+// with copies, beside damaged copies that an earlier version kept there.
 struct Damage {
     const char* name;
     const char* path;  // below the test's folder; empty bytes below with "missing" remove it
     std::string (*damage)(const std::string& bytes);
+    bool besideCopies = false;
 };
 
 std::string Half(const std::string& bytes) {
@@ -312,9 +316,26 @@ std::string OtherRoot(const std::string& bytes) {
 std::string Missing(const std::string&) {
     return "<missing>";
 }
+// The course file without its last hole.
+std::string LastHoleLeftOut(const std::string& bytes) {
+    std::string damaged = bytes;
+    const size_t hole = damaged.rfind("\t\t<HoleInfo");
+    const size_t end = damaged.find("</HoleInfo>\n", hole) + std::string("</HoleInfo>\n").size();
+    damaged.erase(hole, end - hole);
+    damaged.replace(damaged.find("length=\"2\""), 10, "length=\"1\"");
+    return damaged;
+}
+// The save with a list length no reader takes in a hole's record.
+std::string RefusedElements(const std::string& bytes) {
+    std::string damaged = bytes;
+    damaged.replace(damaged.find("<Tokens length=\"1\">"), 19, "<Tokens length=\"2147483647\">");
+    return damaged;
+}
 
 constexpr const char* kSave = "data/User/Games/Tumblequince.cog";
+constexpr const char* kFirstCourse = "app/native/Resources/Courses/First.cog";
 constexpr const char* kStarCourse = "app/native/Resources/Courses/Star.cog";
+constexpr const char* kDamagedCopies = "data/User/Games/Damaged/";
 constexpr const char* kHopHole = "app/native/Resources/Holes/Hop.cog";
 
 const Damage kDamages[] = {
@@ -323,11 +344,15 @@ const Damage kDamages[] = {
     {"SaveOfRandomBytes", kSave, RandomBytes},
     {"SaveWithAZeroByteInside", kSave, ZeroInside},
     {"SaveOfAnotherClass", kSave, OtherRoot},
+    {"SaveWithRefusedElements", kSave, RefusedElements},
+    {"SaveDeletedBesideDamagedCopies", kSave, Missing, true},
+    {"SaveEmptiedBesideDamagedCopies", kSave, Emptied, true},
     {"CourseCutInHalf", kStarCourse, Half},
     {"CourseEmptied", kStarCourse, Emptied},
     {"CourseOfRandomBytes", kStarCourse, RandomBytes},
     {"CourseWithAZeroByteInside", kStarCourse, ZeroInside},
     {"CourseMissing", kStarCourse, Missing},
+    {"HoleLeftOutOfItsCourse", kFirstCourse, LastHoleLeftOut},
     {"HoleCutInHalf", kHopHole, Half},
     {"HoleEmptied", kHopHole, Emptied},
     {"HoleOfRandomBytes", kHopHole, RandomBytes},
@@ -398,6 +423,12 @@ TEST_P(DamagedFileTest, RefusedWholeWithOneLineAndNoOtherProgressLost) {
     const std::string original = Read(damage.path);
     const std::string damaged = damage.damage(original);
     const bool save = std::string(damage.path) == kSave;
+    const bool refusedElements = damage.damage == RefusedElements;
+    if (damage.besideCopies) {
+        // Where an earlier version kept them, one of them good progress.
+        Write("data/User/Games/Tumblequince.damaged.cog", original);
+        Write("data/User/Games/Tumblequince.damaged2.cog", Half(original));
+    }
     if (damaged == "<missing>") {
         std::filesystem::remove(folder + damage.path);
     } else {
@@ -427,18 +458,46 @@ TEST_P(DamagedFileTest, RefusedWholeWithOneLineAndNoOtherProgressLost) {
             }
         }
         // The course list is made from the files there are: a course file
-        // gone is no refusal, an emptied one is.
-        const size_t expected = damaged == "<missing>" ? 0u : 1u;
+        // gone is no refusal, an emptied one is; a course without one of
+        // its holes is no damage at all.
+        const size_t expected = damaged == "<missing>" || damage.damage == LastHoleLeftOut ? 0u : 1u;
         EXPECT_EQ(errors.size(), expected) << ::testing::PrintToString(errors);
+        if (damage.damage == LastHoleLeftOut) {
+            EXPECT_EQ(log.Count("++LOG++ WobbleCourse::Read keeps the saved record of hole Two of course First"), 1);
+        }
     }
     EXPECT_FALSE(Exists("data/User/Games/.Tumblequince.cog.7.tmp"));
     if (save) {
-        // Started as without a save.
-        for (const std::string& line : ProgressOf(*game)) {
-            EXPECT_NE(line.find(" -1/0/0.000000/"), std::string::npos) << line;
+        if (refusedElements) {
+            // Only the star the refused list held is gone, and the file is
+            // kept as it was before the save replaced it.
+            EXPECT_EQ(ProgressOf(*game), (std::vector<std::string>{before[0], before[1], "Star Hop 5/2/55.500000/0"}));
+        } else {
+            // Started as without a save.
+            for (const std::string& line : ProgressOf(*game)) {
+                EXPECT_NE(line.find(" -1/0/0.000000/"), std::string::npos) << line;
+            }
         }
-        EXPECT_EQ(Read("data/User/Games/Tumblequince.damaged.cog"), damaged);
-        EXPECT_TRUE(Exists(kSave));
+        // The copies an earlier version kept come first, under their names.
+        if (damage.besideCopies) {
+            EXPECT_EQ(Read(std::string(kDamagedCopies) + "Tumblequince.damaged.cog"), original);
+            EXPECT_EQ(Read(std::string(kDamagedCopies) + "Tumblequince.damaged2.cog"), Half(original));
+        }
+        const std::string copy =
+            std::string(kDamagedCopies) + (damage.besideCopies ? "Tumblequince.damaged3.cog" : "Tumblequince.damaged.cog");
+        if (damaged == "<missing>") {
+            EXPECT_FALSE(Exists(copy));
+        } else {
+            EXPECT_TRUE(Exists(copy));
+            EXPECT_EQ(Read(copy), damaged);
+        }
+        // Nothing beside the save but the folder of copies.
+        std::vector<std::string> games;
+        for (const auto& entry : std::filesystem::directory_iterator(folder + "data/User/Games")) {
+            games.push_back(entry.path().filename().string());
+        }
+        std::sort(games.begin(), games.end());
+        EXPECT_EQ(games, (std::vector<std::string>{"Damaged", "Tumblequince.cog"}));
         EXPECT_NE(Read(kSave), damaged);
         return;
     }

@@ -209,7 +209,7 @@ TEST_F(SavedGameTest, SavedCoursesMergeByALeadingNameIntoTheLaterOfTwo) {
         EXPECT_EQ(game->courses.Count(), 3);
         if (std::string(c.what).find("kept apart") != std::string::npos) {
             ASSERT_EQ(game->unmatchedCourses.Count(), 1);
-            const WobbleCourse& kept = *game->unmatchedCourses[0];
+            const WobbleCourse& kept = *static_cast<const WobbleCourse*>(game->unmatchedCourses[0]);
             EXPECT_EQ(Text(kept.name), "Gone");
             EXPECT_EQ(Text(kept.description), "x");
             EXPECT_EQ(kept.focus, 1);
@@ -442,45 +442,93 @@ std::vector<std::string> Progress(const Tumblequince& game) {
 
 }  // namespace
 
-TEST_F(SavedGameTest, ACourseFileMovedAwayForOneRunBringsItsProgressBackWithIt) {
-    WriteCourse(kRootCourses, "FirstFlight", CourseText(0, {{"FirstHop", 0}, {"BarrelRoll", 0}}));
+// A course or hole that one run does without: its progress comes back with
+// it, however many runs save in between.
+TEST_F(SavedGameTest, ACourseOrHoleGoneForARunBringsItsProgressBackWithIt) {
+    const std::string firstFlight = CourseText(0, {{"FirstHop", 0}, {"BarrelRoll", 1}});
+    const struct {
+        const char* what;
+        const char* file;  // the course file changed for the run
+        std::string text;  // its text for the run; empty: moved away
+        const char* kept;  // the line that tells of the record kept
+    } cases[] = {
+        {"the course file moved away", "StarTrail", "",
+         "++LOG++ Tumblequince::Read keeps the saved record of course Star Trail, which no course file has"},
+        {"a hole left out of its course", "FirstFlight", CourseText(0, {{"FirstHop", 0}}),
+         "++LOG++ WobbleCourse::Read keeps the saved record of hole BarrelRoll of course First Flight, which the "
+         "course does not list"},
+        {"a hole's Map renamed in its course", "FirstFlight", CourseText(0, {{"FirstHop", 0}, {"BarrelRollTwo", 1}}),
+         "++LOG++ WobbleCourse::Read keeps the saved record of hole BarrelRoll of course First Flight, which the "
+         "course does not list"},
+    };
+    WriteCourse(kRootCourses, "FirstFlight", firstFlight);
     WriteCourse(kRootCourses, "StarTrail", CourseText(0, {{"StarHop", 1}}));
     LoadRootAndUser();
-    game->ScanArchive();
-    for (const Ref<WobbleCourse>& course : game->courses) {
-        for (int32_t h = 0; h < course->holes.Count(); ++h) {
-            HoleInfo* hole = course->holes[h];
-            hole->AddResult(3, 4000, 120.0f, true);
-            hole->AddResult(5, 6000, 90.0f, true);
-            for (int32_t i = 0; i < hole->tokens.Size(); ++i) {
-                hole->tokens.Set(i);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(folder + kSavePath);
+        const Ref<Tumblequince> played = Reloaded();
+        for (const Ref<WobbleCourse>& course : played->courses) {
+            for (int32_t h = 0; h < course->holes.Count(); ++h) {
+                HoleInfo* hole = course->holes[h];
+                hole->AddResult(3, 4000, 120.0f, true);
+                hole->AddResult(5, 6000, 90.0f, true);
+                for (int32_t i = 0; i < hole->tokens.Size(); ++i) {
+                    hole->tokens.Set(i);
+                }
             }
         }
+        played->saveNeeded = 1;
+        played->SaveState();
+        const std::vector<std::string> before = Progress(*played);
+        ASSERT_EQ(before.size(), 3u);
+
+        const std::string path = folder + kRootCourses + c.file + ".cog";
+        const std::string shipped = Read(std::string(kRootCourses) + c.file + ".cog");
+        if (c.text.empty()) {
+            std::filesystem::remove(path);
+        } else {
+            WriteCourse(kRootCourses, c.file, c.text);
+        }
+        {
+            const LogCapture log;
+            const Ref<Tumblequince> without = Reloaded();
+            EXPECT_EQ(log.Count(c.kept), 1);
+            EXPECT_EQ(log.Count("**ERR** "), 0);
+            // Something else changes, and the run saves twice.
+            without->volume = 0.5f;
+            without->saveNeeded = 1;
+            without->SaveState();
+            without->volume = 0.25f;
+            without->SaveState();
+        }
+        {
+            // A run that saves without it again.
+            const Ref<Tumblequince> stillWithout = Reloaded();
+            stillWithout->saveNeeded = 1;
+            stillWithout->SaveState();
+        }
+        WriteCourse(kRootCourses, c.file, shipped);
+        const Ref<Tumblequince> back = Reloaded();
+        EXPECT_EQ(Progress(*back), before);
+        EXPECT_FLOAT_EQ(back->volume, 0.25f);
+        EXPECT_TRUE(back->unmatchedCourses.IsEmpty());
     }
+}
+
+// A start and shut-down with nothing changed leaves the file alone.
+TEST_F(SavedGameTest, ARunThatChangesNothingLeavesTheSaveAlone) {
+    WriteCourse(kRootCourses, "FirstFlight", CourseText(0, {{"FirstHop", 0}, {"BarrelRoll", 0}}));
+    LoadRootAndUser();
+    game->ScanArchive();
+    game->courses[0]->holes[1]->AddResult(3, 4000, 120.0f, true);
     game->saveNeeded = 1;
     game->SaveState();
-    const std::vector<std::string> before = Progress(*game);
-    ASSERT_EQ(before.size(), 3u);
+    // The first run back drops the "WorldRecord", which is never read back.
+    const Ref<Tumblequince> first = Reloaded();
+    first->saveNeeded = 1;
+    first->SaveState();
 
-    const std::string away = folder + "StarTrail.cog";
-    std::filesystem::rename(folder + kRootCourses + "StarTrail.cog", away);
-    {
-        const Ref<Tumblequince> without = Reloaded();
-        EXPECT_EQ(without->courses.Count(), 1);
-        // Something else changes, so the run saves.
-        without->volume = 0.5f;
-        without->saveNeeded = 1;
-        without->SaveState();
-    }
-    std::filesystem::rename(away, folder + kRootCourses + "StarTrail.cog");
-    const Ref<Tumblequince> back = Reloaded();
-    EXPECT_EQ(Progress(*back), before);
-    EXPECT_FLOAT_EQ(back->volume, 0.5f);
-    EXPECT_TRUE(back->unmatchedCourses.IsEmpty());
-    back->saveNeeded = 1;
-    back->SaveState();
-
-    // A start and shut-down with nothing changed leaves the file alone.
     const std::string path = folder + kSavePath;
     const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
     std::filesystem::last_write_time(path, old);
@@ -504,8 +552,8 @@ TEST_F(SavedGameTest, EachDamagedSaveIsKeptUnderANameOfItsOwn) {
         EXPECT_FLOAT_EQ(Reloaded()->volume, 0.75f);
         EXPECT_EQ(log.Count("**ERR** "), 1);
     }
-    EXPECT_EQ(Read("data/User/Games/Tumblequince.damaged.cog"), damaged[0]);
-    EXPECT_EQ(Read("data/User/Games/Tumblequince.damaged2.cog"), damaged[1]);
-    EXPECT_EQ(Read("data/User/Games/Tumblequince.damaged3.cog"), damaged[2]);
+    EXPECT_EQ(Read("data/User/Games/Damaged/Tumblequince.damaged.cog"), damaged[0]);
+    EXPECT_EQ(Read("data/User/Games/Damaged/Tumblequince.damaged2.cog"), damaged[1]);
+    EXPECT_EQ(Read("data/User/Games/Damaged/Tumblequince.damaged3.cog"), damaged[2]);
     EXPECT_FALSE(Exists(kSavePath));
 }

@@ -314,10 +314,16 @@ TEST(WobbleCourseTest, TheBinaryFormReadsAndMergesAsTheTextFormDoes) {
     EXPECT_EQ(course->holes[0]->playCount, -1);
 }
 
-TEST(WobbleCourseTest, ASavedHoleTheCourseNoLongerHasChangesNothing) {
+// The course's own records stay as they were; the saved one is kept for the
+// saved game alone, never for the course file or a copy of the course.
+TEST(WobbleCourseTest, ASavedHoleTheCourseNoLongerHasChangesNothingAndIsKeptForTheSave) {
     const Ref<WobbleCourse> course = ReadText<WobbleCourse>(kCourseFile);
     std::string saved = kWrittenOrder;
     saved.replace(saved.find("Dunes"), 5, "dunes");
+    const LogCapture log;
+    MergeText(course.Get(), saved);
+    // Read again: the later one counts, over the same kept record.
+    saved.replace(saved.find("<TotalTime>5000"), 15, "<TotalTime>7000");
     MergeText(course.Get(), saved);
     ASSERT_EQ(course->holes.Count(), 3);
     for (int32_t i = 0; i < 3; ++i) {
@@ -327,6 +333,23 @@ TEST(WobbleCourseTest, ASavedHoleTheCourseNoLongerHasChangesNothing) {
     EXPECT_TRUE(course->holes[0]->map.EqualsText("Dunes"));
     EXPECT_EQ(course->holes[0]->tokens.Size(), 3);
     EXPECT_FALSE(course->holes[0]->tokens.Get(0));
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"++LOG++ WobbleCourse::Read keeps the saved record of hole dunes "
+                                                    "of course Beach Run, which the course does not list"});
+    ASSERT_EQ(course->unmatchedHoles.Count(), 1);
+    const HoleInfo* kept = static_cast<const HoleInfo*>(course->unmatchedHoles[0]);
+    EXPECT_EQ(kept->playCount, 2);
+    EXPECT_EQ(kept->totalTime, 7000);
+
+    const std::string save = WrittenText(course.Get(), ObjectStream::kLibraryCopies);
+    EXPECT_NE(save.find("<Holes length=\"4\">"), std::string::npos) << save;
+    EXPECT_GT(save.find("<Map>dunes</Map>"), save.find("<Map>TidePool2</Map>")) << save;
+    EXPECT_NE(save.find("<TotalTime>7000</TotalTime>"), std::string::npos) << save;
+    EXPECT_EQ(course->holes.Count(), 3);
+    const Ref<WobbleCourse> copy = static_cast<WobbleCourse*>(WobbleCourse::CreateCopy(course.Get()));
+    for (WobbleCourse* written : {course.Get(), copy.Get()}) {
+        const std::string file = WrittenText(written, 0);
+        EXPECT_EQ(file.find("dunes"), std::string::npos) << file;
+    }
 }
 
 TEST(WobbleCourseTest, ACourseWithoutHolesBuildsThemFromTheSave) {
