@@ -8,6 +8,7 @@
 #include "audio/Sound.h"
 #include "game/Hole.h"
 #include "game/SoundEffects.h"
+#include "game/editor/WorldBuffer.h"
 #include "game/objects/Barrel.h"
 #include "game/objects/Bubble.h"
 #include "game/objects/Token.h"
@@ -16,6 +17,7 @@
 #include "particles/Emitter.h"
 #include "particles/Particle.h"
 #include "particles/ParticleSystem.h"
+#include "persist/ByteStreamBuffer.h"
 #include "render/Materials.h"
 #include "scene/DiscreteCollider.h"
 #include "scene/Message.h"
@@ -210,7 +212,7 @@ TEST_F(BubbleTest, ACopyCarriesASphereOfItsOwnConfiguredTheSame) {
     EXPECT_EQ(copy->collisionRadius, 0.4f);
 }
 
-TEST_F(BubbleTest, TheOwnSphereIsDrawnWithTheCollisionSpheresMaterialAndSoIsACopys) {
+TEST_F(BubbleTest, TheOwnSphereTakesTheCollisionSpheresMaterialToBeDrawnCopiedAndSaved) {
     const Ref<UberShader> look = new UberShader();
     look->colour = {0.7f, 0.85f, 1.0f, 0.4f};
     const Ref<Sphere> given = CollisionSphere(0.8f, kSolidSensor);
@@ -223,6 +225,11 @@ TEST_F(BubbleTest, TheOwnSphereIsDrawnWithTheCollisionSpheresMaterialAndSoIsACop
     ASSERT_EQ(pass.drawn.size(), 1u);
     EXPECT_EQ(pass.drawn[0].first, &bubble->OwnSphere());
     EXPECT_EQ(pass.drawn[0].second, look.Get());
+    // And a hole saved with it keeps its look.
+    ByteStreamBuffer bytes;
+    ASSERT_TRUE(WriteObjectToBuffer(bytes, bubble.Get()));
+    const std::string text(reinterpret_cast<const char*>(bytes.Data()->Data()), bytes.Length());
+    EXPECT_NE(text.find("<UberShader"), std::string::npos) << text;
 
     // A bubble placed from the editor's tile is a copy of one read.
     const Ref<Object> made = bubble->Clone(0);
