@@ -99,17 +99,18 @@ public:
 };
 
 // A drawing pass that notes each material it is handed with the lights
-// (the key of the group it falls in) it would be drawn under.
+// (the key of the group it falls in) it would be drawn under, and where.
 class LightNotingRenderer : public Renderer {
 public:
     struct Item {
         Shape* shape;
         Object* shader;
         Object* lights;
+        Vector at;
     };
     void BeginGroup(const Ref<Object>& key) override { lights = key.Get(); }
-    void Submit(Shape* shape, Object* shader, const Matrix&, int32_t) override {
-        items.push_back({shape, shader, lights});
+    void Submit(Shape* shape, Object* shader, const Matrix& world, int32_t) override {
+        items.push_back({shape, shader, lights, world.Row(3)});
     }
     Object* lights = nullptr;
     std::vector<Item> items;
@@ -919,6 +920,71 @@ TEST_F(CourseContent, EveryBubbleCarriesTheCharacterItCatchesUpAndStaysAwayOnceB
         }
     });
     EXPECT_EQ(bubbles, 2);
+}
+
+TEST_F(CourseContent, TheFloatingHolesBubbleIsDrawnSeeThroughAroundTheCharacterItCarries) {
+    // The player sees the bubble on the hole's opening, around the
+    // character while it carries it, and again after a retry: its one
+    // sphere, with the pale see-through material the hole gives it.
+    ReadyToPlay();
+    HoleInfo* record = Course(0).holes[8];
+    ASSERT_EQ(Text(record->map), "FloatAway");
+    game->PlayHole(record, true);
+    Hole* hole = ObjectCast<Hole>(game->hole.Get());
+    ASSERT_TRUE(hole);
+    Bubble* bubble = nullptr;
+    for (const Ref<Node>& kid : hole->GetKids()) {
+        bubble = bubble ? bubble : ObjectCast<Bubble>(kid.Get());
+    }
+    ASSERT_TRUE(bubble);
+    // Where the bubble's sphere is drawn; false when it is not.
+    const auto drawnAt = [&](Vector& at) {
+        LightNotingRenderer renderer;
+        hole->Draw(renderer, IdentityMatrix);
+        int32_t drawn = 0;
+        for (const LightNotingRenderer::Item& item : renderer.items) {
+            if (item.shape != &bubble->OwnSphere()) {
+                continue;
+            }
+            ++drawn;
+            at = item.at;
+            const UberShader* material = ObjectCast<UberShader>(item.shader);
+            EXPECT_TRUE(material && material->IsTransparent() && !material->IsLit());
+            if (material) {
+                EXPECT_FLOAT_EQ(material->colour.a, 0.4f);
+                EXPECT_FLOAT_EQ(material->colour.b, 1.0f);
+            }
+        }
+        EXPECT_LE(drawn, 1);
+        return drawn == 1;
+    };
+    Vector at = ZeroVector;
+    ASSERT_TRUE(drawnAt(at));
+    EXPECT_NEAR(at.x, bubble->WorldPosition().x, 1e-4f);
+    EXPECT_NEAR(at.y, bubble->WorldPosition().y, 1e-4f);
+
+    game->tee->Unload();
+    WobbleTot* character = game->Character();
+    bubble->Capture(character);
+    for (int frame = 0; frame < 30; ++frame) {
+        platform->Frame(16);
+    }
+    ASSERT_EQ(bubble->Captive(), character);
+    ASSERT_TRUE(drawnAt(at));
+    // In front of the character, and wider than it (its "Body" is 0.5).
+    const Vector carried = character->WorldPosition();
+    EXPECT_NEAR(at.x, carried.x, 0.05f);
+    EXPECT_NEAR(at.y, carried.y, 0.05f);
+    EXPECT_GT(at.z, carried.z);
+    EXPECT_FLOAT_EQ(bubble->OwnSphere().sphereRadius, 0.8f);
+
+    bubble->Pop(0);
+    game->Retry();
+    for (int frame = 0; frame < 10; ++frame) {
+        platform->Frame(16);
+    }
+    ASSERT_TRUE(drawnAt(at));
+    EXPECT_NEAR(at.y, 2.0f, 0.1f);
 }
 
 }  // namespace

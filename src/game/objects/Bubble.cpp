@@ -132,6 +132,9 @@ bool Bubble::AddComponent(Component* component, bool put) {
         ownSphere.centre = given->centre;
         ownSphere.sphereRadius = given->sphereRadius;
         ownSphere.subdivisions = given->subdivisions;
+        // The look data gives the sphere is the bubble's look: without it
+        // the scene pass has nothing to draw the bubble with.
+        ownSphere.SetMaterial(given->GetMaterial(0), 0);
         ownSphere.Invalidate(false);
     }
     if (collisionRadius == 0.0f) {

@@ -71,8 +71,9 @@ public:
                  int32_t count) override;
     void CollideShapes(Node* other, DiscreteCollider& collider, Node* from, const Ref<Component>* otherParts,
                        int32_t count) override;
-    // A sphere named "Collision" configures the own sphere, which is added
-    // in its place; every other part is added as it is.
+    // A sphere named "Collision" configures the own sphere (its flags,
+    // numbers and material), which is added in its place; every other part
+    // is added as it is.
     bool AddComponent(Component* component, bool put) override;
     // A kid with a body of its own becomes the captive (refused while there
     // is one); other kids are added as they are.

@@ -8,6 +8,7 @@
 #include "audio/Sound.h"
 #include "game/Hole.h"
 #include "game/SoundEffects.h"
+#include "game/editor/WorldBuffer.h"
 #include "game/objects/Barrel.h"
 #include "game/objects/Bubble.h"
 #include "game/objects/Token.h"
@@ -16,8 +17,11 @@
 #include "particles/Emitter.h"
 #include "particles/Particle.h"
 #include "particles/ParticleSystem.h"
+#include "persist/ByteStreamBuffer.h"
+#include "render/Materials.h"
 #include "scene/DiscreteCollider.h"
 #include "scene/Message.h"
+#include "scene/Renderer.h"
 
 namespace {
 
@@ -36,6 +40,15 @@ public:
         return 0;
     }
     std::vector<int32_t> heard;
+};
+
+// A pass that notes the shapes it is handed with their materials.
+class DrawList : public Renderer {
+public:
+    void Submit(Shape* shape, Object* shader, const Matrix&, int32_t) override {
+        drawn.push_back({shape, shader});
+    }
+    std::vector<std::pair<Shape*, Object*>> drawn;
 };
 
 // What a node met by the bubble saw of the bubble's sphere.
@@ -197,6 +210,43 @@ TEST_F(BubbleTest, ACopyCarriesASphereOfItsOwnConfiguredTheSame) {
     EXPECT_EQ(own.sphereRadius, 0.4f);
     EXPECT_EQ(own.flags, bubble->OwnSphere().flags);
     EXPECT_EQ(copy->collisionRadius, 0.4f);
+}
+
+TEST_F(BubbleTest, TheOwnSphereTakesTheCollisionSpheresMaterialToBeDrawnCopiedAndSaved) {
+    const Ref<UberShader> look = new UberShader();
+    look->colour = {0.7f, 0.85f, 1.0f, 0.4f};
+    const Ref<Sphere> given = CollisionSphere(0.8f, kSolidSensor);
+    given->SetMaterial(look.Get(), 0);
+    const Ref<Bubble> bubble = new Bubble();
+    bubble->AddComponent(given.Get(), true);
+    EXPECT_EQ(bubble->OwnSphere().GetMaterial(0), look.Get());
+    DrawList pass;
+    bubble->Draw(pass, IdentityMatrix);
+    ASSERT_EQ(pass.drawn.size(), 1u);
+    EXPECT_EQ(pass.drawn[0].first, &bubble->OwnSphere());
+    EXPECT_EQ(pass.drawn[0].second, look.Get());
+    // And a hole saved with it keeps its look.
+    ByteStreamBuffer bytes;
+    ASSERT_TRUE(WriteObjectToBuffer(bytes, bubble.Get()));
+    const std::string text(reinterpret_cast<const char*>(bytes.Data()->Data()), bytes.Length());
+    EXPECT_NE(text.find("<UberShader"), std::string::npos) << text;
+
+    // A bubble placed from the editor's tile is a copy of one read.
+    const Ref<Object> made = bubble->Clone(0);
+    Bubble* copy = ObjectCast<Bubble>(made.Get());
+    ASSERT_NE(copy, nullptr);
+    DrawList copyPass;
+    copy->Draw(copyPass, IdentityMatrix);
+    ASSERT_EQ(copyPass.drawn.size(), 1u);
+    EXPECT_EQ(copyPass.drawn[0].first, &copy->OwnSphere());
+    const UberShader* copied = ObjectCast<UberShader>(copyPass.drawn[0].second);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->colour.a, 0.4f);
+
+    // Without a "Collision" sphere a bubble has nothing to draw.
+    DrawList bare;
+    Ref<Bubble>(new Bubble())->Draw(bare, IdentityMatrix);
+    EXPECT_TRUE(bare.drawn.empty());
 }
 
 TEST_F(BubbleTest, TheCurrentCharacterEnteringIsCaughtWithItsMotion) {

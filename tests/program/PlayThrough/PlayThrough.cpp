@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "BubbleScreen.h"
 #include "Checks.h"
 #include "EditorVisit.h"
 #include "HoleScripts.h"
@@ -153,7 +154,7 @@ public:
             stopped = true;
             return false;
         }
-        RunSteps(found->second);
+        RunSteps(found->second, label);
         const bool ended = WaitForEnd(found->second.endMode);
         if (ended && label == "FirstFlight1") {
             Screen results;
@@ -324,10 +325,21 @@ private:
         }
     }
 
-    void RunSteps(const HoleScript& script) {
+    // The ninth hole's bubble is looked at while it carries the character,
+    // without a pass more.
+    void RunSteps(const HoleScript& script, const std::string& label) {
+        BubbleScreen bubble(run, checks);
+        const bool watched = label == "FirstFlight9";
         for (const ScriptStep& step : script.steps) {
-            run.Passes(Lead(step));
+            for (int32_t i = 0; i < Lead(step) && run.Pass(); ++i) {
+                if (watched) {
+                    bubble.AfterPass();
+                }
+            }
             Act(step);
+        }
+        if (watched) {
+            bubble.Finish();
         }
     }
 

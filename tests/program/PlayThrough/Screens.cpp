@@ -120,8 +120,8 @@ void SetScreenFolder(const std::string& folder) {
     }
 }
 
-bool TakeScreen(ProgramRun& run, Checks& checks, const std::string& name, Screen& screen) {
-    run.Passes(kSettlePasses);
+bool TakeScreen(ProgramRun& run, Checks& checks, const std::string& name, Screen& screen, int32_t settle) {
+    run.Passes(settle < 0 ? kSettlePasses : settle);
     const bool grabbed = screen.Grab();
     checks.Expect(grabbed, "the screen of " + name + " could not be read");
     if (grabbed && !screenFolder.empty()) {

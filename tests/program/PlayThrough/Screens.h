@@ -33,10 +33,11 @@ struct Checks;
 // Where the run's screenshots go: a folder ending in '/', made when missing
 // (empty: none are taken).
 void SetScreenFolder(const std::string& folder);
-// A few passes for the frame to settle, then the window as drawn, saved as
+// A few passes for the frame to settle (or the passes given: none for the
+// frame of the pass just run), then the window as drawn, saved as
 // "<name>.png" in the screenshots' folder. False, checked, when it could
 // not be read.
-bool TakeScreen(ProgramRun& run, Checks& checks, const std::string& name, Screen& screen);
+bool TakeScreen(ProgramRun& run, Checks& checks, const std::string& name, Screen& screen, int32_t settle = -1);
 
 // A hole in play as a player sees it: the scene reaches every edge of the
 // frame (no black rows at the top or bottom, where the view went past what
