@@ -508,7 +508,8 @@ bool StuntCam::Direct(Camera* on, bool skip) {
     deadZone += (framing.deadZone - deadZone) * framing.rate;
     currentDistance += (framing.distance - currentDistance) * framing.rate;
     // Some framings (the launch area's, the zone overview's) ask for more
-    // than the Volume holds: the view never shows past it.
+    // than the Volume holds: the view draws back no farther than the whole
+    // Volume.
     currentDistance = std::min(currentDistance, volumeLimit);
 
     const Vector d = framing.point - currentTarget;

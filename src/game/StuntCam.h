@@ -78,8 +78,8 @@ public:
     float MaxZoom = 200.0f;
     // The largest distance of the in-flight framing.
     float FrameZoom = 100.0f;
-    // The farthest distance at which the view stays inside the hole's
-    // Volume zone.
+    // The distance at which the view covers the hole's whole Volume zone:
+    // the camera never draws back farther.
     float volumeLimit = std::numeric_limits<float>::infinity();
     // The least distance of framing kind 1 and the one at which its box stops
     // growing.

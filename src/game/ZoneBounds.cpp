@@ -33,9 +33,10 @@ float ZoneBounds::FitDistance(const Camera& camera) const {
     const float h = static_cast<float>(ScreenSize.height);
     const float across = (right - left) * 0.5f / k;
     const float down = (top - bottom) * 0.5f * w / (k * h);
-    // The nearer of the two: farther, the view would run past the zone's
-    // other pair of edges, where the interface blacks the screen out.
-    return across < down ? across : down;
+    // The farther of the two, so that the view spans the zone both ways: a
+    // zone of another shape than the screen's shows beside it what the
+    // interface blacks out, but none of the zone is ever out of reach.
+    return across > down ? across : down;
 }
 
 void ZoneBounds::ClampView(const Camera& camera, float distance, Vector& centre) const {

@@ -20,9 +20,8 @@ struct ZoneBounds {
     // From a Box: its own Centre, Width and Height, without the transform of
     // the node that holds it. Any other shape, or none, gives invalid bounds.
     void Set(const Shape* zone);
-    // The farthest distance at which the view stays inside the zone (it
-    // then spans the zone one way, the width or the height, whichever the
-    // screen's shape reaches first); +infinity when invalid.
+    // The distance at which the view covers the whole zone, its width and
+    // its height; +infinity when invalid.
     float FitDistance(const Camera& camera) const;
     // Moves the view's centre so that a view at the distance stays inside the
     // zone: centred on an axis where the view is the wider, otherwise pushed

@@ -88,26 +88,36 @@ TEST_F(ZoneScreen, ABoxGivesItsOwnEdgesWhateverItsNode) {
     EXPECT_EQ(bounds.right, 7.0f);
 }
 
-TEST_F(ZoneScreen, TheFitDistanceKeepsTheViewInsideTheZoneWhicheverWayItIsWider) {
-    // With f = 0.25 on 1024 x 600: a view at distance d is 1.25 d wide on
-    // each side and 1.25 d x 600 / 1024 high.
+TEST_F(ZoneScreen, TheFitDistanceCoversTheWholeZoneWhicheverWayItIsWider) {
+    // With f = 0.25 a view at distance d is 1.25 d wide on each side and
+    // 1.25 d x H / W high: at the fit it spans the zone both ways, and
+    // exactly one way (no nearer distance covers it).
     struct Case {
+        int32_t screenWidth;
+        int32_t screenHeight;
         float width;
         float height;
-        float distance;
     };
     const Case cases[] = {
-        // Wider than the screen's shape: the height decides.
-        {50.0f, 14.0f, 7.0f * 1024.0f / 600.0f / 1.25f},
-        // Narrower: the width decides.
-        {10.0f, 40.0f, 4.0f},
+        {1024, 768, 50.0f, 14.0f},  // wide
+        {1024, 768, 10.0f, 40.0f},  // tall
+        {1024, 768, 20.0f, 20.0f},  // square
+        {1024, 600, 50.0f, 14.0f},
+        {1024, 600, 10.0f, 40.0f},
+        {1024, 600, 20.0f, 20.0f},
     };
     for (const Case& c : cases) {
+        ScreenSize = {c.screenWidth, c.screenHeight};
         const ZoneBounds bounds = BoundsOf({2.0f, 3.0f, 0.0f}, c.width, c.height);
         const float d = bounds.FitDistance(*camera);
-        EXPECT_FLOAT_EQ(d, c.distance) << c.width << " x " << c.height;
-        EXPECT_LE(2.0f * 1.25f * d, c.width * 1.0001f);
-        EXPECT_LE(2.0f * 1.25f * d * 600.0f / 1024.0f, c.height * 1.0001f);
+        const float across = 2.0f * 1.25f * d;
+        const float down = across * static_cast<float>(c.screenHeight) / static_cast<float>(c.screenWidth);
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " on " +
+                     std::to_string(c.screenWidth) + " x " + std::to_string(c.screenHeight));
+        EXPECT_GE(across, c.width * 0.9999f);
+        EXPECT_GE(down, c.height * 0.9999f);
+        EXPECT_TRUE(std::fabs(across - c.width) < 1e-3f || std::fabs(down - c.height) < 1e-3f)
+            << across << " x " << down;
     }
 }
 

@@ -224,17 +224,20 @@ public:
 
     void Stop() { stopped = true; }
 
-    // The first and third holes of the first course as play shows them once
-    // the camera has settled, checked for what the scene fails to draw; the
-    // third one's pause menu over it.
+    // The first, third and ninth holes of the first course as play shows
+    // them once the camera has settled, checked for the tee and for what
+    // the scene fails to draw; the third one's pause menu over it.
     void SceneScreens(const std::string& label) {
-        const char* name = label == "FirstFlight1" ? "hole-1-1" : label == "FirstFlight3" ? "hole-1-3" : nullptr;
+        const char* name = label == "FirstFlight1"   ? "hole-1-1"
+                           : label == "FirstFlight3" ? "hole-1-3"
+                           : label == "FirstFlight9" ? "hole-1-9"
+                                                     : nullptr;
         if (!name) {
             return;
         }
         Screen screen;
         if (TakeScreen(run, checks, name, screen)) {
-            CheckHoleFrame(screen, checks, label);
+            CheckHoleFrame(run, screen, checks, label);
         }
         if (label != "FirstFlight3") {
             return;

@@ -7,6 +7,9 @@
 
 #include "Checks.h"
 #include "ProgramRun.h"
+#include "game/Tumblequince.h"
+#include "game/objects/Tee.h"
+#include "scene/Viewport.h"
 
 #include "../../../tools/common/PngWrite.h"
 
@@ -55,44 +58,45 @@ bool Screen::Black(int32_t x, int32_t y) const {
 
 namespace {
 
-// A row nine tenths black: the interface's texts (the score, the hole's
-// name) print over a bar as over the scene.
-bool RowBlack(const Screen& screen, int32_t y) {
+// A row nine tenths black across the area: the interface's texts (the
+// score, the hole's name) print over a bar as over the scene.
+bool RowBlack(const Screen& screen, const Area& area, int32_t y) {
     int32_t black = 0;
-    for (int32_t x = 0; x < screen.width; ++x) {
+    for (int32_t x = area.left; x < area.right; ++x) {
         black += screen.Black(x, y) ? 1 : 0;
     }
-    return black * 10 >= screen.width * 9;
+    return black * 10 >= (area.right - area.left) * 9;
 }
 
 }  // namespace
 
-int32_t Screen::BlackRowsAtTop() const {
+int32_t Screen::BlackRowsAtTop(const Area& area) const {
     int32_t rows = 0;
-    while (rows < height && RowBlack(*this, rows)) {
+    while (area.top + rows < area.bottom && RowBlack(*this, area, area.top + rows)) {
         ++rows;
     }
     return rows;
 }
 
-int32_t Screen::BlackRowsAtBottom() const {
+int32_t Screen::BlackRowsAtBottom(const Area& area) const {
     int32_t rows = 0;
-    while (rows < height && RowBlack(*this, height - 1 - rows)) {
+    while (area.bottom - 1 - rows >= area.top && RowBlack(*this, area, area.bottom - 1 - rows)) {
         ++rows;
     }
     return rows;
 }
 
-int32_t Screen::LargestBlackSquare() const {
+int32_t Screen::LargestBlackSquare(const Area& area) const {
     // The side of the largest black square ending at each pixel of the row
     // above, row by row.
-    std::vector<int32_t> above(static_cast<size_t>(width) + 1, 0);
+    const int32_t across = area.right - area.left;
+    std::vector<int32_t> above(static_cast<size_t>(std::max(across, 0)) + 1, 0);
     std::vector<int32_t> here(above.size(), 0);
     int32_t largest = 0;
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            here[x + 1] = Black(x, y) ? 1 + std::min({above[x], above[x + 1], here[x]}) : 0;
-            largest = std::max(largest, here[x + 1]);
+    for (int32_t y = area.top; y < area.bottom; ++y) {
+        for (int32_t i = 0; i < across; ++i) {
+            here[i + 1] = Black(area.left + i, y) ? 1 + std::min({above[i], above[i + 1], here[i]}) : 0;
+            largest = std::max(largest, here[i + 1]);
         }
         std::swap(above, here);
     }
@@ -130,12 +134,53 @@ bool TakeScreen(ProgramRun& run, Checks& checks, const std::string& name, Screen
     return grabbed;
 }
 
-void CheckHoleFrame(const Screen& screen, Checks& checks, const std::string& what) {
-    const int32_t top = screen.BlackRowsAtTop();
-    const int32_t bottom = screen.BlackRowsAtBottom();
-    checks.Expect(top == 0 && bottom == 0, what + ": black rows across the frame, " + std::to_string(top) +
-                                               " at the top and " + std::to_string(bottom) + " at the bottom");
-    const int32_t square = screen.LargestBlackSquare();
-    checks.Expect(square < kLargestDarkSquare,
-                  what + ": a solid black block in the scene (a black square " + std::to_string(square) + " wide)");
+namespace {
+
+// The part of the frame that the hole's Volume covers, as the interface
+// sees it when it blacks out the rest; the whole frame without a Volume.
+Area VolumeArea(ProgramRun& run, const Screen& screen) {
+    Area area;
+    area.right = screen.width;
+    area.bottom = screen.height;
+    const ZoneBounds& volume = run.Game().volumeZone;
+    if (!volume.valid) {
+        return area;
+    }
+    // The edges as the interface projects them: the play camera looks
+    // down z, so the Volume's right edge is the column at its left.
+    const Viewport& viewport = run.System().ScreenViewport();
+    int32_t pixel[2];
+    viewport.WorldToScreen(pixel, {0.0f, volume.top, 0.0f});
+    area.top = std::max(area.top, pixel[1]);
+    viewport.WorldToScreen(pixel, {0.0f, volume.bottom, 0.0f});
+    area.bottom = std::min(area.bottom, pixel[1]);
+    viewport.WorldToScreen(pixel, {volume.right, 0.0f, 0.0f});
+    area.left = std::max(area.left, pixel[0]);
+    viewport.WorldToScreen(pixel, {volume.left, 0.0f, 0.0f});
+    area.right = std::min(area.right, pixel[0]);
+    return area;
+}
+
+}  // namespace
+
+void CheckHoleFrame(ProgramRun& run, const Screen& screen, Checks& checks, const std::string& what) {
+    const Tee* tee = run.Game().GetTee();
+    int32_t at[2] = {-1, -1};
+    if (tee) {
+        run.System().ScreenViewport().WorldToScreen(at, tee->WorldPosition());
+    }
+    checks.Expect(at[0] >= 0 && at[0] < screen.width && at[1] >= 0 && at[1] < screen.height,
+                  what + ": the tee is off the screen, at " + std::to_string(at[0]) + " " + std::to_string(at[1]));
+    const Area area = VolumeArea(run, screen);
+    checks.Expect(!area.IsEmpty(), what + ": the hole's Volume is off the screen");
+    if (area.IsEmpty()) {
+        return;
+    }
+    const int32_t top = screen.BlackRowsAtTop(area);
+    const int32_t bottom = screen.BlackRowsAtBottom(area);
+    checks.Expect(top == 0 && bottom == 0, what + ": black rows across the Volume, " + std::to_string(top) +
+                                               " at its top and " + std::to_string(bottom) + " at its bottom");
+    const int32_t square = screen.LargestBlackSquare(area);
+    checks.Expect(square < kLargestDarkSquare, what + ": a solid black block in the Volume (a black square " +
+                                                   std::to_string(square) + " wide)");
 }

@@ -4,6 +4,17 @@
 #include <string>
 #include <vector>
 
+// A rectangle of the frame in pixels: the columns from left up to right and
+// the rows from top up to bottom, neither end included.
+struct Area {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+
+    bool IsEmpty() const { return right <= left || bottom <= top; }
+};
+
 // What the window shows, read back from the program's GL context: rows from
 // the top, four bytes (red, green, blue, alpha) a pixel.
 struct Screen {
@@ -20,11 +31,12 @@ struct Screen {
     // A pixel no brighter than a scene's darkest shade (the outlines and
     // shadows stay above it).
     bool Black(int32_t x, int32_t y) const;
-    // The rows (nearly) all black at the top and at the bottom of the frame.
-    int32_t BlackRowsAtTop() const;
-    int32_t BlackRowsAtBottom() const;
-    // The side of the largest square of black pixels anywhere in the frame.
-    int32_t LargestBlackSquare() const;
+    // The rows (nearly) all black across the area at its top and at its
+    // bottom.
+    int32_t BlackRowsAtTop(const Area& area) const;
+    int32_t BlackRowsAtBottom(const Area& area) const;
+    // The side of the largest square of black pixels in the area.
+    int32_t LargestBlackSquare(const Area& area) const;
 };
 
 class ProgramRun;
@@ -39,8 +51,10 @@ void SetScreenFolder(const std::string& folder);
 // not be read.
 bool TakeScreen(ProgramRun& run, Checks& checks, const std::string& name, Screen& screen, int32_t settle = -1);
 
-// A hole in play as a player sees it: the scene reaches every edge of the
-// frame (no black rows at the top or bottom, where the view went past what
-// the hole draws), and nothing of it is a solid black block (the front
-// outline drawn without its colour, or a sprite without its texture).
-void CheckHoleFrame(const Screen& screen, Checks& checks, const std::string& what);
+// A hole in play as a player sees it: the tee on screen, and inside the
+// Volume the scene reaches every edge (no black rows at its top or bottom,
+// where the view went past what the hole draws) and nothing of it is a
+// solid black block (the front outline drawn without its colour, or a
+// sprite without its texture). Outside the Volume the black is the
+// interface's own.
+void CheckHoleFrame(ProgramRun& run, const Screen& screen, Checks& checks, const std::string& what);
