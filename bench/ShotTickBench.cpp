@@ -88,7 +88,7 @@ struct FlyingShot {
         context = nullptr;
         hole = nullptr;
         CurrentWorld() = nullptr;
-        CurrentCamera() = nullptr;
+        CurrentCamera() = formerCamera;
         PhysicsWorld::ReleaseCurrent();
         solver = nullptr;
         game = nullptr;
@@ -101,6 +101,8 @@ struct FlyingShot {
         }
     }
 
+    // The camera current before, put back for the benchmarks that follow.
+    Ref<Camera> formerCamera = CurrentCamera();
     Ref<Tumblequince> game;
     Ref<WobbleSolver> solver;
     Ref<Substance> material;
