@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "AllocationCount.h"
+#include "SmokeRun.h"
 #include "core/CosineTable.h"
 #include "editor/Editor.h"
 #include "editor/NodePlacement.h"
@@ -104,7 +105,7 @@ bool SnapByLoop(ToolContext& context, Node* node, Vector& point, const Array<Ref
 }
 
 void SnapNeighbours(benchmark::State& state) {
-    SnapScene scene(static_cast<int32_t>(state.range(0)));
+    SnapScene scene(static_cast<int32_t>(SmokeCap(state.range(0), 1000)));
     size_t k = 0;
     int64_t found = 0;
     for (auto _ : state) {
@@ -116,7 +117,7 @@ void SnapNeighbours(benchmark::State& state) {
 }
 
 void SnapNeighboursByLoop(benchmark::State& state) {
-    SnapScene scene(static_cast<int32_t>(state.range(0)));
+    SnapScene scene(static_cast<int32_t>(SmokeCap(state.range(0), 1000)));
     size_t k = 0;
     int64_t found = 0;
     for (auto _ : state) {
