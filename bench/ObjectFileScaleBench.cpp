@@ -15,6 +15,7 @@
 #include "core/ByteBuffer.h"
 #include "core/Ref.h"
 #include "object/Class.h"
+#include "object/ClassOrder.h"
 #include "object/Property.h"
 #include "persist/BinaryObjectStream.h"
 #include "persist/XMLObjectStream.h"
@@ -50,6 +51,10 @@ struct Sized {
 };
 
 const Sized& OfSize(int32_t kids) {
+    // The class records first: statics are destroyed in the reverse order of
+    // their making, and the trees kept here must go at exit while the records
+    // of their classes still stand, whichever benchmark runs first.
+    ClassOrder::Ensure();
     static std::map<int32_t, Sized> made;
     Sized& sized = made[kids];
     if (!sized.tree) {
