@@ -82,6 +82,9 @@ struct FlyingShot {
         }
     }
     ~FlyingShot() {
+        // A character built from content blinks, and a playing request
+        // holds it: let go unretired, it would outlive the benchmark.
+        game->character->Retire();
         game->Interface().SetMode(0);
         game->Unload();
         Context::ReleaseAll();
