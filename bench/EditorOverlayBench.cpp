@@ -85,7 +85,7 @@ struct EditorScene {
         game->hole = nullptr;
         hole = nullptr;
         nodes.Clear();
-        CurrentCamera() = nullptr;
+        CurrentCamera() = formerCamera;
         game = nullptr;
         CurrentWorld() = nullptr;
         platform = nullptr;
@@ -113,6 +113,8 @@ struct EditorScene {
         renderer.Flush();
     }
 
+    // The camera current before, put back for the benchmarks that follow.
+    Ref<Camera> formerCamera = CurrentCamera();
     Ref<HeadlessSystem> platform;
     Ref<Tumblequince> game;
     Ref<Texture> texture;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "AllocationCount.h"
+#include "SmokeRun.h"
 #include "core/CosineTable.h"
 #include "editor/Editor.h"
 #include "editor/NodePlacement.h"
@@ -48,8 +49,12 @@ Node* MakeBox(Node* parent, const Vector& position) {
     return node;
 }
 
+// Snapping looks for neighbours in the current camera's room: the scene
+// makes a camera of its own current for its life, whatever an earlier
+// benchmark left current (none, say), and puts that one back after.
 struct SnapScene {
-    explicit SnapScene(int32_t count) : editor(new BenchEditor()), room(new VoxelContainer()) {
+    explicit SnapScene(int32_t count)
+        : editor(new BenchEditor()), room(new VoxelContainer()), camera(new Camera()), former(CurrentCamera()) {
         ClassOrder::Ensure();
         InitCosineTable();
         const int32_t side = static_cast<int32_t>(std::ceil(std::sqrt(static_cast<double>(count))));
@@ -64,12 +69,15 @@ struct SnapScene {
             const int32_t i = (k * 7919) % count;
             points.push_back({2.0f * static_cast<float>(i % side) + 1.3f, 2.0f * static_cast<float>(i / side) + 0.1f, 0.0f});
         }
-        CurrentCamera()->SetRoom(room);
+        camera->SetRoom(room);
+        CurrentCamera() = camera;
     }
-    ~SnapScene() { CurrentCamera()->SetRoom(nullptr); }
+    ~SnapScene() { CurrentCamera() = former; }
 
     Ref<BenchEditor> editor;
     Ref<VoxelContainer> room;
+    Ref<Camera> camera;
+    Ref<Camera> former;
     Array<Ref<Node>> kids;
     Ref<Node> moved;
     std::vector<Vector> points;
@@ -97,7 +105,7 @@ bool SnapByLoop(ToolContext& context, Node* node, Vector& point, const Array<Ref
 }
 
 void SnapNeighbours(benchmark::State& state) {
-    SnapScene scene(static_cast<int32_t>(state.range(0)));
+    SnapScene scene(static_cast<int32_t>(SmokeCap(state.range(0), 1000)));
     size_t k = 0;
     int64_t found = 0;
     for (auto _ : state) {
@@ -109,7 +117,7 @@ void SnapNeighbours(benchmark::State& state) {
 }
 
 void SnapNeighboursByLoop(benchmark::State& state) {
-    SnapScene scene(static_cast<int32_t>(state.range(0)));
+    SnapScene scene(static_cast<int32_t>(SmokeCap(state.range(0), 1000)));
     size_t k = 0;
     int64_t found = 0;
     for (auto _ : state) {

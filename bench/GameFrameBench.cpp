@@ -46,6 +46,8 @@
 #include "game/Tumblequince.h"
 #include "game/WobbleCourse.h"
 #include "game/interface/WobbleUI.h"
+#include "persist/ResourceManager.h"
+#include "render/Overlay.h"
 
 namespace {
 
@@ -61,19 +63,20 @@ constexpr int32_t kCommandWait = 120;
 
 enum Scene : int32_t { kTitleScene = 0, kPlayScene = 1, kScenes = 2 };
 
-// A runtime folder of the bench's own: the build's "app" folder linked in,
-// an empty "data" and a "logs" folder for the game's log.
+// A runtime folder of the bench's own, in the temporary folder (TMPDIR):
+// the build's "app" folder linked in, an empty "data" and a "logs" folder for
+// the game's log.
 class RuntimeFolder {
 public:
     RuntimeFolder() {
-        char pattern[] = "/tmp/tq-gameframe-XXXXXX";
-        if (!mkdtemp(pattern)) {
+        std::error_code ignored;
+        std::string pattern = (std::filesystem::temp_directory_path(ignored) / "tq-gameframe-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
             return;
         }
-        path = std::string(pattern) + "/";
+        path = pattern + "/";
         const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
         const std::filesystem::path app = program.parent_path().parent_path() / "app";
-        std::error_code ignored;
         std::filesystem::create_directory_symlink(app, path + "app", ignored);
         std::filesystem::create_directory(path + "logs", ignored);
         ok = std::filesystem::exists(app / "native" / "Resources" / "Scripts" / "init.cs");
@@ -208,6 +211,20 @@ public:
         return tallies[scene];
     }
 
+    // The game's interface among the shown overlays, or out of them: a later
+    // benchmark's frame draws every shown overlay, and must not draw the
+    // kept game's too.
+    void ShowInterface() {
+        if (game) {
+            Overlay::Show(&game->Interface());
+        }
+    }
+    void HideInterface() {
+        if (game) {
+            Overlay::Hide(&game->Interface());
+        }
+    }
+
     // The current scene's name: "title", or "play" with the hole's map.
     std::string Label(Scene scene) const {
         return scene == kTitleScene ? std::string("title") : "play " + busiestMap;
@@ -218,15 +235,23 @@ private:
         // The sound device is OpenAL Soft's null back end, the rasteriser
         // held to two threads (FrameContext).
         setenv("ALSOFT_DRIVERS", "null", 0);
+        // Without a game the runtime folder goes at once: the removal at
+        // exit is only arranged for a game that started.
         if (!FrameContext::Get().Ready()) {
             problem = "no GL ES 1.1 context";
+            folder.Remove();
             return;
         }
         if (!folder.ok) {
             problem = "no content module: build the content target";
+            folder.Remove();
             return;
         }
         ResetContext();
+        // As at a program's start, no resource has been looked for yet: an
+        // earlier benchmark's game, without this content, leaves its misses
+        // remembered (its characters' library among them).
+        ResourceManager::Clear();
         Game::SetFactory(&Tumblequince::Create);
         system = new GameSystem(String::Copy(folder.path.c_str(), static_cast<int32_t>(folder.path.size())));
         ProgramArguments arguments;
@@ -234,6 +259,7 @@ private:
         game = Tumblequince::Active();
         if (!game) {
             problem = "the game did not start";
+            folder.Remove();
             return;
         }
         // The program never lets its game go; nor may a later benchmark's
@@ -401,6 +427,15 @@ private:
     double wall;
 };
 
+// The game's interface is shown while one of its benchmarks runs.
+class InterfaceShown {
+public:
+    InterfaceShown() { GameRun::Get().ShowInterface(); }
+    ~InterfaceShown() { GameRun::Get().HideInterface(); }
+    InterfaceShown(const InterfaceShown&) = delete;
+    InterfaceShown& operator=(const InterfaceShown&) = delete;
+};
+
 // The game running undisturbed, the scene's draws counted, labelled and
 // reported; false, the benchmark skipped, otherwise.
 bool CountScene(benchmark::State& state, Scene scene, DrawTally& tally) {
@@ -460,6 +495,7 @@ FrameLoad LoadOf(const DrawTally& tally) {
 
 void BM_GameFrameLoop(benchmark::State& state) {
     const Scene scene = static_cast<Scene>(state.range(0));
+    const InterfaceShown shown;
     DrawTally tally;
     if (!CountScene(state, scene, tally)) {
         return;
@@ -485,6 +521,7 @@ void BM_GameFrameLoop(benchmark::State& state) {
 
 void BM_GameFrame(benchmark::State& state) {
     const Scene scene = static_cast<Scene>(state.range(0));
+    const InterfaceShown shown;
     DrawTally tally;
     if (!CountScene(state, scene, tally)) {
         return;

@@ -11,15 +11,23 @@
 #include <string>
 
 #include "ObjectFiles.h"
+#include "SmokeRun.h"
 #include "core/ByteBuffer.h"
 #include "core/Ref.h"
 #include "object/Class.h"
+#include "object/ClassOrder.h"
 #include "object/Property.h"
 #include "persist/BinaryObjectStream.h"
 #include "persist/XMLObjectStream.h"
 #include "scene/Node.h"
 
 namespace {
+
+// The kids of a tree or the levels of a chain a benchmark asks for: a smoke
+// run's are few.
+int32_t SizeOf(const benchmark::State& state) {
+    return static_cast<int32_t>(SmokeCap(state.range(0), 1000));
+}
 
 Ref<Node> BuildTree(int32_t kids) {
     Ref<Node> root = new Node();
@@ -43,6 +51,10 @@ struct Sized {
 };
 
 const Sized& OfSize(int32_t kids) {
+    // The class records first: statics are destroyed in the reverse order of
+    // their making, and the trees kept here must go at exit while the records
+    // of their classes still stand, whichever benchmark runs first.
+    ClassOrder::Ensure();
     static std::map<int32_t, Sized> made;
     Sized& sized = made[kids];
     if (!sized.tree) {
@@ -68,7 +80,7 @@ void PerObject(benchmark::State& state, int32_t kids) {
 // Writes the tree of the benchmark's size through a new stream of the class.
 template <class Stream>
 void WriteWith(benchmark::State& state) {
-    const int32_t kids = static_cast<int32_t>(state.range(0));
+    const int32_t kids = SizeOf(state);
     const Sized& sized = OfSize(kids);
     for (auto _ : state) {
         Ref<StreamTranslator> stream = new Stream();
@@ -88,7 +100,7 @@ void BM_ScaleWriteJug(benchmark::State& state) {
 // Reading and building each end with the tree released, as a load that is
 // replaced does.
 void BM_ScaleReadCog(benchmark::State& state) {
-    const int32_t kids = static_cast<int32_t>(state.range(0));
+    const int32_t kids = SizeOf(state);
     const Sized& sized = OfSize(kids);
     for (auto _ : state) {
         Ref<XMLObjectStream> stream = new XMLObjectStream();
@@ -98,7 +110,7 @@ void BM_ScaleReadCog(benchmark::State& state) {
 }
 
 void BM_ScaleReadJug(benchmark::State& state) {
-    const int32_t kids = static_cast<int32_t>(state.range(0));
+    const int32_t kids = SizeOf(state);
     const Sized& sized = OfSize(kids);
     for (auto _ : state) {
         Ref<BinaryObjectStream> stream = new BinaryObjectStream();
@@ -108,7 +120,7 @@ void BM_ScaleReadJug(benchmark::State& state) {
 }
 
 void BM_ScaleBuildInCode(benchmark::State& state) {
-    const int32_t kids = static_cast<int32_t>(state.range(0));
+    const int32_t kids = SizeOf(state);
     for (auto _ : state) {
         benchmark::DoNotOptimize(BuildTree(kids).Get());
     }
@@ -213,7 +225,7 @@ BENCHMARK(BM_ReadDeepChainJug) DEPTHS;
 // while a read is open, at depths no file holds: each new node takes the
 // whole chain made so far as its kid, and the read's end tells the chain.
 void BM_AttachDeepChainWhileReading(benchmark::State& state) {
-    const int32_t levels = static_cast<int32_t>(state.range(0));
+    const int32_t levels = SizeOf(state);
     for (auto _ : state) {
         Ref<Node> top;
         {
@@ -236,7 +248,7 @@ BENCHMARK(BM_AttachDeepChainWhileReading)->Arg(1000)->Arg(10000)->Unit(benchmark
 // new node goes under the last). Every level is told of its parent as it is
 // attached, so bottom up tells each level again at every attach above it.
 void AttachChain(benchmark::State& state, bool bottomUp) {
-    const int32_t levels = static_cast<int32_t>(state.range(0));
+    const int32_t levels = SizeOf(state);
     for (auto _ : state) {
         Ref<Node> top = new Node();
         Node* last = top;

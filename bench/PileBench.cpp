@@ -26,6 +26,7 @@
 #include <memory>
 #include <vector>
 
+#include "SmokeRun.h"
 #include "SolidBoxes.h"
 #include "core/CosineTable.h"
 #include "core/Random.h"
@@ -107,8 +108,8 @@ struct Outcome {
     int nonFinite = 0;
 };
 
-void Report(benchmark::State& state, const Outcome& outcome, double seconds, int64_t runs) {
-    state.counters["ms_per_step"] = runs ? 1000.0 * seconds / static_cast<double>(runs * kSteps) : 0.0;
+void Report(benchmark::State& state, const Outcome& outcome, double seconds, int64_t runs, int steps) {
+    state.counters["ms_per_step"] = runs ? 1000.0 * seconds / static_cast<double>(runs * steps) : 0.0;
     state.counters["asleep_step"] = outcome.asleepStep;
     state.counters["top_speed"] = outcome.topSpeed;
     state.counters["nonfinite"] = outcome.nonFinite;
@@ -127,8 +128,18 @@ bool Finite(const Vector& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// The pile's size and its steps: a smoke run's piles are small and short.
+int Boxes(const benchmark::State& state) {
+    return static_cast<int>(SmokeCap(state.range(0), 100));
+}
+
+int Steps() {
+    return static_cast<int>(SmokeCap(kSteps, 60));
+}
+
 void RunEngine(benchmark::State& state) {
-    const int boxes = static_cast<int>(state.range(0));
+    const int boxes = Boxes(state);
+    const int steps = Steps();
     const bool turned = state.range(1) != 0;
     const bool voxels = state.range(2) != 0;
     InitCosineTable();
@@ -162,7 +173,7 @@ void RunEngine(benchmark::State& state) {
         outcome = Outcome();
         const double began = ThreadSeconds();
         state.ResumeTiming();
-        for (int step = 0; step < kSteps; ++step) {
+        for (int step = 0; step < steps; ++step) {
             EngineClock()->Time += 16;
             for (L2dRigidBody* body : bodies) {
                 body->Update();
@@ -193,11 +204,12 @@ void RunEngine(benchmark::State& state) {
         solver = nullptr;
         state.ResumeTiming();
     }
-    Report(state, outcome, seconds, runs);
+    Report(state, outcome, seconds, runs, steps);
 }
 
 void RunBox2d(benchmark::State& state) {
-    const int boxes = static_cast<int>(state.range(0));
+    const int boxes = Boxes(state);
+    const int steps = Steps();
     const bool turned = state.range(1) != 0;
     Outcome outcome;
     double seconds = 0.0;
@@ -235,7 +247,7 @@ void RunBox2d(benchmark::State& state) {
         outcome = Outcome();
         const double began = ThreadSeconds();
         state.ResumeTiming();
-        for (int step = 0; step < kSteps; ++step) {
+        for (int step = 0; step < steps; ++step) {
             world->Step(kStep, 20, 3);
             if (!outcome.asleepStep) {
                 int64_t awake = 0;
@@ -261,7 +273,7 @@ void RunBox2d(benchmark::State& state) {
         world.reset();
         state.ResumeTiming();
     }
-    Report(state, outcome, seconds, runs);
+    Report(state, outcome, seconds, runs, steps);
 }
 
 // Boxes, turned, voxel container.

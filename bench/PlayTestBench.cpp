@@ -112,13 +112,15 @@ struct EditedHole {
         game->Unload();
         game->holeRecord = nullptr;
         PhysicsWorld::ReleaseCurrent();
-        CurrentCamera() = nullptr;
+        CurrentCamera() = formerCamera;
         game = nullptr;
         CurrentWorld() = nullptr;
         platform = nullptr;
         CurrentSystem() = nullptr;
     }
 
+    // The camera current before, put back for the benchmarks that follow.
+    Ref<Camera> formerCamera = CurrentCamera();
     Ref<HeadlessSystem> platform;
     Ref<Tumblequince> game;
     Ref<HoleInfo> record;

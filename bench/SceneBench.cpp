@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "SmokeRun.h"
 #include "core/RayQuery.h"
 #include "scene/Renderer.h"
 #include "scene/DelayedMessage.h"
@@ -33,7 +34,7 @@ BENCHMARK(BM_PostAndDeliverMessages)->Arg(8)->Arg(64);
 // same chain built from the top down, where every attach moves one node; the
 // two grow alike only when an attach costs what it moves, not the subtree.
 void BM_AttachDeepChain(benchmark::State& state) {
-    const int32_t n = static_cast<int32_t>(state.range(0));
+    const int32_t n = static_cast<int32_t>(SmokeCap(state.range(0), 1000));
     for (auto _ : state) {
         Ref<Node> top = new Node();
         for (int32_t i = 1; i < n; ++i) {
@@ -48,7 +49,7 @@ void BM_AttachDeepChain(benchmark::State& state) {
 BENCHMARK(BM_AttachDeepChain)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_AttachDeepChainTopDown(benchmark::State& state) {
-    const int32_t n = static_cast<int32_t>(state.range(0));
+    const int32_t n = static_cast<int32_t>(SmokeCap(state.range(0), 1000));
     for (auto _ : state) {
         Ref<Node> top = new Node();
         Node* last = top;

@@ -86,14 +86,19 @@ public:
     int32_t count = 0;
 };
 
+Ref<Counter> NewCounter() {
+    // The class record first: statics are destroyed in the reverse order of
+    // their making, so the counter goes at exit while its record stands.
+    Counter::StaticClass();
+    Ref<Counter> counter = new Counter();
+    RegisterGlobal(counter, String::Wrap("Counter"));
+    return counter;
+}
+
 // The one counter both languages' property programs work on, known to
 // scripts as "Counter".
 Counter& TheCounter() {
-    static Ref<Counter> counter;
-    if (!counter) {
-        counter = new Counter();
-        RegisterGlobal(counter, String::Wrap("Counter"));
-    }
+    static const Ref<Counter> counter = NewCounter();
     return *counter;
 }
 

@@ -82,13 +82,16 @@ struct FlyingShot {
         }
     }
     ~FlyingShot() {
+        // A character built from content blinks, and a playing request
+        // holds it: let go unretired, it would outlive the benchmark.
+        game->character->Retire();
         game->Interface().SetMode(0);
         game->Unload();
         Context::ReleaseAll();
         context = nullptr;
         hole = nullptr;
         CurrentWorld() = nullptr;
-        CurrentCamera() = nullptr;
+        CurrentCamera() = formerCamera;
         PhysicsWorld::ReleaseCurrent();
         solver = nullptr;
         game = nullptr;
@@ -101,6 +104,8 @@ struct FlyingShot {
         }
     }
 
+    // The camera current before, put back for the benchmarks that follow.
+    Ref<Camera> formerCamera = CurrentCamera();
     Ref<Tumblequince> game;
     Ref<WobbleSolver> solver;
     Ref<Substance> material;

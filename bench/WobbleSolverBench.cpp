@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "AllocationCount.h"
+#include "SmokeRun.h"
 #include "core/CosineTable.h"
 #include "core/Random.h"
 #include "game/objects/Rope.h"
@@ -141,6 +142,8 @@ void BuildScene(ListContainer* world, Substance* material, Array<Physics*>& bodi
 
 void RunSolver(benchmark::State& state, bool game, bool paired = true) {
     InitCosineTable();
+    // A smoke run's scene falls for a moment only.
+    const int stepCount = static_cast<int>(SmokeCap(kSteps, 60));
     double seconds = 0.0;
     int64_t runs = 0;
     int64_t allocations = 0;
@@ -173,7 +176,7 @@ void RunSolver(benchmark::State& state, bool game, bool paired = true) {
         int64_t allocatedWarm = 0;
         int64_t allocatedLate = 0;
         state.ResumeTiming();
-        for (int step = 0; step < kSteps; ++step) {
+        for (int step = 0; step < stepCount; ++step) {
             if (step == kWarmFrom) {
                 allocatedWarm = AllocationCount();
             }
@@ -207,7 +210,7 @@ void RunSolver(benchmark::State& state, bool game, bool paired = true) {
         solver = nullptr;
         state.ResumeTiming();
     }
-    const double steps = static_cast<double>(runs * kSteps);
+    const double steps = static_cast<double>(runs * stepCount);
     state.counters["ms_per_step"] = runs ? 1000.0 * seconds / steps : 0.0;
     state.counters["allocs_per_step"] = runs ? static_cast<double>(allocations) / steps : 0.0;
     state.counters["warm_allocs_per_step"] =
