@@ -4,6 +4,7 @@
 #include "geometry/Box.h"
 #include "runtime/System.h"
 #include "scene/Camera.h"
+#include "scene/Viewport.h"
 
 namespace {
 
@@ -62,29 +63,34 @@ void ZoneBounds::ClampView(const Camera& camera, float distance, Vector& centre)
     }
 }
 
+ZoneBounds::OnScreen ZoneBounds::Project(const Viewport& viewport) const {
+    OnScreen edges;
+    int32_t pixel[2];
+    viewport.WorldToScreen(pixel, {0.0f, top, 0.0f});
+    edges.topRow = pixel[1];
+    viewport.WorldToScreen(pixel, {0.0f, bottom, 0.0f});
+    edges.bottomRow = pixel[1];
+    viewport.WorldToScreen(pixel, {right, 0.0f, 0.0f});
+    edges.rightColumn = pixel[0];
+    viewport.WorldToScreen(pixel, {left, 0.0f, 0.0f});
+    edges.leftColumn = pixel[0];
+    return edges;
+}
+
 void ZoneBounds::DrawOutside(uint32_t colour, int32_t minimum) const {
     System* system = CurrentSystem().Get();
     if (!valid || !system) {
         return;
     }
-    const Viewport& viewport = system->ScreenViewport();
-    int32_t pixel[2];
-    viewport.WorldToScreen(pixel, {0.0f, top, 0.0f});
-    const int32_t topRow = pixel[1];
-    viewport.WorldToScreen(pixel, {0.0f, bottom, 0.0f});
-    const int32_t bottomRow = pixel[1];
-    viewport.WorldToScreen(pixel, {right, 0.0f, 0.0f});
-    const int32_t rightColumn = pixel[0];
-    viewport.WorldToScreen(pixel, {left, 0.0f, 0.0f});
-    const int32_t leftColumn = pixel[0];
+    const OnScreen edges = Project(system->ScreenViewport());
 
     const int32_t w = ScreenSize.width;
     const int32_t h = ScreenSize.height;
-    const int32_t start = rightColumn > 0 ? rightColumn : 0;
-    const int32_t beyond = w - leftColumn > 0 ? w - leftColumn : 0;
+    const int32_t start = edges.rightColumn > 0 ? edges.rightColumn : 0;
+    const int32_t beyond = w - edges.leftColumn > 0 ? w - edges.leftColumn : 0;
     const int32_t span = (w - beyond) - start;
-    const int32_t topBar = topRow > minimum ? topRow : minimum;
-    const int32_t bottomBar = h - bottomRow > minimum ? h - bottomRow : minimum;
+    const int32_t topBar = edges.topRow > minimum ? edges.topRow : minimum;
+    const int32_t bottomBar = h - edges.bottomRow > minimum ? h - edges.bottomRow : minimum;
     // FillRect takes 0xRRGGBBAA.
     const uint32_t rgba = (colour << 8) | (colour >> 24);
     if (topBar > 0) {
@@ -95,10 +101,10 @@ void ZoneBounds::DrawOutside(uint32_t colour, int32_t minimum) const {
     }
     // With the play camera looking down z, the larger x lies at the screen's
     // left: the strip before the zone's right edge is the left one.
-    if (rightColumn > 0) {
-        system->FillRect(0, 0, rightColumn, h, rgba);
+    if (edges.rightColumn > 0) {
+        system->FillRect(0, 0, edges.rightColumn, h, rgba);
     }
-    if (w - leftColumn > 0) {
-        system->FillRect(leftColumn, 0, w - leftColumn, h, rgba);
+    if (w - edges.leftColumn > 0) {
+        system->FillRect(edges.leftColumn, 0, w - edges.leftColumn, h, rgba);
     }
 }

@@ -7,6 +7,7 @@
 
 class Camera;
 class Shape;
+class Viewport;
 
 // The x-y extent of one zone of a hole (its Volume, Thumbnail, AimZone or
 // PlayZone box), in world units. Invalid bounds reach to infinity on every
@@ -27,6 +28,17 @@ struct ZoneBounds {
     // zone: centred on an axis where the view is the wider, otherwise pushed
     // in from the nearer edge only. Nothing when invalid.
     void ClampView(const Camera& camera, float distance, Vector& centre) const;
+    // Where the zone's edges fall on the screen of the viewport, in pixels:
+    // the rows of its top and bottom and the columns of its right and left
+    // edge. The play camera looks down z, so the larger x (right) lies at
+    // the screen's left.
+    struct OnScreen {
+        int32_t topRow;
+        int32_t bottomRow;
+        int32_t rightColumn;
+        int32_t leftColumn;
+    };
+    OnScreen Project(const Viewport& viewport) const;
     // Fills the screen outside the zone in the colour (0xAARRGGBB), as seen
     // through the System's screen viewport, with bars at the top and bottom
     // at least minimum pixels high. Nothing when invalid or without a System.

@@ -18,11 +18,7 @@ namespace fs = std::filesystem;
 
 // The folder part of a path, up to and including its last '/'.
 String FolderOf(const String& path) {
-    int32_t end = path.Length();
-    while (end > 0 && path.Text()[end - 1] != '/') {
-        --end;
-    }
-    return path.SubString(0, end);
+    return path.SubString(0, path.Length() - Resource::LastComponent(path).Length());
 }
 
 bool Present(const std::string& path) {

@@ -146,18 +146,13 @@ Area VolumeArea(ProgramRun& run, const Screen& screen) {
     if (!volume.valid) {
         return area;
     }
-    // The edges as the interface projects them: the play camera looks
-    // down z, so the Volume's right edge is the column at its left.
-    const Viewport& viewport = run.System().ScreenViewport();
-    int32_t pixel[2];
-    viewport.WorldToScreen(pixel, {0.0f, volume.top, 0.0f});
-    area.top = std::max(area.top, pixel[1]);
-    viewport.WorldToScreen(pixel, {0.0f, volume.bottom, 0.0f});
-    area.bottom = std::min(area.bottom, pixel[1]);
-    viewport.WorldToScreen(pixel, {volume.right, 0.0f, 0.0f});
-    area.left = std::max(area.left, pixel[0]);
-    viewport.WorldToScreen(pixel, {volume.left, 0.0f, 0.0f});
-    area.right = std::min(area.right, pixel[0]);
+    // The edges as the interface projects them: the Volume's right edge is
+    // the column at its left.
+    const ZoneBounds::OnScreen edges = volume.Project(run.System().ScreenViewport());
+    area.top = std::max(area.top, edges.topRow);
+    area.bottom = std::min(area.bottom, edges.bottomRow);
+    area.left = std::max(area.left, edges.rightColumn);
+    area.right = std::min(area.right, edges.leftColumn);
     return area;
 }
 
