@@ -26,17 +26,13 @@ bool DebugLinesWanted() {
 
 int main(int argc, char** argv) {
     Log().SetDebugLines(DebugLinesWanted());
-    // Before anything touches the runtime folder or the log: a second copy
-    // on them would empty the first copy's log and take its save's
-    // temporary file for one a killed save left.
-    String unlocked;
-    if (!Blackberry::HoldFolders(Blackberry::ProgramPath(argc, argv), unlocked)) {
-        return Blackberry::kFoldersInUse;
-    }
     Game::SetFactory(&Tumblequince::Create);
-    Ref<Blackberry> system = Blackberry::Create(argc, argv);
-    if (!unlocked.IsEmpty()) {
-        Log() << "**ERR** " << unlocked << EndLine;
+    // Its folders held before anything touches them: a second copy on them
+    // would empty the first copy's log and take its save's temporary file
+    // for one a killed save left.
+    Ref<Blackberry> system = Blackberry::CreateHolding(argc, argv);
+    if (!system) {
+        return Blackberry::kFoldersInUse;
     }
     ProgramArguments arguments;
     arguments.count = argc;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -12,9 +13,27 @@ namespace {
 
 const char kTemporaryEnd[] = ".tmp";
 
+// Not a system's error number: the temporary file was gone when it was to
+// be put in place, removed meanwhile (by another process).
+constexpr int kTemporaryGone = -1;
+
 // Told apart from each other, so that two writers of one path in this
 // process never share a temporary file.
 int32_t temporaryCount = 0;
+
+// The folder of a path: the text up to its last '/', or "." without one.
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+// True when a rename of the temporary file found nothing to rename though
+// the target's folder is there.
+bool TemporaryGone(const std::string& temporary, const std::string& target) {
+    struct stat status = {};
+    return lstat(temporary.c_str(), &status) != 0 && errno == ENOENT &&
+           stat(FolderOf(target).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
 
 }  // namespace
 
@@ -100,6 +119,8 @@ const char* ReplacingFile::FailureText() const {
         case ENOSPC:
         case EDQUOT:
             return "the disk is full";
+        case kTemporaryGone:
+            return "its temporary file was removed before it could take the file's place";
         case 0:
             return "the file cannot be made";
         default:
@@ -127,6 +148,9 @@ bool ReplacingFile::Commit() {
             return true;
         }
         error = errno;
+        if (error == ENOENT && TemporaryGone(NativePath(temporary), NativePath(target))) {
+            error = kTemporaryGone;
+        }
     }
     std::remove(NativePath(temporary).c_str());
     temporary = String();
@@ -154,7 +178,7 @@ bool ReplacingFile::IsTemporaryName(const char* fileName) {
     return length > end + 1 && std::strcmp(fileName + length - end, kTemporaryEnd) == 0;
 }
 
-int32_t ReplacingFile::RemoveLeftovers(const String& targetPath) {
+int32_t ReplacingFile::RemoveLeftovers(const String& targetPath, bool othersMayWrite) {
     const std::string target = NativePath(targetPath);
     if (target.empty()) {
         return 0;
@@ -163,6 +187,9 @@ int32_t ReplacingFile::RemoveLeftovers(const String& targetPath) {
     // Exactly the names Open gives: "." + the file name + "." + a count + ".tmp".
     const std::string lead = "." + path.filename().string() + ".";
     const size_t end = sizeof(kTemporaryEnd) - 1;
+    // A file changed later (or dated ahead of this machine's clock) may be
+    // one another process is writing.
+    const time_t untouchedSince = std::time(nullptr) - static_cast<time_t>(kWriterlessAge);
     std::error_code error;
     std::filesystem::directory_iterator entries(path.parent_path().empty() ? "." : path.parent_path(), error);
     int32_t removed = 0;
@@ -176,8 +203,13 @@ int32_t ReplacingFile::RemoveLeftovers(const String& targetPath) {
         if (count.find_first_not_of("0123456789") != std::string::npos) {
             continue;
         }
+        struct stat status = {};
+        if (stat(entries->path().c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+            (othersMayWrite && status.st_mtime >= untouchedSince)) {
+            continue;
+        }
         std::error_code ignored;
-        if (entries->is_regular_file(ignored) && std::filesystem::remove(entries->path(), ignored)) {
+        if (std::filesystem::remove(entries->path(), ignored)) {
             ++removed;
         }
     }

@@ -48,10 +48,17 @@ public:
     // True for the name of a temporary file (without folders), which is no
     // resource of its own.
     static bool IsTemporaryName(const char* fileName);
+    // Seconds after which a temporary file nobody has touched has no writer
+    // left: a file is written and put in place within moments, and a day
+    // outlasts a writer held up on its way and the clocks of a network
+    // disk and of this machine running apart.
+    static constexpr int64_t kWriterlessAge = 24 * 60 * 60;
     // Removes the temporary files that writes of the target path left when
     // they were cut off (a killed process), as no later write takes them
-    // over; the count removed.
-    static int32_t RemoveLeftovers(const String& targetPath);
+    // over; the count removed. When other processes may be writing the path
+    // meanwhile (their names tell no owner), only those untouched for
+    // kWriterlessAge go.
+    static int32_t RemoveLeftovers(const String& targetPath, bool othersMayWrite);
 
 private:
     // The temporary file's buffer, which keeps the system's error number of

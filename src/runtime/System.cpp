@@ -336,7 +336,7 @@ void System::TidySaveFolder(const String& name) {
     Resource record(&ResourceKind::Games, Resource::kWrite, name + ".cog");
     record.Resolve();
     if (!record.path.IsEmpty()) {
-        ReplacingFile::RemoveLeftovers(record.path);
+        ReplacingFile::RemoveLeftovers(record.path, runtimeFolderShared);
         DamagedCopies::MoveOldCopies(record.path);
     }
 }

@@ -190,6 +190,12 @@ public:
     RenderTarget* Screen() const { return screen; }
     Viewport& ScreenViewport() { return viewport; }
     const String& RuntimeDirectory() const { return runtimeDirectory; }
+    // Whether another copy of the program may be writing in the runtime
+    // folder meanwhile: the platform says so when it could not lock the
+    // folder, and tidying the save's folder then leaves what such a copy may
+    // be writing.
+    void SetRuntimeFolderShared(bool shared) { runtimeFolderShared = shared; }
+    bool RuntimeFolderShared() const { return runtimeFolderShared; }
     int32_t ScreenWidth() const { return screenWidth; }
     int32_t ScreenHeight() const { return screenHeight; }
 
@@ -221,6 +227,7 @@ protected:
     // Not counted: the platform owns its devices.
     Array<InputDevice*> devices;
     String runtimeDirectory;
+    bool runtimeFolderShared = false;
 };
 
 // The one System; null until one is constructed.

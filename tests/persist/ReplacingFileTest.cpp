@@ -1,9 +1,12 @@
 // Files replaced whole or not at all: saves, courses and user modules are
 // written through ReplacingFile.
+#include <sys/time.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -169,7 +172,7 @@ TEST_F(ReplacingFileTest, LeftoversOfKilledWritesOfTheTargetAloneAreRemoved) {
             std::ofstream(folder + name) << "half";
         }
     }
-    EXPECT_EQ(ReplacingFile::RemoveLeftovers(String::Copy(target.c_str())), 2);
+    EXPECT_EQ(ReplacingFile::RemoveLeftovers(String::Copy(target.c_str()), false), 2);
     std::vector<std::string> expected = others;
     expected.push_back("Progress.cog");
     std::vector<std::string> left = Entries();
@@ -183,4 +186,64 @@ TEST_F(ReplacingFileTest, LeftoversOfKilledWritesOfTheTargetAloneAreRemoved) {
     file.Stream() << "new";
     EXPECT_TRUE(file.Commit());
     EXPECT_TRUE(Contents() == "new");
+}
+
+TEST_F(ReplacingFileTest, WhereOthersMayWriteOnlyLeftoversUntouchedForADayAreRemoved) {
+    const time_t now = std::time(nullptr);
+    const int64_t day = ReplacingFile::kWriterlessAge;
+    struct Case {
+        const char* name;
+        int64_t age;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".Progress.cog.1.tmp", 0, false},
+        {".Progress.cog.2.tmp", day - 60, false},
+        {".Progress.cog.3.tmp", day + 60, true},
+        {".Progress.cog.4.tmp", 30 * day, true},
+        // Dated ahead of this clock, as a network disk's may be.
+        {".Progress.cog.5.tmp", -3600, false},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(folder + c.name) << "half";
+        struct timeval times[2] = {};
+        times[0].tv_sec = times[1].tv_sec = now - static_cast<time_t>(c.age);
+        ASSERT_EQ(utimes((folder + c.name).c_str(), times), 0) << c.name;
+    }
+    EXPECT_EQ(ReplacingFile::RemoveLeftovers(String::Copy(target.c_str()), true), 2);
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::filesystem::exists(folder + c.name), !c.removed) << c.name;
+    }
+    // Where no other writes, every one goes.
+    EXPECT_EQ(ReplacingFile::RemoveLeftovers(String::Copy(target.c_str()), false), 3);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"Progress.cog"});
+}
+
+TEST_F(ReplacingFileTest, ARenameThatFindsItsTemporaryFileGoneSaysSo) {
+    struct Case {
+        const char* gone;
+        void (*remove)(const std::string& folder, const std::string& temporary);
+        const char* why;
+    };
+    const Case cases[] = {
+        {"the temporary file, removed by another process",
+         [](const std::string&, const std::string& temporary) { std::filesystem::remove(temporary); },
+         "its temporary file was removed before it could take the file's place"},
+        {"the whole folder",
+         [](const std::string& folder, const std::string&) { std::filesystem::remove_all(folder); },
+         "its folder does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gone);
+        std::filesystem::create_directories(folder);
+        const std::string temporary = NextTemporaryFile();
+        ReplacingFile file;
+        ASSERT_TRUE(file.Open(String::Copy(target.c_str())));
+        file.Stream() << "new";
+        ASSERT_TRUE(std::filesystem::exists(temporary));
+        c.remove(folder, temporary);
+        EXPECT_FALSE(file.Commit());
+        EXPECT_TRUE(file.FailureKnown());
+        EXPECT_STREQ(file.FailureText(), c.why);
+    }
 }

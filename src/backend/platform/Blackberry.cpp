@@ -49,10 +49,25 @@ void ShowScreenKeyboard(bool show) {
     }
 }
 
+// What a folder is to this copy, for the line that tells why it ends.
+enum class FolderRole { kRuntime, kRuntimeAndWorking, kWorking };
+
+const char* RoleText(FolderRole role) {
+    switch (role) {
+        case FolderRole::kRuntime:
+            return "the runtime folder, which holds this copy's saved game";
+        case FolderRole::kRuntimeAndWorking:
+            return "the runtime folder, which holds this copy's saved game and its log";
+        case FolderRole::kWorking:
+            break;
+    }
+    return "the working folder, where this copy's log would go";
+}
+
 // Takes the folder ("": the working folder) for the rest of the process's
 // life; false, said on the terminal, when another copy holds it. A folder
 // that cannot be locked is let be, its reason added to unlocked.
-bool HoldFolder(FolderLock& lock, const char* folder, String& unlocked) {
+bool HoldFolder(FolderLock& lock, const char* folder, FolderRole role, String& unlocked) {
     const FolderLock::Result result = lock.Take(folder);
     lock.KeepForLife();
     if (result == FolderLock::Result::kTaken) {
@@ -61,11 +76,12 @@ bool HoldFolder(FolderLock& lock, const char* folder, String& unlocked) {
     char* full = realpath(*folder ? folder : ".", nullptr);
     char text[PATH_MAX + 512];
     if (result == FolderLock::Result::kHeldElsewhere) {
+        // The other copy may keep its saved game there or only its log:
+        // what the folder is to this copy is what this copy knows.
         std::snprintf(text, sizeof text,
-                      "Another copy of the program is running in \"%s\", where it keeps its saved game and its "
-                      "log; this copy ends without touching them (one copy at a time in a folder: close the other "
-                      "first)",
-                      full ? full : folder);
+                      "Another copy of the program is running in \"%s\", %s; this copy ends without touching it "
+                      "(one copy at a time in a folder: close the other first)",
+                      full ? full : folder, RoleText(role));
         std::fprintf(stderr, "**ERR** %s\n", text);
     } else {
         std::snprintf(text, sizeof text,
@@ -125,18 +141,20 @@ const char* Blackberry::ProgramPath(int32_t argc, char** argv) {
     return argc > 0 && argv && argv[0] ? argv[0] : "./";
 }
 
-bool Blackberry::HoldFolders(const char* path, String& unlocked) {
+bool Blackberry::HoldFolders(const char* path, String& unlocked, bool& runtimeHeld) {
     // Never let go by the program: the system lets them go when it ends,
     // after the last line it writes to the log.
     static FolderLock runtimeLock;
     static FolderLock workingLock;
     const String runtime = RuntimeFolder(path);
     const std::string folder(runtime.IsEmpty() ? "" : runtime.Text(), static_cast<size_t>(runtime.Length()));
-    if (!HoldFolder(runtimeLock, folder.c_str(), unlocked)) {
-        return false;
-    }
-    // Started from its own folder, the program's two folders are one.
-    return runtimeLock.Holds("") || HoldFolder(workingLock, "", unlocked);
+    // Started from its own folder, the program's two folders are one, taken
+    // (or found unlockable) once.
+    const bool oneFolder = FolderLock::SameFolder(folder.c_str(), "");
+    const bool held = HoldFolder(runtimeLock, folder.c_str(),
+                                 oneFolder ? FolderRole::kRuntimeAndWorking : FolderRole::kRuntime, unlocked);
+    runtimeHeld = runtimeLock.Held();
+    return held && (oneFolder || HoldFolder(workingLock, "", FolderRole::kWorking, unlocked));
 }
 
 Blackberry* Blackberry::Create(int32_t argc, char** argv) {
@@ -144,6 +162,22 @@ Blackberry* Blackberry::Create(int32_t argc, char** argv) {
     // Nothing here a user acts on: the log keeps it, the terminal stays quiet.
     Log() << "++LOG++ " << "Path is " << path << EndLine;
     return new Blackberry(RuntimeFolder(path), String::Wrap("logs/"));
+}
+
+Blackberry* Blackberry::CreateHolding(int32_t argc, char** argv) {
+    String unlocked;
+    bool runtimeHeld = false;
+    if (!HoldFolders(ProgramPath(argc, argv), unlocked, runtimeHeld)) {
+        return nullptr;
+    }
+    Blackberry* system = Create(argc, argv);
+    if (!unlocked.IsEmpty()) {
+        // Whole: two folders' full paths may run past a string's usual share
+        // of a line.
+        (Log() << "**ERR** ").AppendWholeString(unlocked) << EndLine;
+    }
+    system->SetRuntimeFolderShared(!runtimeHeld);
+    return system;
 }
 
 String Blackberry::RuntimeFolder(const char* path) {

@@ -76,10 +76,16 @@ public:
     // the saved game) and the working folder (the log). False when another
     // copy holds either: the reason is printed on the standard error stream,
     // and nothing in either folder has been touched. A folder that cannot be
-    // locked is used unlocked, its reason left in unlocked for the log.
-    static bool HoldFolders(const char* path, String& unlocked);
+    // locked is used unlocked, its reason left in unlocked for the log;
+    // runtimeHeld tells whether the runtime folder was taken.
+    static bool HoldFolders(const char* path, String& unlocked, bool& runtimeHeld);
     // Prints the program's path and makes the System for its folder.
     static Blackberry* Create(int32_t argc, char** argv);
+    // The program's start: holds its folders, then makes the System, which
+    // logs a folder it could not lock and knows its runtime folder shared
+    // when that one is not held. Null, with nothing touched, when another
+    // copy holds either folder.
+    static Blackberry* CreateHolding(int32_t argc, char** argv);
     // The path up to and including its last separator ('/' or '\\') after
     // its first character; empty when there is none.
     static String RuntimeFolder(const char* path);

@@ -13,6 +13,9 @@ const char* FolderPath(const char* folder) {
     return folder && *folder ? folder : ".";
 }
 
+// A test's stand-in for the system's answer; 0 in the program.
+int32_t failingTakes = 0;
+
 }  // namespace
 
 FolderLock::~FolderLock() {
@@ -30,9 +33,14 @@ FolderLock::Result FolderLock::Take(const char* folder) {
         return Result::kUnlockable;
     }
     int status = 0;
-    do {
-        status = flock(opened, LOCK_EX | LOCK_NB);
-    } while (status != 0 && errno == EINTR);
+    if (failingTakes != 0) {
+        status = -1;
+        errno = failingTakes;
+    } else {
+        do {
+            status = flock(opened, LOCK_EX | LOCK_NB);
+        } while (status != 0 && errno == EINTR);
+    }
     if (status != 0) {
         error = errno;
         close(opened);
@@ -55,9 +63,13 @@ void FolderLock::KeepForLife() {
     kept = true;
 }
 
-bool FolderLock::Holds(const char* folder) const {
-    struct stat held = {};
-    struct stat named = {};
-    return descriptor >= 0 && fstat(descriptor, &held) == 0 && stat(FolderPath(folder), &named) == 0 &&
-           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+bool FolderLock::SameFolder(const char* one, const char* other) {
+    struct stat first = {};
+    struct stat second = {};
+    return stat(FolderPath(one), &first) == 0 && stat(FolderPath(other), &second) == 0 &&
+           S_ISDIR(first.st_mode) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+void FolderLock::FailTakesWith(int32_t error) {
+    failingTakes = error;
 }

@@ -9,7 +9,7 @@
 // closed on exec: no program started from the holder holds the lock.
 //
 // Two locks on one folder refuse each other even within one process: a
-// holder asks Holds before taking a folder that may be one it holds.
+// holder asks SameFolder before taking a folder that may be one it holds.
 class FolderLock {
 public:
     enum class Result {
@@ -35,12 +35,17 @@ public:
     // go: after the last byte the process writes on its way out.
     void KeepForLife();
     bool Held() const { return descriptor >= 0; }
-    // True when the folder ("" or null: the working folder) is the one held,
-    // by whatever path it is named.
-    bool Holds(const char* folder) const;
+    // True when the two paths ("" or null: the working folder) name one
+    // folder that exists, by whatever paths.
+    static bool SameFolder(const char* one, const char* other);
     // The errno of the last Take that did not take the folder; 0 after one
     // that did.
     int32_t Error() const { return error; }
+
+    // For tests that stand for a file system without locks: from now on
+    // every Take in this process finds the folder unlockable with the error
+    // (ENOLCK, say) once it opens; 0 lets the system decide again.
+    static void FailTakesWith(int32_t error);
 
 private:
     int descriptor = -1;

@@ -124,15 +124,16 @@ TEST_F(FolderLockTest, AProgramStartedByTheHolderDoesNotHoldTheFolder) {
     Stop(child);
 }
 
-TEST_F(FolderLockTest, TheHeldFolderIsKnownByAnyPath) {
-    FolderLock lock;
-    EXPECT_FALSE(lock.Holds(folder.c_str()));
-    ASSERT_EQ(lock.Take(folder.c_str()), FolderLock::Result::kTaken);
-    EXPECT_TRUE(lock.Holds(folder.c_str()));
-    EXPECT_TRUE(lock.Holds(otherPath.c_str()));
-    EXPECT_FALSE(lock.Holds(ScratchFolder().c_str()));
-    EXPECT_FALSE(lock.Holds(""));
-    EXPECT_FALSE(lock.Holds((folder + "missing").c_str()));
+TEST_F(FolderLockTest, AFolderIsKnownByAnyPath) {
+    EXPECT_TRUE(FolderLock::SameFolder(folder.c_str(), folder.c_str()));
+    EXPECT_TRUE(FolderLock::SameFolder(folder.c_str(), otherPath.c_str()));
+    EXPECT_FALSE(FolderLock::SameFolder(folder.c_str(), ScratchFolder().c_str()));
+    EXPECT_FALSE(FolderLock::SameFolder(folder.c_str(), ""));
+    EXPECT_FALSE(FolderLock::SameFolder((folder + "missing").c_str(), (folder + "missing").c_str()));
+    // The working folder by its name and by none.
+    const std::string working = std::filesystem::current_path().string();
+    EXPECT_TRUE(FolderLock::SameFolder("", working.c_str()));
+    EXPECT_TRUE(FolderLock::SameFolder(nullptr, "./"));
 }
 
 TEST_F(FolderLockTest, ALockKeptForLifeOutlivesItsObjectUntilTheProcessEnds) {
