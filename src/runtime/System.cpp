@@ -307,7 +307,7 @@ std::string FileBytes(const String& path) {
 }  // namespace
 
 void System::SaveObject(const String& name, Object* object) {
-    if (!object) {
+    if (!object || heldSaves.Find(name) >= 0) {
         return;
     }
     Resource record(&ResourceKind::Games, Resource::kWrite | Resource::kLibraryCopies, name + ".cog");
@@ -341,12 +341,32 @@ void System::TidySaveFolder(const String& name) {
     }
 }
 
-bool System::SetAsideDamaged(Resource& record, const String& why) {
-    const String kept = DamagedCopies::Keep(record.path, record.path.BaseName(), true);
-    const String where = kept.IsEmpty() ? String::Wrap("it could not be kept apart") : "kept as " + kept;
+namespace {
+
+// Where a damaged save's bytes went, for its log line: the copy and, when
+// it is not in the folder of damaged copies, why.
+String KeptAs(const String& kept, const String& trouble) {
+    return trouble.IsEmpty() ? kept : kept + " (" + trouble + ")";
+}
+
+String NotKept(const String& trouble) {
+    return (trouble.IsEmpty() ? String() : " (" + trouble + ")") + ", so this run saves nothing over it";
+}
+
+}  // namespace
+
+bool System::SetAsideDamaged(Resource& record, const String& name, const String& why) {
+    String trouble;
+    const String kept = DamagedCopies::Keep(record.path, record.path.BaseName(), true, trouble);
+    if (kept.IsEmpty()) {
+        heldSaves.Append(name);
+    }
+    const String where =
+        kept.IsEmpty() ? "it could not be kept apart" + NotKept(trouble) : "kept as " + KeptAs(kept, trouble);
     if (why.IsEmpty()) {
         // The refusal has its own line already.
-        Log() << "++LOG++ " << "System::LoadObject set " << record.path << " aside: " << where << EndLine;
+        Log() << "++LOG++ " << "System::LoadObject " << (kept.IsEmpty() ? "leaves " : "set ") << record.path
+              << (kept.IsEmpty() ? " where it is: " : " aside: ") << where << EndLine;
     } else {
         Log() << "**ERR** " << "System::LoadObject refusing " << record.path << ": " << why << "; " << where << EndLine;
     }
@@ -356,6 +376,10 @@ bool System::SetAsideDamaged(Resource& record, const String& why) {
 Ref<Object> System::LoadObject(const String& name, Object* object) {
     if (object) {
         TidySaveFolder(name);
+        const int32_t held = heldSaves.Find(name);
+        if (held >= 0) {
+            heldSaves.RemoveAt(held);
+        }
     }
     Resource record(&ResourceKind::Games, Resource::kRead, name);
     record.Resolve();
@@ -364,7 +388,7 @@ Ref<Object> System::LoadObject(const String& name, Object* object) {
         Resource written(&ResourceKind::Games, Resource::kWrite, name + ".cog");
         written.Resolve();
         if (object && IsEmptyFile(written.path)) {
-            SetAsideDamaged(written, String::Wrap("it is empty"));
+            SetAsideDamaged(written, name, String::Wrap("it is empty"));
         }
         return object;
     }
@@ -375,14 +399,14 @@ Ref<Object> System::LoadObject(const String& name, Object* object) {
         // Refused as damaged (the open said why) or unreadable: the game
         // goes on as if never saved, and the file is kept for the player.
         if (object) {
-            SetAsideDamaged(record, String());
+            SetAsideDamaged(record, name, String());
         }
         return object;
     }
     if (object) {
         const String root = stream->RootName();
         if (!root.IsEmpty() && !root.Equals(object->GetClass()->name)) {
-            SetAsideDamaged(record, "its root is " + root + ", not " + object->GetClass()->name);
+            SetAsideDamaged(record, name, "its root is " + root + ", not " + object->GetClass()->name);
             return object;
         }
         const int64_t errorsBefore = Log().ErrorLines();
@@ -391,10 +415,15 @@ Ref<Object> System::LoadObject(const String& name, Object* object) {
         if (refusals > 0) {
             // What was refused is gone from the object but not from the
             // file, which the next save replaces: its bytes are kept first.
-            const String kept = DamagedCopies::Keep(record.path, record.path.BaseName(), false);
+            String trouble;
+            const String kept = DamagedCopies::Keep(record.path, record.path.BaseName(), false, trouble);
+            if (kept.IsEmpty()) {
+                heldSaves.Append(name);
+            }
             Log() << "**ERR** " << "System::LoadObject read " << record.path << " only in part (" << refusals
                   << (refusals == 1 ? " error line" : " error lines") << " while reading it); "
-                  << (kept.IsEmpty() ? String::Wrap("no copy of it could be kept") : "a copy of it is kept as " + kept)
+                  << (kept.IsEmpty() ? "no copy of it could be kept" + NotKept(trouble)
+                                     : "a copy of it is kept as " + KeptAs(kept, trouble))
                   << EndLine;
         }
         return object;

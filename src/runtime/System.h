@@ -107,7 +107,8 @@ public:
     virtual bool InstallResource(Resource& source, Resource& target);
     // Writes the object as the name followed by ".cog" in the kind "Games"
     // of the writable modules, items of libraries as copies of them; a file
-    // that already holds exactly those bytes is left untouched.
+    // that already holds exactly those bytes is left untouched, and so is a
+    // damaged save of the name that LoadObject could keep nowhere else.
     virtual void SaveObject(const String& name, Object* object);
     // Reads the object saved under the name (whatever its extension), into
     // the given object when one is given. The object read (or the given
@@ -118,9 +119,12 @@ public:
     // (DamagedCopies), so the next save never replaces it; a save read with
     // anything in it refused (any "**ERR** " line while it is read) stays,
     // and a copy of it goes there before anything is written over it, said
-    // in one more line. Temporary files that killed saves of the name left
-    // are removed first, and copies that earlier versions kept beside the
-    // save are moved into that folder.
+    // in one more line. Where that folder cannot take it, it is kept beside
+    // the save under a name no resource name reaches; where that fails too,
+    // SaveObject writes nothing under the name until the name is loaded
+    // again, and the line says so with the system's reasons. Temporary files
+    // that killed saves of the name left are removed first, and copies that
+    // earlier versions kept beside the save are moved into that folder.
     virtual Ref<Object> LoadObject(const String& name, Object* object);
     // Deletes what SaveObject wrote under the name.
     virtual void DeleteObject(const String& name);
@@ -206,10 +210,11 @@ protected:
     // moves damaged copies that earlier versions left beside it into the
     // folder of damaged copies, where no name reaches them.
     void TidySaveFolder(const String& name);
-    // Moves the record's file into the folder of damaged copies and logs
-    // it: with the reason as the refusal's "**ERR** " line, without one as a
-    // note to a refusal logged already. True when the file was moved.
-    bool SetAsideDamaged(Resource& record, const String& why);
+    // Moves the record's file, the save of the name, into the folder of
+    // damaged copies and logs it: with the reason as the refusal's "**ERR** "
+    // line, without one as a note to a refusal logged already. True when
+    // the file was moved; otherwise the name is held.
+    bool SetAsideDamaged(Resource& record, const String& name, const String& why);
 
     // The script commands reach the game, the System and the editor
     // through the runtime's host.
@@ -228,6 +233,9 @@ protected:
     Array<InputDevice*> devices;
     String runtimeDirectory;
     bool runtimeFolderShared = false;
+    // The names whose damaged saves could be kept nowhere but in their own
+    // place: SaveObject leaves them as they are.
+    Array<String> heldSaves;
 };
 
 // The one System; null until one is constructed.

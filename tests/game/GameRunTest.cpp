@@ -444,6 +444,11 @@ TEST_P(DamagedFileTest, RefusedWholeWithOneLineAndNoOtherProgressLost) {
             // The hole is read when it is played.
             game->LoadHole(game->courses[1]->holes[0]);
         }
+        if (refusedElements) {
+            // Kept as it was, and copied: nothing is written yet.
+            EXPECT_EQ(Read(kSave), damaged);
+            EXPECT_EQ(Read(std::string(kDamagedCopies) + "Tumblequince.damaged.cog"), damaged);
+        }
         // The interface marks the game to be saved once it is under way.
         game->saveNeeded = 1;
         game->SaveState();

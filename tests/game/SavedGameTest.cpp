@@ -1,17 +1,13 @@
-#include <linux/capability.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "CourseListTesting.h"
 #include "CourseTesting.h"
+#include "FileTrouble.h"
 #include "LogCapture.h"
 #include "ProgressTesting.h"
 #include "game/objects/Token.h"
@@ -41,57 +37,6 @@ std::string SavedHole(const char* map, int plays) {
     return "\t\t\t<Holes length=\"1\">\n\t\t\t\t<HoleInfo id=\"9\">\n\t\t\t\t\t<PlayCount>" + std::to_string(plays) +
            "</PlayCount>\n\t\t\t\t\t<Map>" + map + "</Map>\n\t\t\t\t</HoleInfo>\n\t\t\t</Holes>\n";
 }
-
-// Root's permission to write anywhere is set aside while it lives, so that
-// a folder without write permission refuses it too.
-class WithoutOverride {
-public:
-    WithoutOverride() {
-        header.version = _LINUX_CAPABILITY_VERSION_3;
-        header.pid = 0;
-        if (syscall(SYS_capget, &header, kept) != 0) {
-            return;
-        }
-        __user_cap_data_struct lowered[2] = {kept[0], kept[1]};
-        lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
-        changed = syscall(SYS_capset, &header, lowered) == 0;
-    }
-    ~WithoutOverride() {
-        if (changed) {
-            syscall(SYS_capset, &header, kept);
-        }
-    }
-    WithoutOverride(const WithoutOverride&) = delete;
-    WithoutOverride& operator=(const WithoutOverride&) = delete;
-
-private:
-    __user_cap_header_struct header = {};
-    __user_cap_data_struct kept[2] = {};
-    bool changed = false;
-};
-
-// Files may not grow past the size while it lives; the signal such a write
-// raises is ignored, so that the write itself fails.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &kept);
-        handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = kept;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &kept);
-        std::signal(SIGXFSZ, handler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit kept = {};
-    void (*handler)(int) = nullptr;
-};
 
 class SavedGameTest : public CourseListTest {
 protected:
@@ -556,4 +501,94 @@ TEST_F(SavedGameTest, EachDamagedSaveIsKeptUnderANameOfItsOwn) {
     EXPECT_EQ(Read("data/User/Games/Damaged/Tumblequince.damaged2.cog"), damaged[1]);
     EXPECT_EQ(Read("data/User/Games/Damaged/Tumblequince.damaged3.cog"), damaged[2]);
     EXPECT_FALSE(Exists(kSavePath));
+}
+
+// A damaged save that the folder of copies cannot take is kept beside the
+// save, out of every name's reach; where that fails too, the run saves
+// nothing over it. Either way its bytes are on disk after a run that saves,
+// and the next start that can keep it apart lets the game save again.
+TEST_F(SavedGameTest, ADamagedSaveThatCannotBeKeptApartIsNeverWrittenOver) {
+    WriteCourse(kRootCourses, "FirstFlight", CourseText(0, {{"FirstHop", 1}, {"BarrelRoll", 0}}));
+    LoadRootAndUser();
+    const std::string hole = "\t\t\t<Holes length=\"1\">\n\t\t\t\t<HoleInfo id=\"9\">\n\t\t\t\t\t<PlayCount>4</PlayCount>\n"
+                             "\t\t\t\t\t<Map>FirstHop</Map>\n\t\t\t\t\t<Tokens length=\"1\">1</Tokens>\n"
+                             "\t\t\t\t</HoleInfo>\n\t\t\t</Holes>\n";
+    const std::string whole = Save(SavedCourses({"\t\t\t<Name>FirstFlight</Name>\n" + hole}) + "\t<Volume>0.5</Volume>\n");
+    std::string readInPart = whole;
+    readInPart.replace(readInPart.find("<Tokens length=\"1\">"), 19, "<Tokens length=\"2147483647\">");
+    const std::string games = folder + "data/User/Games/";
+    const std::string beside = "data/User/Games/.Tumblequince.damaged.cog.tmp";
+    const std::string inFolder = "data/User/Games/Damaged/Tumblequince.damaged.cog";
+    const struct {
+        CopyTrouble cause;
+        // Where the bytes of a save cut in half and of one read in part are
+        // after the run: beside it, in the folder of copies, or at its path
+        // (the run saving nothing).
+        const char* cutInHalf;
+        const char* readInPart;
+    } cases[] = {
+        {CopyTrouble::kFileNamedDamaged, "beside", "beside"},
+        {CopyTrouble::kReadOnlyFolder, "beside", "beside"},
+        {CopyTrouble::kEveryNameTaken, "beside", "beside"},
+        // A rename into the folder takes no room.
+        {CopyTrouble::kFullDisk, "in the folder", "at its path"},
+        {CopyTrouble::kFileNamedDamagedInReadOnlyFolder, "at its path", "at its path"},
+    };
+    for (const auto& c : cases) {
+        for (const bool cut : {true, false}) {
+            const std::string damaged = cut ? whole.substr(0, whole.size() / 2) : readInPart;
+            const std::string where = cut ? c.cutInHalf : c.readInPart;
+            SCOPED_TRACE(std::string(Describe(c.cause)) + (cut ? ", cut in half" : ", read in part"));
+            std::filesystem::remove_all(games);
+            std::filesystem::create_directories(games);
+            Write(kSavePath, damaged);
+            Make(c.cause, games);
+            const LogCapture log;
+            Ref<Tumblequince> run;
+            {
+                const WithoutOverride lowered;
+                std::unique_ptr<FileSizeLimit> limit;
+                if (c.cause == CopyTrouble::kFullDisk) {
+                    limit = std::make_unique<FileSizeLimit>(64);
+                }
+                run = Reloaded();
+            }
+            // What kept it from being kept is gone by the time of the save.
+            Unmake(games);
+            run->saveNeeded = 1;
+            run->SaveState();
+            if (where == "at its path") {
+                EXPECT_EQ(Read(kSavePath), damaged);
+                EXPECT_EQ(log.Count(", so this run saves nothing over it"), 1);
+                EXPECT_EQ(log.Count(cut ? "it could not be kept apart (" : "no copy of it could be kept ("), 1);
+                EXPECT_FALSE(Exists(beside));
+            } else {
+                const std::string copy = where == "beside" ? beside : inFolder;
+                EXPECT_EQ(Read(copy), damaged);
+                EXPECT_EQ(log.Count("kept as " + folder + copy), 1);
+                EXPECT_NE(Read(kSavePath), damaged);
+                if (where == "beside") {
+                    EXPECT_EQ(log.Count(folder + copy + " (" + games + "Damaged/ cannot take it: "), 1);
+                }
+            }
+            // The system's reason is named.
+            EXPECT_EQ(log.Count(Reason(c.cause)), where == "in the folder" ? 0 : 1);
+            if (where == "beside") {
+                // A later start tidies the folder: the copy stays, or moves
+                // into the folder of copies once that can take it.
+                Reloaded();
+                EXPECT_EQ(Read(c.cause == CopyTrouble::kReadOnlyFolder ? inFolder : beside), damaged);
+            }
+            if (where != "at its path") {
+                continue;
+            }
+            // The next start that can keep it apart does, and saves.
+            std::filesystem::remove_all(games + "Damaged");
+            const Ref<Tumblequince> next = Reloaded();
+            next->saveNeeded = 1;
+            next->SaveState();
+            EXPECT_EQ(Read(inFolder), damaged);
+            EXPECT_NE(Read(kSavePath), damaged);
+        }
+    }
 }
