@@ -16,7 +16,11 @@ bool IsSingleObjectHandle(const Property& handle) {
 }  // namespace
 
 Ref<Object> BinaryObjectStream::ReadObject(const Property& handle) {
-    const ReadScope reading;
+    ObjectRead reading(*this);
+    return reading.Gave(ReadObjectAtCursor(handle));
+}
+
+Ref<Object> BinaryObjectStream::ReadObjectAtCursor(const Property& handle) {
     Block block;
     if (!CurrentBlock(block)) {
         return nullptr;

@@ -180,6 +180,8 @@ protected:
     void AddRecordedMembers(Object* object, MemberSet& recorded) override;
 
 private:
+    // ReadObject's own work: the object block at the cursor.
+    Ref<Object> ReadObjectAtCursor(const Property& handle);
     // A block of the buffer: where it begins, its tag and its length.
     struct Block {
         int32_t at;

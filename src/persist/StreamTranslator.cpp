@@ -58,16 +58,54 @@ bool StreamTranslator::Open(const String& filePath) {
     return OpenBuffer(whole.GetBuffer(), kRead);
 }
 
-void StreamTranslator::ReadInto(Object* object) {
+int64_t StreamTranslator::ReadInto(Object* object) {
     if (!object) {
-        return;
+        return 0;
     }
+    BeginCounting();
     BindObject(object, false);
     object->Serialise(this, nullptr, nullptr);
     LeaveElement();
     ResolveDeferred();
     forwardReferences.Clear();
     pendingConnections.Clear();
+    return EndCounting(false, true);
+}
+
+void StreamTranslator::BeginCounting() {
+    if (readLevels++ > 0) {
+        return;
+    }
+    const int64_t now = Log().ErrorLines();
+    if (innermostRead) {
+        innermostRead->errorsCounted += now - innermostRead->errorMark;
+    }
+    interruptedRead = innermostRead;
+    innermostRead = this;
+    errorsCounted = 0;
+    errorMark = now;
+}
+
+int64_t StreamTranslator::EndCounting(bool closingLine, bool gaveObject) {
+    if (--readLevels > 0) {
+        return 0;
+    }
+    const int64_t counted = errorsCounted + Log().ErrorLines() - errorMark;
+    innermostRead = interruptedRead;
+    interruptedRead = nullptr;
+    errorsCounted = 0;
+    // The lines do not say which file they are about. A read refused for
+    // its depth gave nothing and named the file already.
+    if (closingLine && counted > 0 && !path.IsEmpty() && !ReadTooDeep()) {
+        Log() << "**ERR** " << "ObjectStream::ReadObject read " << (gaveObject ? "" : "nothing from ") << path
+              << (gaveObject ? " only in part (" : " (") << counted << (counted == 1 ? " error line" : " error lines")
+              << " while reading it)" << EndLine;
+    }
+    // The file it was read for counts on after its closing line.
+    if (innermostRead) {
+        innermostRead->errorMark = Log().ErrorLines();
+    }
+    return counted;
 }
 
 bool StreamTranslator::CopyFrom(StreamTranslator* source) {

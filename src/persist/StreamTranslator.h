@@ -51,8 +51,10 @@ public:
     virtual String RootName() const { return String(); }
     // Reads the element at the cursor into the object, bound to the
     // element's id, then settles the references and connections that waited
-    // for the end of the element.
-    void ReadInto(Object* object);
+    // for the end of the element. Gives how many error lines the read wrote,
+    // less those of other files it read on the way; the caller tells of
+    // them (and of what it did about them), so no closing line is written.
+    int64_t ReadInto(Object* object);
     // Reads one root object from the source and writes it here, then closes;
     // false (and nothing written) when the source gives no object or the
     // output fails.
@@ -123,6 +125,30 @@ public:
     static void SetOpener(Opener opener);
 
 protected:
+    // Held by a translator's ReadObject over the whole of its read: the read
+    // scope, and the count of the error lines the read writes. A file whose
+    // outermost read wrote any is named in one closing line with how many,
+    // after them; a read from memory is named in none. Another file read
+    // on the way counts its own lines, which the file that read it leaves
+    // out, with that file's closing line.
+    class ObjectRead {
+    public:
+        explicit ObjectRead(StreamTranslator& stream_) : stream(stream_) { stream.BeginCounting(); }
+        ~ObjectRead() { stream.EndCounting(true, gaveObject); }
+        ObjectRead(const ObjectRead&) = delete;
+        ObjectRead& operator=(const ObjectRead&) = delete;
+        // The read's result, which the closing line tells of.
+        Ref<Object> Gave(Ref<Object> result) {
+            gaveObject = result.Get() != nullptr;
+            return result;
+        }
+
+    private:
+        ReadScope scope;
+        StreamTranslator& stream;
+        bool gaveObject = false;
+    };
+
     // One object level, held while an object's own elements are read or
     // written. Past kMaxDepth the level is not entered: the stream logs it
     // once, naming the operation, and is marked too deep; its caller then
@@ -274,6 +300,13 @@ protected:
     Ref<ObjectTable> objects;
 
 private:
+    // Counting a read's error lines: this stream's read becomes the
+    // innermost, the one it interrupts pausing; its outermost end gives
+    // the count (0 for an end within), writes the closing line when asked
+    // and one is due, and the interrupted read counts on.
+    void BeginCounting();
+    int64_t EndCounting(bool closingLine, bool gaveObject);
+
     // Tries the translators from the newest to the oldest.
     static Ref<StreamTranslator> OpenWithTranslator(const String& text, const String& filePath, uint32_t newMode);
 
@@ -290,4 +323,14 @@ private:
     // Where a held root's output will start in the lent stream: the object
     // table records positions in the whole output.
     int64_t heldBase = 0;
+    // Reading: how deep this stream's own reads are nested now (only the
+    // outermost counts), the error lines counted for it so far, the log's
+    // count when it last became the innermost read, and the read it
+    // interrupted.
+    int32_t readLevels = 0;
+    int64_t errorsCounted = 0;
+    int64_t errorMark = 0;
+    StreamTranslator* interruptedRead = nullptr;
+    // The innermost read under way, of any stream; none outside reads.
+    inline static StreamTranslator* innermostRead = nullptr;
 };

@@ -18,7 +18,11 @@ bool IsSingleObjectHandle(const Property& handle) {
 }  // namespace
 
 Ref<Object> XMLObjectStream::ReadObject(const Property& handle) {
-    const ReadScope reading;
+    ObjectRead reading(*this);
+    return reading.Gave(ReadObjectAtCursor(handle));
+}
+
+Ref<Object> XMLObjectStream::ReadObjectAtCursor(const Property& handle) {
     while (state == kAttribute) {
         const Token attribute = ScanToken();
         if (attribute.Is("ref")) {

@@ -162,6 +162,9 @@ protected:
 
 private:
     // Reading objects.
+    // ReadObject's own work: an object element, or a property element's
+    // reference, list or bound object.
+    Ref<Object> ReadObjectAtCursor(const Property& handle);
     Ref<Object> ReadObjectElement(const Property& handle);
     Ref<Object> ReadCopy(const Property& handle);
     Ref<Object> ReadSnapshot(const Property& handle);

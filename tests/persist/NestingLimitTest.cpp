@@ -133,6 +133,8 @@ TEST(NestingLimit, DeepCogFilesAreRefusedWithTheirLineAndNothingRead) {
         EXPECT_TRUE(in->ReadTooDeep());
         EXPECT_EQ(log.Count("**ERR** XMLObjectStream::ReadObject Objects nested deeper than 1024 levels in " + path),
                   1);
+        // That line names the file: no other line follows to say so.
+        EXPECT_EQ(log.Count("**ERR** "), 1);
     }
 }
 

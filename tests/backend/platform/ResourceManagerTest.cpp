@@ -136,6 +136,34 @@ TEST_F(ResourceManagerTest, CopiesOfLibraryItemsReadAndWriteBack) {
                                         "**ERR** Unable to create an Object of type Copy"}));
 }
 
+TEST_F(ResourceManagerTest, EachFileReadWithRefusalsIsNamedOnceWithItsOwnCount) {
+    // The library refuses one element of the item the file copies; the file
+    // refuses one before the copy and one after it.
+    Write(std::string(kRootObjects) + "Springs.cog",
+          "<Library id=\"0\">\n\t<Contents length=\"1\">\n\t\t<Item id=\"1\">\n\t\t\t<Name>Spring</Name>\n"
+          "\t\t\t<Tokens length=\"-7\">1</Tokens>\n\t\t\t<Count>3</Count>\n\t\t</Item>\n\t</Contents>\n"
+          "</Library>\n");
+    Write(std::string(kRootObjects) + "Yard.cog",
+          "<Item id=\"0\">\n\t<Tokens length=\"-5\">1</Tokens>\n\t<Next>\n"
+          "\t\t<Copy doc=\"Springs#Spring\" id=\"1\">\n\t\t\t<Count>5</Count>\n"
+          "\t\t\t<Tokens length=\"-9\">1</Tokens>\n\t\t</Copy>\n\t</Next>\n</Item>\n");
+    LogCapture log;
+    Ref<Object> yard = ResourceManager::CreateNode(String::Wrap("Yard"), ResourceManager::kShared, false, false);
+    ASSERT_TRUE(yard && yard->IsA(Item::StaticClass()));
+    const Item* spring = static_cast<Item*>(static_cast<Item*>(yard.Get())->next.Get());
+    ASSERT_NE(spring, nullptr);
+    EXPECT_EQ(spring->count, 5);
+    const std::string objects = folder + kRootObjects;
+    EXPECT_EQ(log.Reported(),
+              (Lines{"**ERR** XMLObjectStream::Read bit set length -5 is out of range",
+                     "**ERR** XMLObjectStream::Read bit set length -7 is out of range",
+                     "**ERR** ObjectStream::ReadObject read " + objects +
+                         "Springs.cog only in part (1 error line while reading it)",
+                     "**ERR** XMLObjectStream::Read bit set length -9 is out of range",
+                     "**ERR** ObjectStream::ReadObject read " + objects +
+                         "Yard.cog only in part (2 error lines while reading it)"}));
+}
+
 TEST_F(ResourceManagerTest, ClearForgetsTriedDocuments) {
     LogCapture log;
     EXPECT_FALSE(ResourceManager::CreateNode(String::Wrap("Later"), 0, true, false));

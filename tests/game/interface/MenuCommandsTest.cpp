@@ -44,13 +44,6 @@ int32_t FixedCommand(const Menu& menu) {
     return menu.FixedCount() > 0 ? menu.At(menu.Count() - 1)->Action().id : -99;
 }
 
-// The u0 of the icon's image: which atlas image it shows.
-float SourceU(const Icon& icon) {
-    float source[4];
-    icon.GetSource(source);
-    return source[0];
-}
-
 }  // namespace
 
 class MenuCommandsTest : public OverlayTest {

@@ -11,6 +11,7 @@
 #include "game/WobbleCourse.h"
 #include "game/interface/WobbleUI.h"
 #include "render/Texture.h"
+#include "ui/Icon.h"
 #include "runtime/HeadlessSystem.h"
 
 // The interface under test: counts the game's retries and demo holes it
@@ -68,3 +69,10 @@ private:
     Ref<Texture> savedTexture;
     int32_t savedRealTime = 0;
 };
+
+// The u0 of the icon's image: which atlas image it shows.
+inline float SourceU(const Icon& icon) {
+    float source[4];
+    icon.GetSource(source);
+    return source[0];
+}

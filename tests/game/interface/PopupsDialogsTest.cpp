@@ -52,7 +52,7 @@ public:
     void Hold(Node* node) { held.Set(node); }
 };
 
-std::string CaptionOf(Widget* widget) {
+std::string FirstLineOf(Widget* widget) {
     const TextWidget<Icon>* button = dynamic_cast<const TextWidget<Icon>*>(widget);
     return button ? Text(button->GetCaption().Line1()) : "?";
 }
@@ -60,7 +60,7 @@ std::string CaptionOf(Widget* widget) {
 std::vector<std::string> Captions(const Menu& menu) {
     std::vector<std::string> captions;
     for (int32_t i = 0; i < menu.ItemCount(); ++i) {
-        captions.push_back(CaptionOf(menu.At(i)));
+        captions.push_back(FirstLineOf(menu.At(i)));
     }
     return captions;
 }

@@ -152,12 +152,6 @@ std::string CaptionOf(const WobbleIcon& icon) {
     return Text(icon.GetCaption().Line1()) + (second.empty() ? "" : " " + second);
 }
 
-float SourceU(const Icon& icon) {
-    float source[4];
-    icon.GetSource(source);
-    return source[0];
-}
-
 // ---- Record icons
 
 TEST_F(RecordsTest, IconsShowLockStarsPlaceAndProgress) {

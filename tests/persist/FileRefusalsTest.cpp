@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "JugTesting.h"
+#include "LogCapture.h"
+#include "ScratchFolder.h"
+#include "XMLTesting.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr const char* kBitSetRefused = "**ERR** XMLObjectStream::Read bit set length -5 is out of range";
+
+// An item whose bit set is refused; its count is read all the same.
+const char* const kOneRefusal =
+    "<Item id=\"0\">\n\t<Tokens length=\"-5\">1</Tokens>\n\t<Count>3</Count>\n</Item>\n";
+
+std::string FileOf(const std::string& name, const std::string& bytes) {
+    const std::string path = ScratchPath(name);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    return path;
+}
+
+// What reading the file's root object gave and logged, the stream gone.
+struct ReadResult {
+    Ref<Object> object;
+    Lines lines;
+};
+ReadResult ReadFile(const std::string& path) {
+    const LogCapture log;
+    ReadResult read;
+    {
+        const Ref<StreamTranslator> stream =
+            StreamTranslator::CreateNamed(String::Copy(path.c_str()), ObjectStream::kRead, true);
+        EXPECT_NE(stream, nullptr);
+        if (stream) {
+            read.object = stream->ReadObject(Property::Empty());
+        }
+    }
+    read.lines = log.Reported();
+    return read;
+}
+
+// An item holding a kid whose class the bytes name "Q", which no class is.
+std::string JugWithAnUnknownKid() {
+    Ref<Item> item = new Item();
+    item->count = 3;
+    item->kids.Append(Ref<Object>(new NamedC()));
+    std::string bytes = JugBytes({item.Get()});
+    const size_t at = bytes.rfind(std::string("\0C\0", 3));
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) {
+        bytes[at + 1] = 'Q';
+    }
+    return bytes;
+}
+
+}  // namespace
+
+TEST(FileRefusals, AFileReadWithRefusalsIsNamedOnceAfterThemWithHowMany) {
+    const struct {
+        const char* what;
+        const char* name;
+        std::string bytes;
+        Lines refusals;
+        const char* closing;  // what follows the path; empty: no line
+    } cases[] = {
+        {"whole", "Whole.cog", "<Item id=\"0\">\n\t<Count>3</Count>\n</Item>\n", {}, ""},
+        {"one refusal", "One.cog", kOneRefusal, {kBitSetRefused}, " only in part (1 error line while reading it)"},
+        {"two refusals", "Two.cog",
+         "<Item id=\"0\">\n\t<Tokens length=\"-5\">1</Tokens>\n\t<Count>3</Count>\n\t<Kids length=\"1\">\n"
+         "\t\t<Nothing id=\"1\">\n\t\t</Nothing>\n\t</Kids>\n</Item>\n",
+         {kBitSetRefused, "**ERR** Unable to create an Object of type Nothing"},
+         " only in part (2 error lines while reading it)"},
+        {"binary, one refusal", "One.jug", JugWithAnUnknownKid(), {"**ERR** Unable to create an Object of type Q"},
+         " only in part (1 error line while reading it)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = FileOf(c.name, c.bytes);
+        const ReadResult read = ReadFile(path);
+        ASSERT_NE(read.object, nullptr);
+        // What the refusals left is read.
+        EXPECT_EQ(static_cast<Item*>(read.object.Get())->count, 3);
+        Lines expected = c.refusals;
+        if (*c.closing) {
+            expected.push_back("**ERR** ObjectStream::ReadObject read " + path + c.closing);
+        }
+        EXPECT_EQ(read.lines, expected);
+    }
+}
+
+TEST(FileRefusals, AFileThatGivesNoObjectIsNamedAsReadForNothing) {
+    const std::string path = FileOf("Nothing.cog", "<Nothing id=\"0\">\n\t<Count>3</Count>\n</Nothing>\n");
+    const ReadResult read = ReadFile(path);
+    EXPECT_EQ(read.object, nullptr);
+    EXPECT_EQ(read.lines, (Lines{"**ERR** Unable to create an Object of type Nothing",
+                                 "**ERR** ObjectStream::ReadObject read nothing from " + path +
+                                     " (1 error line while reading it)"}));
+}
+
+TEST(FileRefusals, AReadFromMemoryOrIntoAnObjectLeavesTheClosingLineToItsCaller) {
+    {
+        const LogCapture log;
+        EXPECT_NE(ReadingStream(kOneRefusal)->ReadObject(Property::Empty()), nullptr);
+        EXPECT_EQ(log.Reported(), (Lines{kBitSetRefused}));
+    }
+    // The saved game is read into the game, whose loader names the file
+    // itself: the read gives it the count.
+    const std::string path = FileOf("Into.cog", kOneRefusal);
+    const Ref<StreamTranslator> stream =
+        StreamTranslator::CreateNamed(String::Copy(path.c_str()), ObjectStream::kRead, true);
+    ASSERT_NE(stream, nullptr);
+    Ref<Item> item = new Item();
+    const LogCapture log;
+    EXPECT_EQ(stream->ReadInto(item), 1);
+    EXPECT_EQ(item->count, 3);
+    EXPECT_EQ(log.Reported(), (Lines{kBitSetRefused}));
+}
