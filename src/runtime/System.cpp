@@ -409,9 +409,8 @@ Ref<Object> System::LoadObject(const String& name, Object* object) {
             SetAsideDamaged(record, name, "its root is " + root + ", not " + object->GetClass()->name);
             return object;
         }
-        const int64_t errorsBefore = Log().ErrorLines();
-        stream->ReadInto(object);
-        const int64_t refusals = Log().ErrorLines() - errorsBefore;
+        // The save's own refusals: a library read on the way names itself.
+        const int64_t refusals = stream->ReadInto(object);
         if (refusals > 0) {
             // What was refused is gone from the object but not from the
             // file, which the next save replaces: its bytes are kept first.
