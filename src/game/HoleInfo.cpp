@@ -219,3 +219,8 @@ void HoleInfo::TakeSaved(const HoleInfo& saved, const Array<const PropertyInfo*>
     }
     DefaultName();
 }
+
+bool HoleInfo::HoldsProgress() const {
+    return playCount != kNeverPlayed || completeCount != 0 || totalTime != 0 || tokens.Count() > 0 ||
+           score.x != 0.0f || score.y != 0.0f || score.z != 0.0f;
+}

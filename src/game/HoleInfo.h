@@ -69,6 +69,11 @@ public:
     void TakeSaved(const HoleInfo& saved, const Array<const PropertyInfo*>& members);
     // Fills an empty name with the words of Map.
     void DefaultName();
+    // Whether the record holds something the player did: a play (a PlayCount
+    // other than never), a completion, time played, a found star or a score.
+    // The rest is the hole's definition, the course file's to give, or the
+    // camera's framing, which a play changes only along with its count.
+    bool HoldsProgress() const;
 
     String map;
     HoleType type = HoleType::kDefault;

@@ -337,9 +337,9 @@ public:
     // Forced onto the hole files the game saves.
     String objectExtension;
     Array<Ref<WobbleCourse>> courses;
-    // Saved course records whose course was not found (its file missing or
-    // refused), by Name: written back with every save after the course list,
-    // so the progress returns with the file.
+    // Saved course records that hold progress and whose course was not found
+    // (its file missing or refused), by Name: written back with every save
+    // after the course list, so the progress returns with the file.
     KeptRecords unmatchedCourses;
     int32_t currentCourse = 0;
 

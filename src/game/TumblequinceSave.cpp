@@ -3,6 +3,7 @@
 // reset of settings and progress.
 #include "core/Console.h"
 #include "game/HoleInfo.h"
+#include "game/KeptRecords.h"
 #include "game/Tumblequince.h"
 #include "game/WobbleCourse.h"
 #include "game/objects/WobbleTot.h"
@@ -14,8 +15,8 @@ namespace {
 
 // The saved course's element leads with its Name, as the game writes it; a
 // course with that Name reads the rest of the element, the later of two. A
-// record no course takes is kept whole: a course file missing for one run
-// must not cost its progress for good.
+// record no course takes is kept whole when it holds progress: a course file
+// missing for one run must not cost that progress for good.
 void MergeSavedCourse(Tumblequince& game, ObjectStream* stream) {
     stream->EnterElement();
     for (String child = stream->NextElement(); !child.IsEmpty(); child = stream->NextElement()) {
@@ -36,29 +37,31 @@ void MergeSavedCourse(Tumblequince& game, ObjectStream* stream) {
             // Read again over the same record: the later one counts.
             taker = static_cast<WobbleCourse*>(game.unmatchedCourses.Find(savedName));
         }
-        if (!taker) {
-            const Ref<WobbleCourse> kept = new WobbleCourse();
-            kept->name = savedName;
-            game.unmatchedCourses.Keep(savedName, kept.Get(), "Tumblequince::Read", "course " + savedName,
-                                       "which no course file has");
-            taker = kept.Get();
+        if (taker) {
+            taker->Serialise(stream, nullptr, nullptr);
+            continue;
         }
-        taker->Serialise(stream, nullptr, nullptr);
+        const Ref<WobbleCourse> saved = new WobbleCourse();
+        saved->name = savedName;
+        saved->Serialise(stream, nullptr, nullptr);
+        if (saved->HoldsProgress()) {
+            game.unmatchedCourses.Keep(savedName, saved.Get(), "Tumblequince::Read", "course " + savedName,
+                                       "which no course file has");
+        }
     }
     stream->LeaveElement();
 }
 
-// The saved "Courses": course elements up to the first that is no course;
-// the rest of the list is passed.
+// The saved "Courses": every course element merged, whatever stands between
+// them.
 void MergeSavedCourses(Tumblequince& game, ObjectStream* stream) {
     stream->EnterElement();
-    bool merging = true;
     for (String child = stream->NextElement(); !child.IsEmpty(); child = stream->NextElement()) {
-        merging = merging && child.EqualsTextNoCase("Course");
-        if (merging) {
+        if (child.EqualsTextNoCase("Course")) {
             MergeSavedCourse(game, stream);
         } else {
-            stream->SkipElement();
+            // Ending the merge here would cost every course record after it.
+            PassForeignElement(stream, "Tumblequince::Read", child, String::Wrap("the saved course records"));
         }
     }
     stream->LeaveElement();

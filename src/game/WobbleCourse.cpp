@@ -206,6 +206,15 @@ void WobbleCourse::SetFileName(const String& newName) {
     }
 }
 
+bool WobbleCourse::HoldsProgress() const {
+    for (int32_t i = 0; i < holes.Count(); ++i) {
+        if (holes[i]->HoldsProgress()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void WobbleCourse::UpdateTotals() {
     ClearTotals();
     for (int32_t i = 0; i < holes.Count(); ++i) {
@@ -235,22 +244,25 @@ void WobbleCourse::Read(const String& elementName, ObjectStream* stream) {
         WobbleData::Read(elementName, stream);
         return;
     }
+    // Found by Map in constant time: a course may list tens of thousands.
+    HolesByMap listed;
+    listed.reserve(static_cast<size_t>(holes.Count()));
+    for (int32_t i = 0; i < holes.Count(); ++i) {
+        listed[holes[i]->map] = holes[i];
+    }
     stream->EnterElement();
-    bool merging = true;
     for (String child = stream->NextElement(); !child.IsEmpty(); child = stream->NextElement()) {
-        // The first entry that is no hole record ends the merge; the rest
-        // of the list is passed.
-        merging = merging && child.EqualsTextNoCase("HoleInfo");
-        if (merging) {
-            MergeSavedHole(stream);
+        if (child.EqualsTextNoCase("HoleInfo")) {
+            MergeSavedHole(stream, listed);
         } else {
-            stream->SkipElement();
+            // Ending the merge here would cost every hole record after it.
+            PassForeignElement(stream, "WobbleCourse::Read", child, "the saved hole records of course " + GetName());
         }
     }
     stream->LeaveElement();
 }
 
-void WobbleCourse::MergeSavedHole(ObjectStream* stream) {
+void WobbleCourse::MergeSavedHole(ObjectStream* stream, const HolesByMap& listed) {
     // Read whole first: the Map that names the record may come after the
     // progress, as the writer puts it.
     const Ref<HoleInfo> saved = new HoleInfo();
@@ -265,15 +277,21 @@ void WobbleCourse::MergeSavedHole(ObjectStream* stream) {
         }
     }
     stream->LeaveElement();
-    for (int32_t i = holes.Count() - 1; i >= 0; --i) {
-        if (holes[i]->map.Equals(saved->map)) {
-            holes[i]->TakeSaved(*saved, members);
-            return;
-        }
+    const auto found = listed.find(saved->map);
+    if (found != listed.end()) {
+        found->second->TakeSaved(*saved, members);
+        return;
     }
     // Read again over the same record: the later one counts.
     if (HoleInfo* kept = static_cast<HoleInfo*>(unmatchedHoles.Find(saved->map))) {
         kept->TakeSaved(*saved, members);
+        return;
+    }
+    if (!saved->HoldsProgress()) {
+        // Nothing to bring back: keeping it would only make every later save
+        // and start longer. This is also the record the game writes for a
+        // hole listed without a Map, which no hole takes once the course
+        // gives it one.
         return;
     }
     if (saved->map.IsEmpty()) {

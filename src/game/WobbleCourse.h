@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "core/String.h"
 #include "game/HoleInfoArray.h"
@@ -51,7 +52,9 @@ public:
     // A saved "Holes" element merges into the hole records the course has:
     // each saved hole goes to the record of its Map, in whatever order its
     // elements come; a saved hole whose Map the course does not list is kept
-    // apart (unmatchedHoles). Everything else as any object reads it.
+    // apart (unmatchedHoles) when it holds progress. An element among them
+    // that is no hole record is passed with a logged error, and the records
+    // after it are merged. Everything else as any object reads it.
     void Read(const String& elementName, ObjectStream* stream) override;
     // Under the library-copies mode (the saved game) "Level" and
     // "Unlockable" are left out, and "Holes" holds the kept saved holes
@@ -71,6 +74,8 @@ public:
     void SetFileName(const String& newName);
     // Totals cleared, then every hole record's added in order.
     void UpdateTotals();
+    // Whether a hole record holds progress (HoleInfo::HoldsProgress).
+    bool HoldsProgress() const;
     // 1 when a comes before b, -1 when after: positive Levels ascending, then
     // negative Levels from -1 down, then Level 0; equal Levels by Name, a
     // prefix first.
@@ -89,18 +94,22 @@ public:
     // First, step and group: every group of holes needs step more stars than
     // the one before, starting from first.
     int32_t unlockable[3] = {0, 0, 0};
-    // Saved hole records whose Map the course does not list (left out of the
-    // course file, or its Map renamed there), by Map: written back with every
-    // save, so the progress returns with the hole. Never copied.
+    // Saved hole records that hold progress and whose Map the course does
+    // not list (left out of the course file, or its Map renamed there), by
+    // Map: written back with every save, so the progress returns with the
+    // hole. Never copied.
     KeptRecords unmatchedHoles;
 
 private:
     // Grows or shrinks the hole list to the count; false, with a logged
     // error and the list kept, past kMaxHoles.
     bool ResizeHoles(int32_t count);
+    // The course's hole records by Map, the last of each Map: the one a
+    // saved record of that Map merges into.
+    using HolesByMap = std::unordered_map<String, HoleInfo*, KeptRecords::KeyHash>;
     // Reads one saved hole element and hands its values to the record of its
     // Map.
-    void MergeSavedHole(ObjectStream* stream);
+    void MergeSavedHole(ObjectStream* stream, const HolesByMap& listed);
     // Copies each hole file to a name of its own; false, with the files made
     // deleted again, when one cannot be copied.
     bool CopyHoleFiles();

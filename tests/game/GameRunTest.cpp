@@ -332,6 +332,20 @@ std::string RefusedElements(const std::string& bytes) {
     return damaged;
 }
 
+// The save with an element the game never writes (a hand edit's, another
+// version's) before the record that the marker's second occurrence opens.
+std::string NoteBefore(const std::string& bytes, const std::string& marker) {
+    std::string damaged = bytes;
+    damaged.insert(damaged.find(marker, damaged.find(marker) + 1), "<Note>x</Note>\n");
+    return damaged;
+}
+std::string NoteBeforeAHoleRecord(const std::string& bytes) {
+    return NoteBefore(bytes, "\t\t\t\t<HoleInfo");
+}
+std::string NoteBeforeACourseRecord(const std::string& bytes) {
+    return NoteBefore(bytes, "\t\t<Course");
+}
+
 constexpr const char* kSave = "data/User/Games/Tumblequince.cog";
 constexpr const char* kFirstCourse = "app/native/Resources/Courses/First.cog";
 constexpr const char* kStarCourse = "app/native/Resources/Courses/Star.cog";
@@ -345,6 +359,8 @@ const Damage kDamages[] = {
     {"SaveWithAZeroByteInside", kSave, ZeroInside},
     {"SaveOfAnotherClass", kSave, OtherRoot},
     {"SaveWithRefusedElements", kSave, RefusedElements},
+    {"SaveWithANoteBeforeAHoleRecord", kSave, NoteBeforeAHoleRecord},
+    {"SaveWithANoteBeforeACourseRecord", kSave, NoteBeforeACourseRecord},
     {"SaveDeletedBesideDamagedCopies", kSave, Missing, true},
     {"SaveEmptiedBesideDamagedCopies", kSave, Emptied, true},
     {"CourseCutInHalf", kStarCourse, Half},
@@ -424,6 +440,7 @@ TEST_P(DamagedFileTest, RefusedWholeWithOneLineAndNoOtherProgressLost) {
     const std::string damaged = damage.damage(original);
     const bool save = std::string(damage.path) == kSave;
     const bool refusedElements = damage.damage == RefusedElements;
+    const bool note = damage.damage == NoteBeforeAHoleRecord || damage.damage == NoteBeforeACourseRecord;
     if (damage.besideCopies) {
         // Where an earlier version kept them, one of them good progress.
         Write("data/User/Games/Tumblequince.damaged.cog", original);
@@ -465,8 +482,18 @@ TEST_P(DamagedFileTest, RefusedWholeWithOneLineAndNoOtherProgressLost) {
         // The course list is made from the files there are: a course file
         // gone is no refusal, an emptied one is; a course without one of
         // its holes is no damage at all.
-        const size_t expected = damaged == "<missing>" || damage.damage == LastHoleLeftOut ? 0u : 1u;
+        // A foreign element is passed with a line of its own that names the
+        // save, before the line that the save was read in part.
+        const size_t expected = damaged == "<missing>" || damage.damage == LastHoleLeftOut ? 0u : note ? 2u : 1u;
         EXPECT_EQ(errors.size(), expected) << ::testing::PrintToString(errors);
+        if (note) {
+            const std::string among = damage.damage == NoteBeforeAHoleRecord
+                                          ? "WobbleCourse::Read passing the element Note among the saved hole "
+                                            "records of course First in "
+                                          : "Tumblequince::Read passing the element Note among the saved course "
+                                            "records in ";
+            EXPECT_EQ(log.Count("**ERR** " + among + folder + kSave), 1);
+        }
         if (damage.damage == LastHoleLeftOut) {
             EXPECT_EQ(log.Count("++LOG++ WobbleCourse::Read keeps the saved record of hole Two of course First"), 1);
         }
@@ -477,6 +504,9 @@ TEST_P(DamagedFileTest, RefusedWholeWithOneLineAndNoOtherProgressLost) {
             // Only the star the refused list held is gone, and the file is
             // kept as it was before the save replaced it.
             EXPECT_EQ(ProgressOf(*game), (std::vector<std::string>{before[0], before[1], "Star Hop 5/2/55.500000/0"}));
+        } else if (note) {
+            // The records after it are read all the same.
+            EXPECT_EQ(ProgressOf(*game), before);
         } else {
             // Started as without a save.
             for (const std::string& line : ProgressOf(*game)) {

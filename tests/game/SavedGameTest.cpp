@@ -122,14 +122,21 @@ TEST_F(SavedGameTest, SavedCoursesMergeByALeadingNameIntoTheLaterOfTwo) {
          SavedCourses({"\t\t\t<Name>Gone</Name>\n\t\t\t<Description>x</Description>\n" + SavedHole("H", 4) +
                        "\t\t\t<Focus>1</Focus>\n"}),
          never, never, never, 0, 0},
+        {"a course whose file is gone, never played: nothing to keep",
+         SavedCourses({"\t\t\t<Name>Gone</Name>\n\t\t\t<Holes length=\"1\">\n\t\t\t\t<HoleInfo id=\"9\">\n"
+                       "\t\t\t\t\t<Map>H</Map>\n\t\t\t\t\t<Tokens length=\"2\">00</Tokens>\n\t\t\t\t</HoleInfo>\n"
+                       "\t\t\t</Holes>\n\t\t\t<Focus>1</Focus>\n"}),
+         never, never, never, 0, 0},
         {"a Name that does not lead",
          SavedCourses({"\t\t\t<Focus>2</Focus>\n\t\t\t<Name>Other</Name>\n" + SavedHole("H", 6)}), never, never, 6,
          0, 1},
+        // Passed with its own line: ending the merge there cost every
+        // course after it.
         {"a course after something that is no course",
          "\t<Courses length=\"2\">\n\t\t<HoleInfo id=\"5\">\n\t\t\t<Map>H</Map>\n\t\t</HoleInfo>\n"
          "\t\t<Course id=\"6\">\n\t\t\t<Name>Other</Name>\n" +
              SavedHole("H", 7) + "\t\t</Course>\n\t</Courses>\n",
-         never, never, never, 0, 0},
+         never, never, 7, 0, 1},
         {"Courses in another case goes to the generic reader",
          SavedCourses({"\t\t\t<Name>Other</Name>\n" + SavedHole("H", 8)}, "courses"), never, never, never, 0, 0},
     };
@@ -150,7 +157,10 @@ TEST_F(SavedGameTest, SavedCoursesMergeByALeadingNameIntoTheLaterOfTwo) {
         EXPECT_EQ(second->holes[0]->playCount, c.secondPlays);
         EXPECT_EQ(other->holes[0]->playCount, c.otherPlays);
         EXPECT_EQ(other->focus, c.otherFocus);
-        EXPECT_EQ(log.Count("**ERR** Tumblequince::Read found unexpected course data element "), c.errors);
+        EXPECT_EQ(log.Count("**ERR** "), c.errors);
+        EXPECT_EQ(log.Count("**ERR** Tumblequince::Read found unexpected course data element Focus") +
+                      log.Count("**ERR** Tumblequince::Read passing the element HoleInfo among the saved course records"),
+                  c.errors);
         EXPECT_EQ(game->courses.Count(), 3);
         if (std::string(c.what).find("kept apart") != std::string::npos) {
             ASSERT_EQ(game->unmatchedCourses.Count(), 1);
@@ -405,6 +415,11 @@ TEST_F(SavedGameTest, ACourseOrHoleGoneForARunBringsItsProgressBackWithIt) {
         {"a hole's Map renamed in its course", "FirstFlight", CourseText(0, {{"FirstHop", 0}, {"BarrelRollTwo", 1}}),
          "++LOG++ WobbleCourse::Read keeps the saved record of hole BarrelRoll of course First Flight, which the "
          "course does not list"},
+        // The run writes the record of the hole without a Map as a record
+        // without a Map, which no hole takes once the Map is back.
+        {"a hole's Map emptied in its course", "FirstFlight", CourseText(0, {{"FirstHop", 0}, {"", 1}}),
+         "++LOG++ WobbleCourse::Read keeps the saved record of hole BarrelRoll of course First Flight, which the "
+         "course does not list"},
     };
     WriteCourse(kRootCourses, "FirstFlight", firstFlight);
     WriteCourse(kRootCourses, "StarTrail", CourseText(0, {{"StarHop", 1}}));
@@ -454,10 +469,14 @@ TEST_F(SavedGameTest, ACourseOrHoleGoneForARunBringsItsProgressBackWithIt) {
             stillWithout->SaveState();
         }
         WriteCourse(kRootCourses, c.file, shipped);
+        const LogCapture log;
         const Ref<Tumblequince> back = Reloaded();
         EXPECT_EQ(Progress(*back), before);
         EXPECT_FLOAT_EQ(back->volume, 0.25f);
         EXPECT_TRUE(back->unmatchedCourses.IsEmpty());
+        // What the game wrote reads back whole: no refusal, no copy kept.
+        EXPECT_EQ(log.Count("**ERR** "), 0);
+        EXPECT_EQ(GamesFolder(), (std::vector<std::string>{"Tumblequince.cog"}));
     }
 }
 

@@ -260,8 +260,6 @@ TEST(WobbleCourseTest, ADamagedSavedElementCostsThatElementAlone) {
 TEST(WobbleCourseTest, ListsThatHoldNoSavedHolesMergeNothing) {
     const char* const saved[] = {
         "<Course id=\"0\"><Holes length=\"0\"/><Focus>2</Focus></Course>",
-        "<Course id=\"0\"><Holes length=\"2\"><Null/><HoleInfo id=\"1\"><Map>Dunes</Map><PlayCount>4</PlayCount>"
-        "</HoleInfo></Holes><Focus>2</Focus></Course>",
         "<Course id=\"0\"><Holes length=\"1\"><HoleInfo id=\"1\"><Holes length=\"1\"><HoleInfo id=\"2\"/></Holes>"
         "</HoleInfo></Holes><Focus>2</Focus></Course>",
     };
@@ -273,6 +271,40 @@ TEST(WobbleCourseTest, ListsThatHoldNoSavedHolesMergeNothing) {
             EXPECT_EQ(course->holes[i]->playCount, -1) << text;
         }
         EXPECT_EQ(course->focus, 2) << text;
+    }
+}
+
+// An element among the saved hole records that is no hole record (a hand
+// edit's, another version's) is passed with one line, and the records after
+// it still merge: ending the merge there cost every one of them, silently.
+TEST(WobbleCourseTest, AForeignElementAmongTheSavedHolesIsPassedWithOneLine) {
+    const struct {
+        const char* before;   // before the first record
+        const char* between;  // between the two
+        const char* element;  // the element the line names
+    } cases[] = {
+        {"", "<Note>x</Note>", "Note"},
+        {"<Note>x</Note>", "", "Note"},
+        {"", "<Null/>", "Null"},
+        // A record inside it is its content, not a record of the list.
+        {"", "<Notes><HoleInfo id=\"7\"><Map>TidePool2</Map><PlayCount>9</PlayCount></HoleInfo></Notes>", "Notes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + c.between);
+        const Ref<WobbleCourse> course = ReadText<WobbleCourse>(kCourseFile);
+        const LogCapture log;
+        MergeText(course.Get(), std::string("<Course id=\"0\"><Name>Beach Run</Name><Holes length=\"3\">") + c.before +
+                                    "<HoleInfo id=\"1\"><PlayCount>2</PlayCount><Map>Dunes</Map></HoleInfo>" + c.between +
+                                    "<HoleInfo id=\"2\"><Map>Cliff</Map><PlayCount>6</PlayCount></HoleInfo></Holes>"
+                                    "<Focus>2</Focus></Course>");
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{std::string("**ERR** WobbleCourse::Read passing the element ") +
+                                                        c.element +
+                                                        " among the saved hole records of course Beach Run"});
+        EXPECT_EQ(course->holes[0]->playCount, 2);
+        EXPECT_EQ(course->holes[1]->playCount, 6);
+        EXPECT_EQ(course->holes[2]->playCount, -1);
+        EXPECT_TRUE(course->unmatchedHoles.IsEmpty());
+        EXPECT_EQ(course->focus, 2);
     }
 }
 
@@ -349,6 +381,60 @@ TEST(WobbleCourseTest, ASavedHoleTheCourseNoLongerHasChangesNothingAndIsKeptForT
     for (WobbleCourse* written : {course.Get(), copy.Get()}) {
         const std::string file = WrittenText(written, 0);
         EXPECT_EQ(file.find("dunes"), std::string::npos) << file;
+    }
+}
+
+// A saved hole the course does not list is kept for the save only when it
+// holds something the player did; one without (its definition alone, the
+// stars of a hole never found) would be written back with every save for
+// nothing, and such records grew without end.
+TEST(WobbleCourseTest, OnlyAnUnlistedSavedHoleWithProgressIsKept) {
+    const struct {
+        const char* elements;
+        bool kept;
+    } cases[] = {
+        {"", false},
+        {"<Type>Distance</Type><WorldRecord>4</WorldRecord><Tokens length=\"3\">000</Tokens><Zoom>2</Zoom>"
+         "<Mode>1</Mode>",
+         false},
+        {"<PlayCount>0</PlayCount>", true},
+        {"<CompleteCount>1</CompleteCount>", true},
+        {"<TotalTime>5</TotalTime>", true},
+        {"<Tokens length=\"3\">010</Tokens>", true},
+        {"<Score>0,0,3</Score>", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.elements);
+        const Ref<WobbleCourse> course = ReadText<WobbleCourse>(kCourseFile);
+        const LogCapture log;
+        MergeText(course.Get(), std::string("<Course id=\"0\"><Name>Beach Run</Name><Holes length=\"1\">"
+                                            "<HoleInfo id=\"1\"><Map>Gone</Map>") +
+                                    c.elements + "</HoleInfo></Holes></Course>");
+        EXPECT_EQ(course->unmatchedHoles.Count(), c.kept ? 1 : 0);
+        EXPECT_EQ(log.Count("++LOG++ WobbleCourse::Read keeps the saved record of hole Gone"), c.kept ? 1 : 0);
+        EXPECT_EQ(log.Count("**ERR** "), 0);
+        const std::string save = WrittenText(course.Get(), ObjectStream::kLibraryCopies);
+        EXPECT_EQ(save.find("<Map>Gone</Map>") != std::string::npos, c.kept) << save;
+    }
+}
+
+// Once the course lists a kept record's Map again (the editor named a hole
+// so), its own record holds the progress: the save writes the Map once,
+// wherever in the list it stands.
+TEST(WobbleCourseTest, AKeptHoleTheCourseListsAgainIsWrittenOnce) {
+    for (const int32_t at : {0, 1, 2}) {
+        SCOPED_TRACE(at);
+        const Ref<WobbleCourse> course = ReadText<WobbleCourse>(kCourseFile);
+        std::string saved = kWrittenOrder;
+        saved.replace(saved.find("Dunes"), 5, "Gone");
+        MergeText(course.Get(), saved);
+        ASSERT_EQ(course->unmatchedHoles.Count(), 1);
+        course->holes[at]->map = String::Wrap("Gone");
+        const std::string save = WrittenText(course.Get(), ObjectStream::kLibraryCopies);
+        EXPECT_NE(save.find("<Holes length=\"3\">"), std::string::npos) << save;
+        const size_t first = save.find("<Map>Gone</Map>");
+        ASSERT_NE(first, std::string::npos) << save;
+        EXPECT_EQ(save.find("<Map>Gone</Map>", first + 1), std::string::npos) << save;
     }
 }
 
