@@ -508,6 +508,13 @@ float XMLObjectStream::ReadReal() {
 }
 
 String XMLObjectStream::ReadString() {
+    if (state == kEndOfElement) {
+        // An empty body ("<Name></Name>", "<Name/>") was passed with the
+        // element's name: only the advance every value read makes is left,
+        // or the end of the object around it would be passed too.
+        Advance();
+        return String();
+    }
     if (state != kAttribute) {
         const char* start = scan;
         while (*scan && *scan != '<') {

@@ -109,6 +109,26 @@ TEST(XMLValues, EmptyBodiesWrongEndTagsAndAFirstLine) {
     EXPECT_EQ(item->real, 2.0f);
 }
 
+TEST(XMLValues, AnEmptyTextLastInItsObjectEndsOnlyItsOwnElement) {
+    // Written either way, an empty text closes its element at once: the
+    // read must not pass the end of the object around it as well.
+    for (const std::string empty : {"<Name></Name>", "<Name/>", "<Name>\n\t\t</Name>"}) {
+        Ref<Item> item = ReadItem("\t<Kids length=\"2\">\n\t\t<Item id=\"1\">\n\t\t\t<Count>1</Count>\n\t\t\t" + empty +
+                                  "\n\t\t</Item>\n\t\t<Item id=\"2\">\n\t\t\t<Count>2</Count>\n\t\t</Item>\n"
+                                  "\t</Kids>\n\t<Count>9</Count>\n");
+        ASSERT_TRUE(item) << empty;
+        ASSERT_EQ(item->kids.Count(), 2) << empty;
+        const Item* first = static_cast<const Item*>(item->kids[0].Get());
+        const Item* second = static_cast<const Item*>(item->kids[1].Get());
+        ASSERT_TRUE(first && second) << empty;
+        EXPECT_EQ(first->count, 1) << empty;
+        EXPECT_TRUE(first->name.IsEmpty()) << empty;
+        EXPECT_TRUE(first->kids.IsEmpty()) << empty;
+        EXPECT_EQ(second->count, 2) << empty;
+        EXPECT_EQ(item->count, 9) << empty;
+    }
+}
+
 TEST(XMLScanner, ElementsAndAttributesOneByOne) {
     Ref<XMLObjectStream> stream =
         ReadingStream("<font>\n\t<Count>5</Count>\n\t<char id=\"65\" x=\"12\"/>\n\t<Name>Bob</Name>\n</font>\n");
