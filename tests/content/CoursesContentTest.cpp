@@ -1,4 +1,5 @@
 #include "ContentTesting.h"
+#include "FlatBox.h"
 
 #include <algorithm>
 #include <fstream>
@@ -30,6 +31,7 @@
 #include "geometry/Box.h"
 #include "geometry/Curve.h"
 #include "geometry/Mesh.h"
+#include "geometry/ShapeFrames.h"
 #include "persist/Resource.h"
 #include "persist/StreamTranslator.h"
 #include "physics/PhysicsWorld.h"
@@ -841,6 +843,80 @@ TEST_F(CourseContent, TheCharacterRestsInTheTeesCupIsDrawnBackWithThePullAndLeav
     const Vector speed = Vector{pull.x, pull.y, 0.0f} * -Tee::kLaunchSpeed;
     EXPECT_LT((character->WorldPosition() - launchPoint).LengthSquared(), 0.2f * 0.2f);
     EXPECT_LT((character->physics->velocity - speed).LengthSquared(), 0.5f * 0.5f);
+}
+
+TEST_F(CourseContent, TheTeesBandLiesAcrossItsArmAtRestAndThroughTheFlightAfterTheLaunch) {
+    // The arm hangs from the pivot the way the band's anchor runs from it.
+    // At rest the band lies across the arm under the character in the cup;
+    // as the player pulls, the arm swings round to the pull and the band
+    // draws the character back, behind it as in the cup; once the character
+    // has left, the arm has swung through along the launch and the band
+    // lies across it for the whole flight.
+    ReadyToPlay();
+    game->PlayHole(Course(0).holes[0], true);
+    Tee* tee = game->tee.Get();
+    ASSERT_TRUE(tee && tee->anchor && tee->Arm().pivot);
+    Bone* pivot = tee->Arm().pivot;
+    Bone* anchor = tee->anchor;
+    const Box* arm = ObjectCast<Box>(pivot->FindComponentByName(String::Wrap("Arm")));
+    const Box* band = ObjectCast<Box>(anchor->FindComponentByName(String::Wrap("Band")));
+    ASSERT_TRUE(arm && band);
+    WobbleTot* character = game->Character();
+    ASSERT_TRUE(character);
+    Vector launchPoint = ZeroVector;
+    tee->WorldMatrix().Transform(tee->pivotRest, launchPoint);
+    // The band's centre behind the character's, as the cup holds it.
+    constexpr float kBandBehind = 0.45f;
+    FlatBox armBox;
+    FlatBox bandBox;
+    const auto look = [&] {
+        pivot->MakeWorldCurrent();
+        anchor->MakeWorldCurrent();
+        armBox = FlatBoxOf(*pivot, *arm);
+        bandBox = FlatBoxOf(*anchor, *band);
+    };
+    const auto expectBandOnArm = [&] {
+        look();
+        EXPECT_LE(Gap(armBox, bandBox), 0.0f)
+            << "the band's centre lies " << DistanceTo(armBox, bandBox.centre) << " from the arm";
+    };
+    for (int frame = 0; frame < 30; ++frame) {
+        platform->Frame(16);
+    }
+    {
+        SCOPED_TRACE("at rest");
+        expectBandOnArm();
+        EXPECT_LT((character->WorldPosition() - launchPoint).LengthSquared(), 1e-6f);
+        EXPECT_NEAR(std::sqrt((bandBox.centre - character->WorldPosition()).LengthSquared()), kBandBehind, 1e-3f);
+    }
+    const Vector pull = {0.6f, -0.6f, 0.0f};
+    const Vector along = Normalised(pull);
+    Pull({pull.x, pull.y});
+    {
+        SCOPED_TRACE("pulled");
+        look();
+        const Vector drawn = launchPoint + pull * (game->fullExtension / game->maxPower);
+        EXPECT_LT((character->WorldPosition() - drawn).LengthSquared(), 1e-6f);
+        EXPECT_LT((bandBox.centre - (drawn + along * kBandBehind)).LengthSquared(), 1e-6f);
+        EXPECT_GT(Normalised(armBox.centre - launchPoint).Dot(along), 0.999f);
+    }
+    ASSERT_TRUE(tee->Launch());
+    for (int frame = 0; frame < 30 && tee->State() != Tee::kEmpty; ++frame) {
+        platform->Frame(16);
+    }
+    ASSERT_EQ(tee->State(), Tee::kEmpty);
+    // The arm swings through at its next pose.
+    platform->Frame(16);
+    look();
+    EXPECT_GT(Normalised(armBox.centre - launchPoint).Dot(along * -1.0f), 0.999f);
+    for (int frame = 0; frame < 30; ++frame) {
+        SCOPED_TRACE(testing::Message() << "flight frame " << frame);
+        expectBandOnArm();
+        if (HasFailure()) {
+            break;
+        }
+        platform->Frame(16);
+    }
 }
 
 TEST_F(CourseContent, TheRopeSwingsTheCharacterItCatchesWithinItsLengthOfItsAnchor) {

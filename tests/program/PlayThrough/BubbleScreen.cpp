@@ -56,44 +56,30 @@ bool ShowsBubble(const uint8_t* with, const uint8_t* without) {
 
 }  // namespace
 
-void BubbleScreen::AfterPass() {
-    if (taken) {
-        return;
-    }
-    const Tumblequince& game = run.Game();
-    const WobbleTot* character = game.Character();
+BubbleScreen::BubbleScreen(ProgramRun& run, Checks& checks)
+    : ScreenWatch(run, checks, kCarriedPasses,
+                  "FirstFlight9: the bubble never carried the character for " + std::to_string(kCarriedPasses) +
+                      " passes") {}
+
+bool BubbleScreen::Holds() {
+    const WobbleTot* character = run.Game().Character();
     const Bubble* bubble = character ? ObjectCast<Bubble>(character->GetParent()) : nullptr;
-    carried = bubble && bubble->Captive() == character ? carried + 1 : 0;
-    if (carried >= kCarriedPasses) {
-        taken = true;
-        Check();
-    }
+    return bubble && bubble->Captive() == character;
 }
 
-void BubbleScreen::Finish() {
-    checks.Expect(taken, "FirstFlight9: the bubble never carried the character for " +
-                             std::to_string(kCarriedPasses) + " passes");
-}
-
-void BubbleScreen::Check() {
+void BubbleScreen::Look() {
     WobbleTot* character = run.Game().Character();
     Bubble* bubble = ObjectCast<Bubble>(character->GetParent());
     Screen with;
     if (!TakeScreen(run, checks, "hole-1-9-bubble", with, 0)) {
         return;
     }
-    // The same frame drawn again without the bubble's sphere: the clock has
-    // not moved, so nothing else changes.
+    // The same frame drawn again without the bubble's sphere.
     Component* sphere = bubble->FindComponentByName(String::Wrap(Bubble::kCollisionName));
     checks.Expect(sphere != nullptr, "FirstFlight9: the bubble has no sphere");
     Screen without;
     if (sphere) {
-        const uint32_t flags = sphere->flags;
-        sphere->flags &= ~ComponentFlag::kVisible;
-        run.System().Draw(true);
-        without.Grab();
-        sphere->flags = flags;
-        run.System().Draw(true);
+        GrabWithout(run, *sphere, without);
     }
     const Viewport& viewport = run.System().ScreenViewport();
     int32_t middle[2];

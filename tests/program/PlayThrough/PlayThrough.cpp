@@ -41,6 +41,7 @@
 #include "BubbleScreen.h"
 #include "Checks.h"
 #include "EditorVisit.h"
+#include "FlightScreen.h"
 #include "HoleScripts.h"
 #include "ProgramRun.h"
 #include "Screens.h"
@@ -154,8 +155,23 @@ public:
             stopped = true;
             return false;
         }
-        RunSteps(found->second, label);
-        const bool ended = WaitForEnd(found->second.endMode);
+        // What is looked at while the hole plays: the first hole's launcher
+        // while its character flies, the ninth's bubble while it carries the
+        // character.
+        FlightScreen flight(run, checks);
+        BubbleScreen bubble(run, checks);
+        std::vector<ScreenWatch*> watches;
+        if (label == "FirstFlight1") {
+            watches.push_back(&flight);
+        }
+        if (label == "FirstFlight9") {
+            watches.push_back(&bubble);
+        }
+        RunSteps(found->second, watches);
+        const bool ended = WaitForEnd(found->second.endMode, watches);
+        for (ScreenWatch* watch : watches) {
+            watch->Finish();
+        }
         if (ended && label == "FirstFlight1") {
             Screen results;
             TakeScreen(run, checks, "results", results);
@@ -328,31 +344,33 @@ private:
         }
     }
 
-    // The ninth hole's bubble is looked at while it carries the character,
-    // without a pass more.
-    void RunSteps(const HoleScript& script, const std::string& label) {
-        BubbleScreen bubble(run, checks);
-        const bool watched = label == "FirstFlight9";
+    // A pass, the watches looking after it; false once the program asked
+    // to end.
+    bool Pass(const std::vector<ScreenWatch*>& watches) {
+        const bool going = run.Pass();
+        for (ScreenWatch* watch : watches) {
+            watch->AfterPass();
+        }
+        return going;
+    }
+
+    void RunSteps(const HoleScript& script, const std::vector<ScreenWatch*>& watches) {
         for (const ScriptStep& step : script.steps) {
-            for (int32_t i = 0; i < Lead(step) && run.Pass(); ++i) {
-                if (watched) {
-                    bubble.AfterPass();
-                }
+            int32_t waited = 0;
+            while (waited < Lead(step) && Pass(watches)) {
+                ++waited;
             }
             Act(step);
         }
-        if (watched) {
-            bubble.Finish();
-        }
     }
 
-    bool WaitForEnd(int32_t endMode) {
+    bool WaitForEnd(int32_t endMode, const std::vector<ScreenWatch*>& watches) {
         for (int32_t i = 0; i < kHolePasses; ++i) {
             const int32_t mode = run.UI().Mode();
             if (mode == WobbleUI::kResults || mode == WobbleUI::kTargetResults) {
                 return mode == endMode;
             }
-            run.Pass();
+            Pass(watches);
         }
         return false;
     }

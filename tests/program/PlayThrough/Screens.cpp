@@ -9,6 +9,7 @@
 #include "ProgramRun.h"
 #include "game/Tumblequince.h"
 #include "game/objects/Tee.h"
+#include "scene/Component.h"
 #include "scene/Viewport.h"
 
 #include "../../../tools/common/PngWrite.h"
@@ -178,4 +179,29 @@ void CheckHoleFrame(ProgramRun& run, const Screen& screen, Checks& checks, const
     const int32_t square = screen.LargestBlackSquare(area);
     checks.Expect(square < kLargestDarkSquare, what + ": a solid black block in the Volume (a black square " +
                                                    std::to_string(square) + " wide)");
+}
+
+bool GrabWithout(ProgramRun& run, Component& hidden, Screen& screen) {
+    const uint32_t flags = hidden.flags;
+    hidden.flags &= ~ComponentFlag::kVisible;
+    run.System().Draw(true);
+    const bool grabbed = screen.Grab();
+    hidden.flags = flags;
+    run.System().Draw(true);
+    return grabbed;
+}
+
+void ScreenWatch::AfterPass() {
+    if (taken) {
+        return;
+    }
+    held = Holds() ? held + 1 : 0;
+    if (held >= passes) {
+        taken = true;
+        Look();
+    }
+}
+
+void ScreenWatch::Finish() {
+    checks.Expect(taken, missed);
 }

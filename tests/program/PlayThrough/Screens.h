@@ -39,6 +39,7 @@ struct Screen {
     int32_t LargestBlackSquare(const Area& area) const;
 };
 
+class Component;
 class ProgramRun;
 struct Checks;
 
@@ -58,3 +59,40 @@ bool TakeScreen(ProgramRun& run, Checks& checks, const std::string& name, Screen
 // sprite without its texture). Outside the Volume the black is the
 // interface's own.
 void CheckHoleFrame(ProgramRun& run, const Screen& screen, Checks& checks, const std::string& what);
+
+// The same frame drawn again with the component hidden, read into the
+// screen; then the component shows again and the frame is drawn as it was.
+// The clock has not moved, so nothing else changes. False when the frame
+// could not be read.
+bool GrabWithout(ProgramRun& run, Component& hidden, Screen& screen);
+
+// A look at the window taken once while a hole plays: after each pass it
+// asks whether what it waits for holds, and once that has held for its
+// passes in a row, it looks. Watching costs no passes: the hole's touches
+// keep their timing.
+class ScreenWatch {
+public:
+    // What Finish says when it never looked.
+    ScreenWatch(ProgramRun& run, Checks& checks, int32_t passes, const std::string& missed)
+        : run(run), checks(checks), passes(passes), missed(missed) {}
+    virtual ~ScreenWatch() = default;
+
+    // After each pass of the hole.
+    void AfterPass();
+    // A failure when it never looked.
+    void Finish();
+
+protected:
+    // What it waits for holds after this pass.
+    virtual bool Holds() = 0;
+    virtual void Look() = 0;
+
+    ProgramRun& run;
+    Checks& checks;
+
+private:
+    const int32_t passes;
+    const std::string missed;
+    int32_t held = 0;
+    bool taken = false;
+};
