@@ -113,6 +113,12 @@ void Tee::IK::Resync() {
     TransformChanged(pivot, 1);
     pivot->PoseChildren();
     armAngle = PivotAngle();
+    if (ownerTee->state == kEmpty) {
+        // The empty pose turns the pivot half a turn past the arm's angle:
+        // read back as it stands, every move of an empty tee would swing
+        // the arm over.
+        armAngle = static_cast<Angle>(armAngle - kHalfTurn);
+    }
 }
 
 void Tee::IK::TurnPivot(Angle angle) {

@@ -485,6 +485,26 @@ TEST_F(TeeTest, ATurnedTeeStaysOnThePlaneWithGravityOrientUpright) {
     }
 }
 
+TEST_F(TeeTest, AnEmptyTeeMovedKeepsItsArmWhereItWas) {
+    // The course editor moves an empty tee a step at a time: its arm must
+    // not swing over at every step.
+    MakeTee();
+    LoadAndAim({0.3f, -1.0f});
+    for (int32_t i = 0; i < 4; ++i) {
+        PoseArm();
+    }
+    tee->Unload();
+    PoseArm();
+    const Angle armAngle = tee->Arm().armAngle;
+    const Angle pivotAngle = tee->Arm().PivotAngle();
+    for (int32_t step = 1; step <= 3; ++step) {
+        tee->PlaceLocal(nullptr, {0.5f * static_cast<float>(step), 0.0f, 0.0f});
+        PoseArm();
+        EXPECT_NEAR(static_cast<Angle>(tee->Arm().armAngle - armAngle), 0, 16) << step;
+        EXPECT_NEAR(static_cast<Angle>(tee->Arm().PivotAngle() - pivotAngle), 0, 16) << step;
+    }
+}
+
 class TeePathTest : public TeeTest {
 protected:
     void SetUp() override {
