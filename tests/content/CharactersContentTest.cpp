@@ -88,7 +88,7 @@ TEST_F(CharacterContent, TheTeeIsASkeletonWithItsPivotAnchorAndUprightBone) {
     ASSERT_TRUE(skeleton);
     EXPECT_EQ(BoneNames(skeleton), (std::set<std::string>{"GravityOrient", "Pivot", "Anchor"}));
     EXPECT_TRUE(skeleton->FindComponent(SkeletonAnimator::StaticClass()));
-    // The band's end sits out along the arm from the pivot.
+    // The cup's bone stands at the pivot, above the launcher's base.
     Bone* anchor = ObjectCast<Bone>(node->FindComponentByName(String::Wrap("Anchor")));
     ASSERT_TRUE(anchor);
     EXPECT_GT(anchor->LocalMatrix().m[13], 0.0f);
