@@ -56,6 +56,17 @@ public:
         return lines;
     }
 
+    // The failures: the lines that open with the error prefix.
+    std::vector<std::string> Errors() const {
+        std::vector<std::string> lines;
+        for (const std::string& line : Lines()) {
+            if (line.rfind("**ERR** ", 0) == 0) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    }
+
 private:
     int32_t start;
 };

@@ -21,10 +21,9 @@ constexpr int kTemporaryGone = -1;
 // process never share a temporary file.
 int32_t temporaryCount = 0;
 
-// The folder of a path: the text up to its last '/', or "." without one.
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+// The folder of a path, "." for a bare file name.
+std::filesystem::path FolderOf(const std::filesystem::path& path) {
+    return path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
 }
 
 // True when a rename of the temporary file found nothing to rename though
@@ -191,7 +190,7 @@ int32_t ReplacingFile::RemoveLeftovers(const String& targetPath, bool othersMayW
     // one another process is writing.
     const time_t untouchedSince = std::time(nullptr) - static_cast<time_t>(kWriterlessAge);
     std::error_code error;
-    std::filesystem::directory_iterator entries(path.parent_path().empty() ? "." : path.parent_path(), error);
+    std::filesystem::directory_iterator entries(FolderOf(path), error);
     int32_t removed = 0;
     for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
         const std::string name = entries->path().filename().string();

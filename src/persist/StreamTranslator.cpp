@@ -76,24 +76,17 @@ void StreamTranslator::BeginCounting() {
     if (readLevels++ > 0) {
         return;
     }
-    const int64_t now = Log().ErrorLines();
-    if (innermostRead) {
-        innermostRead->errorsCounted += now - innermostRead->errorMark;
-    }
-    interruptedRead = innermostRead;
-    innermostRead = this;
-    errorsCounted = 0;
-    errorMark = now;
+    errorMark = Log().ErrorLines();
+    claimedMark = claimedErrorLines;
 }
 
 int64_t StreamTranslator::EndCounting(bool closingLine, bool gaveObject) {
     if (--readLevels > 0) {
         return 0;
     }
-    const int64_t counted = errorsCounted + Log().ErrorLines() - errorMark;
-    innermostRead = interruptedRead;
-    interruptedRead = nullptr;
-    errorsCounted = 0;
+    // Lines that files read on the way claimed, their closing lines with
+    // them, are theirs.
+    const int64_t counted = Log().ErrorLines() - errorMark - (claimedErrorLines - claimedMark);
     // The lines do not say which file they are about. A read refused for
     // its depth gave nothing and named the file already.
     if (closingLine && counted > 0 && !path.IsEmpty() && !ReadTooDeep()) {
@@ -101,10 +94,9 @@ int64_t StreamTranslator::EndCounting(bool closingLine, bool gaveObject) {
               << (gaveObject ? " only in part (" : " (") << counted << (counted == 1 ? " error line" : " error lines")
               << " while reading it)" << EndLine;
     }
-    // The file it was read for counts on after its closing line.
-    if (innermostRead) {
-        innermostRead->errorMark = Log().ErrorLines();
-    }
+    // Every line written during this read, its closing line too, is this
+    // file's: a file that read it on the way leaves them out.
+    claimedErrorLines = claimedMark + (Log().ErrorLines() - errorMark);
     return counted;
 }
 

@@ -300,10 +300,10 @@ protected:
     Ref<ObjectTable> objects;
 
 private:
-    // Counting a read's error lines: this stream's read becomes the
-    // innermost, the one it interrupts pausing; its outermost end gives
-    // the count (0 for an end within), writes the closing line when asked
-    // and one is due, and the interrupted read counts on.
+    // Counting a read's error lines: its outermost end gives the count (0
+    // for an end within), less the lines files read on the way claimed,
+    // writes the closing line when asked and one is due, and claims every
+    // line written during the read.
     void BeginCounting();
     int64_t EndCounting(bool closingLine, bool gaveObject);
 
@@ -324,13 +324,12 @@ private:
     // table records positions in the whole output.
     int64_t heldBase = 0;
     // Reading: how deep this stream's own reads are nested now (only the
-    // outermost counts), the error lines counted for it so far, the log's
-    // count when it last became the innermost read, and the read it
-    // interrupted.
+    // outermost counts), and the log's error count and the claimed count
+    // when the outermost began.
     int32_t readLevels = 0;
-    int64_t errorsCounted = 0;
     int64_t errorMark = 0;
-    StreamTranslator* interruptedRead = nullptr;
-    // The innermost read under way, of any stream; none outside reads.
-    inline static StreamTranslator* innermostRead = nullptr;
+    int64_t claimedMark = 0;
+    // The error lines that finished reads of any stream have claimed as
+    // their own file's.
+    inline static int64_t claimedErrorLines = 0;
 };

@@ -355,12 +355,17 @@ String NotKept(const String& trouble) {
 
 }  // namespace
 
-bool System::SetAsideDamaged(Resource& record, const String& name, const String& why) {
-    String trouble;
-    const String kept = DamagedCopies::Keep(record.path, record.path.BaseName(), true, trouble);
+String System::KeepDamaged(const Resource& record, const String& name, bool move, String& trouble) {
+    const String kept = DamagedCopies::Keep(record.path, record.path.BaseName(), move, trouble);
     if (kept.IsEmpty()) {
         heldSaves.Append(name);
     }
+    return kept;
+}
+
+bool System::SetAsideDamaged(Resource& record, const String& name, const String& why) {
+    String trouble;
+    const String kept = KeepDamaged(record, name, true, trouble);
     const String where =
         kept.IsEmpty() ? "it could not be kept apart" + NotKept(trouble) : "kept as " + KeptAs(kept, trouble);
     if (why.IsEmpty()) {
@@ -415,10 +420,7 @@ Ref<Object> System::LoadObject(const String& name, Object* object) {
             // What was refused is gone from the object but not from the
             // file, which the next save replaces: its bytes are kept first.
             String trouble;
-            const String kept = DamagedCopies::Keep(record.path, record.path.BaseName(), false, trouble);
-            if (kept.IsEmpty()) {
-                heldSaves.Append(name);
-            }
+            const String kept = KeepDamaged(record, name, false, trouble);
             Log() << "**ERR** " << "System::LoadObject read " << record.path << " only in part (" << refusals
                   << (refusals == 1 ? " error line" : " error lines") << " while reading it); "
                   << (kept.IsEmpty() ? "no copy of it could be kept" + NotKept(trouble)

@@ -210,6 +210,11 @@ protected:
     // moves damaged copies that earlier versions left beside it into the
     // folder of damaged copies, where no name reaches them.
     void TidySaveFolder(const String& name);
+    // Keeps the bytes of the record's file, the save of the name, as a
+    // damaged copy (DamagedCopies::Keep, moved or copied); where none can be
+    // kept, the name is held, so that SaveObject never writes over it. The
+    // copy's path, or empty with the reasons in trouble.
+    String KeepDamaged(const Resource& record, const String& name, bool move, String& trouble);
     // Moves the record's file, the save of the name, into the folder of
     // damaged copies and logs it: with the reason as the refusal's "**ERR** "
     // line, without one as a note to a refusal logged already. True when

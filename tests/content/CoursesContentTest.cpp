@@ -52,6 +52,17 @@ namespace {
 // The course files in the order the game lists them.
 const char* const kCourseFiles[] = {"FirstFlight", "StarTrail"};
 
+// The first of the hole's top-level nodes that is a T; null for none.
+template <class T>
+T* FirstKid(Hole* hole) {
+    for (const Ref<Node>& kid : hole->GetKids()) {
+        if (T* found = ObjectCast<T>(kid.Get())) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 // A course file read as the game's course scan reads it: through the stream
 // its extension picks, named after its file.
 Ref<WobbleCourse> ReadCourse(const char* fileName) {
@@ -931,10 +942,7 @@ TEST_F(CourseContent, TheRopeSwingsTheCharacterItCatchesWithinItsLengthOfItsAnch
     game->PlayHole(record, true);
     Hole* hole = ObjectCast<Hole>(game->hole.Get());
     ASSERT_TRUE(hole);
-    Rope* rope = nullptr;
-    for (const Ref<Node>& kid : hole->GetKids()) {
-        rope = rope ? rope : ObjectCast<Rope>(kid.Get());
-    }
+    Rope* rope = FirstKid<Rope>(hole);
     ASSERT_TRUE(rope);
     // Let the grab delay run out with the rope hanging.
     for (int frame = 0; frame < 150; ++frame) {
@@ -1008,10 +1016,7 @@ TEST_F(CourseContent, TheFloatingHolesBubbleIsDrawnSeeThroughAroundTheCharacterI
     game->PlayHole(record, true);
     Hole* hole = ObjectCast<Hole>(game->hole.Get());
     ASSERT_TRUE(hole);
-    Bubble* bubble = nullptr;
-    for (const Ref<Node>& kid : hole->GetKids()) {
-        bubble = bubble ? bubble : ObjectCast<Bubble>(kid.Get());
-    }
+    Bubble* bubble = FirstKid<Bubble>(hole);
     ASSERT_TRUE(bubble);
     // Where the bubble's sphere is drawn; false when it is not.
     const auto drawnAt = [&](Vector& at) {

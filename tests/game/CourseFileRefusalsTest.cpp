@@ -15,17 +15,6 @@ std::string WithBeforeFirstMap(const std::string& course, const std::string& tex
     return changed;
 }
 
-// The captured lines that open with the error prefix.
-std::vector<std::string> ErrorLines(const LogCapture& log) {
-    std::vector<std::string> errors;
-    for (const std::string& line : log.Lines()) {
-        if (line.rfind("**ERR** ", 0) == 0) {
-            errors.push_back(line);
-        }
-    }
-    return errors;
-}
-
 }  // namespace
 
 TEST_F(CourseListTest, ACourseFileWithRefusedElementsIsNamedAfterThemOnceTheOtherCoursesNot) {
@@ -71,7 +60,7 @@ TEST_F(CourseListTest, ACourseFileWithRefusedElementsIsNamedAfterThemOnceTheOthe
         const size_t n = c.refusals.size();
         expected.push_back("**ERR** ObjectStream::ReadObject read " + folder + kUserCourses + "Bad.cog only in part (" +
                            std::to_string(n) + (n == 1 ? " error line" : " error lines") + " while reading it)");
-        EXPECT_EQ(ErrorLines(log), expected);
+        EXPECT_EQ(log.Errors(), expected);
         EXPECT_EQ(log.Count("Good.cog"), 0);
     }
 }
@@ -90,7 +79,7 @@ TEST_F(CourseListTest, AHoleFileWithARefusedElementIsNamedAfterItWhenPlayed) {
     Hole* scene = ObjectCast<Hole>(game->hole.Get());
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(KidNames(scene), (std::vector<std::string>{"Rock", "Ledge"}));
-    EXPECT_EQ(ErrorLines(log), (std::vector<std::string>{"**ERR** XMLObjectStream::Bind Refusing object id 99999999",
+    EXPECT_EQ(log.Errors(), (std::vector<std::string>{"**ERR** XMLObjectStream::Bind Refusing object id 99999999",
                                                 "**ERR** ObjectStream::ReadObject read " + folder + kRootHoles +
                                                     "Bad.cog only in part (1 error line while reading it)"}));
     game->holeRecord = nullptr;

@@ -71,14 +71,6 @@ public:
 
     // The program's path: its first argument, or "./" without one.
     static const char* ProgramPath(int32_t argc, char** argv);
-    // Takes, for the rest of the process's life, the folders a copy of the
-    // program at the path writes in: its runtime folder (the modules' data,
-    // the saved game) and the working folder (the log). False when another
-    // copy holds either: the reason is printed on the standard error stream,
-    // and nothing in either folder has been touched. A folder that cannot be
-    // locked is used unlocked, its reason left in unlocked for the log;
-    // runtimeHeld tells whether the runtime folder was taken.
-    static bool HoldFolders(const char* path, String& unlocked, bool& runtimeHeld);
     // Prints the program's path and makes the System for its folder.
     static Blackberry* Create(int32_t argc, char** argv);
     // The program's start: holds its folders, then makes the System, which
@@ -191,6 +183,14 @@ public:
     int32_t DisplayOrientation = -1;
 
 private:
+    // Takes, for the rest of the process's life, the folders a copy of the
+    // program at the path writes in: its runtime folder (the modules' data,
+    // the saved game) and the working folder (the log). False when another
+    // copy holds either: the reason is printed on the standard error stream,
+    // and nothing in either folder has been touched. A folder that cannot be
+    // locked is used unlocked, its reason left in unlocked for the log;
+    // runtimeHeld tells whether the runtime folder was taken.
+    static bool HoldFolders(const char* path, String& unlocked, bool& runtimeHeld);
     // One event; false when it asks the application to exit.
     bool HandleEvent(const void* event);
     // Pauses the game and waits for the window to come back (true) or for

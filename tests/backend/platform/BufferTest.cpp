@@ -101,12 +101,7 @@ TEST_F(AudioTest, RefusedFilesAreLoggedAndNotCached) {
         LogCapture log;
         const String name = String::Copy(c.file);
         EXPECT_EQ(system->GetBuffer(name), nullptr);
-        std::vector<std::string> lines;
-        for (const std::string& line : log.Lines()) {
-            if (line.rfind("**ERR** ", 0) == 0) {
-                lines.push_back(line);
-            }
-        }
+        const std::vector<std::string> lines = log.Errors();
         ASSERT_EQ(lines.size(), 1u);
         const std::string start = "**ERR** OpenAL::LoadBuffer " + folder + "app/native/Resources/Sounds/" + c.file + ": ";
         EXPECT_EQ(lines[0].substr(0, start.size()), start);

@@ -591,13 +591,7 @@ TEST_F(HoleEditingTest, AFailedSaveIsLoggedAndKeepsTheHistoryAndSaveAsKeepsNoRec
     StreamTranslator::SetOpener([](const String&, const String&, uint32_t, bool) { return Ref<StreamTranslator>(); });
     const LogCapture log;
     EXPECT_FALSE(ed->Save());
-    std::vector<std::string> errors;
-    for (const std::string& line : log.Lines()) {
-        if (line.rfind("**ERR** ", 0) == 0) {
-            errors.push_back(line);
-        }
-    }
-    EXPECT_EQ(errors, std::vector<std::string>{"**ERR** WobbleEd::Save unable to write Lagoon"});
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{"**ERR** WobbleEd::Save unable to write Lagoon"});
     EXPECT_EQ(Steps(ed->Undos()), 1);
     EXPECT_TRUE(game->IsPaused());
 

@@ -34,10 +34,6 @@ constexpr float kShownShare = 0.3f;
 constexpr float kRingInner = 0.55f;
 constexpr float kRingOuter = 0.8f;
 
-const uint8_t* PixelAt(const Screen& screen, int32_t x, int32_t y) {
-    return &screen.rgba[(static_cast<size_t>(y) * screen.width + x) * 4];
-}
-
 // The pixel of the frame with the bubble differs from the one without it,
 // every channel moved towards the bubble's colour (or kept).
 bool ShowsBubble(const uint8_t* with, const uint8_t* without) {
@@ -100,7 +96,7 @@ void BubbleScreen::Look() {
                 continue;
             }
             ++ring;
-            shown += ShowsBubble(PixelAt(with, x, y), PixelAt(without, x, y)) ? 1 : 0;
+            shown += ShowsBubble(with.Pixel(x, y), without.Pixel(x, y)) ? 1 : 0;
         }
     }
     std::printf("play-through: the bubble around the character at %d %d (radius %.1f): %d of %d pixels\n",

@@ -32,9 +32,10 @@ constexpr float kMarginPixels = 3.0f;
 constexpr int32_t kLeastBandPixels = 20;
 
 bool Differs(const Screen& a, const Screen& b, int32_t x, int32_t y) {
-    const size_t at = (static_cast<size_t>(y) * a.width + x) * 4;
-    for (size_t c = 0; c < 3; ++c) {
-        if (std::abs(a.rgba[at + c] - b.rgba[at + c]) > kTolerance) {
+    const uint8_t* one = a.Pixel(x, y);
+    const uint8_t* other = b.Pixel(x, y);
+    for (int32_t c = 0; c < 3; ++c) {
+        if (std::abs(one[c] - other[c]) > kTolerance) {
             return true;
         }
     }

@@ -53,7 +53,7 @@ bool Screen::Save(const std::string& path) const {
 }
 
 bool Screen::Black(int32_t x, int32_t y) const {
-    const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    const uint8_t* p = Pixel(x, y);
     return p[0] <= kBlackLevel && p[1] <= kBlackLevel && p[2] <= kBlackLevel;
 }
 

@@ -28,6 +28,8 @@ struct Screen {
     // As a PNG file.
     bool Save(const std::string& path) const;
 
+    // The pixel's four bytes.
+    const uint8_t* Pixel(int32_t x, int32_t y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
     // A pixel no brighter than a scene's darkest shade (the outlines and
     // shadows stay above it).
     bool Black(int32_t x, int32_t y) const;
