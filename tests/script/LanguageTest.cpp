@@ -3,6 +3,7 @@
 #include "ScriptTextTesting.h"
 
 #include "object/PropertyInfo.h"
+#include "script/ScriptNativeFn.h"
 
 namespace {
 
@@ -189,6 +190,61 @@ TEST_F(Language, ComparisonsHoldForNegativeZeroAndPositiveValues) {
             EXPECT_EQ(m->StackWord(first + static_cast<int32_t>(k)), expected[k] ? 1u : 0u)
                 << kind.type << " " << kind.texts[pair / kind.values.size()] << " " << ops[k % 6] << " "
                 << kind.texts[pair % kind.values.size()];
+        }
+    }
+}
+
+// A comparison whose result is kept runs its comparing instruction, which a
+// loop's test and the branch on it may pass by: kept in a declaration,
+// stored by an assignment and passed to a command, it holds for negative,
+// zero and positive integers alike. "<=" and ">=" keep the inverted truth
+// that a branch on them reads: 0 when they hold.
+TEST_F(Language, KeptIntegerComparisonsHoldForNegativeZeroAndPositiveValues) {
+    // Note(Integer) for this test alone.
+    struct Registered {
+        const ScriptNativeFn* kept = ScriptNativeFn::Commands();
+        ~Registered() { ScriptNativeFn::UnregisterAfter(kept); }
+    } registered;
+    RegisterCommand(&Note, "Note( Integer n)", false);
+    const int32_t values[] = {-7, -1, 0, 3};
+    const char* const ops[] = {"<", "<=", ">", ">="};
+    const char* const uses[] = {"kept", "stored", "passed to a command"};
+    std::string text;
+    for (size_t i = 0; i < 4; ++i) {
+        text += "Int v" + std::to_string(i) + " = " + std::to_string(values[i]) + "\n";
+    }
+    // What each comparison leaves: its truth, or for "<=" and ">=" the
+    // inverted truth.
+    std::vector<uint32_t> expected;
+    for (size_t a = 0; a < 4; ++a) {
+        for (size_t b = 0; b < 4; ++b) {
+            for (const char* op : ops) {
+                const int32_t x = values[a];
+                const int32_t y = values[b];
+                const std::string o = op;
+                const bool holds = o == "<" ? x < y : o == "<=" ? x <= y : o == ">" ? x > y : x >= y;
+                const bool inverted = o == "<=" || o == ">=";
+                expected.push_back(holds != inverted ? 1u : 0u);
+                const std::string k = std::to_string(expected.size());
+                const std::string test = "v" + std::to_string(a) + " " + o + " v" + std::to_string(b);
+                // A comparison binds more loosely than an assignment.
+                text += "Int k" + k + " = " + test + "\nInt s" + k + "\ns" + k + " = (" + test + ")\nNote(" + test +
+                        ")\n";
+            }
+        }
+    }
+    VirtualMachine* m = Hold(text);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(Notes().size(), expected.size());
+    // The argument and the four values, then k and s of each comparison.
+    const int32_t first = 5;
+    for (size_t k = 0; k < expected.size(); ++k) {
+        const size_t pair = k / 4;
+        for (int32_t use = 0; use < 3; ++use) {
+            const uint32_t got = use < 2 ? m->StackWord(first + 2 * static_cast<int32_t>(k) + use)
+                                         : static_cast<uint32_t>(Notes()[k]);
+            EXPECT_EQ(got, expected[k]) << values[pair / 4] << " " << ops[k % 4] << " " << values[pair % 4] << " "
+                                        << uses[use];
         }
     }
 }
