@@ -119,6 +119,21 @@ bool CompileOperand(ScriptElement* element, VMCompiler& c, ScriptCodeBlock* scop
     return element && element->Compile(c, scope, type);
 }
 
+// A comparison's Integer truth on the stack, inverted (zero when it holds)
+// or not, as its caller takes it. A branch, a logical operator or a loop's
+// test reads the polarity written back. A truth kept as a value is made
+// plain and converted to the type asked for.
+bool SettleTruth(VMCompiler& c, bool inverted, int32_t* requested) {
+    if (*requested == 0) {
+        *requested = inverted ? -kInteger : kInteger;
+        return true;
+    }
+    if (inverted) {
+        c.Emit(Op::kNot);
+    }
+    return c.Convert(kInteger, *requested);
+}
+
 }  // namespace
 
 void ScriptOperation::Ignored() const {
@@ -191,7 +206,9 @@ bool ScriptOperation::CompileLogical(VMCompiler& c, ScriptCodeBlock* scope, int3
 }
 
 bool ScriptOperation::CompileEquality(VMCompiler& c, ScriptCodeBlock* scope, int32_t* requested) {
-    int32_t type = *requested;
+    // Compared as a branch compares them, whatever the truth is kept as:
+    // the left operand's type decides and the right is converted to it.
+    int32_t type = 0;
     if (!CompileOperand(left, c, scope, &type) || !CompileOperand(right, c, scope, &type)) {
         return false;
     }
@@ -215,9 +232,8 @@ bool ScriptOperation::CompileEquality(VMCompiler& c, ScriptCodeBlock* scope, int
     c.Emit(op);
     c.SetDepth(c.Depth() - 2 * Size(type));
     c.PushType(kInteger);
-    // Non-zero when the values differ.
-    *requested = row == ScriptOperator::kNotEqual ? kInteger : -kInteger;
-    return true;
+    // Non-zero when the values differ: "!=" keeps the difference itself.
+    return SettleTruth(c, row == ScriptOperator::kEqual, requested);
 }
 
 bool ScriptOperation::CompileOrdering(VMCompiler& c, ScriptCodeBlock* scope, int32_t* requested) {
@@ -225,7 +241,8 @@ bool ScriptOperation::CompileOrdering(VMCompiler& c, ScriptCodeBlock* scope, int
     const bool rightFirst = row == ScriptOperator::kGreaterEqual || row == ScriptOperator::kLess;
     ScriptElement* first = rightFirst ? right : left;
     ScriptElement* second = rightFirst ? left : right;
-    int32_t type = *requested;
+    // As for equality, the operand compiled first decides the type.
+    int32_t type = 0;
     if (!CompileOperand(first, c, scope, &type) || !CompileOperand(second, c, scope, &type)) {
         return false;
     }
@@ -240,9 +257,7 @@ bool ScriptOperation::CompileOrdering(VMCompiler& c, ScriptCodeBlock* scope, int
     c.Emit(type == kInteger ? Op::kGreaterInt : Op::kGreaterReal);
     c.SetDepth(c.Depth() - 2 * Size(type));
     c.PushType(kInteger);
-    const bool inverted = row == ScriptOperator::kGreaterEqual || row == ScriptOperator::kLessEqual;
-    *requested = inverted ? -kInteger : kInteger;
-    return true;
+    return SettleTruth(c, row == ScriptOperator::kGreaterEqual || row == ScriptOperator::kLessEqual, requested);
 }
 
 bool ScriptOperation::CompileAssignment(VMCompiler& c, ScriptCodeBlock* scope) {

@@ -196,55 +196,76 @@ TEST_F(Language, ComparisonsHoldForNegativeZeroAndPositiveValues) {
 
 // A comparison whose result is kept runs its comparing instruction, which a
 // loop's test and the branch on it may pass by: kept in a declaration,
-// stored by an assignment and passed to a command, it holds for negative,
-// zero and positive integers alike. "<=" and ">=" keep the inverted truth
-// that a branch on them reads: 0 when they hold.
-TEST_F(Language, KeptIntegerComparisonsHoldForNegativeZeroAndPositiveValues) {
+// stored by an assignment, passed to a command and kept as text, it gives
+// the plain truth (1 when it holds, 0 when not; "!=" a value that is not 0)
+// for negative, zero and positive values alike, comparing Reals as Reals
+// whatever type the truth is kept as.
+TEST_F(Language, KeptComparisonsGiveThePlainTruthForNegativeZeroAndPositiveValues) {
     // Note(Integer) for this test alone.
     struct Registered {
         const ScriptNativeFn* kept = ScriptNativeFn::Commands();
         ~Registered() { ScriptNativeFn::UnregisterAfter(kept); }
     } registered;
     RegisterCommand(&Note, "Note( Integer n)", false);
-    const int32_t values[] = {-7, -1, 0, 3};
-    const char* const ops[] = {"<", "<=", ">", ">="};
-    const char* const uses[] = {"kept", "stored", "passed to a command"};
-    std::string text;
-    for (size_t i = 0; i < 4; ++i) {
-        text += "Int v" + std::to_string(i) + " = " + std::to_string(values[i]) + "\n";
+    struct Operand {
+        const char* name;
+        double value;
+    };
+    const Operand integers[] = {{"v0", -7}, {"v1", -1}, {"v2", 0}, {"v3", 3}};
+    const Operand reals[] = {{"r0", -0.25}, {"r1", 0}};
+    std::vector<std::pair<Operand, Operand>> pairs;
+    for (const Operand& a : integers) {
+        for (const Operand& b : integers) {
+            pairs.emplace_back(a, b);
+        }
     }
-    // What each comparison leaves: its truth, or for "<=" and ">=" the
-    // inverted truth.
-    std::vector<uint32_t> expected;
-    for (size_t a = 0; a < 4; ++a) {
-        for (size_t b = 0; b < 4; ++b) {
-            for (const char* op : ops) {
-                const int32_t x = values[a];
-                const int32_t y = values[b];
-                const std::string o = op;
-                const bool holds = o == "<" ? x < y : o == "<=" ? x <= y : o == ">" ? x > y : x >= y;
-                const bool inverted = o == "<=" || o == ">=";
-                expected.push_back(holds != inverted ? 1u : 0u);
-                const std::string k = std::to_string(expected.size());
-                const std::string test = "v" + std::to_string(a) + " " + o + " v" + std::to_string(b);
-                // A comparison binds more loosely than an assignment.
-                text += "Int k" + k + " = " + test + "\nInt s" + k + "\ns" + k + " = (" + test + ")\nNote(" + test +
-                        ")\n";
-            }
+    pairs.emplace_back(reals[0], reals[1]);
+    pairs.emplace_back(reals[1], reals[0]);
+    const char* const ops[] = {"<", "<=", ">", ">=", "==", "!="};
+    const char* const uses[] = {"kept", "stored", "passed to a command", "kept as text"};
+    const std::string values = "Int v0 = -7\nInt v1 = -1\nInt v2 = 0\nInt v3 = 3\nReal r0 = -0.25\nReal r1 = 0\n";
+    // Kept as text in a script of its own: should one of the two not
+    // compile, the other's uses are still seen.
+    std::string text = values;
+    std::string asText = values;
+    std::vector<bool> holds;
+    std::vector<std::string> tests;
+    for (const auto& pair : pairs) {
+        for (const char* op : ops) {
+            const double x = pair.first.value;
+            const double y = pair.second.value;
+            const std::string o = op;
+            holds.push_back(o == "<" ? x < y : o == "<=" ? x <= y : o == ">" ? x > y : o == ">=" ? x >= y
+                                               : o == "==" ? x == y : x != y);
+            const std::string k = std::to_string(holds.size());
+            const std::string test = std::string(pair.first.name) + " " + o + " " + pair.second.name;
+            tests.push_back(test);
+            // A comparison binds more loosely than an assignment.
+            text += "Int k" + k + " = " + test + "\nInt s" + k + "\ns" + k + " = (" + test + ")\nNote(" + test + ")\n";
+            asText += "String t" + k + " = " + test + "\n";
         }
     }
     VirtualMachine* m = Hold(text);
+    VirtualMachine* t = Hold(asText);
+    EXPECT_NE(t, nullptr);
     ASSERT_NE(m, nullptr);
-    ASSERT_EQ(Notes().size(), expected.size());
-    // The argument and the four values, then k and s of each comparison.
-    const int32_t first = 5;
-    for (size_t k = 0; k < expected.size(); ++k) {
-        const size_t pair = k / 4;
-        for (int32_t use = 0; use < 3; ++use) {
-            const uint32_t got = use < 2 ? m->StackWord(first + 2 * static_cast<int32_t>(k) + use)
-                                         : static_cast<uint32_t>(Notes()[k]);
-            EXPECT_EQ(got, expected[k]) << values[pair / 4] << " " << ops[k % 4] << " " << values[pair % 4] << " "
-                                        << uses[use];
+    ASSERT_EQ(Notes().size(), holds.size());
+    // The argument and the six values, then k and s of each comparison (or
+    // its t).
+    const int32_t first = 7;
+    for (size_t k = 0; k < holds.size(); ++k) {
+        const int32_t at = first + 2 * static_cast<int32_t>(k);
+        const std::string got[] = {std::to_string(static_cast<int32_t>(m->StackWord(at))),
+                                   std::to_string(static_cast<int32_t>(m->StackWord(at + 1))),
+                                   std::to_string(Notes()[k]),
+                                   t ? TextAt(t, first + static_cast<int32_t>(k)) : "(no script)"};
+        for (size_t use = 0; use < 4; ++use) {
+            if (k % 6 == 5) {
+                // "!=" may keep how far apart the values are.
+                EXPECT_EQ(got[use] != "0", holds[k]) << tests[k] << " " << uses[use] << ": " << got[use];
+            } else {
+                EXPECT_EQ(got[use], holds[k] ? "1" : "0") << tests[k] << " " << uses[use];
+            }
         }
     }
 }
