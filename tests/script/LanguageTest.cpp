@@ -304,6 +304,10 @@ TEST_F(Language, OperandTypesPickTheInstruction) {
         {"Object obj\nobj.Speed = 5", Op::kSetPropertyInt},
         {"Object obj\nReal r\nr = obj.Speed + 1.5", Op::kPropertyToReal},
         {"Object obj\nReal r\nr = obj.Speed + 1.5", Op::kAddReal},
+        // A kept comparison reads a property as the type its truth is kept as.
+        {"Object obj\nInt k = obj.Speed == 3", Op::kPropertyToInt},
+        {"Object obj\nInt k = obj.Speed > 3", Op::kPropertyToInt},
+        {"Object obj\nReal r = obj.Speed <= 1.5", Op::kPropertyToReal},
         {"String[] names\nnames = names + names", Op::kConcatArray},
         {"Object[] list\nObject obj\nlist = list + obj", Op::kAppendObject},
         {"Object[] list\nObject obj\nInt in\nin = list & obj", Op::kContainsObject},
