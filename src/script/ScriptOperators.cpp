@@ -119,6 +119,42 @@ bool CompileOperand(ScriptElement* element, VMCompiler& c, ScriptCodeBlock* scop
     return element && element->Compile(c, scope, type);
 }
 
+// A comparison's two operands, compared as a branch compares them whatever
+// the truth is kept as: the one compiled first decides the type and the other
+// is converted to it. A property read first has no type of its own; where the
+// truth is kept as a value, it is read as that value's type.
+bool CompileCompared(ScriptElement* first, ScriptElement* second, VMCompiler& c, ScriptCodeBlock* scope,
+                     int32_t requested, int32_t& type) {
+    const VMCompiler::Mark before = c.Save();
+    type = 0;
+    if (!CompileOperand(first, c, scope, &type)) {
+        return false;
+    }
+    if ((type == kNone || type == kProperty) && requested != 0) {
+        c.Restore(before);
+        type = requested;
+        if (!CompileOperand(first, c, scope, &type)) {
+            return false;
+        }
+    }
+    return CompileOperand(second, c, scope, &type);
+}
+
+// A comparison's Integer truth on the stack, inverted (zero when it holds)
+// or not, as its caller takes it. A branch, a logical operator or a loop's
+// test reads the polarity written back. A truth kept as a value is made
+// plain and converted to the type asked for.
+bool SettleTruth(VMCompiler& c, bool inverted, int32_t* requested) {
+    if (*requested == 0) {
+        *requested = inverted ? -kInteger : kInteger;
+        return true;
+    }
+    if (inverted) {
+        c.Emit(Op::kNot);
+    }
+    return c.Convert(kInteger, *requested);
+}
+
 }  // namespace
 
 void ScriptOperation::Ignored() const {
@@ -191,8 +227,8 @@ bool ScriptOperation::CompileLogical(VMCompiler& c, ScriptCodeBlock* scope, int3
 }
 
 bool ScriptOperation::CompileEquality(VMCompiler& c, ScriptCodeBlock* scope, int32_t* requested) {
-    int32_t type = *requested;
-    if (!CompileOperand(left, c, scope, &type) || !CompileOperand(right, c, scope, &type)) {
+    int32_t type = 0;
+    if (!CompileCompared(left, right, c, scope, *requested, type)) {
         return false;
     }
     uint32_t op = 0;
@@ -215,9 +251,8 @@ bool ScriptOperation::CompileEquality(VMCompiler& c, ScriptCodeBlock* scope, int
     c.Emit(op);
     c.SetDepth(c.Depth() - 2 * Size(type));
     c.PushType(kInteger);
-    // Non-zero when the values differ.
-    *requested = row == ScriptOperator::kNotEqual ? kInteger : -kInteger;
-    return true;
+    // Non-zero when the values differ: "!=" keeps the difference itself.
+    return SettleTruth(c, row == ScriptOperator::kEqual, requested);
 }
 
 bool ScriptOperation::CompileOrdering(VMCompiler& c, ScriptCodeBlock* scope, int32_t* requested) {
@@ -225,8 +260,8 @@ bool ScriptOperation::CompileOrdering(VMCompiler& c, ScriptCodeBlock* scope, int
     const bool rightFirst = row == ScriptOperator::kGreaterEqual || row == ScriptOperator::kLess;
     ScriptElement* first = rightFirst ? right : left;
     ScriptElement* second = rightFirst ? left : right;
-    int32_t type = *requested;
-    if (!CompileOperand(first, c, scope, &type) || !CompileOperand(second, c, scope, &type)) {
+    int32_t type = 0;
+    if (!CompileCompared(first, second, c, scope, *requested, type)) {
         return false;
     }
     if (type != kInteger && type != kReal) {
@@ -240,9 +275,7 @@ bool ScriptOperation::CompileOrdering(VMCompiler& c, ScriptCodeBlock* scope, int
     c.Emit(type == kInteger ? Op::kGreaterInt : Op::kGreaterReal);
     c.SetDepth(c.Depth() - 2 * Size(type));
     c.PushType(kInteger);
-    const bool inverted = row == ScriptOperator::kGreaterEqual || row == ScriptOperator::kLessEqual;
-    *requested = inverted ? -kInteger : kInteger;
-    return true;
+    return SettleTruth(c, row == ScriptOperator::kGreaterEqual || row == ScriptOperator::kLessEqual, requested);
 }
 
 bool ScriptOperation::CompileAssignment(VMCompiler& c, ScriptCodeBlock* scope) {

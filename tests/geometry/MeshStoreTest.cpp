@@ -405,3 +405,53 @@ TEST_F(MeshStore, AMergedPositionEqualToTheVertexCountIsRefused) {
     ASSERT_TRUE(ObjectCast<Mesh>(objects[1].Get()));
     ExpectQuad(*ObjectCast<Mesh>(objects[1].Get()));
 }
+
+// The coordinates of a merged list are placed through the merged positions,
+// each checked against the vertices it is placed in: a position equal to the
+// vertex count is refused there rather than written one past the vertices.
+// A merge leaves every position below the count, so the lists are set as
+// one that let such a position through would leave them, and only the
+// coordinates are read into the mesh.
+TEST_F(MeshStore, CoordinatesPlacedAtTheVertexCountAreRefused) {
+    class Merged : public SingleIndexMesh {
+    public:
+        // Positions and coordinates merged into three vertices; the third
+        // index position carries the vertex given.
+        void SetLists(int32_t third) {
+            indexLists.SetCount(2);
+            indexLists[0].format = Format::kPosition | Format::kUV0;
+            indexLists[0].linked = true;
+            indexLists[0].vertexCount = 3;
+            indexLists[1].format = Format::kUV0;
+            indexLists[1].linked = true;
+            const int32_t merged[] = {0, 1, third};
+            for (int32_t i = 0; i < 3; ++i) {
+                indexLists[0].positions.Append(merged[i]);
+                indexLists[1].positions.Append(i);
+            }
+        }
+    };
+    const std::string text = "<Mesh id=\"0\"><Data><UV0 length=\"6\">1,2,3,4,5,6</UV0></Data></Mesh>\n";
+    for (const int32_t third : {2, 3}) {
+        SCOPED_TRACE(third);
+        Ref<Merged> mesh = new Merged();
+        mesh->SetLists(third);
+        Ref<ByteBuffer> bytes = FileBytes(text);
+        Ref<XMLObjectStream> stream = new XMLObjectStream();
+        ASSERT_TRUE(stream->OpenBuffer(bytes, ObjectStream::kRead));
+        LogCapture log;
+        ++LoadingDepth;
+        stream->BindObject(mesh, false);
+        mesh->Serialise(stream.Get(), nullptr, nullptr);
+        --LoadingDepth;
+        if (third == 2) {
+            EXPECT_TRUE(log.Empty());
+            EXPECT_EQ(mesh->VertexCount(Format::kUV0Element), 3);
+            EXPECT_EQ(VertexElement(*mesh, Format::kUV0Element, 2).x, 5.0f);
+        } else {
+            EXPECT_EQ(log.Lines(), std::vector<std::string>{
+                                       "**ERR** Mesh::Load refusing a damaged mesh: index positions outside the vertices"});
+            EXPECT_EQ(mesh->VertexFormat(), 0u);
+        }
+    }
+}

@@ -38,12 +38,18 @@ inline std::string WriteObjects(FileForm form, std::initializer_list<Object*> ro
     return out.str();
 }
 
-// Every root object of the bytes, in order.
-inline Array<Ref<Object>> ReadObjects(FileForm form, const std::string& bytes) {
+// The bytes in memory as a file is read into it, with a zero after them.
+inline Ref<ByteBuffer> FileBytes(const std::string& bytes) {
     Ref<ByteBuffer> buffer = ByteBuffer::Allocate(static_cast<int32_t>(bytes.size()) + 1, false);
     std::memcpy(buffer->Data(), bytes.data(), bytes.size());
     buffer->Data()[bytes.size()] = 0;
     buffer->SetLength(static_cast<int32_t>(bytes.size()));
+    return buffer;
+}
+
+// Every root object of the bytes, in order.
+inline Array<Ref<Object>> ReadObjects(FileForm form, const std::string& bytes) {
+    Ref<ByteBuffer> buffer = FileBytes(bytes);
     Array<Ref<Object>> objects;
     if (form == FileForm::kCog) {
         Ref<XMLObjectStream> stream = new XMLObjectStream();

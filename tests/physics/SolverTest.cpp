@@ -383,6 +383,9 @@ public:
             *row = written[i];
             row->bodyA = bodyA ? bodyA->solverIndex : -1;
             row->bodyB = bodyB ? bodyB->solverIndex : -1;
+            if (placeA != kNoPlace) {
+                row->bodyA = placeA;
+            }
             if (placeB != kNoPlace) {
                 row->bodyB = placeB;
             }
@@ -392,8 +395,9 @@ public:
     void Recycle() override {}
     L2dRigidBody* bodyA = nullptr;
     L2dRigidBody* bodyB = nullptr;
-    // A place written for side B in place of body B's own, when set.
+    // Places written for the sides in place of the bodies' own, when set.
     static constexpr int32_t kNoPlace = -2;
+    int32_t placeA = kNoPlace;
     int32_t placeB = kNoPlace;
     Array<SolverRow> written;
     float forces[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -479,39 +483,63 @@ TEST_F(SolverTest, RowsMoveTheSidesTheyScaleWithinTheirBoundsOrTheLinkedForce) {
 }
 
 // A side naming the place one past the island's bodies acts as the world:
-// the row moves its other body as a row against the world does, whatever
-// the solver's lists still hold past the island from a larger one.
+// the row moves its other body just as the same row with no body on that
+// side does, whatever the solver's lists still hold past the island from a
+// larger one. All three bodies move, so whichever of them was last solved
+// in that place left a speed there that a side read from it would feel.
 TEST_F(SolverTest, ASideOnePastTheIslandsBodiesActsAsTheWorld) {
-    L2dRigidBody* a = AddBody(ZeroVector, 1.0f);
-    L2dRigidBody* b = AddBody({5.0f, 0.0f, 0.0f}, 1.0f);
-    L2dRigidBody* c = AddBody({10.0f, 0.0f, 0.0f}, 1.0f);
-    for (L2dRigidBody* body : {a, b, c}) {
-        body->physicsFlags |= PhysicsFlag::kAntiGrav;
+    struct Speeds {
+        float a;
+        float b;
+    };
+    // A and B's x speeds after the row pulls them together at 1, side A or
+    // side B naming the place given.
+    auto pull = [this](bool sideA, int32_t place) {
+        L2dRigidBody* a = AddBody(ZeroVector, 1.0f);
+        L2dRigidBody* b = AddBody({5.0f, 0.0f, 0.0f}, 1.0f);
+        L2dRigidBody* c = AddBody({10.0f, 0.0f, 0.0f}, 1.0f);
+        const float speeds[] = {2.0f, 1.0f, 3.0f};
+        int32_t k = 0;
+        for (L2dRigidBody* body : {a, b, c}) {
+            body->physicsFlags |= PhysicsFlag::kAntiGrav;
+            body->velocity = {speeds[k++], 0.0f, 0.0f};
+        }
+        // One step with the three in one island, by rows that pull nothing.
+        Ref<RowWriter> ab = new RowWriter();
+        Ref<RowWriter> bc = new RowWriter();
+        for (RowWriter* writer : {ab.Get(), bc.Get()}) {
+            writer->stamp = solver->clock + 1000;
+            writer->written.Append(Row(0.0f, 0.0f, 0.0f, 0.0f, -kUnbounded, kUnbounded, 0, 0.0f));
+        }
+        ab->LinkEnds(a->owner, b->owner);
+        ab->bodyA = a;
+        ab->bodyB = b;
+        bc->LinkEnds(b->owner, c->owner);
+        bc->bodyA = b;
+        bc->bodyB = c;
+        Tick(0.1f);
+        EXPECT_EQ(a->velocity.x, 2.0f);
+        bc->Expire(false);
+        // A and B alone.
+        ab->written[0] = Row(1.0f, 0.0f, -1.0f, 1.0f, -kUnbounded, kUnbounded, 0, 0.0f);
+        (sideA ? ab->placeA : ab->placeB) = place;
+        Tick(0.1f);
+        const Speeds after = {a->velocity.x, b->velocity.x};
+        ab->Expire(false);
+        nodes.SetCount(0);
+        return after;
+    };
+    for (const bool sideA : {true, false}) {
+        SCOPED_TRACE(sideA ? "side A" : "side B");
+        const Speeds world = pull(sideA, -1);
+        // The island's count.
+        const Speeds past = pull(sideA, 2);
+        EXPECT_EQ(past.a, world.a);
+        EXPECT_EQ(past.b, world.b);
+        // Against the world the other body alone makes up the speed.
+        EXPECT_NEAR(sideA ? world.b : world.a, sideA ? -1.0f : 1.0f, 2e-3f);
+        EXPECT_EQ(sideA ? world.a : world.b, sideA ? 2.0f : 1.0f);
     }
-    // One step with the three in one island, by rows that pull nothing.
-    Ref<RowWriter> ab = new RowWriter();
-    Ref<RowWriter> bc = new RowWriter();
-    for (RowWriter* writer : {ab.Get(), bc.Get()}) {
-        writer->stamp = solver->clock + 1000;
-        writer->written.Append(Row(1.0f, 0.0f, -1.0f, 0.0f, -kUnbounded, kUnbounded, 0, 0.0f));
-    }
-    ab->LinkEnds(a->owner, b->owner);
-    ab->bodyA = a;
-    ab->bodyB = b;
-    bc->LinkEnds(b->owner, c->owner);
-    bc->bodyA = b;
-    bc->bodyB = c;
-    Tick(0.1f);
-    ASSERT_EQ(a->velocity.x, 0.0f);
-    bc->Expire(false);
-    // A and B alone: the row's side B names place 2, the island's count.
-    ab->written[0] = Row(1.0f, 0.0f, -1.0f, 1.0f, -kUnbounded, kUnbounded, 0, 0.0f);
-    ab->placeB = 2;
-    Tick(0.1f);
-    EXPECT_NEAR(a->velocity.x, 1.0f, 2e-3f);
-    EXPECT_EQ(b->velocity.x, 0.0f);
-    EXPECT_EQ(c->velocity.x, 0.0f);
-    ab->Expire(false);
 }
 
 }  // namespace

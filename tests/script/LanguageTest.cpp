@@ -3,6 +3,7 @@
 #include "ScriptTextTesting.h"
 
 #include "object/PropertyInfo.h"
+#include "script/ScriptNativeFn.h"
 
 namespace {
 
@@ -193,6 +194,82 @@ TEST_F(Language, ComparisonsHoldForNegativeZeroAndPositiveValues) {
     }
 }
 
+// A comparison whose result is kept runs its comparing instruction, which a
+// loop's test and the branch on it may pass by: kept in a declaration,
+// stored by an assignment, passed to a command and kept as text, it gives
+// the plain truth (1 when it holds, 0 when not; "!=" a value that is not 0)
+// for negative, zero and positive values alike, comparing Reals as Reals
+// whatever type the truth is kept as.
+TEST_F(Language, KeptComparisonsGiveThePlainTruthForNegativeZeroAndPositiveValues) {
+    // Note(Integer) for this test alone.
+    struct Registered {
+        const ScriptNativeFn* kept = ScriptNativeFn::Commands();
+        ~Registered() { ScriptNativeFn::UnregisterAfter(kept); }
+    } registered;
+    RegisterCommand(&Note, "Note( Integer n)", false);
+    struct Operand {
+        const char* name;
+        double value;
+    };
+    const Operand integers[] = {{"v0", -7}, {"v1", -1}, {"v2", 0}, {"v3", 3}};
+    const Operand reals[] = {{"r0", -0.25}, {"r1", 0}};
+    std::vector<std::pair<Operand, Operand>> pairs;
+    for (const Operand& a : integers) {
+        for (const Operand& b : integers) {
+            pairs.emplace_back(a, b);
+        }
+    }
+    pairs.emplace_back(reals[0], reals[1]);
+    pairs.emplace_back(reals[1], reals[0]);
+    const char* const ops[] = {"<", "<=", ">", ">=", "==", "!="};
+    const char* const uses[] = {"kept", "stored", "passed to a command", "kept as text"};
+    const std::string values = "Int v0 = -7\nInt v1 = -1\nInt v2 = 0\nInt v3 = 3\nReal r0 = -0.25\nReal r1 = 0\n";
+    // Kept as text in a script of its own: should one of the two not
+    // compile, the other's uses are still seen.
+    std::string text = values;
+    std::string asText = values;
+    std::vector<bool> holds;
+    std::vector<std::string> tests;
+    for (const auto& pair : pairs) {
+        for (const char* op : ops) {
+            const double x = pair.first.value;
+            const double y = pair.second.value;
+            const std::string o = op;
+            holds.push_back(o == "<" ? x < y : o == "<=" ? x <= y : o == ">" ? x > y : o == ">=" ? x >= y
+                                               : o == "==" ? x == y : x != y);
+            const std::string k = std::to_string(holds.size());
+            const std::string test = std::string(pair.first.name) + " " + o + " " + pair.second.name;
+            tests.push_back(test);
+            // A comparison binds more loosely than an assignment.
+            text += "Int k" + k + " = " + test + "\nInt s" + k + "\ns" + k + " = (" + test + ")\nNote(" + test + ")\n";
+            asText += "String t" + k + " = " + test + "\n";
+        }
+    }
+    VirtualMachine* m = Hold(text);
+    VirtualMachine* t = Hold(asText);
+    EXPECT_NE(t, nullptr);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(Notes().size(), holds.size());
+    // The argument and the six values, then k and s of each comparison (or
+    // its t).
+    const int32_t first = 7;
+    for (size_t k = 0; k < holds.size(); ++k) {
+        const int32_t at = first + 2 * static_cast<int32_t>(k);
+        const std::string got[] = {std::to_string(static_cast<int32_t>(m->StackWord(at))),
+                                   std::to_string(static_cast<int32_t>(m->StackWord(at + 1))),
+                                   std::to_string(Notes()[k]),
+                                   t ? TextAt(t, first + static_cast<int32_t>(k)) : "(no script)"};
+        for (size_t use = 0; use < 4; ++use) {
+            if (k % 6 == 5) {
+                // "!=" may keep how far apart the values are.
+                EXPECT_EQ(got[use] != "0", holds[k]) << tests[k] << " " << uses[use] << ": " << got[use];
+            } else {
+                EXPECT_EQ(got[use], holds[k] ? "1" : "0") << tests[k] << " " << uses[use];
+            }
+        }
+    }
+}
+
 // A loop's test and its counter's step run at once where they can: the
 // values and the instructions spent are those of one instruction at a time.
 TEST_F(Language, LoopsSpendTheirBudgetAlikeHoweverTheirStepsAreWritten) {
@@ -227,6 +304,10 @@ TEST_F(Language, OperandTypesPickTheInstruction) {
         {"Object obj\nobj.Speed = 5", Op::kSetPropertyInt},
         {"Object obj\nReal r\nr = obj.Speed + 1.5", Op::kPropertyToReal},
         {"Object obj\nReal r\nr = obj.Speed + 1.5", Op::kAddReal},
+        // A kept comparison reads a property as the type its truth is kept as.
+        {"Object obj\nInt k = obj.Speed == 3", Op::kPropertyToInt},
+        {"Object obj\nInt k = obj.Speed > 3", Op::kPropertyToInt},
+        {"Object obj\nReal r = obj.Speed <= 1.5", Op::kPropertyToReal},
         {"String[] names\nnames = names + names", Op::kConcatArray},
         {"Object[] list\nObject obj\nlist = list + obj", Op::kAppendObject},
         {"Object[] list\nObject obj\nInt in\nin = list & obj", Op::kContainsObject},
