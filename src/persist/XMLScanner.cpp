@@ -2,6 +2,7 @@
 // lists and bit sets, and the navigation the object model reads objects with.
 #include <cstring>
 #include <ostream>
+#include <string>
 
 #include "core/BitField.h"
 #include "core/Console.h"
@@ -60,6 +61,9 @@ uint32_t HexDigit(char c) {
 // Beyond this many steps of 10 or 0.1 every single-precision value has
 // become infinite or 0: a longer exponent only costs time.
 constexpr int32_t kExponentSteps = 200;
+
+// Stray text is named in its line by its first characters at most.
+constexpr int32_t kStrayTextShown = 32;
 
 StreamTranslator* MakeXMLObjectStream() {
     return new XMLObjectStream();
@@ -219,6 +223,7 @@ bool XMLObjectStream::Advance() {
             }
             SkipWhite();
             state = kEndOfElement;
+            PassStrayText();
             return true;
         case '=':
             ++scan;
@@ -250,7 +255,46 @@ bool XMLObjectStream::Advance() {
     }
     SkipWhite();
     state = kEndOfElement;
+    PassStrayText();
     return true;
+}
+
+void XMLObjectStream::PassStrayText() {
+    // After an element only another element, or the end of the one around
+    // it, may follow. Taking text there for the end of the object cost
+    // every element after it, silently, the objects around it too.
+    if (*scan == '<' || *scan == 0) {
+        return;
+    }
+    char* const start = scan;
+    while (*scan && *scan != '<') {
+        ++scan;
+    }
+    // On one line of the log: white space as spaces, none at the end.
+    int32_t length = static_cast<int32_t>(scan - start);
+    while (length > 0 && IsWhite(start[length - 1])) {
+        --length;
+    }
+    std::string shown(start, static_cast<size_t>(length < kStrayTextShown ? length : kStrayTextShown));
+    for (char& c : shown) {
+        c = IsWhite(c) ? ' ' : c;
+    }
+    if (length > kStrayTextShown) {
+        shown += "...";
+    }
+    const int64_t offset = start - reinterpret_cast<const char*>(buffer->Data());
+    Log() << "**ERR** " << "XMLObjectStream::NextElement passing the text \"" << shown.c_str()
+          << "\" where an element belongs, at offset " << offset << (path.IsEmpty() ? String() : " of " + path)
+          << EndLine;
+}
+
+void XMLObjectStream::PassTextBeforeElements() {
+    // Text right after the start tag: a body where the content is elements.
+    if (state != kBody) {
+        return;
+    }
+    PassStrayText();
+    Advance();
 }
 
 void XMLObjectStream::EndValues(const char* operation, int32_t taken) {
@@ -827,6 +871,7 @@ void XMLObjectStream::Read(BitField& bits) {
 
 String XMLObjectStream::NextElement() {
     emptyElementEnd = nullptr;
+    PassTextBeforeElements();
     while (state == kElement) {
         const Token name = ScanToken();
         if (!name.Is("Connection")) {
@@ -884,7 +929,16 @@ void XMLObjectStream::SkipElement() {
                 }
                 --depth;
             }
-            ScanToken();
+            if (state == kBody) {
+                // A text is passed whole: a "/", "=" or ">" inside it is no
+                // tag's, and taken for one it ended the skip in the text.
+                while (*scan && *scan != '<') {
+                    ++scan;
+                }
+                Advance();
+            } else {
+                ScanToken();
+            }
         }
         if (state == kEndOfStream) {
             return;
