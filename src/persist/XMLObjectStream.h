@@ -39,10 +39,10 @@ public:
     XMLObjectStream();
     ~XMLObjectStream() override;
 
-    // Reading from memory: keeps the buffer, passes an optional first line
-    // "<?...", and stands at the root element. A buffer the scanner cannot
-    // write into, or one with no room for the closing 0 byte, is read from a
-    // copy. False without a buffer.
+    // Reading from memory: keeps the buffer, passes a UTF-8 byte order mark
+    // and an optional first line "<?...", and stands at the root element. A
+    // buffer the scanner cannot write into, or one with no room for the
+    // closing 0 byte, is read from a copy. False without a buffer.
     bool OpenBuffer(ByteBuffer* data, uint32_t newMode) override;
     // Finishes as every stream does: the text ends with its last line.
     void Close() override;

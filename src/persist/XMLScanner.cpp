@@ -62,6 +62,12 @@ uint32_t HexDigit(char c) {
 // become infinite or 0: a longer exponent only costs time.
 constexpr int32_t kExponentSteps = 200;
 
+// The length of the UTF-8 byte order mark the text begins with: 3, or 0
+// for none. A text editor may save one before the text; it is no part of it.
+int64_t ByteOrderMark(const char* text, int64_t length) {
+    return length >= 3 && text[0] == '\xEF' && text[1] == '\xBB' && text[2] == '\xBF' ? 3 : 0;
+}
+
 // Stray text is named in its line by its first characters at most.
 constexpr int32_t kStrayTextShown = 32;
 
@@ -98,6 +104,7 @@ bool XMLObjectStream::OpenBuffer(ByteBuffer* data, uint32_t newMode) {
     buffer->Data()[buffer->Length()] = 0;
     scan = reinterpret_cast<char*>(buffer->Data());
     state = kElement;
+    scan += ByteOrderMark(scan, buffer->Length());
     if (scan[0] == '<' && scan[1] == '?') {
         while (*scan && *scan != '\n') {
             ++scan;
@@ -113,10 +120,11 @@ bool XMLObjectStream::OpenBuffer(ByteBuffer* data, uint32_t newMode) {
 
 namespace {
 
-// Past an optional "<?...>" first line and white space.
+// Past an optional "<?...>" first line and white space, and the byte order
+// mark a text editor may put before both.
 int64_t TextStart(const char* text, int64_t length) {
-    int64_t i = 0;
-    if (length >= 2 && text[0] == '<' && text[1] == '?') {
+    int64_t i = ByteOrderMark(text, length);
+    if (length - i >= 2 && text[i] == '<' && text[i + 1] == '?') {
         while (i < length && text[i] != '\n') {
             ++i;
         }

@@ -611,3 +611,23 @@ TEST_F(SavedGameTest, ADamagedSaveThatCannotBeKeptApartIsNeverWrittenOver) {
         }
     }
 }
+
+// A text editor may save the file with a UTF-8 byte order mark before it:
+// the save was refused whole for it, as if it held no element.
+TEST_F(SavedGameTest, ASaveBeginningWithAByteOrderMarkIsReadWhole) {
+    WriteCourse(kRootCourses, "Beach", CourseText(0, {{"Dunes", 1}}));
+    LoadRootAndUser();
+    game->ScanArchive();
+    game->courses[0]->holes[0]->AddResult(3, 4000, 120.0f, true);
+    game->courses[0]->holes[0]->tokens.Set(0);
+    game->volume = 0.5f;
+    game->saveNeeded = 1;
+    game->SaveState();
+    Write(kSavePath, "\xEF\xBB\xBF" + Read(kSavePath));
+    const LogCapture log;
+    const Ref<Tumblequince> back = Reloaded();
+    EXPECT_EQ(Progress(*back), Progress(*game));
+    EXPECT_FLOAT_EQ(back->volume, 0.5f);
+    EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+    EXPECT_EQ(GamesFolder(), (std::vector<std::string>{"Tumblequince.cog"}));
+}
