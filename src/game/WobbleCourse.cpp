@@ -170,14 +170,21 @@ void WobbleCourse::Write(const Property& handle, ObjectStream* stream, const Pro
 }
 
 void WobbleCourse::Serialise(ObjectStream* stream, Object* prototype, PropertyInfo* description) {
+    // Only the course's own file names it: inside another (the saved game,
+    // "Tumblequince.cog") a Name equal to that file's words is the course's
+    // own, and a record without it is merged into no course.
     const StreamTranslator* translator = dynamic_cast<const StreamTranslator*>(stream);
-    const String fileWords = translator ? translator->GetPath().BaseName().SeparateWords() : String();
+    const bool ownFile = translator && translator->IsRoot(this);
+    const String fileWords = ownFile ? translator->GetPath().BaseName().SeparateWords() : String();
+    String leftOut;
     if (!name.IsEmpty() && name.Equals(fileWords)) {
+        leftOut = name;
         name = String();
     }
     WobbleData::Serialise(stream, prototype, description);
     if (name.IsEmpty()) {
-        name = fileName.SeparateWords();
+        // A Name left out of the file is still the one its maker gave.
+        name = leftOut.IsEmpty() ? fileName.SeparateWords() : leftOut;
     }
 }
 

@@ -46,8 +46,8 @@ public:
     // hole file is copied to a unique name in the writable module. When a
     // copy fails, the files made go again and the answer is null.
     Object* Copy(CopyMap& map, int32_t flags, Object* copy) override;
-    // The generic form, with a name that is the words of the file's base name
-    // left out.
+    // The generic form; in the course's own file (the course is its root) a
+    // Name that is the words of the file's base name is left out, and kept.
     void Serialise(ObjectStream* stream, Object* prototype, PropertyInfo* description) override;
     // A saved "Holes" element merges into the hole records the course has:
     // each saved hole goes to the record of its Map, in whatever order its

@@ -612,6 +612,66 @@ TEST_F(SavedGameTest, ADamagedSaveThatCannotBeKeptApartIsNeverWrittenOver) {
     }
 }
 
+// The saved game's own file is "Tumblequince.cog": a course of that name
+// was written into it without its Name, which the next start took for a
+// damaged record and lost with its progress; and a course file of another
+// name whose course is so named was renamed after its file by every save.
+TEST_F(SavedGameTest, ACourseNamedAsTheSavedGameKeepsItsNameItsPlayAndItsStar) {
+    WriteCourse(kRootCourses, "Beach", CourseText(0, {{"Dunes", 1}, {"Cliff", 0}}));
+    WriteHole("Dunes", {"Token1"});
+    WriteHole("Cliff");
+    std::string named = CourseText(0, {{"Dunes", 1}, {"Cliff", 0}});
+    named.insert(named.find('\n') + 1, "\t<Name>Tumblequince</Name>\n");
+    LoadRootAndUser();
+    for (const bool copied : {true, false}) {
+        SCOPED_TRACE(copied ? "copied and named so, as the course menu does" : "a course file MyCourse.cog named so");
+        std::filesystem::remove_all(folder + "data/User/Games");
+        for (const std::string& file : FilesIn(folder + kUserCourses)) {
+            std::filesystem::remove(folder + kUserCourses + file);
+        }
+        if (!copied) {
+            WriteCourse(kUserCourses, "MyCourse", named);
+        }
+        const Ref<Tumblequince> run = Reloaded();
+        Ref<WobbleCourse> course;
+        if (copied) {
+            // Build, Copy Course, "Tumblequince" typed as its name, Enter.
+            ASSERT_EQ(run->courses.Count(), 1);
+            const Ref<Object> made = run->courses[0]->Clone(CopyFlag::kReal);
+            course = ObjectCast<WobbleCourse>(made.Get());
+            ASSERT_TRUE(course);
+            course->SetReadOnly(0);
+            course->fileName = String();
+            run->courses.Append(course);
+            course->name = String::Wrap("Tumblequince");
+            ASSERT_EQ(course->CommitEdits(1), 1);
+            ASSERT_TRUE(Exists(std::string(kUserCourses) + "Tumblequince.cog"));
+        } else {
+            ASSERT_EQ(run->courses.Count(), 2);
+            course = run->courses[0]->fileName.EqualsText("MyCourse") ? run->courses[0] : run->courses[1];
+            ASSERT_EQ(Text(course->name), "Tumblequince");
+        }
+        // Its first hole played, its star found, the game shut down.
+        course->holes[0]->AddResult(3, 4000, 120.0f, true);
+        course->holes[0]->tokens.Set(0);
+        run->saveNeeded = 1;
+        run->SaveState();
+        EXPECT_EQ(Text(course->name), "Tumblequince");
+
+        const LogCapture log;
+        const Ref<Tumblequince> back = Reloaded();
+        const WobbleCourse* again = nullptr;
+        for (const Ref<WobbleCourse>& listed : back->courses) {
+            again = listed->name.EqualsText("Tumblequince") ? listed.Get() : again;
+        }
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(Text(again->fileName), copied ? "Tumblequince" : "MyCourse");
+        EXPECT_EQ(Progress(*again->holes[0]), Text(again->holes[0]->map) + " 3/1/4000/120.000000/1");
+        EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+        EXPECT_EQ(GamesFolder(), (std::vector<std::string>{"Tumblequince.cog"}));
+    }
+}
+
 // A text editor may save the file with a UTF-8 byte order mark before it:
 // the save was refused whole for it, as if it held no element.
 TEST_F(SavedGameTest, ASaveBeginningWithAByteOrderMarkIsReadWhole) {
