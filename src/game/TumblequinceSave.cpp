@@ -43,7 +43,7 @@ void MergeSavedCourse(Tumblequince& game, ObjectStream* stream) {
         }
         const Ref<WobbleCourse> saved = new WobbleCourse();
         saved->name = savedName;
-        saved->Serialise(stream, nullptr, nullptr);
+        saved->ReadSavedRecord(stream);
         if (saved->HoldsProgress()) {
             game.unmatchedCourses.Keep(savedName, saved.Get(), "Tumblequince::Read", "course " + savedName,
                                        "which no course file has");

@@ -188,6 +188,12 @@ void WobbleCourse::Serialise(ObjectStream* stream, Object* prototype, PropertyIn
     }
 }
 
+void WobbleCourse::ReadSavedRecord(ObjectStream* stream) {
+    takingSavedHoles = true;
+    Serialise(stream, nullptr, nullptr);
+    takingSavedHoles = false;
+}
+
 void WobbleCourse::SetReadOnly(int32_t value) {
     readOnly = value;
     for (int32_t i = holes.Count() - 1; i >= 0; --i) {
@@ -247,7 +253,7 @@ int32_t WobbleCourse::CompareOrder(const WobbleCourse* a, const WobbleCourse* b)
 }
 
 void WobbleCourse::Read(const String& elementName, ObjectStream* stream) {
-    if (!stream || !elementName.EqualsTextNoCase("Holes") || holes.IsEmpty()) {
+    if (!stream || !elementName.EqualsTextNoCase("Holes") || (holes.IsEmpty() && !takingSavedHoles)) {
         WobbleData::Read(elementName, stream);
         return;
     }
@@ -284,6 +290,10 @@ void WobbleCourse::MergeSavedHole(ObjectStream* stream, const HolesByMap& listed
         }
     }
     stream->LeaveElement();
+    if (takingSavedHoles) {
+        holes.Append(saved.Get());
+        return;
+    }
     const auto found = listed.find(saved->map);
     if (found != listed.end()) {
         found->second->TakeSaved(*saved, members);

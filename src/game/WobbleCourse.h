@@ -70,6 +70,11 @@ public:
     // holes.
     int32_t StarsToUnlock() const override;
 
+    // Reads the saved record of a course that no course file gives, as the
+    // save holds it: its saved hole records become its holes, and an element
+    // among them that is no hole record is passed with a logged error, as
+    // among a listed course's.
+    void ReadSavedRecord(ObjectStream* stream);
     // Sets the file name, keeping a default Name in step with it.
     void SetFileName(const String& newName);
     // Totals cleared, then every hole record's added in order.
@@ -101,6 +106,8 @@ public:
     KeptRecords unmatchedHoles;
 
 private:
+    // While ReadSavedRecord reads: each saved hole record is appended.
+    bool takingSavedHoles = false;
     // Grows or shrinks the hole list to the count; false, with a logged
     // error and the list kept, past kMaxHoles.
     bool ResizeHoles(int32_t count);

@@ -672,6 +672,47 @@ TEST_F(SavedGameTest, ACourseNamedAsTheSavedGameKeepsItsNameItsPlayAndItsStar) {
     }
 }
 
+// A course whose file is gone for a run is kept as the save holds it: an
+// element among its hole records that is no hole record is passed as among
+// a listed course's, where it cost the whole course.
+TEST_F(SavedGameTest, AForeignElementAmongAKeptCoursesHolesCostsThatElementAlone) {
+    WriteCourse(kRootCourses, "StarTrail", CourseText(0, {{"StarHop", 1}, {"StarDrop", 0}, {"StarFall", 0}}));
+    WriteCourse(kRootCourses, "Zone", CourseText(0, {{"Far", 0}}));
+    LoadRootAndUser();
+    {
+        const Ref<Tumblequince> played = Reloaded();
+        ASSERT_EQ(Text(played->courses[0]->name), "Star Trail");
+        for (int32_t h = 0; h < 3; ++h) {
+            played->courses[0]->holes[h]->AddResult(h + 2, 1000, 50.0f, true);
+        }
+        played->saveNeeded = 1;
+        played->SaveState();
+    }
+    const std::vector<std::string> before = Progress(*Reloaded());
+    const std::string shipped = Read(std::string(kRootCourses) + "StarTrail.cog");
+    std::filesystem::remove(folder + kRootCourses + "StarTrail.cog");
+    std::string save = Read(kSavePath);
+    const std::string hole = "\t\t\t\t<HoleInfo";
+    save.insert(save.find(hole, save.find(hole) + 1), "\t\t\t\t<Note>x</Note>\n");
+    Write(kSavePath, save);
+    {
+        const LogCapture log;
+        const Ref<Tumblequince> without = Reloaded();
+        EXPECT_EQ(log.Count("**ERR** WobbleCourse::Read passing the element Note among the saved hole records of "
+                            "course Star Trail in " + folder + kSavePath),
+                  1);
+        // And the line that the save was read in part.
+        EXPECT_EQ(log.Errors().size(), 2u) << ::testing::PrintToString(log.Errors());
+        without->saveNeeded = 1;
+        without->SaveState();
+    }
+    EXPECT_EQ(Read(kSavePath).find("<Note>"), std::string::npos);
+    WriteCourse(kRootCourses, "StarTrail", shipped);
+    const LogCapture log;
+    EXPECT_EQ(Progress(*Reloaded()), before);
+    EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+}
+
 // A text editor may save the file with a UTF-8 byte order mark before it:
 // the save was refused whole for it, as if it held no element.
 TEST_F(SavedGameTest, ASaveBeginningWithAByteOrderMarkIsReadWhole) {
