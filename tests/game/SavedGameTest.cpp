@@ -713,6 +713,41 @@ TEST_F(SavedGameTest, AForeignElementAmongAKeptCoursesHolesCostsThatElementAlone
     EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
 }
 
+// With no course files the saved records are the course list: an element
+// among them that gave no course left an empty entry, which the next save
+// wrote as "<Null/>" and the start after it called damage.
+TEST_F(SavedGameTest, WithoutCourseFilesAForeignElementLeavesNoEmptyCourse) {
+    LoadRootAndUser();
+    std::string save = Save(SavedCourses({"\t\t\t<Name>Beach</Name>\n" + SavedHole("Dunes", 3),
+                                          "\t\t\t<Name>Hill</Name>\n" + SavedHole("Top", 1)}));
+    save.insert(save.find("\t\t<Course id=\"2\""), "\t\t<Note>x</Note>\n");
+    Write(kSavePath, save);
+    {
+        const Ref<Tumblequince> first = Reloaded();
+        ASSERT_EQ(first->courses.Count(), 2);
+        EXPECT_TRUE(first->courses[0] && first->courses[1]);
+        first->saveNeeded = 1;
+        first->SaveState();
+    }
+    EXPECT_EQ(Read(kSavePath).find("<Null"), std::string::npos) << Read(kSavePath);
+    // The save that held the element is kept.
+    const std::set<std::string> copies = {"Tumblequince.damaged.cog"};
+    ASSERT_EQ(FilesIn(folder + "data/User/Games/Damaged"), copies);
+    // What the game wrote reads back with no refusal and no copy, also once
+    // a course file is there again and the records are merged.
+    for (const bool courseFile : {false, true}) {
+        SCOPED_TRACE(courseFile ? "merged into a course file's course" : "again without course files");
+        if (courseFile) {
+            WriteCourse(kRootCourses, "Beach", CourseText(0, {{"Dunes", 0}}));
+        }
+        const LogCapture log;
+        const Ref<Tumblequince> again = Reloaded();
+        EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+        EXPECT_EQ(again->courses[0]->holes[0]->playCount, 3);
+        EXPECT_EQ(FilesIn(folder + "data/User/Games/Damaged"), copies);
+    }
+}
+
 // A text editor may save the file with a UTF-8 byte order mark before it:
 // the save was refused whole for it, as if it held no element.
 TEST_F(SavedGameTest, ASaveBeginningWithAByteOrderMarkIsReadWhole) {
