@@ -672,6 +672,38 @@ TEST_F(SavedGameTest, ACourseNamedAsTheSavedGameKeepsItsNameItsPlayAndItsStar) {
     }
 }
 
+// A course whose file is gone for a run is kept for the progress of any of
+// its holes, not of its first alone.
+TEST_F(SavedGameTest, ACourseGoneForARunPlayedOnlyInItsSecondHoleKeepsThatPlay) {
+    WriteCourse(kRootCourses, "Pair", CourseText(0, {{"Front", 0}, {"Back", 1}}));
+    // The list is the save's own without a single course file.
+    WriteCourse(kRootCourses, "Zone", CourseText(0, {{"Far", 0}}));
+    LoadRootAndUser();
+    {
+        const Ref<Tumblequince> played = Reloaded();
+        ASSERT_EQ(Text(played->courses[0]->name), "Pair");
+        HoleInfo* back = played->courses[0]->holes[1];
+        back->AddResult(3, 4000, 120.0f, true);
+        back->tokens.Set(0);
+        played->saveNeeded = 1;
+        played->SaveState();
+    }
+    const std::vector<std::string> before = Progress(*Reloaded());
+    ASSERT_EQ(before[1], "Pair: Back 3/1/4000/120.000000/1");
+    const std::string shipped = Read(std::string(kRootCourses) + "Pair.cog");
+    std::filesystem::remove(folder + kRootCourses + "Pair.cog");
+    {
+        const LogCapture log;
+        const Ref<Tumblequince> without = Reloaded();
+        EXPECT_EQ(log.Count("++LOG++ Tumblequince::Read keeps the saved record of course Pair, which no course file has"),
+                  1);
+        without->saveNeeded = 1;
+        without->SaveState();
+    }
+    WriteCourse(kRootCourses, "Pair", shipped);
+    EXPECT_EQ(Progress(*Reloaded()), before);
+}
+
 // A course whose file is gone for a run is kept as the save holds it: an
 // element among its hole records that is no hole record is passed as among
 // a listed course's, where it cost the whole course.
