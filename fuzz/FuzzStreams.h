@@ -14,9 +14,11 @@
 #include "persist/BinaryObjectStream.h"
 #include "persist/XMLObjectStream.h"
 
-// Text when the first character that is not white space is '<'.
+// Text when the first character that is not white space is '<', after the
+// UTF-8 byte order mark a text editor may put first.
 inline bool IsText(const uint8_t* data, size_t size) {
-    for (size_t i = 0; i < size; ++i) {
+    const size_t start = size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF ? 3 : 0;
+    for (size_t i = start; i < size; ++i) {
         const uint8_t c = data[i];
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
             return c == '<';

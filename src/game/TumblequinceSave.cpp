@@ -43,7 +43,7 @@ void MergeSavedCourse(Tumblequince& game, ObjectStream* stream) {
         }
         const Ref<WobbleCourse> saved = new WobbleCourse();
         saved->name = savedName;
-        saved->Serialise(stream, nullptr, nullptr);
+        saved->ReadSavedRecord(stream);
         if (saved->HoldsProgress()) {
             game.unmatchedCourses.Keep(savedName, saved.Get(), "Tumblequince::Read", "course " + savedName,
                                        "which no course file has");
@@ -106,6 +106,16 @@ void Tumblequince::Read(const String& elementName, ObjectStream* stream) {
         // Also "Courses" while the scan found none: the saved records then
         // are the course list.
         Game::Read(elementName, stream);
+        if (elementName.EqualsTextNoCase("Courses")) {
+            // An element of the list that gave no course (one that is none,
+            // a length past the records) leaves an empty entry, which the
+            // next save would write back as an element it calls foreign.
+            for (int32_t i = courses.Count() - 1; i >= 0; --i) {
+                if (!courses[i]) {
+                    courses.RemoveAt(i);
+                }
+            }
+        }
         return;
     }
     // Taken by position, whatever the children are called: the course's

@@ -170,15 +170,28 @@ void WobbleCourse::Write(const Property& handle, ObjectStream* stream, const Pro
 }
 
 void WobbleCourse::Serialise(ObjectStream* stream, Object* prototype, PropertyInfo* description) {
+    // Only the course's own file names it: inside another (the saved game,
+    // "Tumblequince.cog") a Name equal to that file's words is the course's
+    // own, and a record without it is merged into no course.
     const StreamTranslator* translator = dynamic_cast<const StreamTranslator*>(stream);
-    const String fileWords = translator ? translator->GetPath().BaseName().SeparateWords() : String();
+    const bool ownFile = translator && translator->IsRoot(this);
+    const String fileWords = ownFile ? translator->GetPath().BaseName().SeparateWords() : String();
+    String leftOut;
     if (!name.IsEmpty() && name.Equals(fileWords)) {
+        leftOut = name;
         name = String();
     }
     WobbleData::Serialise(stream, prototype, description);
     if (name.IsEmpty()) {
-        name = fileName.SeparateWords();
+        // A Name left out of the file is still the one its maker gave.
+        name = leftOut.IsEmpty() ? fileName.SeparateWords() : leftOut;
     }
+}
+
+void WobbleCourse::ReadSavedRecord(ObjectStream* stream) {
+    takingSavedHoles = true;
+    Serialise(stream, nullptr, nullptr);
+    takingSavedHoles = false;
 }
 
 void WobbleCourse::SetReadOnly(int32_t value) {
@@ -240,7 +253,7 @@ int32_t WobbleCourse::CompareOrder(const WobbleCourse* a, const WobbleCourse* b)
 }
 
 void WobbleCourse::Read(const String& elementName, ObjectStream* stream) {
-    if (!stream || !elementName.EqualsTextNoCase("Holes") || holes.IsEmpty()) {
+    if (!stream || !elementName.EqualsTextNoCase("Holes") || (holes.IsEmpty() && !takingSavedHoles)) {
         WobbleData::Read(elementName, stream);
         return;
     }
@@ -277,6 +290,10 @@ void WobbleCourse::MergeSavedHole(ObjectStream* stream, const HolesByMap& listed
         }
     }
     stream->LeaveElement();
+    if (takingSavedHoles) {
+        holes.Append(saved.Get());
+        return;
+    }
     const auto found = listed.find(saved->map);
     if (found != listed.end()) {
         found->second->TakeSaved(*saved, members);

@@ -46,8 +46,8 @@ public:
     // hole file is copied to a unique name in the writable module. When a
     // copy fails, the files made go again and the answer is null.
     Object* Copy(CopyMap& map, int32_t flags, Object* copy) override;
-    // The generic form, with a name that is the words of the file's base name
-    // left out.
+    // The generic form; in the course's own file (the course is its root) a
+    // Name that is the words of the file's base name is left out, and kept.
     void Serialise(ObjectStream* stream, Object* prototype, PropertyInfo* description) override;
     // A saved "Holes" element merges into the hole records the course has:
     // each saved hole goes to the record of its Map, in whatever order its
@@ -70,6 +70,11 @@ public:
     // holes.
     int32_t StarsToUnlock() const override;
 
+    // Reads the saved record of a course that no course file gives, as the
+    // save holds it: its saved hole records become its holes, and an element
+    // among them that is no hole record is passed with a logged error, as
+    // among a listed course's.
+    void ReadSavedRecord(ObjectStream* stream);
     // Sets the file name, keeping a default Name in step with it.
     void SetFileName(const String& newName);
     // Totals cleared, then every hole record's added in order.
@@ -101,6 +106,8 @@ public:
     KeptRecords unmatchedHoles;
 
 private:
+    // While ReadSavedRecord reads: each saved hole record is appended.
+    bool takingSavedHoles = false;
     // Grows or shrinks the hole list to the count; false, with a logged
     // error and the list kept, past kMaxHoles.
     bool ResizeHoles(int32_t count);

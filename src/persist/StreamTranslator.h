@@ -89,6 +89,10 @@ public:
     // True once a read met objects nested deeper than kMaxDepth: the read
     // failed and gave nothing.
     bool ReadTooDeep() const { return tooDeep && !IsWriting(); }
+    // Whether the object is the root of the file the stream reads or
+    // writes: the object of the first id, as the writer numbers the root
+    // first and a file's root holds the first id.
+    bool IsRoot(const Object* object) const { return object && TableObject(0) == object; }
     const String& GetPath() const { return path; }
     void SetPath(const String& newPath) { path = newPath; }
     std::ostream* GetOutput() const { return output; }

@@ -23,6 +23,7 @@ Ref<Object> XMLObjectStream::ReadObject(const Property& handle) {
 }
 
 Ref<Object> XMLObjectStream::ReadObjectAtCursor(const Property& handle) {
+    PassTextBeforeElements();
     while (state == kAttribute) {
         const Token attribute = ScanToken();
         if (attribute.Is("ref")) {
@@ -40,6 +41,7 @@ Ref<Object> XMLObjectStream::ReadObjectAtCursor(const Property& handle) {
                       << " is more than the text holds" << EndLine;
                 n = 0;
             }
+            PassTextBeforeElements();
             if (handle.IsEmpty()) {
                 Log() << "**ERR** " << "XMLObjectStream::ReadObject Unable to read list into NULL property"
                       << EndLine;
@@ -218,6 +220,7 @@ void XMLObjectStream::Read(Array<Ref<Object>>& objects) {
     if (objects.Capacity() < (objects.Count() + count) * static_cast<int32_t>(sizeof(Ref<Object>))) {
         objects.Reserve((objects.Count() + count) * static_cast<int32_t>(sizeof(Ref<Object>)));
     }
+    PassTextBeforeElements();
     while (state == kElement) {
         objects.Append(ReadObjectElement(Property::Empty()));
     }
@@ -248,6 +251,7 @@ void XMLObjectStream::ReadConnection() {
         }
     }
     pendingConnections.Append(pending);
+    PassTextBeforeElements();
     while (state == kElement) {
         connectionObjects.Append(ReadObjectElement(Property::Empty()));
     }

@@ -21,7 +21,9 @@
 // element passes its element's end and then advances once more, so that the
 // next NextElement finds the following element, or reports the end of the
 // enclosing object. Every scan loop also stops at the 0 byte that ends the
-// text, so damaged text never leads the scanner past its buffer.
+// text, so damaged text never leads the scanner past its buffer. Text where
+// only elements may stand is passed with a logged line, never taken for the
+// end of an object.
 class XMLObjectStream : public StreamTranslator {
 public:
     enum State : int32_t {
@@ -37,10 +39,10 @@ public:
     XMLObjectStream();
     ~XMLObjectStream() override;
 
-    // Reading from memory: keeps the buffer, passes an optional first line
-    // "<?...", and stands at the root element. A buffer the scanner cannot
-    // write into, or one with no room for the closing 0 byte, is read from a
-    // copy. False without a buffer.
+    // Reading from memory: keeps the buffer, passes a UTF-8 byte order mark
+    // and an optional first line "<?...", and stands at the root element. A
+    // buffer the scanner cannot write into, or one with no room for the
+    // closing 0 byte, is read from a copy. False without a buffer.
     bool OpenBuffer(ByteBuffer* data, uint32_t newMode) override;
     // Finishes as every stream does: the text ends with its last line.
     void Close() override;
@@ -209,6 +211,15 @@ private:
     // Passes the attributes of the current start tag, reading and dropping
     // their values.
     void PassAttributes();
+    // Text where only elements may stand (between an object's elements,
+    // first or last among them) is no end of the object: one logged line
+    // names it, where it stands and the file, and the scanner passes it to
+    // the "<" after it. Nothing at a "<" or the end of the text.
+    void PassStrayText();
+    // Inside an element whose content is elements, at the text of a body:
+    // the text is passed as above, and the scanner stands at the first
+    // element, or past the element's end.
+    void PassTextBeforeElements();
     void SkipWhite();
     void PassQuoteValue();
     // After the last of the taken values of a body: what the body holds

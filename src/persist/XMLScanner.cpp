@@ -2,6 +2,7 @@
 // lists and bit sets, and the navigation the object model reads objects with.
 #include <cstring>
 #include <ostream>
+#include <string>
 
 #include "core/BitField.h"
 #include "core/Console.h"
@@ -61,6 +62,15 @@ uint32_t HexDigit(char c) {
 // become infinite or 0: a longer exponent only costs time.
 constexpr int32_t kExponentSteps = 200;
 
+// The length of the UTF-8 byte order mark the text begins with: 3, or 0
+// for none. A text editor may save one before the text; it is no part of it.
+int64_t ByteOrderMark(const char* text, int64_t length) {
+    return length >= 3 && text[0] == '\xEF' && text[1] == '\xBB' && text[2] == '\xBF' ? 3 : 0;
+}
+
+// Stray text is named in its line by its first characters at most.
+constexpr int32_t kStrayTextShown = 32;
+
 StreamTranslator* MakeXMLObjectStream() {
     return new XMLObjectStream();
 }
@@ -94,6 +104,7 @@ bool XMLObjectStream::OpenBuffer(ByteBuffer* data, uint32_t newMode) {
     buffer->Data()[buffer->Length()] = 0;
     scan = reinterpret_cast<char*>(buffer->Data());
     state = kElement;
+    scan += ByteOrderMark(scan, buffer->Length());
     if (scan[0] == '<' && scan[1] == '?') {
         while (*scan && *scan != '\n') {
             ++scan;
@@ -109,10 +120,11 @@ bool XMLObjectStream::OpenBuffer(ByteBuffer* data, uint32_t newMode) {
 
 namespace {
 
-// Past an optional "<?...>" first line and white space.
+// Past an optional "<?...>" first line and white space, and the byte order
+// mark a text editor may put before both.
 int64_t TextStart(const char* text, int64_t length) {
-    int64_t i = 0;
-    if (length >= 2 && text[0] == '<' && text[1] == '?') {
+    int64_t i = ByteOrderMark(text, length);
+    if (length - i >= 2 && text[i] == '<' && text[i + 1] == '?') {
         while (i < length && text[i] != '\n') {
             ++i;
         }
@@ -219,6 +231,7 @@ bool XMLObjectStream::Advance() {
             }
             SkipWhite();
             state = kEndOfElement;
+            PassStrayText();
             return true;
         case '=':
             ++scan;
@@ -250,7 +263,46 @@ bool XMLObjectStream::Advance() {
     }
     SkipWhite();
     state = kEndOfElement;
+    PassStrayText();
     return true;
+}
+
+void XMLObjectStream::PassStrayText() {
+    // After an element only another element, or the end of the one around
+    // it, may follow. Taking text there for the end of the object cost
+    // every element after it, silently, the objects around it too.
+    if (*scan == '<' || *scan == 0) {
+        return;
+    }
+    char* const start = scan;
+    while (*scan && *scan != '<') {
+        ++scan;
+    }
+    // On one line of the log: white space as spaces, none at the end.
+    int32_t length = static_cast<int32_t>(scan - start);
+    while (length > 0 && IsWhite(start[length - 1])) {
+        --length;
+    }
+    std::string shown(start, static_cast<size_t>(length < kStrayTextShown ? length : kStrayTextShown));
+    for (char& c : shown) {
+        c = IsWhite(c) ? ' ' : c;
+    }
+    if (length > kStrayTextShown) {
+        shown += "...";
+    }
+    const int64_t offset = start - reinterpret_cast<const char*>(buffer->Data());
+    Log() << "**ERR** " << "XMLObjectStream::NextElement passing the text \"" << shown.c_str()
+          << "\" where an element belongs, at offset " << offset << (path.IsEmpty() ? String() : " of " + path)
+          << EndLine;
+}
+
+void XMLObjectStream::PassTextBeforeElements() {
+    // Text right after the start tag: a body where the content is elements.
+    if (state != kBody) {
+        return;
+    }
+    PassStrayText();
+    Advance();
 }
 
 void XMLObjectStream::EndValues(const char* operation, int32_t taken) {
@@ -827,6 +879,7 @@ void XMLObjectStream::Read(BitField& bits) {
 
 String XMLObjectStream::NextElement() {
     emptyElementEnd = nullptr;
+    PassTextBeforeElements();
     while (state == kElement) {
         const Token name = ScanToken();
         if (!name.Is("Connection")) {
@@ -884,7 +937,16 @@ void XMLObjectStream::SkipElement() {
                 }
                 --depth;
             }
-            ScanToken();
+            if (state == kBody) {
+                // A text is passed whole: a "/", "=" or ">" inside it is no
+                // tag's, and taken for one it ended the skip in the text.
+                while (*scan && *scan != '<') {
+                    ++scan;
+                }
+                Advance();
+            } else {
+                ScanToken();
+            }
         }
         if (state == kEndOfStream) {
             return;

@@ -332,18 +332,40 @@ std::string RefusedElements(const std::string& bytes) {
     return damaged;
 }
 
-// The save with an element the game never writes (a hand edit's, another
-// version's) before the record that the marker's second occurrence opens.
-std::string NoteBefore(const std::string& bytes, const std::string& marker) {
+// The save with the text before the record that the marker's second
+// occurrence opens.
+std::string BeforeSecond(const std::string& bytes, const std::string& marker, const std::string& text) {
     std::string damaged = bytes;
-    damaged.insert(damaged.find(marker, damaged.find(marker) + 1), "<Note>x</Note>\n");
+    damaged.insert(damaged.find(marker, damaged.find(marker) + 1), text);
     return damaged;
+}
+// The save with an element the game never writes (a hand edit's, another
+// version's) before a record.
+std::string NoteBefore(const std::string& bytes, const std::string& marker) {
+    return BeforeSecond(bytes, marker, "<Note>x</Note>\n");
 }
 std::string NoteBeforeAHoleRecord(const std::string& bytes) {
     return NoteBefore(bytes, "\t\t\t\t<HoleInfo");
 }
 std::string NoteBeforeACourseRecord(const std::string& bytes) {
     return NoteBefore(bytes, "\t\t<Course");
+}
+
+// The save with stray text, a slip of a hand edit, where only records stand.
+constexpr const char* kStrayBeforeAHole = "x";
+constexpr const char* kStrayFirstInHoles = "some words";
+constexpr const char* kStrayBeforeACourse = "&amp;";
+std::string StrayTextBeforeAHoleRecord(const std::string& bytes) {
+    return BeforeSecond(bytes, "\t\t\t\t<HoleInfo", kStrayBeforeAHole);
+}
+std::string StrayTextFirstInACoursesHoles(const std::string& bytes) {
+    std::string damaged = bytes;
+    const std::string holes = "<Holes length=\"2\">";
+    damaged.insert(damaged.find(holes) + holes.size(), kStrayFirstInHoles);
+    return damaged;
+}
+std::string StrayTextBeforeACourseRecord(const std::string& bytes) {
+    return BeforeSecond(bytes, "\t\t<Course", kStrayBeforeACourse);
 }
 
 constexpr const char* kSave = "data/User/Games/Tumblequince.cog";
@@ -361,6 +383,9 @@ const Damage kDamages[] = {
     {"SaveWithRefusedElements", kSave, RefusedElements},
     {"SaveWithANoteBeforeAHoleRecord", kSave, NoteBeforeAHoleRecord},
     {"SaveWithANoteBeforeACourseRecord", kSave, NoteBeforeACourseRecord},
+    {"SaveWithStrayTextBeforeAHoleRecord", kSave, StrayTextBeforeAHoleRecord},
+    {"SaveWithStrayTextFirstInACoursesHoles", kSave, StrayTextFirstInACoursesHoles},
+    {"SaveWithStrayTextBeforeACourseRecord", kSave, StrayTextBeforeACourseRecord},
     {"SaveDeletedBesideDamagedCopies", kSave, Missing, true},
     {"SaveEmptiedBesideDamagedCopies", kSave, Emptied, true},
     {"CourseCutInHalf", kStarCourse, Half},
@@ -441,6 +466,10 @@ TEST_P(DamagedFileTest, RefusedWholeWithOneLineAndNoOtherProgressLost) {
     const bool save = std::string(damage.path) == kSave;
     const bool refusedElements = damage.damage == RefusedElements;
     const bool note = damage.damage == NoteBeforeAHoleRecord || damage.damage == NoteBeforeACourseRecord;
+    const char* const stray = damage.damage == StrayTextBeforeAHoleRecord      ? kStrayBeforeAHole
+                              : damage.damage == StrayTextFirstInACoursesHoles ? kStrayFirstInHoles
+                              : damage.damage == StrayTextBeforeACourseRecord  ? kStrayBeforeACourse
+                                                                               : nullptr;
     if (damage.besideCopies) {
         // Where an earlier version kept them, one of them good progress.
         Write("data/User/Games/Tumblequince.damaged.cog", original);
@@ -482,9 +511,11 @@ TEST_P(DamagedFileTest, RefusedWholeWithOneLineAndNoOtherProgressLost) {
         // The course list is made from the files there are: a course file
         // gone is no refusal, an emptied one is; a course without one of
         // its holes is no damage at all.
-        // A foreign element is passed with a line of its own that names the
-        // save, before the line that the save was read in part.
-        const size_t expected = damaged == "<missing>" || damage.damage == LastHoleLeftOut ? 0u : note ? 2u : 1u;
+        // A foreign element or stray text is passed with a line of its own
+        // that names the save, before the line that the save was read in
+        // part.
+        const size_t expected =
+            damaged == "<missing>" || damage.damage == LastHoleLeftOut ? 0u : note || stray ? 2u : 1u;
         EXPECT_EQ(errors.size(), expected) << ::testing::PrintToString(errors);
         if (note) {
             const std::string among = damage.damage == NoteBeforeAHoleRecord
@@ -493,6 +524,13 @@ TEST_P(DamagedFileTest, RefusedWholeWithOneLineAndNoOtherProgressLost) {
                                           : "Tumblequince::Read passing the element Note among the saved course "
                                             "records in ";
             EXPECT_EQ(log.Count("**ERR** " + among + folder + kSave), 1);
+        }
+        if (stray) {
+            const std::string line = "**ERR** XMLObjectStream::NextElement passing the text \"" + std::string(stray) +
+                                     "\" where an element belongs, at offset " +
+                                     std::to_string(damaged.find(stray, damaged.find("<Courses"))) + " of " + folder +
+                                     kSave;
+            EXPECT_EQ(log.Count(line), 1) << line;
         }
         if (damage.damage == LastHoleLeftOut) {
             EXPECT_EQ(log.Count("++LOG++ WobbleCourse::Read keeps the saved record of hole Two of course First"), 1);
@@ -504,7 +542,7 @@ TEST_P(DamagedFileTest, RefusedWholeWithOneLineAndNoOtherProgressLost) {
             // Only the star the refused list held is gone, and the file is
             // kept as it was before the save replaced it.
             EXPECT_EQ(ProgressOf(*game), (std::vector<std::string>{before[0], before[1], "Star Hop 5/2/55.500000/0"}));
-        } else if (note) {
+        } else if (note || stray) {
             // The records after it are read all the same.
             EXPECT_EQ(ProgressOf(*game), before);
         } else {

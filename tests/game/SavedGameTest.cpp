@@ -611,3 +611,191 @@ TEST_F(SavedGameTest, ADamagedSaveThatCannotBeKeptApartIsNeverWrittenOver) {
         }
     }
 }
+
+// The saved game's own file is "Tumblequince.cog": a course of that name
+// was written into it without its Name, which the next start took for a
+// damaged record and lost with its progress; and a course file of another
+// name whose course is so named was renamed after its file by every save.
+TEST_F(SavedGameTest, ACourseNamedAsTheSavedGameKeepsItsNameItsPlayAndItsStar) {
+    WriteCourse(kRootCourses, "Beach", CourseText(0, {{"Dunes", 1}, {"Cliff", 0}}));
+    WriteHole("Dunes", {"Token1"});
+    WriteHole("Cliff");
+    std::string named = CourseText(0, {{"Dunes", 1}, {"Cliff", 0}});
+    named.insert(named.find('\n') + 1, "\t<Name>Tumblequince</Name>\n");
+    LoadRootAndUser();
+    for (const bool copied : {true, false}) {
+        SCOPED_TRACE(copied ? "copied and named so, as the course menu does" : "a course file MyCourse.cog named so");
+        std::filesystem::remove_all(folder + "data/User/Games");
+        for (const std::string& file : FilesIn(folder + kUserCourses)) {
+            std::filesystem::remove(folder + kUserCourses + file);
+        }
+        if (!copied) {
+            WriteCourse(kUserCourses, "MyCourse", named);
+        }
+        const Ref<Tumblequince> run = Reloaded();
+        Ref<WobbleCourse> course;
+        if (copied) {
+            // Build, Copy Course, "Tumblequince" typed as its name, Enter.
+            ASSERT_EQ(run->courses.Count(), 1);
+            const Ref<Object> made = run->courses[0]->Clone(CopyFlag::kReal);
+            course = ObjectCast<WobbleCourse>(made.Get());
+            ASSERT_TRUE(course);
+            course->SetReadOnly(0);
+            course->fileName = String();
+            run->courses.Append(course);
+            course->name = String::Wrap("Tumblequince");
+            ASSERT_EQ(course->CommitEdits(1), 1);
+            ASSERT_TRUE(Exists(std::string(kUserCourses) + "Tumblequince.cog"));
+        } else {
+            ASSERT_EQ(run->courses.Count(), 2);
+            course = run->courses[0]->fileName.EqualsText("MyCourse") ? run->courses[0] : run->courses[1];
+            ASSERT_EQ(Text(course->name), "Tumblequince");
+        }
+        // Its first hole played, its star found, the game shut down.
+        course->holes[0]->AddResult(3, 4000, 120.0f, true);
+        course->holes[0]->tokens.Set(0);
+        run->saveNeeded = 1;
+        run->SaveState();
+        EXPECT_EQ(Text(course->name), "Tumblequince");
+
+        const LogCapture log;
+        const Ref<Tumblequince> back = Reloaded();
+        const WobbleCourse* again = nullptr;
+        for (const Ref<WobbleCourse>& listed : back->courses) {
+            again = listed->name.EqualsText("Tumblequince") ? listed.Get() : again;
+        }
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(Text(again->fileName), copied ? "Tumblequince" : "MyCourse");
+        EXPECT_EQ(Progress(*again->holes[0]), Text(again->holes[0]->map) + " 3/1/4000/120.000000/1");
+        EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+        EXPECT_EQ(GamesFolder(), (std::vector<std::string>{"Tumblequince.cog"}));
+    }
+}
+
+// A course whose file is gone for a run is kept for the progress of any of
+// its holes, not of its first alone.
+TEST_F(SavedGameTest, ACourseGoneForARunPlayedOnlyInItsSecondHoleKeepsThatPlay) {
+    WriteCourse(kRootCourses, "Pair", CourseText(0, {{"Front", 0}, {"Back", 1}}));
+    // The list is the save's own without a single course file.
+    WriteCourse(kRootCourses, "Zone", CourseText(0, {{"Far", 0}}));
+    LoadRootAndUser();
+    {
+        const Ref<Tumblequince> played = Reloaded();
+        ASSERT_EQ(Text(played->courses[0]->name), "Pair");
+        HoleInfo* back = played->courses[0]->holes[1];
+        back->AddResult(3, 4000, 120.0f, true);
+        back->tokens.Set(0);
+        played->saveNeeded = 1;
+        played->SaveState();
+    }
+    const std::vector<std::string> before = Progress(*Reloaded());
+    ASSERT_EQ(before[1], "Pair: Back 3/1/4000/120.000000/1");
+    const std::string shipped = Read(std::string(kRootCourses) + "Pair.cog");
+    std::filesystem::remove(folder + kRootCourses + "Pair.cog");
+    {
+        const LogCapture log;
+        const Ref<Tumblequince> without = Reloaded();
+        EXPECT_EQ(log.Count("++LOG++ Tumblequince::Read keeps the saved record of course Pair, which no course file has"),
+                  1);
+        without->saveNeeded = 1;
+        without->SaveState();
+    }
+    WriteCourse(kRootCourses, "Pair", shipped);
+    EXPECT_EQ(Progress(*Reloaded()), before);
+}
+
+// A course whose file is gone for a run is kept as the save holds it: an
+// element among its hole records that is no hole record is passed as among
+// a listed course's, where it cost the whole course.
+TEST_F(SavedGameTest, AForeignElementAmongAKeptCoursesHolesCostsThatElementAlone) {
+    WriteCourse(kRootCourses, "StarTrail", CourseText(0, {{"StarHop", 1}, {"StarDrop", 0}, {"StarFall", 0}}));
+    WriteCourse(kRootCourses, "Zone", CourseText(0, {{"Far", 0}}));
+    LoadRootAndUser();
+    {
+        const Ref<Tumblequince> played = Reloaded();
+        ASSERT_EQ(Text(played->courses[0]->name), "Star Trail");
+        for (int32_t h = 0; h < 3; ++h) {
+            played->courses[0]->holes[h]->AddResult(h + 2, 1000, 50.0f, true);
+        }
+        played->saveNeeded = 1;
+        played->SaveState();
+    }
+    const std::vector<std::string> before = Progress(*Reloaded());
+    const std::string shipped = Read(std::string(kRootCourses) + "StarTrail.cog");
+    std::filesystem::remove(folder + kRootCourses + "StarTrail.cog");
+    std::string save = Read(kSavePath);
+    const std::string hole = "\t\t\t\t<HoleInfo";
+    save.insert(save.find(hole, save.find(hole) + 1), "\t\t\t\t<Note>x</Note>\n");
+    Write(kSavePath, save);
+    {
+        const LogCapture log;
+        const Ref<Tumblequince> without = Reloaded();
+        EXPECT_EQ(log.Count("**ERR** WobbleCourse::Read passing the element Note among the saved hole records of "
+                            "course Star Trail in " + folder + kSavePath),
+                  1);
+        // And the line that the save was read in part.
+        EXPECT_EQ(log.Errors().size(), 2u) << ::testing::PrintToString(log.Errors());
+        without->saveNeeded = 1;
+        without->SaveState();
+    }
+    EXPECT_EQ(Read(kSavePath).find("<Note>"), std::string::npos);
+    WriteCourse(kRootCourses, "StarTrail", shipped);
+    const LogCapture log;
+    EXPECT_EQ(Progress(*Reloaded()), before);
+    EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+}
+
+// With no course files the saved records are the course list: an element
+// among them that gave no course left an empty entry, which the next save
+// wrote as "<Null/>" and the start after it called damage.
+TEST_F(SavedGameTest, WithoutCourseFilesAForeignElementLeavesNoEmptyCourse) {
+    LoadRootAndUser();
+    std::string save = Save(SavedCourses({"\t\t\t<Name>Beach</Name>\n" + SavedHole("Dunes", 3),
+                                          "\t\t\t<Name>Hill</Name>\n" + SavedHole("Top", 1)}));
+    save.insert(save.find("\t\t<Course id=\"2\""), "\t\t<Note>x</Note>\n");
+    Write(kSavePath, save);
+    {
+        const Ref<Tumblequince> first = Reloaded();
+        ASSERT_EQ(first->courses.Count(), 2);
+        EXPECT_TRUE(first->courses[0] && first->courses[1]);
+        first->saveNeeded = 1;
+        first->SaveState();
+    }
+    EXPECT_EQ(Read(kSavePath).find("<Null"), std::string::npos) << Read(kSavePath);
+    // The save that held the element is kept.
+    const std::set<std::string> copies = {"Tumblequince.damaged.cog"};
+    ASSERT_EQ(FilesIn(folder + "data/User/Games/Damaged"), copies);
+    // What the game wrote reads back with no refusal and no copy, also once
+    // a course file is there again and the records are merged.
+    for (const bool courseFile : {false, true}) {
+        SCOPED_TRACE(courseFile ? "merged into a course file's course" : "again without course files");
+        if (courseFile) {
+            WriteCourse(kRootCourses, "Beach", CourseText(0, {{"Dunes", 0}}));
+        }
+        const LogCapture log;
+        const Ref<Tumblequince> again = Reloaded();
+        EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+        EXPECT_EQ(again->courses[0]->holes[0]->playCount, 3);
+        EXPECT_EQ(FilesIn(folder + "data/User/Games/Damaged"), copies);
+    }
+}
+
+// A text editor may save the file with a UTF-8 byte order mark before it:
+// the save was refused whole for it, as if it held no element.
+TEST_F(SavedGameTest, ASaveBeginningWithAByteOrderMarkIsReadWhole) {
+    WriteCourse(kRootCourses, "Beach", CourseText(0, {{"Dunes", 1}}));
+    LoadRootAndUser();
+    game->ScanArchive();
+    game->courses[0]->holes[0]->AddResult(3, 4000, 120.0f, true);
+    game->courses[0]->holes[0]->tokens.Set(0);
+    game->volume = 0.5f;
+    game->saveNeeded = 1;
+    game->SaveState();
+    Write(kSavePath, "\xEF\xBB\xBF" + Read(kSavePath));
+    const LogCapture log;
+    const Ref<Tumblequince> back = Reloaded();
+    EXPECT_EQ(Progress(*back), Progress(*game));
+    EXPECT_FLOAT_EQ(back->volume, 0.5f);
+    EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+    EXPECT_EQ(GamesFolder(), (std::vector<std::string>{"Tumblequince.cog"}));
+}

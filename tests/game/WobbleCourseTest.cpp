@@ -308,6 +308,20 @@ TEST(WobbleCourseTest, AForeignElementAmongTheSavedHolesIsPassedWithOneLine) {
     }
 }
 
+// Of two holes that one Map names, the later takes the saved record.
+TEST(WobbleCourseTest, ASavedHoleOfAMapListedTwiceGoesToTheLaterHole) {
+    std::string twice = kCourseFile;
+    twice.replace(twice.find("<Map>Cliff</Map>"), 16, "<Map>Dunes</Map>");
+    const Ref<WobbleCourse> course = ReadText<WobbleCourse>(twice);
+    ASSERT_TRUE(course);
+    MergeText(course.Get(), kWrittenOrder);
+    ASSERT_EQ(course->holes.Count(), 3);
+    EXPECT_EQ(course->holes[0]->playCount, -1);
+    EXPECT_EQ(course->holes[1]->playCount, 2);
+    EXPECT_EQ(course->holes[1]->totalTime, 5000);
+    EXPECT_TRUE(course->unmatchedHoles.IsEmpty());
+}
+
 TEST(WobbleCourseTest, ProgressWrittenUnderTheCopyFlagMergesBack) {
     const Ref<WobbleCourse> played = ReadText<WobbleCourse>(kCourseFile);
     played->holes[2]->AddResult(4, 700, 2.0f, true);

@@ -78,6 +78,10 @@ TEST(FileRefusals, AFileReadWithRefusalsIsNamedOnceAfterThemWithHowMany) {
          " only in part (2 error lines while reading it)"},
         {"binary, one refusal", "One.jug", JugWithAnUnknownKid(), {"**ERR** Unable to create an Object of type Q"},
          " only in part (1 error line while reading it)"},
+        // Its own line names the file already, where the text stands in it.
+        {"stray text", "Stray.cog", "<Item id=\"0\">\n\tx\n\t<Count>3</Count>\n</Item>\n",
+         {"**ERR** XMLObjectStream::NextElement passing the text \"x\" where an element belongs, at offset 15 of "},
+         " only in part (1 error line while reading it)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -87,6 +91,11 @@ TEST(FileRefusals, AFileReadWithRefusalsIsNamedOnceAfterThemWithHowMany) {
         // What the refusals left is read.
         EXPECT_EQ(static_cast<Item*>(read.object.Get())->count, 3);
         Lines expected = c.refusals;
+        for (std::string& line : expected) {
+            if (line.back() == ' ') {
+                line += path;
+            }
+        }
         if (*c.closing) {
             expected.push_back("**ERR** ObjectStream::ReadObject read " + path + c.closing);
         }

@@ -208,6 +208,11 @@ TEST(XMLRoundTrip, AFileThatIsNotWholeIsRefusedWholeWithALineSayingWhy) {
         {"whole", text, ""},
         {"as written before, with a closing 0 byte", text + std::string(1, '\0'), ""},
         {"after a header line", "<?xml version=\"1.0\"?>\n" + text, ""},
+        // As a text editor may save it.
+        {"after a byte order mark", "\xEF\xBB\xBF" + text, ""},
+        {"after a byte order mark and a header line", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n" + text, ""},
+        {"a comment after a byte order mark", "\xEF\xBB\xBF<!-- made by hand -->\n" + text,
+         "it stops before its root element closes"},
         {"cut in half, in a tag", text.substr(0, text.find('<', text.size() / 2) + 2), "it stops inside a tag"},
         {"cut after a tag", text.substr(0, text.find("</Name>") + 7), "it stops before its root element closes"},
         {"a 0 byte inside", zeroInside, "it holds a 0 byte at offset 40"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -437,5 +438,80 @@ TEST(XMLScanner, SkippingAnElementWhoseCountEndedItKeepsTheNext) {
         stream->SkipElement();
         EXPECT_EQ(Text(stream->NextElement()), "Next");
         EXPECT_EQ(stream->ReadInteger(), 8);
+    }
+}
+
+// Text where only elements stand (a slip of a hand edit) is no end of the
+// object: taken for one, it cost every element after it, the objects around
+// it too, without a word.
+TEST(XMLScanner, StrayTextAmongElementsIsPassedWithOneLine) {
+    // Each place takes the stray text in turn: before the first element of
+    // an object, a list and an object property, between elements, after an
+    // empty element and after the last element of an object.
+    const char* const places[] = {"first in the root",      "first in a list",        "between two list items",
+                                  "after an item's last",   "after an empty element", "first in an object property",
+                                  "first in a held object", "after the root's last"};
+    const auto document = [&places](const std::string& at, const std::string& text) {
+        const auto put = [&](const char* place) { return at == place ? text : std::string(); };
+        return "<Item id=\"0\">\n" + put(places[0]) + "\t<Count>5</Count>\n\t<Kids length=\"2\">" + put(places[1]) +
+               "\n\t\t<Item id=\"1\">\n\t\t\t<Count>1</Count>" + put(places[3]) + "\n\t\t</Item>\n" + put(places[2]) +
+               "\t\t<Item id=\"2\">\n\t\t\t<Reals length=\"0\"/>" + put(places[4]) +
+               "\n\t\t\t<Count>2</Count>\n\t\t</Item>\n\t</Kids>\n\t<Next>" + put(places[5]) +
+               "\n\t\t<Item id=\"3\">" + put(places[6]) + "\n\t\t\t<Count>3</Count>\n\t\t</Item>\n\t</Next>\n"
+               "\t<Name>after</Name>\n" + put(places[7]) + "</Item>\n";
+    };
+    for (const std::string text : {"x", "some words", "&amp;", "words\n\t\tover two lines"}) {
+        for (const char* place : places) {
+            SCOPED_TRACE(std::string(place) + ": " + text);
+            std::string written = document(place, "\x01");
+            const size_t offset = written.find('\x01');
+            written.replace(offset, 1, text);
+            const LogCapture log;
+            Ref<Item> item = ObjectCast<Item>(ReadingStream(written)->ReadObject(Property::Empty()).Get());
+            ASSERT_TRUE(item);
+            std::string shown = text;
+            std::replace(shown.begin(), shown.end(), '\n', ' ');
+            std::replace(shown.begin(), shown.end(), '\t', ' ');
+            EXPECT_EQ(log.Lines(), std::vector<std::string>{"**ERR** XMLObjectStream::NextElement passing the text \"" +
+                                                            shown + "\" where an element belongs, at offset " +
+                                                            std::to_string(offset)});
+            EXPECT_EQ(item->count, 5);
+            EXPECT_EQ(Text(item->name), "after");
+            ASSERT_EQ(item->kids.Count(), 2);
+            for (int32_t i = 0; i < 2; ++i) {
+                const Item* kid = ObjectCast<Item>(item->kids[i].Get());
+                ASSERT_TRUE(kid);
+                EXPECT_EQ(kid->count, i + 1);
+            }
+            const Item* next = ObjectCast<Item>(item->next.Get());
+            ASSERT_TRUE(next);
+            EXPECT_EQ(next->count, 3);
+        }
+    }
+    // Where the content is elements, a text alone is passed with its
+    // element, and the object reads on.
+    const LogCapture log;
+    Ref<Item> item = ReadItem("\t<Next>x</Next>\n\t<Kids length=\"1\">y</Kids>\n\t<Count>4</Count>\n");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(log.Count("**ERR** XMLObjectStream::NextElement passing the text "), 2);
+    EXPECT_EQ(item->next, nullptr);
+    EXPECT_EQ(item->count, 4);
+    // A long text is named by its first characters.
+    const LogCapture longer;
+    ReadItem("\t" + std::string(40, 'z') + "\n\t<Count>4</Count>\n");
+    EXPECT_EQ(longer.Count("passing the text \"" + std::string(32, 'z') + "...\" where"), 1);
+}
+
+// An element no property has is passed whole, whatever its text holds: a
+// "/" in it was taken for the end of an empty element, and the rest of the
+// object went with it.
+TEST(XMLScanner, ASkippedElementsTextIsPassedWhole) {
+    for (const char* text : {"see a/b", "1/2 > 0.4"}) {
+        SCOPED_TRACE(text);
+        const LogCapture log;
+        Ref<Item> item = ReadItem("\t<Unknown>" + std::string(text) + "</Unknown>\n\t<Count>4</Count>\n");
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->count, 4);
+        EXPECT_TRUE(log.Errors().empty());
     }
 }
