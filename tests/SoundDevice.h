@@ -6,12 +6,18 @@
 #include <cstdint>
 #include <cstdlib>
 
-// An OpenAL device and context of the test's own, on OpenAL Soft's null back
-// end (chosen here when the environment names none), current while it lives.
+// OpenAL Soft reads its choice of back ends once, at the first call into it,
+// which a test program may make in any test (a System's sound device, a
+// sound played): so a program that opens devices in its tests chooses the
+// null back end for itself before any test runs, unless the caller chose
+// one, and runs without a sound card as with one.
+inline const bool kNullSoundDriverChosen = (setenv("ALSOFT_DRIVERS", "null", 0), true);
+
+// An OpenAL device and context of the test's own, on the back end chosen
+// above, current while it lives.
 class SoundTestDevice {
 public:
     SoundTestDevice() {
-        UseNullDriver();
         ALCdevice* opened = alcOpenDevice(nullptr);
         device = opened;
         if (opened) {
@@ -31,9 +37,6 @@ public:
     SoundTestDevice(const SoundTestDevice&) = delete;
     SoundTestDevice& operator=(const SoundTestDevice&) = delete;
     bool IsOpen() const { return context != nullptr; }
-
-    // Chooses the null back end unless the environment chose one.
-    static void UseNullDriver() { setenv("ALSOFT_DRIVERS", "null", 0); }
 
 private:
     ALCdevice* device = nullptr;

@@ -10,7 +10,9 @@ using ClassGetter = Class* (*)();
 // The groups of class lists, in the order they register: a subsystem's
 // classes after those of every subsystem below it, so that a back end that
 // registers a class under a generic class's name comes later and takes over
-// creation by that name.
+// creation by that name. Every list has a group of its own, the two back
+// ends each theirs: two lists in one group would register in the order of
+// static initialisers.
 enum class ClassGroup : int32_t {
     kObject,
     kScene,
@@ -28,7 +30,8 @@ enum class ClassGroup : int32_t {
     kGame,
     kGameObjects,
     kGameInterface,
-    kBackend,
+    kGLES,
+    kPlatform,
     kEditor,
     kGameEditor,
     kTests,

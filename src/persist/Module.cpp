@@ -6,6 +6,7 @@
 #include "persist/ResourceManager.h"
 #include "persist/ResourceServices.h"
 #include "persist/ModuleScripts.h"
+#include "persist/Resource.h"
 #include "persist/ShaderFileTaker.h"
 
 namespace {
@@ -115,14 +116,16 @@ void Module::Load(Module* module, int32_t position) {
         BindMaterialName("Lambert");
         BindMaterialName("Phong");
     }
-    // A module whose folders are known but that holds no scripts at all (a
-    // new user's module) carries no init script: there is nothing to run
-    // and nothing missing. One with scripts but without its init script is
-    // told so by the runner.
-    if (!module->BasePath().IsEmpty() && !module->HasFolder(&ResourceKind::Scripts)) {
+    // A module may carry an init script in its own "Scripts" folder; one
+    // without (the user's module) has nothing to run and nothing missing.
+    // A script asked for by name elsewhere is still told missing by the
+    // runner.
+    const String script = module->InitScriptName();
+    Resource initScript(&ResourceKind::Scripts, Resource::kRead, script, module);
+    initScript.Resolve();
+    if (!initScript.IsFound()) {
         return;
     }
-    const String script = module->InitScriptName();
     Log() << "++LOG++ " << "Running " << module->GetName() << " init script " << script << EndLine;
     if (ModuleScriptRunner* runner = ModuleScriptRunner::Installed()) {
         runner->RunFile(script, module, nullptr, 0);

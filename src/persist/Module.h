@@ -29,7 +29,8 @@ public:
 
     // Puts the module into the search list at the position (limited to the
     // list's length), lets the resource services find its folders, binds the
-    // material names its shaders rely on and runs its "init" script.
+    // material names its shaders rely on and runs its "init" script, when
+    // its own "Scripts" folder holds one.
     static void Load(Module* module, int32_t position);
     // Drops the module's folders and takes it out of the list; the last
     // module moves into its place.

@@ -27,6 +27,6 @@ const ClassGetter kClasses[] = {
     &GLESSilouetteShader::StaticClass,
 };
 
-const ClassList kList(ClassGroup::kBackend, kClasses);
+const ClassList kList(ClassGroup::kGLES, kClasses);
 
 }  // namespace

@@ -12,6 +12,6 @@ const ClassGetter kClasses[] = {
     &Blackberry::StaticClass,
 };
 
-const ClassList kList(ClassGroup::kBackend, kClasses);
+const ClassList kList(ClassGroup::kPlatform, kClasses);
 
 }  // namespace

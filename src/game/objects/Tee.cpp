@@ -106,17 +106,22 @@ void Tee::IK::SnapToAim() {
     }
 }
 
-void Tee::IK::Resync() {
+void Tee::IK::Repose() {
     if (!pivot) {
         return;
     }
     TransformChanged(pivot, 1);
     pivot->PoseChildren();
+}
+
+void Tee::IK::Resync() {
+    if (!pivot) {
+        return;
+    }
+    Repose();
     armAngle = PivotAngle();
     if (ownerTee->state == kEmpty) {
-        // The empty pose turns the pivot half a turn past the arm's angle:
-        // read back as it stands, every move of an empty tee would swing
-        // the arm over.
+        // The empty pose turns the pivot half a turn past the arm's angle.
         armAngle = static_cast<Angle>(armAngle - kHalfTurn);
     }
 }
@@ -180,7 +185,12 @@ void Tee::TransformChanged(Component* source, int32_t kind) {
     MarkInverseStale();
     MarkLocalStale();
     Node::TransformChanged(source, kind);
-    ik.Resync();
+    // The arm keeps its angle on the tee, so it turns with the tee. Read
+    // back from the pivot it would creep: the pivot is turned by whole
+    // entries of the cosine table, so the angle can come back an entry short
+    // of the one it was posed with, and a step of a course editor's drag
+    // tells the tee several times, an undo once more.
+    ik.Repose();
     if (gravityOrient) {
         const Quaternion q = WorldRotation();
         gravityOrient->SetRotation({-q.x, -q.y, -q.z, q.w}, 1);

@@ -56,6 +56,8 @@ public:
         void Bind(Skeleton* skeleton);
         // The arm at once where the aim points it.
         void SnapToAim();
+        // The arm posed anew from its angle, which it keeps.
+        void Repose();
         // The arm posed anew and its angle read back from the pivot.
         void Resync();
         // Rows 0 and 1 of the pivot's local matrix become a turn about z;

@@ -12,6 +12,7 @@
 #include "LogCapture.h"
 #include "ModuleTree.h"
 #include "ScopedVariable.h"
+#include "SoundDevice.h"
 #include "SoundFiles.h"
 #include "audio/OpenALSound.h"
 #include "backend/platform/BBSound.h"
@@ -21,11 +22,10 @@ namespace {
 const char kNoDevice[] = "++LOG++ BBSound: no audio device, sound is off";
 
 // Sound plays through OpenAL Soft's null back end unless the environment
-// chose another.
+// chose another (the test program's choice, SoundDevice.h).
 class BBSoundTest : public ModuleTree {
 protected:
     void SetUp() override {
-        setenv("ALSOFT_DRIVERS", "null", 0);
         ModuleTree::SetUp();
         Write("app/native/Resources/Sounds/Beep.wav", SoundFiles::Wav(1, 8000, 32000));
         LoadRootAndUser();

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -22,6 +24,7 @@
 #include "physics/PhysicsWorld.h"
 #include "runtime/Start.h"
 #include "scene/Signal.h"
+#include "skeleton/Skeleton.h"
 #include "ui/Icon3d.h"
 #include "ui/Mouse.h"
 
@@ -911,4 +914,141 @@ TEST_F(HoleEditingTest, AMapThatLeavesTheHolesFolderIsNotWritten) {
         EXPECT_FALSE(Exists(path)) << path;
     }
     EXPECT_FALSE(std::filesystem::exists(folder + "../Escape.cog"));
+}
+
+namespace {
+
+// The launcher as the game ships it, without its looks or its idle sway: the
+// upright bone at the root, the arm's pivot on it one above the origin, the
+// band's anchor at the pivot, and an animator to pose them at rest.
+const char kTeeText[] =
+    "<Node id=\"0\">\n<Name>Tee</Name>\n<Components length=\"1\">\n<Skeleton id=\"1\">\n"
+    "<Components length=\"1\">\n<SkeletonAnimator id=\"5\"></SkeletonAnimator>\n</Components>\n"
+    "<Bones length=\"3\">\n"
+    "<Bone id=\"2\">\n<Name>GravityOrient</Name>\n<Position>0,0,0</Position>\n"
+    "<Bone id=\"3\">\n<Name>Pivot</Name>\n<Position>0,1,0</Position>\n"
+    "<Bone id=\"4\">\n<Name>Anchor</Name>\n<Position>0,0,0</Position>\n</Bone>\n"
+    "</Bone>\n</Bone>\n</Bones>\n</Skeleton>\n</Components>\n</Node>\n";
+
+// The turn about z of a matrix's rotation.
+Angle TurnOf(const Matrix& m) {
+    return RadiansToAngle(std::atan2(m.m[1], m.m[0]));
+}
+
+int32_t AngleApart(Angle a, Angle b) {
+    return std::abs(static_cast<int32_t>(static_cast<Angle>(a - b)));
+}
+
+}  // namespace
+
+TEST_F(HoleEditingTest, AnEmptyTeeMovedAndTurnedWithTheToolsKeepsItsArmAndUndoingPutsBothBack) {
+    WriteObjects("Tee.cog", kTeeText);
+    // The launcher's resource, tried when the characters were first found.
+    ResourceManager::Clear();
+    game->FindCharacters();
+    const Ref<OneFinger> screen = new OneFinger();
+    CurrentPointerDevice() = screen.Get();
+    ed->EditHole(lagoon, WidgetAction(), false);
+    Tee* tee = game->GetTee();
+    ASSERT_NE(tee, nullptr);
+    ASSERT_NE(tee->Arm().pivot, nullptr);
+    ASSERT_EQ(tee->State(), Tee::kEmpty);
+    Bone* pivot = tee->Arm().pivot;
+    // Drawn, the emptied launcher shows its arm in the empty pose.
+    ObjectCast<Skeleton>(tee->FindComponent(Skeleton::StaticClass()))->PoseRoots();
+    // The arm's angle on the launcher, and the launcher's and the arm's turn
+    // in the world.
+    const auto armOnTee = [&] { return tee->Arm().PivotAngle(); };
+    const auto teeTurn = [&] { return TurnOf(tee->WorldMatrix()); };
+    const auto armTurn = [&] {
+        pivot->RecomputeBoneWorld();
+        return TurnOf(pivot->world.matrix);
+    };
+    const Angle arm = armOnTee();
+    const Angle teeAtStart = teeTurn();
+    const Angle armAtStart = armTurn();
+    const Matrix placed = tee->WorldMatrix();
+    int32_t worst = 0;
+    const auto note = [&] { worst = std::max(worst, AngleApart(armOnTee(), arm)); };
+    // Where the launcher is seen, and a finger there as the course maker's.
+    const auto onScreen = [&](int32_t pixel[2]) { view.WorldToScreen(pixel, tee->WorldPosition()); };
+    const auto press = [&](int32_t px, int32_t py) {
+        EngineClock()->realTime += 1000;
+        screen->At(px, py);
+        ed->TouchDown(&screen->finger, 0, screen.Get());
+    };
+    const auto moveTo = [&](int32_t px, int32_t py) {
+        const int32_t point[2] = {px, py};
+        ed->TouchMove(&screen->finger, point, 0, screen.Get());
+        screen->At(px, py);
+        platform->Frame(16);
+        note();
+    };
+    const auto lift = [&] {
+        ed->TouchUp(&screen->finger, 0, screen.Get());
+        screen->down = false;
+        platform->Frame(16);
+        note();
+    };
+
+    // A tap picks it.
+    int32_t at[2];
+    onScreen(at);
+    view.target = tee;
+    press(at[0], at[1]);
+    EngineClock()->realTime += 50;
+    lift();
+    view.target = nullptr;
+    ASSERT_EQ(ed->CurrentNode(), tee);
+    ASSERT_EQ(ed->Selection().Count(), 1);
+
+    // Ten drags of thirty steps with the Move tool, each way in turn.
+    for (int32_t drag = 0; drag < 10; ++drag) {
+        onScreen(at);
+        press(at[0], at[1]);
+        const bool right = drag % 2 == 0;
+        for (int32_t step = 1; step <= 30; ++step) {
+            moveTo(at[0] + (right ? 3 : -1) * step, at[1] + (drag % 4 < 2 ? 1 : -1) * step);
+        }
+        lift();
+    }
+    EXPECT_LE(worst, 16) << "moved";
+    EXPECT_GT(std::fabs(tee->WorldPosition().x - placed.Row(3).x), 1.0f);
+
+    // A quarter turn with the Rotate tool, a finger swept round the launcher,
+    // and back: the arm turns with it.
+    Run(WobbleEd::kRotateCommand);
+    ASSERT_EQ(ed->CurrentTool(), ed->Tools()[1].Get());
+    for (const int32_t sweep : {1, -1}) {
+        onScreen(at);
+        const float start = sweep > 0 ? 0.0f : 1.5707964f;
+        press(at[0] + static_cast<int32_t>(std::lround(100.0f * std::cos(start))),
+              at[1] + static_cast<int32_t>(std::lround(100.0f * std::sin(start))));
+        for (int32_t step = 1; step <= 30; ++step) {
+            const float a = start + static_cast<float>(sweep * step) * 1.5707964f / 30.0f;
+            moveTo(at[0] + static_cast<int32_t>(std::lround(100.0f * std::cos(a))),
+                   at[1] + static_cast<int32_t>(std::lround(100.0f * std::sin(a))));
+        }
+        if (sweep > 0) {
+            EXPECT_LE(AngleApart(teeTurn(), static_cast<Angle>(teeAtStart + 16384)), 16);
+            EXPECT_LE(AngleApart(armTurn(), static_cast<Angle>(armAtStart + 16384)), 16);
+        }
+        lift();
+    }
+    EXPECT_LE(AngleApart(teeTurn(), teeAtStart), 16);
+    EXPECT_LE(worst, 16) << "turned";
+
+    // Every step undone: the launcher and its arm where they were.
+    EXPECT_EQ(Steps(ed->Undos()), 12);
+    while (ed->Undos().UndoHead()) {
+        Run(WobbleEd::kUndoCommand);
+        platform->Frame(16);
+        note();
+    }
+    EXPECT_NEAR(tee->WorldPosition().x, placed.Row(3).x, 1e-4f);
+    EXPECT_NEAR(tee->WorldPosition().y, placed.Row(3).y, 1e-4f);
+    EXPECT_LE(AngleApart(teeTurn(), teeAtStart), 16);
+    EXPECT_LE(worst, 16) << "undone";
+    EXPECT_LE(AngleApart(armTurn(), armAtStart), 16);
+    CurrentPointerDevice() = pointer.Get();
 }

@@ -486,22 +486,27 @@ TEST_F(TeeTest, ATurnedTeeStaysOnThePlaneWithGravityOrientUpright) {
 }
 
 TEST_F(TeeTest, AnEmptyTeeMovedKeepsItsArmWhereItWas) {
-    // The course editor moves an empty tee a step at a time: its arm must
-    // not swing over at every step.
+    // The course editor moves and turns an empty tee a step at a time, and
+    // tells it of each step several times: its arm keeps its angle on the
+    // tee, whether it was left at rest (as a hole opened in the editor
+    // leaves it) or aimed before it emptied.
     MakeTee();
-    LoadAndAim({0.3f, -1.0f});
-    for (int32_t i = 0; i < 4; ++i) {
+    for (const Vector2& pull : {Vector2{0.0f, 0.0f}, Vector2{0.3f, -1.0f}}) {
+        LoadAndAim(pull);
+        for (int32_t i = 0; i < 4; ++i) {
+            PoseArm();
+        }
+        tee->Unload();
         PoseArm();
-    }
-    tee->Unload();
-    PoseArm();
-    const Angle armAngle = tee->Arm().armAngle;
-    const Angle pivotAngle = tee->Arm().PivotAngle();
-    for (int32_t step = 1; step <= 3; ++step) {
-        tee->PlaceLocal(nullptr, {0.5f * static_cast<float>(step), 0.0f, 0.0f});
-        PoseArm();
-        EXPECT_NEAR(static_cast<Angle>(tee->Arm().armAngle - armAngle), 0, 16) << step;
-        EXPECT_NEAR(static_cast<Angle>(tee->Arm().PivotAngle() - pivotAngle), 0, 16) << step;
+        const Angle armAngle = tee->Arm().armAngle;
+        const Angle pivotAngle = tee->Arm().PivotAngle();
+        for (int32_t step = 1; step <= 300; ++step) {
+            const Quaternion turn = TurnAboutZ(0.01f * static_cast<float>(step));
+            tee->PlaceLocal(&turn, {0.05f * static_cast<float>(step), 0.0f, 0.0f});
+            PoseArm();
+            ASSERT_EQ(tee->Arm().armAngle, armAngle) << pull.y << ", step " << step;
+            ASSERT_EQ(tee->Arm().PivotAngle(), pivotAngle) << pull.y << ", step " << step;
+        }
     }
 }
 

@@ -81,11 +81,9 @@ bool Tracing() {
     return std::getenv("TQ_PLAY_TRACE") != nullptr;
 }
 
-// The error lines the game logs by design on the way: the "User" module has
-// no start-up script of its own, and each particle preset notes that its
-// bounds are unlimited.
+// The error line the game logs by design on the way: each particle preset
+// notes that its bounds are unlimited.
 const char* const kDesignedErrors[] = {
-    "**ERR** Unable to resolve script User.init",
     "**ERR** Work out when/how to calculate ParticleSystem volume",
 };
 

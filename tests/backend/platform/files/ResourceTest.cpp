@@ -144,39 +144,39 @@ TEST_F(ModuleTest, LoadingHandsTheInitScriptToTheScriptRunner) {
     RecordingScriptRunner runner;
     LogCapture log;
     LoadRootAndUser();
-    ASSERT_EQ(runner.runs.size(), 2u);
+    ASSERT_EQ(runner.runs.size(), 1u);
     EXPECT_EQ(runner.runs[0].name, "init");
     EXPECT_EQ(runner.runs[0].module, root.Get());
     EXPECT_EQ(runner.runs[0].found, folder + "app/native/Resources/Scripts/init.cs");
-    // "User" runs "User.init" from its own folder alone: the root's "init"
-    // is not its script.
-    EXPECT_EQ(runner.runs[1].name, "User.init");
-    EXPECT_EQ(runner.runs[1].module, user.Get());
-    EXPECT_EQ(runner.runs[1].found, "");
     EXPECT_EQ(log.Count("++LOG++ Running Module init script init"), 1);
-    EXPECT_EQ(log.Count("++LOG++ Running Module init script User.init"), 1);
-    EXPECT_EQ(log.Count("**ERR** Unable to resolve script User.init"), 1);
-}
+    // "User" runs "User.init" from its own folder alone: the root's "init"
+    // is not its script, and it has none of its own.
+    EXPECT_EQ(log.Count("User.init"), 0);
 
-TEST_F(ModuleTest, AModuleWithoutScriptsHasNoInitScriptToLookFor) {
-    Write("app/native/Resources/Scripts/init.cs", "print 1");
-    Write("data/User/Games/Saved.cog", "<Node id=\"0\"/>\n");
-    RecordingScriptRunner runner;
-    LogCapture log;
-    LoadRootAndUser();
-    ASSERT_EQ(runner.runs.size(), 1u);
-    EXPECT_EQ(runner.runs[0].module, root.Get());
-    EXPECT_EQ(log.Count("++LOG++ Running Module init script User.init"), 0);
-    EXPECT_EQ(log.Count("**ERR** Unable to resolve script User.init"), 0);
-    // Once it holds scripts, its own init script is looked for again, and
-    // its absence told.
-    Write("data/User/Scripts/Other.cs", "print 3");
+    Write("data/User/Scripts/User.init.cs", "print 3");
     Module::Unload(user);
     Module::Load(user, 0);
     ASSERT_EQ(runner.runs.size(), 2u);
     EXPECT_EQ(runner.runs[1].name, "User.init");
-    EXPECT_EQ(runner.runs[1].found, "");
-    EXPECT_EQ(log.Count("**ERR** Unable to resolve script User.init"), 1);
+    EXPECT_EQ(runner.runs[1].module, user.Get());
+    EXPECT_EQ(runner.runs[1].found, folder + "data/User/Scripts/User.init.cs");
+    EXPECT_EQ(log.Count("++LOG++ Running Module init script User.init"), 1);
+    EXPECT_EQ(log.Count("**ERR** "), 0);
+}
+
+TEST_F(ModuleTest, AModuleWithoutItsInitScriptLoadsRunningNoneAndTellingNothingMissing) {
+    // An init script is the module's to carry or not: a new user's module,
+    // without scripts at all or with scripts of its own but no init.
+    Write("data/User/Games/Saved.cog", "<Node id=\"0\"/>\n");
+    RecordingScriptRunner runner;
+    LogCapture log;
+    LoadRootAndUser();
+    Write("data/User/Scripts/Other.cs", "print 3");
+    Module::Unload(user);
+    Module::Load(user, 0);
+    EXPECT_TRUE(runner.runs.empty());
+    EXPECT_EQ(log.Count("init script"), 0);
+    EXPECT_EQ(log.Count("**ERR** "), 0);
 }
 
 TEST_F(ModuleTest, AShaderFolderBindsTheMaterialNamesOnce) {
