@@ -1006,6 +1006,23 @@ TEST_F(CourseContent, TheCharacterAndItsCupStayJoinedToTheLauncherAtEveryPullThr
             return;
         }
     }
+    // With the game standing still: a retry that opens a pop-up (the fifth
+    // attempt's help) loads the launcher anew, and the course editor empties
+    // it and turns it.
+    game->SetPaused(true);
+    game->Retry();
+    platform->Frame(16);
+    {
+        SCOPED_TRACE("loaded again with the game paused");
+        expectJoined(true);
+    }
+    Tee* tee = game->tee.Get();
+    tee->Unload();
+    const Quaternion quarterTurn = {0.0f, 0.0f, 0.70711f, 0.70711f};
+    tee->PlaceLocal(&quarterTurn, tee->LocalMatrix().Row(3));
+    platform->Frame(16);
+    SCOPED_TRACE("emptied and turned with the game paused");
+    expectJoined(false);
 }
 
 TEST_F(CourseContent, TheRopeSwingsTheCharacterItCatchesWithinItsLengthOfItsAnchor) {
