@@ -1,4 +1,5 @@
 #include "ContentTesting.h"
+#include "DrawnParts.h"
 #include "FlatBox.h"
 
 #include <algorithm>
@@ -928,6 +929,100 @@ TEST_F(CourseContent, TheTeesBandLiesAcrossItsArmAtRestAndThroughTheFlightAfterT
         }
         platform->Frame(16);
     }
+}
+
+TEST_F(CourseContent, TheCharacterAndItsCupStayJoinedToTheLauncherAtEveryPullThroughTheLaunchAndTheFlight) {
+    // What the player sees of the launcher is one piece whatever the pull:
+    // the band draws the character back 1.35 x the pull, up to 2.7 at full
+    // pull, and the cup under it, the band and the arm, post and base all
+    // touch, with the character touching them while it sits in the cup, is
+    // driven out and let go. Through the flight the empty launcher stays in
+    // one piece. Every direction is pulled at a tenth, four tenths, seven
+    // tenths and all of the most pull, and launched from the last.
+    const float kPowers[] = {0.1f, 0.4f, 0.7f, 1.0f};
+    constexpr int kDirections = 8;
+    // The float rounding of parts that meet edge to edge.
+    constexpr float kTouching = 1e-4f;
+    ReadyToPlay();
+    HoleInfo* record = Course(0).holes[0];
+    const auto drawn = [](Node* node) {
+        OutlineRenderer renderer;
+        node->Draw(renderer, node->WorldMatrix());
+        EXPECT_EQ(renderer.others, 0) << "parts drawn that are no box, sphere or mesh";
+        return renderer.outlines;
+    };
+    // The launcher's parts, and the character's while it is in the launcher.
+    const auto expectJoined = [&](bool holdsCharacter) {
+        Tee* tee = game->tee.Get();
+        WobbleTot* character = game->Character();
+        const std::vector<DrawnOutline> own = drawn(character);
+        std::vector<DrawnOutline> launcher;
+        for (const DrawnOutline& part : drawn(tee)) {
+            const bool characters = std::any_of(own.begin(), own.end(),
+                                                [&](const DrawnOutline& o) { return o.shape == part.shape; });
+            if (!characters) {
+                launcher.push_back(part);
+            }
+        }
+        ASSERT_FALSE(launcher.empty());
+        EXPECT_LE(WidestGap(launcher), kTouching) << "the launcher's parts lie apart";
+        if (holdsCharacter) {
+            EXPECT_LE(Apart(own, launcher), kTouching) << "the character lies apart from the launcher";
+        }
+    };
+    for (int direction = 0; direction < kDirections; ++direction) {
+        SCOPED_TRACE(testing::Message() << "pulled towards " << direction * 45 << " degrees");
+        game->PlayHole(record, true);
+        ASSERT_TRUE(game->tee && game->Character());
+        ASSERT_EQ(game->tee->State(), Tee::kLoaded);
+        for (int frame = 0; frame < 30; ++frame) {
+            platform->Frame(16);
+        }
+        {
+            SCOPED_TRACE("at rest");
+            expectJoined(true);
+        }
+        const float angle = static_cast<float>(direction) * 0.785398f;
+        for (const float power : kPowers) {
+            SCOPED_TRACE(testing::Message() << "at " << power * 100.0f << "% of the most pull");
+            const float length = power * game->maxPower;
+            Pull({std::cos(angle) * length, std::sin(angle) * length});
+            expectJoined(true);
+        }
+        ASSERT_TRUE(game->tee->Launch());
+        int frame = 0;
+        for (; frame < 30 && game->tee->State() != Tee::kEmpty; ++frame) {
+            platform->Frame(16);
+            SCOPED_TRACE(testing::Message() << "launched, frame " << frame);
+            expectJoined(true);
+        }
+        ASSERT_EQ(game->tee->State(), Tee::kEmpty);
+        for (frame = 0; frame < 30; ++frame) {
+            SCOPED_TRACE(testing::Message() << "flight frame " << frame);
+            platform->Frame(16);
+            expectJoined(false);
+        }
+        if (HasFailure()) {
+            return;
+        }
+    }
+    // With the game standing still: a retry that opens a pop-up (the fifth
+    // attempt's help) loads the launcher anew, and the course editor empties
+    // it and turns it.
+    game->SetPaused(true);
+    game->Retry();
+    platform->Frame(16);
+    {
+        SCOPED_TRACE("loaded again with the game paused");
+        expectJoined(true);
+    }
+    Tee* tee = game->tee.Get();
+    tee->Unload();
+    const Quaternion quarterTurn = {0.0f, 0.0f, 0.70711f, 0.70711f};
+    tee->PlaceLocal(&quarterTurn, tee->LocalMatrix().Row(3));
+    platform->Frame(16);
+    SCOPED_TRACE("emptied and turned with the game paused");
+    expectJoined(false);
 }
 
 TEST_F(CourseContent, TheRopeSwingsTheCharacterItCatchesWithinItsLengthOfItsAnchor) {

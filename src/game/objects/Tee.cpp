@@ -10,6 +10,7 @@
 #include "game/Tumblequince.h"
 #include "game/objects/GameSignals.h"
 #include "game/objects/WobbleTot.h"
+#include "geometry/Mesh.h"
 #include "object/ClassOrder.h"
 #include "object/Clock.h"
 #include "persist/ResourceManager.h"
@@ -51,6 +52,19 @@ void SetBodyMass(Physics* body, float mass) {
 void TargetCamera(Node* node) {
     if (Camera* camera = CurrentCamera().Get()) {
         camera->SetTarget(node, false);
+    }
+}
+
+// A mesh the skeleton bends (the band's stretching strands) follows the
+// bones once a game tick. Posed while the game stands still (loaded again
+// under a pop-up, moved in the course editor), the tee's meshes are told to
+// follow at their next draw, or they would keep the pose of the last tick.
+void BendAtNextDraw(Node* tee) {
+    const int32_t now = EngineClock()->Time;
+    for (int32_t i = 0; i < tee->ComponentCount(); ++i) {
+        if (Mesh* mesh = ObjectCast<Mesh>(tee->GetComponentAt(i))) {
+            mesh->stamp = now - 1;
+        }
     }
 }
 
@@ -124,6 +138,7 @@ void Tee::IK::Resync() {
         // The empty pose turns the pivot half a turn past the arm's angle.
         armAngle = static_cast<Angle>(armAngle - kHalfTurn);
     }
+    BendAtNextDraw(ownerTee);
 }
 
 void Tee::IK::TurnPivot(Angle angle) {

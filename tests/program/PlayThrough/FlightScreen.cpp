@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "Checks.h"
@@ -22,25 +21,12 @@ namespace {
 // camera, turning to the character, still shows the launcher.
 constexpr int32_t kFlownPasses = 25;
 
-// A channel this far off is the same pixel (the blend's rounding).
-constexpr int32_t kTolerance = 3;
 // How far outside the arm's widened box a pixel of the band may lie: the
 // edges' rounding, and the boxes' depth seen in perspective.
 constexpr float kMarginPixels = 3.0f;
 // Fewer band pixels than this: the band is not in view, and the look says
 // nothing.
 constexpr int32_t kLeastBandPixels = 20;
-
-bool Differs(const Screen& a, const Screen& b, int32_t x, int32_t y) {
-    const uint8_t* one = a.Pixel(x, y);
-    const uint8_t* other = b.Pixel(x, y);
-    for (int32_t c = 0; c < 3; ++c) {
-        if (std::abs(one[c] - other[c]) > kTolerance) {
-            return true;
-        }
-    }
-    return false;
-}
 
 // A box's corners on the screen, in turn round it, and how far a pixel lies
 // outside them (0 or less inside).
@@ -116,7 +102,7 @@ void FlightScreen::Look() {
     float farthest = 0.0f;
     for (int32_t y = 0; y < with.height && without.width == with.width; ++y) {
         for (int32_t x = 0; x < with.width; ++x) {
-            if (!Differs(with, without, x, y)) {
+            if (!with.Differs(without, x, y)) {
                 continue;
             }
             ++pixels;

@@ -44,6 +44,7 @@
 #include "FlightScreen.h"
 #include "HoleScripts.h"
 #include "ProgramRun.h"
+#include "PullScreen.h"
 #include "Screens.h"
 #include "backend/GLDriver.h"
 #include "core/Random.h"
@@ -154,13 +155,17 @@ public:
             return false;
         }
         // What is looked at while the hole plays: the first hole's launcher
-        // while its character flies, the ninth's bubble while it carries the
-        // character.
+        // while its character flies, the sixth's at full pull, the ninth's
+        // bubble while it carries the character.
         FlightScreen flight(run, checks);
+        PullScreen pull(run, checks);
         BubbleScreen bubble(run, checks);
         std::vector<ScreenWatch*> watches;
         if (label == "FirstFlight1") {
             watches.push_back(&flight);
+        }
+        if (label == "FirstFlight6") {
+            watches.push_back(&pull);
         }
         if (label == "FirstFlight9") {
             watches.push_back(&bubble);
@@ -289,7 +294,8 @@ private:
         return true;
     }
 
-    void Shot(int32_t dx, int32_t dy) {
+    // The watches look after each pass of the drag too.
+    void Shot(int32_t dx, int32_t dy, const std::vector<ScreenWatch*>& watches) {
         Tee* tee = run.Game().GetTee();
         if (!tee) {
             checks.Expect(false, "no tee for a shot");
@@ -312,6 +318,9 @@ private:
         }
         for (int32_t i = 1; i <= kDragPasses; ++i) {
             run.Move(from[0] + dx * i / kDragPasses, from[1] + dy * i / kDragPasses);
+            for (ScreenWatch* watch : watches) {
+                watch->AfterPass();
+            }
         }
         run.Release(from[0] + dx, from[1] + dy);
         if (Tracing()) {
@@ -322,14 +331,15 @@ private:
     // The passes a step lets go by before it acts.
     static int32_t Lead(const ScriptStep& step) { return step.kind == ScriptStep::kShot ? 0 : step.a; }
 
-    // What a step does once its passes have gone by.
-    void Act(const ScriptStep& step) {
+    // What a step does once its passes have gone by, the watches looking
+    // after the passes of its drag.
+    void Act(const ScriptStep& step, const std::vector<ScreenWatch*>& watches) {
         switch (step.kind) {
             case ScriptStep::kShot:
                 // As the search took it: from the loaded tee with the
                 // camera settled, so the drag means the same pull.
                 BackAtTee();
-                Shot(step.a, step.b);
+                Shot(step.a, step.b, watches);
                 break;
             case ScriptStep::kWait:
                 break;
@@ -358,7 +368,7 @@ private:
             while (waited < Lead(step) && Pass(watches)) {
                 ++waited;
             }
-            Act(step);
+            Act(step, watches);
         }
     }
 
@@ -419,7 +429,7 @@ private:
         const Vector tee = game.GetTee()->WorldPosition();
         const Vector goal = Target(label);
         const float way = goal.x - tee.x;
-        Shot(dx, dy);
+        Shot(dx, dy, {});
         reached = 0.0f;
         float lastY = tee.y;
         bool launched = false;
@@ -433,7 +443,7 @@ private:
             // The steps after the shot, each in its pass, as RunSteps takes
             // them.
             while (next < after.steps.size() && waited >= Lead(after.steps[next])) {
-                Act(after.steps[next++]);
+                Act(after.steps[next++], {});
                 waited = 0;
             }
             const int32_t mode = run.UI().Mode();

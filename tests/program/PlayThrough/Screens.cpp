@@ -3,6 +3,7 @@
 #include <GLES/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "Checks.h"
@@ -19,6 +20,9 @@ namespace {
 // At or below this in each channel a pixel counts as black: what the clear
 // colour leaves where nothing is drawn.
 constexpr uint8_t kBlackLevel = 12;
+
+// A channel this far off is the same pixel (a blend's rounding).
+constexpr int32_t kBlendRounding = 3;
 
 }  // namespace
 
@@ -50,6 +54,17 @@ bool Screen::Grab() {
 
 bool Screen::Save(const std::string& path) const {
     return width > 0 && WritePng(path, rgba, width, height);
+}
+
+bool Screen::Differs(const Screen& other, int32_t x, int32_t y) const {
+    const uint8_t* one = Pixel(x, y);
+    const uint8_t* another = other.Pixel(x, y);
+    for (int32_t c = 0; c < 3; ++c) {
+        if (std::abs(one[c] - another[c]) > kBlendRounding) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Screen::Black(int32_t x, int32_t y) const {
@@ -182,11 +197,20 @@ void CheckHoleFrame(ProgramRun& run, const Screen& screen, Checks& checks, const
 }
 
 bool GrabWithout(ProgramRun& run, Component& hidden, Screen& screen) {
-    const uint32_t flags = hidden.flags;
-    hidden.flags &= ~ComponentFlag::kVisible;
+    return GrabWithout(run, std::vector<Component*>{&hidden}, screen);
+}
+
+bool GrabWithout(ProgramRun& run, const std::vector<Component*>& hidden, Screen& screen) {
+    std::vector<uint32_t> flags;
+    for (Component* part : hidden) {
+        flags.push_back(part->flags);
+        part->flags &= ~ComponentFlag::kVisible;
+    }
     run.System().Draw(true);
     const bool grabbed = screen.Grab();
-    hidden.flags = flags;
+    for (size_t i = 0; i < hidden.size(); ++i) {
+        hidden[i]->flags = flags[i];
+    }
     run.System().Draw(true);
     return grabbed;
 }

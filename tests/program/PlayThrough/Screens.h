@@ -30,6 +30,9 @@ struct Screen {
 
     // The pixel's four bytes.
     const uint8_t* Pixel(int32_t x, int32_t y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+    // The pixel differs from the other frame's beyond the blend's rounding
+    // (the frames are the same size).
+    bool Differs(const Screen& other, int32_t x, int32_t y) const;
     // A pixel no brighter than a scene's darkest shade (the outlines and
     // shadows stay above it).
     bool Black(int32_t x, int32_t y) const;
@@ -67,6 +70,8 @@ void CheckHoleFrame(ProgramRun& run, const Screen& screen, Checks& checks, const
 // The clock has not moved, so nothing else changes. False when the frame
 // could not be read.
 bool GrabWithout(ProgramRun& run, Component& hidden, Screen& screen);
+// The same with every component of the list hidden at once.
+bool GrabWithout(ProgramRun& run, const std::vector<Component*>& hidden, Screen& screen);
 
 // A look at the window taken once while a hole plays: after each pass it
 // asks whether what it waits for holds, and once that has held for its
