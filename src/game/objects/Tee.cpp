@@ -126,6 +126,7 @@ void Tee::IK::Repose() {
     }
     TransformChanged(pivot, 1);
     pivot->PoseChildren();
+    BendAtNextDraw(ownerTee);
 }
 
 void Tee::IK::Resync() {
@@ -138,7 +139,6 @@ void Tee::IK::Resync() {
         // The empty pose turns the pivot half a turn past the arm's angle.
         armAngle = static_cast<Angle>(armAngle - kHalfTurn);
     }
-    BendAtNextDraw(ownerTee);
 }
 
 void Tee::IK::TurnPivot(Angle angle) {
