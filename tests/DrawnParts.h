@@ -13,6 +13,15 @@
 #include "geometry/Sphere.h"
 #include "scene/Renderer.h"
 
+namespace DrawnParts {
+
+// The turn from o to a to b: above 0 counter-clockwise.
+inline float Cross(const Vector& o, const Vector& a, const Vector& b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+}  // namespace DrawnParts
+
 // What a part hands the draw pass, seen along z onto the play plane: a
 // convex outline (its corners in turn, counter-clockwise; one corner for a
 // sphere's centre) grown by a radius (a sphere's).
@@ -84,10 +93,6 @@ private:
         }
     }
 
-    static float Turn(const Vector& o, const Vector& a, const Vector& b) {
-        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-    }
-
     // The convex hull, counter-clockwise (Andrew's monotone chain).
     static std::vector<Vector> Hull(std::vector<Vector> points) {
         std::sort(points.begin(), points.end(),
@@ -95,13 +100,13 @@ private:
         std::vector<Vector> hull(2 * points.size());
         size_t k = 0;
         for (size_t i = 0; i < points.size(); ++i) {
-            while (k >= 2 && Turn(hull[k - 2], hull[k - 1], points[i]) <= 0.0f) {
+            while (k >= 2 && DrawnParts::Cross(hull[k - 2], hull[k - 1], points[i]) <= 0.0f) {
                 --k;
             }
             hull[k++] = points[i];
         }
         for (size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
-            while (k >= lower && Turn(hull[k - 2], hull[k - 1], points[i]) <= 0.0f) {
+            while (k >= lower && DrawnParts::Cross(hull[k - 2], hull[k - 1], points[i]) <= 0.0f) {
                 --k;
             }
             hull[k++] = points[i];
@@ -112,10 +117,6 @@ private:
 };
 
 namespace DrawnParts {
-
-inline float Cross(const Vector& o, const Vector& a, const Vector& b) {
-    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-}
 
 inline float PointToSegment(const Vector& p, const Vector& a, const Vector& b) {
     const float ex = b.x - a.x;
