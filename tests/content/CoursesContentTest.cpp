@@ -969,6 +969,29 @@ TEST_F(CourseContent, TheCharacterAndItsCupStayJoinedToTheLauncherAtEveryPullThr
         if (holdsCharacter) {
             EXPECT_LE(Apart(own, launcher), kTouching) << "the character lies apart from the launcher";
         }
+        // A strand left behind still touches the arm, so the launcher holds
+        // together without it: each of the two must reach the cup (or the
+        // character in it) by itself. The mesh draws the first strand's
+        // triangles, then the second's.
+        const Shape* strands = ObjectCast<Shape>(tee->FindComponentByName(String::Wrap("Strands")));
+        const Shape* cup = ObjectCast<Shape>(tee->anchor->FindComponentByName(String::Wrap("Band")));
+        std::vector<DrawnOutline> strandParts;
+        std::vector<DrawnOutline> held = holdsCharacter ? own : std::vector<DrawnOutline>();
+        for (const DrawnOutline& part : launcher) {
+            if (part.shape == strands) {
+                strandParts.push_back(part);
+            } else if (part.shape == cup) {
+                held.push_back(part);
+            }
+        }
+        ASSERT_EQ(strandParts.size(), 8u);
+        ASSERT_FALSE(held.empty());
+        const size_t half = strandParts.size() / 2;
+        for (size_t strand = 0; strand < 2; ++strand) {
+            const std::vector<DrawnOutline> one(strandParts.begin() + strand * half,
+                                                strandParts.begin() + (strand + 1) * half);
+            EXPECT_LE(Apart(one, held), kTouching) << "strand " << strand << " lies apart from the cup";
+        }
     };
     for (int direction = 0; direction < kDirections; ++direction) {
         SCOPED_TRACE(testing::Message() << "pulled towards " << direction * 45 << " degrees");
