@@ -164,6 +164,23 @@ TEST_F(ModuleTest, LoadingHandsTheInitScriptToTheScriptRunner) {
     EXPECT_EQ(log.Count("**ERR** "), 0);
 }
 
+TEST_F(ModuleTest, AScriptOfAModulesInitNameInAnotherModulesFolderIsNotRunForIt) {
+    // Each is the other module's to run or not: the user's module and one
+    // loaded behind it find none of their own.
+    Write("app/native/Resources/Scripts/init.cs", "print 1");
+    Write("app/native/Resources/Scripts/User.init.cs", "print 2");
+    Write("data/User/Scripts/Extra.init.cs", "print 3");
+    RecordingScriptRunner runner;
+    LogCapture log;
+    LoadRootAndUser();
+    const Ref<Module> extra = new Module(String::Wrap("Extra"), 0, false);
+    Module::Load(extra, 7);
+    ASSERT_EQ(runner.runs.size(), 1u);
+    EXPECT_EQ(runner.runs[0].module, root.Get());
+    EXPECT_EQ(log.Count("init script"), 1);
+    EXPECT_EQ(log.Count("**ERR** "), 0);
+}
+
 TEST_F(ModuleTest, AModuleWithoutItsInitScriptLoadsRunningNoneAndTellingNothingMissing) {
     // An init script is the module's to carry or not: a new user's module,
     // without scripts at all or with scripts of its own but no init.
