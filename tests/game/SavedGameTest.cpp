@@ -455,6 +455,12 @@ TEST_F(SavedGameTest, ACourseOrHoleGoneForARunBringsItsProgressBackWithIt) {
             const Ref<Tumblequince> without = Reloaded();
             EXPECT_EQ(log.Count(c.kept), 1);
             EXPECT_EQ(log.Count("**ERR** "), 0);
+            // That record alone is kept: a kept course's saved hole records
+            // are its holes, none kept again beside them.
+            EXPECT_EQ(log.Count(" keeps the saved record of "), 1);
+            for (int32_t i = 0; i < without->unmatchedCourses.Count(); ++i) {
+                EXPECT_TRUE(static_cast<const WobbleCourse*>(without->unmatchedCourses[i])->unmatchedHoles.IsEmpty());
+            }
             // Something else changes, and the run saves twice.
             without->volume = 0.5f;
             without->saveNeeded = 1;
@@ -704,6 +710,37 @@ TEST_F(SavedGameTest, ACourseGoneForARunPlayedOnlyInItsSecondHoleKeepsThatPlay) 
     EXPECT_EQ(Progress(*Reloaded()), before);
 }
 
+// Two saved records of one course whose file is gone (two course files of
+// one Name, both gone): the later one's hole records merge by Map into the
+// kept course's, as into a listed course's.
+TEST_F(SavedGameTest, TwoSavedRecordsOfACourseGoneForARunKeepItsHolesMergedByMap) {
+    WriteCourse(kRootCourses, "Zone", CourseText(0, {{"Far", 0}}));
+    LoadRootAndUser();
+    const auto record = [](const char* first, int firstPlays, const char* second, int secondPlays) {
+        std::string text = "\t\t\t<Name>Pair</Name>\n\t\t\t<Holes length=\"2\">\n";
+        for (const auto& [map, plays] : {std::make_pair(first, firstPlays), std::make_pair(second, secondPlays)}) {
+            text += "\t\t\t\t<HoleInfo id=\"9\">\n\t\t\t\t\t<PlayCount>" + std::to_string(plays) +
+                    "</PlayCount>\n\t\t\t\t\t<Map>" + map + "</Map>\n\t\t\t\t</HoleInfo>\n";
+        }
+        return text + "\t\t\t</Holes>\n";
+    };
+    Write(kSavePath, Save(SavedCourses({record("Front", 1, "Back", 2), record("Back", 4, "Front", 3)})));
+    const Ref<Tumblequince> run = Reloaded();
+    ASSERT_EQ(run->unmatchedCourses.Count(), 1);
+    const WobbleCourse& kept = *static_cast<const WobbleCourse*>(run->unmatchedCourses[0]);
+    std::vector<std::string> holes;
+    for (int32_t i = 0; i < kept.holes.Count(); ++i) {
+        holes.push_back(Text(kept.holes[i]->map) + " " + std::to_string(kept.holes[i]->playCount));
+    }
+    EXPECT_EQ(holes, (std::vector<std::string>{"Front 3", "Back 4"}));
+    run->saveNeeded = 1;
+    run->SaveState();
+    const std::string saved = Read(kSavePath);
+    const size_t front = saved.find("<Map>Front</Map>");
+    EXPECT_NE(front, std::string::npos);
+    EXPECT_EQ(saved.find("<Map>Front</Map>", front + 1), std::string::npos) << saved;
+}
+
 // A course whose file is gone for a run is kept as the save holds it: an
 // element among its hole records that is no hole record is passed as among
 // a listed course's, where it cost the whole course.
@@ -753,6 +790,8 @@ TEST_F(SavedGameTest, WithoutCourseFilesAForeignElementLeavesNoEmptyCourse) {
     std::string save = Save(SavedCourses({"\t\t\t<Name>Beach</Name>\n" + SavedHole("Dunes", 3),
                                           "\t\t\t<Name>Hill</Name>\n" + SavedHole("Top", 1)}));
     save.insert(save.find("\t\t<Course id=\"2\""), "\t\t<Note>x</Note>\n");
+    // And one before the first course, whose empty entry headed the list.
+    save.insert(save.find("\t\t<Course id=\"1\""), "\t\t<Note>y</Note>\n");
     Write(kSavePath, save);
     {
         const Ref<Tumblequince> first = Reloaded();
