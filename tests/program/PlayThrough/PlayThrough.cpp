@@ -200,8 +200,9 @@ public:
     // The hole's first shot played again twice, from its results, with the
     // window going while the character flies: minimised for 6 s in play,
     // and for 3 s behind the pause menu opened in flight, which stays open
-    // over a still scene until Resume. Each play's time and score are the
-    // plain one's, within a pass either way, and the hole's best stays.
+    // over a still scene until Resume. Each play's score is the plain one's
+    // within two passes, its time holds none of the seconds away, and the
+    // hole's best stays.
     void WindowAway(const std::string& label) {
         const auto found = scripts.find(label);
         if (stopped || found == scripts.end() || found->second.steps.empty() ||
@@ -250,6 +251,8 @@ public:
             checks.Expect(std::fabs(game.run.score - plainScore) <= withinPasses,
                           stage + ": score " + std::to_string(game.run.score) + ", without the wait " +
                               std::to_string(plainScore));
+            // The play before the shot takes the same passes as the plain
+            // one's, give or take a few; the wait's seconds must not count.
             checks.Expect(std::abs(game.run.holeTimer - plainTime) <= 500,
                           stage + ": the hole's time " + std::to_string(game.run.holeTimer) + " ms, without the wait " +
                               std::to_string(plainTime) + " ms");
