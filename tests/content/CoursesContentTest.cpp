@@ -1048,6 +1048,65 @@ TEST_F(CourseContent, TheCharacterAndItsCupStayJoinedToTheLauncherAtEveryPullThr
     expectJoined(false);
 }
 
+// The hole's automatic cannons, in the hole's order.
+std::vector<Cannon*> AutoCannons(Hole* hole) {
+    std::vector<Cannon*> found;
+    for (const Ref<Node>& kid : hole->GetKids()) {
+        Cannon* cannon = ObjectCast<Cannon>(kid.Get());
+        if (cannon && !ObjectCast<ProjectileCannon>(cannon) && (cannon->cannonFlags & Cannon::kAutoFire) != 0) {
+            found.push_back(cannon);
+        }
+    }
+    return found;
+}
+
+TEST_F(CourseContent, EveryAutomaticCannonFiresTheCharacterOnAndTheShotEnds) {
+    // An automatic cannon fires by itself along its own up axis, and no tap
+    // gets the character out of it: one that throws the character where it
+    // falls back in would throw it up for ever, the shot never ending.
+    ReadyToPlay();
+    int32_t cannons = 0;
+    ForEachHole([&](const WobbleCourse&, Hole* first) {
+        HoleInfo* record = game->holeRecord;
+        const size_t count = AutoCannons(first).size();
+        for (size_t k = 0; k < count; ++k) {
+            if (k > 0) {
+                game->PlayHole(record, true);
+            }
+            Hole* hole = ObjectCast<Hole>(game->hole.Get());
+            ASSERT_TRUE(hole);
+            Cannon* cannon = AutoCannons(hole)[k];
+            SCOPED_TRACE(Text(cannon->GetName()));
+            ++cannons;
+            ui->SetMode(WobbleUI::kPlaying);
+            // Let the cannon settle into its idle sway first.
+            for (int frame = 0; frame < 30; ++frame) {
+                platform->Frame(16);
+            }
+            ASSERT_EQ(game->tee->State(), Tee::kLoaded);
+            game->tee->Unload();
+            WobbleTot* character = game->Character();
+            character->PlaceLocal(nullptr, cannon->WorldPosition());
+            character->physics->velocity = {0.0f, 0.0f, 0.0f};
+            const int32_t shot = game->run.shot;
+            cannon->Enter(character);
+            ASSERT_EQ(cannon->Captured(), character);
+            int32_t captures = 1;
+            bool held = true;
+            // Half a minute is far more than any shot of the hole flies.
+            for (int frame = 0; frame < 1875 && game->run.shot == shot && ui->Mode() == WobbleUI::kPlaying; ++frame) {
+                platform->Frame(16);
+                const bool now = cannon->Captured() == character;
+                captures += now && !held ? 1 : 0;
+                held = now;
+            }
+            EXPECT_EQ(captures, 1);
+            EXPECT_TRUE(game->run.shot != shot || ui->Mode() != WobbleUI::kPlaying) << "the shot goes on";
+        }
+    });
+    EXPECT_EQ(cannons, 5);
+}
+
 TEST_F(CourseContent, TheRopeSwingsTheCharacterItCatchesWithinItsLengthOfItsAnchor) {
     ReadyToPlay();
     HoleInfo* record = nullptr;

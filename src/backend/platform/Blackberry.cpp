@@ -580,7 +580,15 @@ bool Blackberry::HandleEvent(const void* raw) {
 }
 
 bool Blackberry::WaitWhileInactive() {
+    // The time away is none of the game's: the frame under way when the
+    // window went goes on from where it was once it is back, so the first
+    // update carries one frame's time, not the wait into a flight's time.
+    const uint32_t wentAway = Microseconds();
+    // A game the player had paused stays paused behind its menu: only the
+    // pause the window's going made is undone.
+    bool wasPaused = false;
     if (Game* game = CurrentGame()) {
+        wasPaused = game->IsPaused();
         game->SetPaused(true);
     }
     SDL_Event event;
@@ -594,8 +602,9 @@ bool Blackberry::WaitWhileInactive() {
         const uint8_t what = event.window.event;
         if (what == SDL_WINDOWEVENT_FOCUS_GAINED || what == SDL_WINDOWEVENT_SHOWN ||
             what == SDL_WINDOWEVENT_RESTORED) {
+            lastUpdate += Microseconds() - wentAway;
             if (Game* game = CurrentGame()) {
-                game->SetPaused(false);
+                game->SetPaused(wasPaused);
             }
             return true;
         }

@@ -35,7 +35,8 @@ protected:
 // The window stands in for the tablet's screen: there are no rotation events,
 // but the orientation policy stays, a 90 or 270 degree angle swapping the
 // window's width and height. The window losing focus, hidden or minimised is
-// the application going inactive: the game pauses and the loop waits.
+// the application going inactive: the game pauses and the loop waits; back,
+// the game has the pause it had before and none of the time away.
 class Blackberry : public OpenGLES {
 public:
     // AppOrientation values.
@@ -193,8 +194,9 @@ private:
     static bool HoldFolders(const char* path, String& unlocked, bool& runtimeHeld);
     // One event; false when it asks the application to exit.
     bool HandleEvent(const void* event);
-    // Pauses the game and waits for the window to come back (true) or for
-    // the exit request (false).
+    // Pauses the game and waits for the window to come back (true: the
+    // game's pause as it was, the time away left out of the next update) or
+    // for the exit request (false).
     bool WaitWhileInactive();
     // The drawable size becomes the Screen's and the System's.
     void TakeDrawableSize();

@@ -157,6 +157,62 @@ TEST_F(BlackberryTest, OnATestsClockThePassesAreTheTestsAndTickByItsTime) {
     EXPECT_NE(system->Microseconds(), clock.now);
 }
 
+// A game whose window, once the loop has paused the game for its going,
+// stays away for a while on the test's clock before it comes back.
+class AwayGame : public CountingGame {
+public:
+    void SetPaused(bool paused) override {
+        if (paused && clock) {
+            clock->now += away;
+            clock = nullptr;
+        }
+        CountingGame::SetPaused(paused);
+    }
+    HandClock* clock = nullptr;
+    uint32_t away = 0;
+};
+
+TEST_F(BlackberryTest, BackFromAnInactiveWindowTheGameHasItsPauseAndNoneOfTheTimeAway) {
+    REQUIRE_WINDOW();
+    struct Case {
+        bool pausedBefore;
+        uint8_t going;
+        uint8_t coming;
+    };
+    const Case cases[] = {
+        {false, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+        {false, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
+        // The player's pause menu was open: it stays paused until Resume.
+        {true, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+        {true, SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN},
+    };
+    for (const Case& c : cases) {
+        HandClock clock;
+        Ref<AwayGame> away = new AwayGame();
+        game = away.Get();
+        away->Activate(String());
+        system->SetPassClock(&clock);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        clock.now += 16000;
+        ASSERT_TRUE(system->Pass());
+        away->SetPaused(c.pausedBefore);
+        // The window goes 5 ms into a frame and is away for 6 s.
+        clock.now += 5000;
+        away->clock = &clock;
+        away->away = 6000000;
+        PushWindowEvent(c.going);
+        PushWindowEvent(c.coming);
+        ASSERT_TRUE(system->Pass());
+        EXPECT_EQ(away->IsPaused(), c.pausedBefore) << int(c.going);
+        // The first update back carries the frame's 5 ms before and 11 after.
+        clock.now += 11000;
+        ASSERT_TRUE(system->Pass());
+        EXPECT_EQ(away->ticks, (std::vector<int32_t>{16, 16})) << int(c.going);
+        system->SetPassClock(nullptr);
+        away->Deactivate();
+    }
+}
+
 TEST(BlackberryPacing, AFrameIsHeldUntilThePeriodHasPassedSinceTheOneBefore) {
     struct Case {
         uint32_t last;

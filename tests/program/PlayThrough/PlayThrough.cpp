@@ -197,6 +197,71 @@ public:
         return ended;
     }
 
+    // The hole's first shot played again twice, from its results, with the
+    // window going while the character flies: minimised for 6 s in play,
+    // and for 3 s behind the pause menu opened in flight, which stays open
+    // over a still scene until Resume. Each play's score is the plain one's
+    // within two passes, its time holds none of the seconds away, and the
+    // hole's best stays.
+    void WindowAway(const std::string& label) {
+        const auto found = scripts.find(label);
+        if (stopped || found == scripts.end() || found->second.steps.empty() ||
+            found->second.steps[0].kind != ScriptStep::kShot) {
+            return;
+        }
+        Tumblequince& game = run.Game();
+        const float plainScore = game.run.score;
+        const int32_t plainTime = game.run.holeTimer;
+        const float best = game.holeRecord ? game.holeRecord->score.x : 0.0f;
+        // Two passes: the pass the window goes in may end the flight's
+        // frame either side of the plain one's.
+        const float withinPasses = 2.0f * ProgramRun::kPassTime * 1e-6f;
+        for (const bool behindMenu : {false, true}) {
+            const std::string stage = label + (behindMenu ? ", the window away behind the pause menu"
+                                                          : ", the window away in flight");
+            run.Note(stage);
+            Reopen(label, WobbleUI::kResults);
+            std::vector<ScreenWatch*> none;
+            Act(found->second.steps[0], none);
+            run.Passes(38);
+            if (behindMenu) {
+                run.TapWidget(IconAtlas::Get(IconAtlas::kPauseButton));
+                checks.Expect(run.WaitForMode(WobbleUI::kPauseMenu, 60), stage + ": the pause button did not pause");
+                WobbleTot* character = game.Character();
+                const Vector before = character ? character->WorldPosition() : Vector{};
+                run.PassAway(3000);
+                run.Passes(60);
+                const Vector after = character ? character->WorldPosition() : Vector{};
+                checks.Expect(run.UI().Mode() == WobbleUI::kPauseMenu && game.IsPaused(),
+                              stage + ": the game runs on behind the menu (mode " +
+                                  std::to_string(run.UI().Mode()) + ")");
+                checks.Expect(before.x == after.x && before.y == after.y, stage + ": the character moved while paused");
+                // The menu takes no input for a while after it opened.
+                run.WaitForInput();
+                run.TapWidget(IconAtlas::Get(IconAtlas::kResumeButton));
+                checks.Expect(run.WaitForMode(WobbleUI::kPlaying, 60), stage + ": the resume button did not resume");
+            } else {
+                run.PassAway(6000);
+            }
+            HoleScript rest = found->second;
+            rest.steps.erase(rest.steps.begin());
+            RunSteps(rest, none);
+            const bool ended = WaitForEnd(found->second.endMode, none);
+            checks.Expect(ended, stage + ": the hole did not end as without the wait");
+            checks.Expect(std::fabs(game.run.score - plainScore) <= withinPasses,
+                          stage + ": score " + std::to_string(game.run.score) + ", without the wait " +
+                              std::to_string(plainScore));
+            // The play before the shot takes the same passes as the plain
+            // one's, give or take a few; the wait's seconds must not count.
+            checks.Expect(std::abs(game.run.holeTimer - plainTime) <= 500,
+                          stage + ": the hole's time " + std::to_string(game.run.holeTimer) + " ms, without the wait " +
+                              std::to_string(plainTime) + " ms");
+            const float now = game.holeRecord ? game.holeRecord->score.x : 0.0f;
+            checks.Expect(std::fabs(now - best) <= withinPasses,
+                          stage + ": the hole's best became " + std::to_string(now) + ", was " + std::to_string(best));
+        }
+    }
+
     // Taps the command's button, scrolling a row of icons to it first as a
     // player would; a failure stops the run.
     bool Command(int32_t command, int32_t value, const std::string& what) {
@@ -753,6 +818,9 @@ void FirstRun(PlayThrough& play, ProgramRun& run, Checks& checks) {
         play.PlayHole(stages[at]);
     }
     CheckResults(play, run, checks, stages[at]);
+    if (stages[at] == "FirstFlight1") {
+        play.WindowAway(stages[at]);
+    }
     for (++at; at < stages.size() && play.Going(); ++at) {
         OpenHole(play, run, checks, stages[at], at < 10);
         play.PlayHole(stages[at]);

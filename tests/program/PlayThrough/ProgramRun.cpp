@@ -125,6 +125,25 @@ bool ProgramRun::Pass() {
     return running;
 }
 
+uint32_t ProgramRun::Microseconds() {
+    const uint32_t at = now;
+    now += away;
+    away = 0;
+    return at;
+}
+
+void ProgramRun::PassAway(uint32_t milliseconds) {
+    for (const uint8_t what : {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = what;
+        Push(event);
+    }
+    away = milliseconds * 1000u;
+    Pass();
+    away = 0;
+}
+
 void ProgramRun::Passes(int32_t count) {
     for (int32_t i = 0; i < count && Pass(); ++i) {
     }

@@ -29,7 +29,10 @@ public:
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;
 
-    uint32_t Microseconds() override { return now; }
+    // The time of the pass; the first reading in a pass the window is away
+    // for (the loop's noting its going) gives the time it went, and the
+    // clock is on by the time away after it.
+    uint32_t Microseconds() override;
 
     // The program's start-up up to its first pass; false, with the reason
     // printed, when it has no window.
@@ -44,6 +47,10 @@ public:
     WobbleUI& UI() const;
     Blackberry& System() const { return *system; }
     int32_t PassCount() const { return passes; }
+
+    // A pass in which the window is minimised and brought back after the
+    // milliseconds, as a player's window manager does it.
+    void PassAway(uint32_t milliseconds);
 
     // Left-button events at window pixels, each followed by a pass.
     void Press(int32_t x, int32_t y);
@@ -116,6 +123,8 @@ private:
     std::string folder;
     Ref<Blackberry> system;
     uint32_t now = 1000000;
+    // Microseconds the window is away for in the pass under way.
+    uint32_t away = 0;
     int32_t passes = 0;
     bool running = false;
     std::vector<int32_t> modes;
