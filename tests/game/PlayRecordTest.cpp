@@ -153,20 +153,26 @@ protected:
         Press(command);
     }
 
-    // The game shut down, started again, and its record of the hole.
-    std::string SavedAndReadBack(const char* course, int32_t hole) {
-        game->SaveState();
-        const Ref<Tumblequince> again = static_cast<Tumblequince*>(Tumblequince::Create());
-        again->ScanArchive();
-        platform->LoadObject(String::Wrap("Tumblequince"), again.Get());
-        for (const Ref<WobbleCourse>& listed : again->courses) {
+    // The game shut down and started again: the next run.
+    Ref<Tumblequince> Restarted(Tumblequince& last) {
+        last.saveNeeded = 1;
+        last.SaveState();
+        const Ref<Tumblequince> next = static_cast<Tumblequince*>(Tumblequince::Create());
+        next->ScanArchive();
+        platform->LoadObject(String::Wrap("Tumblequince"), next.Get());
+        return next;
+    }
+
+    // A hole's record in a run: plays, completions, milliseconds and stars.
+    static std::string Progress(const Tumblequince& run, const std::string& course, int32_t hole) {
+        for (const Ref<WobbleCourse>& listed : run.courses) {
             if (Text(listed->name) == course) {
-                const HoleInfo* back = listed->holes[hole];
-                return std::to_string(back->playCount) + " plays " + std::to_string(back->completeCount) +
-                       " completed " + std::to_string(back->totalTime) + " ms stars " + Bits(back->tokens);
+                const HoleInfo* record = listed->holes[hole];
+                return std::to_string(record->playCount) + "/" + std::to_string(record->completeCount) + "/" +
+                       std::to_string(record->totalTime) + "/" + Bits(record->tokens);
             }
         }
-        return "no course " + std::string(course);
+        return "no course named " + course;
     }
 
     std::string SheetLine(const char* key) const {
@@ -204,19 +210,17 @@ TEST_F(PlayRecordTest, EveryWayOutOfAFinishedPlayRecordsItOnce) {
             // A goal after 8 frames: the time shown is the time recorded.
             if (ending == Ending::kGoal) {
                 EXPECT_EQ(SheetLine("Time: "), "0.32 seconds");
-                EXPECT_EQ(SavedAndReadBack("Beach", 0), "1 plays 1 completed 320 ms stars 0");
+                EXPECT_EQ(Progress(*Restarted(*game), "Beach", 0), "1/1/320/0");
             } else {
                 EXPECT_EQ(SheetLine("You've found "), "1 of 2 stars!");
-                EXPECT_EQ(SavedAndReadBack("Beach", 0), "2 plays 1 completed 120 ms stars 1");
+                EXPECT_EQ(Progress(*Restarted(*game), "Beach", 0), "2/1/120/1");
             }
             const int32_t plays = cove->playCount;
             const int32_t time = cove->totalTime;
             Leave(exit);
             EXPECT_EQ(cove->playCount, plays);
             EXPECT_EQ(cove->totalTime, time);
-            const std::string played = ending == Ending::kGoal ? "1 plays 1 completed 320 ms stars 0"
-                                                               : "2 plays 1 completed 120 ms stars 1";
-            EXPECT_EQ(SavedAndReadBack("Beach", 0), played);
+            EXPECT_EQ(Progress(*Restarted(*game), "Beach", 0), ending == Ending::kGoal ? "1/1/320/0" : "2/1/120/1");
         }
     }
 }
@@ -233,7 +237,7 @@ TEST_F(PlayRecordTest, AMissedShotLeftUntakenInTheTeeCountsOnce) {
         }
         Leave(exit);
         EXPECT_EQ(cove->playCount, 1);
-        EXPECT_EQ(SavedAndReadBack("Beach", 0), "1 plays 0 completed 120 ms stars 0");
+        EXPECT_EQ(Progress(*Restarted(*game), "Beach", 0), "1/0/120/0");
     }
 }
 
@@ -261,7 +265,7 @@ TEST_F(PlayRecordTest, AStarCollectedAfterThePlayEndedIsKeptAlone) {
     character->SweepTokens({4.0f, 0.0f, 0.0f}, {6.0f, 0.0f, 0.0f});
     EXPECT_EQ(SheetLine("You've found "), "2 of 3 stars!");
     Press(WobbleUI::kMenu);
-    EXPECT_EQ(SavedAndReadBack("Beach", 0), "2 plays 1 completed 120 ms stars 11");
+    EXPECT_EQ(Progress(*Restarted(*game), "Beach", 0), "2/1/120/11");
 }
 
 namespace {
@@ -279,32 +283,6 @@ protected:
         CurrentKeyboardDevice() = nullptr;
         platform->TakeOutDevice(platform->Devices().Find(&keyboard));
         PlayRecordTest::TearDown();
-    }
-
-    // The game shut down and started again: the next run.
-    Ref<Tumblequince> Restarted(Tumblequince& last) {
-        last.saveNeeded = 1;
-        last.SaveState();
-        const Ref<Tumblequince> next = static_cast<Tumblequince*>(Tumblequince::Create());
-        next->ScanArchive();
-        platform->LoadObject(String::Wrap("Tumblequince"), next.Get());
-        return next;
-    }
-
-    static std::string ProgressOf(const Tumblequince& run, const std::string& name) {
-        for (const Ref<WobbleCourse>& listed : run.courses) {
-            if (Text(listed->name) == name) {
-                std::string text;
-                for (int32_t i = 0; i < listed->holes.Count(); ++i) {
-                    const HoleInfo* hole = listed->holes[i];
-                    text += (i ? ", " : "") + std::to_string(hole->playCount) + "/" +
-                            std::to_string(hole->completeCount) + "/" + std::to_string(hole->totalTime) + "/" +
-                            Bits(hole->tokens);
-                }
-                return text;
-            }
-        }
-        return "no course named " + name;
     }
 
     Keyboard keyboard;
@@ -354,11 +332,11 @@ TEST_F(NamedCopyTest, ACopyNamedInTheRecordEditorKeepsItsPlaysAndStarsOverTwoRes
             return;
         }
         Press(WobbleUI::kMenu);
-        const std::string played = ProgressOf(*game, c.name);
+        const std::string played = Progress(*game, c.name, 0) + ", " + Progress(*game, c.name, 1);
         EXPECT_EQ(played, "2/1/120/1, 1/1/0/0");
-
         const Ref<Tumblequince> second = Restarted(*game);
-        EXPECT_EQ(ProgressOf(*second, c.name), played);
-        EXPECT_EQ(ProgressOf(*Restarted(*second), c.name), played);
+        EXPECT_EQ(Progress(*second, c.name, 0) + ", " + Progress(*second, c.name, 1), played);
+        const Ref<Tumblequince> third = Restarted(*second);
+        EXPECT_EQ(Progress(*third, c.name, 0) + ", " + Progress(*third, c.name, 1), played);
     }
 }
