@@ -40,7 +40,8 @@ public:
     // The tee took the character for a new attempt: Shot counts it, and the
     // shot's flight time, spin, half turns and Score start from 0.
     void BeginShot();
-    // A new play of the hole: the stunt text empty, Shot 1, everything else 0.
+    // A new play of the hole: the stunt text empty, Shot 1, everything else 0,
+    // not yet recorded.
     void Reset();
     // The character's impacts are heard here; none counts for anything yet.
     void OnImpact(WobbleTot* character, Contact* contact, float strength, const ContactPoint* point);
@@ -84,6 +85,10 @@ public:
     // Milliseconds; HoleTimer is added when the play completes.
     int32_t time = 0;
     String stuntText;
+    // The play is in its hole record: every way out of it after its end
+    // (the results' buttons, the title, the hole keys) ends it again, and
+    // none of them may count its shots and time a second time.
+    bool recorded = false;
 
 private:
     // Whole half turns of the spin go to the count of their direction; what

@@ -240,6 +240,7 @@ void Tumblequince::BeginHole(bool newPlay) {
     if (newPlay) {
         run.shot = 1;
         run.holeTimer = 0;
+        run.recorded = false;
         run.holeRecord = holeRecord;
     }
     OpenForPlayer(*this);
@@ -295,6 +296,7 @@ int32_t Tumblequince::ResumeSavedGame() {
         // shot that the saved Shot already holds.
         OpenForPlayer(*this);
         --run.shot;
+        run.recorded = false;
         UpdateProgress(nullptr);
         matched = 1;
     }

@@ -120,7 +120,12 @@ void Tumblequince::FinishHole(int32_t completed) {
     if (run.shot <= 1 && !launched) {
         return;
     }
-    run.Finish(completed != 0);
+    // Once recorded, the play is only ended again by the way out of its
+    // pop-up: a star collected since is all it can still add.
+    const bool firstEnd = !run.recorded;
+    if (firstEnd) {
+        run.Finish(completed != 0);
+    }
     if (playMode == kPlayTest) {
         // A play test is the course maker's, not a play of the player's: no
         // star, count, time, score or completion goes into any record, and
@@ -140,7 +145,14 @@ void Tumblequince::FinishHole(int32_t completed) {
         played->RecordTokens(*holeRecord);
     }
     const int32_t starsAfter = holeRecord->starsFound;
-    holeRecord->AddResult(run, completed != 0);
+    if (firstEnd) {
+        // A shot loaded into the tee again after a miss was never taken.
+        const int32_t shotsTaken = launched ? run.shot : run.shot - 1;
+        holeRecord->AddResult(shotsTaken, run.holeTimer, run.score, completed != 0);
+        run.recorded = true;
+    } else if (starsAfter == starsBefore) {
+        return;
+    }
     if (course) {
         course->UpdateTotals();
     }

@@ -407,19 +407,25 @@ int32_t WobbleCourse::CommitEdits(int32_t rename) {
             newFileName = fileName;
         }
     }
+    // The file holds the name the course goes by from now on: the saved
+    // game finds the course by that name at the next start, so a name given
+    // after the write would leave its plays and stars matching nothing.
+    const String typed = name;
+    const bool newFile = !newFileName.Equals(fileName);
+    if (newFile && rename && (fileName.IsEmpty() || name.Equals(fileName.SeparateWords()))) {
+        name = newFileName.SeparateWords();
+    }
     Resource file(&GameKinds::Courses(), Resource::kWrite, newFileName + ".cog");
     const bool written = WriteFile(file);
     if (!written) {
+        name = typed;
         Log() << "**ERR** " << "WobbleCourse::CommitEdits Unable to create/open ObjectStream for " << file.name
               << EndLine;
-    } else if (!newFileName.Equals(fileName)) {
+    } else if (newFile) {
         if (!fileName.IsEmpty()) {
             // Only a writable module's file can go.
             Resource old(&GameKinds::Courses(), Resource::kDelete, fileName);
             old.Delete();
-        }
-        if (rename && (fileName.IsEmpty() || name.Equals(fileName.SeparateWords()))) {
-            name = newFileName.SeparateWords();
         }
         fileName = newFileName;
     }

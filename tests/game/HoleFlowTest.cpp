@@ -360,6 +360,8 @@ TEST_F(HoleFlowTest, RestartHoleWithoutACurrentHoleRecordsThePlayAndStops) {
         game->course = index == 0 ? nullptr : Course("Main", {"Drop"});
         game->holeIndex = index;
         game->tee->Unload();
+        // Each a play of its own: the one before was recorded.
+        game->CurrentRun().Reset();
         game->CurrentRun().shot = 2;
         const int32_t plays = record->playCount;
         LogCapture log;

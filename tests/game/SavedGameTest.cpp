@@ -358,6 +358,8 @@ TEST_F(FinishSaveTest, AFailedWriteKeepsThePreviousSaveAndPlayGoesOn) {
             }
             record->completeCount = 0;
             game->progressDirty = 1;
+            // Another play's end: the run's last one is recorded.
+            game->CurrentRun().recorded = false;
             game->FinishHole(1);
         }
         chmod(games.c_str(), 0755);
