@@ -18,17 +18,8 @@
 #include "scene/Container.h"
 #include "scene/Viewport.h"
 #include "ui/Icon3d.h"
-#include "ui/Mouse.h"
 
 namespace {
-
-// A touch screen of one finger.
-class OneFinger : public TouchScreen {
-public:
-    int32_t TouchCount() const override { return 1; }
-    TouchPoint* Touch(int32_t index) override { return index == 0 ? &point : nullptr; }
-    TouchPoint point;
-};
 
 // The outlines of what a node draws, its sprites' rectangles among them: a
 // sprite faces the eye, upright in view space at its centre's depth.
@@ -124,8 +115,8 @@ protected:
 
     WobbleEd& Editor() { return game->CourseEditor(); }
 
-    // A hole of the player's own course made with "New Stunt", open in
-    // the editor.
+    // A hole made with "New Stunt" in a copy of the first course, a course
+    // of the player's own; null when none was made.
     HoleInfo* NewHole() {
         ui->CopyCourse(game->courses[0]);
         WobbleCourse* own = game->course.Get();
