@@ -107,7 +107,15 @@ void NodeAnimator::Write(const Property& handle, ObjectStream* stream, const Pro
 void NodeAnimator::Serialise(ObjectStream* stream, Object* prototype, PropertyInfo* description) {
     if (stream && stream->IsWriting()) {
         WriteAnimations(stream, ObjectCast<NodeAnimator>(prototype));
-        WritePlays(stream);
+        // A changed copy of a library item is written as members of its
+        // place in its holder ("Components[1].Speed"), and a group so named
+        // reaches Read under that path, which only properties resolve: it
+        // could never be read back. The copy plays "Idle" afresh when it is
+        // attached, as the item it came from does. A snapshot writes its
+        // animators whole, so the plays it restores are kept.
+        if (!prototype || stream->IsSnapshot()) {
+            WritePlays(stream);
+        }
     }
     Animator::Serialise(stream, prototype, description);
 }

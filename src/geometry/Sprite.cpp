@@ -49,6 +49,34 @@ void Sprite::DrawTransformed(Renderer& renderer, const Matrix& matrix, int32_t, 
     renderer.Submit(this, shader ? shader : material.Get(), matrix, -1);
 }
 
+bool Sprite::FacingHit(const Matrix& world, const Matrix& view, const Vector& origin, const Vector& direction,
+                       float& t) const {
+    Matrix toView;
+    world.MultiplyAffine(view, toView);
+    Vector c;
+    toView.Transform(centre, c);
+    Vector o;
+    view.Transform(origin, o);
+    Vector d;
+    view.Rotate(direction, d);
+    if (d.z == 0.0f) {
+        return false;
+    }
+    const float along = (c.z - o.z) / d.z;
+    if (!(along > 0.0f)) {
+        return false;
+    }
+    // Scaled as the drawn rectangle is, by the world's own axes.
+    const float halfWidth = extents.x * std::sqrt(world.Row(0).LengthSquared());
+    const float halfHeight = extents.y * std::sqrt(world.Row(1).LengthSquared());
+    const Vector p = o + d * along;
+    if (!(std::fabs(p.x - c.x) <= halfWidth && std::fabs(p.y - c.y) <= halfHeight)) {
+        return false;
+    }
+    t = along;
+    return true;
+}
+
 void Sprite::ComputeVolume() {
     radius = std::sqrt(extents.x * extents.x + extents.y * extents.y);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/Matrix.h"
 #include "core/Ref.h"
 #include "core/Vector.h"
 #include "scene/Shape.h"
@@ -27,6 +28,12 @@ public:
     void DrawTransformed(Renderer& renderer, const Matrix& matrix, int32_t mode, intptr_t extra) override;
     void Render(DrawRecord&) override {}
     bool RayCast(const RayQuery&, RayQuery&) override { return false; }
+    // Where the world ray origin + t x direction meets the rectangle drawn
+    // for the sprite held at world and seen through view: it faces the eye,
+    // upright in view space at its centre's depth. False, t untouched, when
+    // the ray passes it by or meets it behind the origin.
+    bool FacingHit(const Matrix& world, const Matrix& view, const Vector& origin, const Vector& direction,
+                   float& t) const;
     // The half diagonal; the centre does not enter.
     void ComputeVolume() override;
     // Position and UV0.

@@ -43,8 +43,8 @@ protected:
         const Property handle = Property::ForObject(a).Find(String::Wrap("Speed"));
         return handle.GetReal();
     }
-    // Reads an object element's contents into the existing animator.
-    static void ReadInto(NodeAnimator* animator, const std::string& text) {
+    // Reads an object element's contents into the existing object.
+    static void ReadInto(Object* animator, const std::string& text) {
         Ref<ByteBuffer> buffer = ByteBuffer::Allocate(static_cast<int32_t>(text.size()) + 1, true);
         std::memcpy(buffer->Data(), text.data(), text.size());
         buffer->SetLength(static_cast<int32_t>(text.size()));
@@ -108,6 +108,30 @@ TEST_F(NodeAnimatorStorage, ACopyWritesOnlyTheElementsItChanged) {
     ReadInto(again.Get(), "<NodeAnimator>\n" + text + "</NodeAnimator>\n");
     EXPECT_EQ(again->GetAnimation(2)->translation.y, 3.0f);
     EXPECT_EQ(item->GetAnimation(2)->translation.y, 0.0f);
+}
+
+TEST_F(NodeAnimatorStorage, ACopyOfALibraryNodeReadsBackWhatItWroteWithItsPlayUnderWay) {
+    Add(animator.Get(), "Idle", "Legs");
+    Add(animator.Get(), "Run", "Arms");
+    node->AddComponent(animator.Get(), true);
+    const Ref<Node> placed = ObjectCast<Node>(node->Clone(0));
+    ASSERT_TRUE(placed);
+    NodeAnimator* playing = static_cast<NodeAnimator*>(placed->GetComponent(NodeAnimator::StaticClass()));
+    ASSERT_TRUE(playing);
+    playing->Play(Signal("Run"), 2.0f, nullptr);
+    EngineClock()->Time += 20;
+    playing->ModifyNode(placed.Get());
+    const std::string text = CogTextAgainst(placed.Get(), node.Get());
+
+    const Ref<Node> read = ObjectCast<Node>(node->Clone(0));
+    ASSERT_TRUE(read);
+    LogCapture log;
+    ReadInto(read.Get(), "<Node>\n" + text + "</Node>\n");
+    EXPECT_EQ(log.Reported(), std::vector<std::string>()) << text;
+    NodeAnimator* back = static_cast<NodeAnimator*>(read->GetComponent(NodeAnimator::StaticClass()));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->AnimationCount(), 2);
+    EXPECT_TRUE(back->IsPlaying(Signal("Idle")));
 }
 
 TEST_F(NodeAnimatorStorage, ReadingAnimationsReplacesTheListAndRestartsIdle) {

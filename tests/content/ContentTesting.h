@@ -10,6 +10,7 @@
 #include "TumblequinceTesting.h"
 #include "persist/ResourceManager.h"
 #include "script/VirtualMachine.h"
+#include "ui/Mouse.h"
 
 // The game over the content module as the build made it: the module's
 // files are copied into the test's root module, the script library is
@@ -46,4 +47,12 @@ class StartUpContentTest : public ActiveContentTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+};
+
+// A touch screen of one finger.
+class OneFinger : public TouchScreen {
+public:
+    int32_t TouchCount() const override { return 1; }
+    TouchPoint* Touch(int32_t index) override { return index == 0 ? &point : nullptr; }
+    TouchPoint point;
 };

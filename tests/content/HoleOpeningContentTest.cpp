@@ -8,17 +8,8 @@
 #include "game/objects/WobbleTot.h"
 #include "object/Clock.h"
 #include "render/RenderTarget.h"
-#include "ui/Mouse.h"
 
 namespace {
-
-// A touch screen of one finger.
-class OneFinger : public TouchScreen {
-public:
-    int32_t TouchCount() const override { return 1; }
-    TouchPoint* Touch(int32_t index) override { return index == 0 ? &point : nullptr; }
-    TouchPoint point;
-};
 
 // The game started as the program starts it, on the program's 1024 x 768
 // window at the tablet's density, at its title.

@@ -51,3 +51,34 @@ TEST(Sprites, CopiesHaveNoMaterialAndRaysNeverHit) {
 
     EXPECT_EQ(Property::ForObject(backdrop).Resolve(String::Wrap("Extents")).GetVector2().y, 2.0f);
 }
+
+TEST(Sprites, ARayMeetsTheRectangleDrawnUprightBeforeTheEyeAsTheWorldScalesIt) {
+    Sprite sprite;
+    sprite.centre = {0.0f, 1.0f, 0.0f};
+    sprite.extents = {1.0f, 2.0f};
+    // Held turned a quarter about z, doubled, at (5, 0, 0): the centre
+    // stands at (3, 0, 0) and, seen along z, the rectangle spans x 1 to 5
+    // and y -4 to 4 whatever the turn.
+    Matrix world = IdentityMatrix;
+    world(0, 0) = 0.0f;
+    world(0, 1) = 2.0f;
+    world(1, 0) = -2.0f;
+    world(1, 1) = 0.0f;
+    world(2, 2) = 2.0f;
+    world(3, 0) = 5.0f;
+    struct Case {
+        float x, y, fromZ;
+        bool hit;
+    };
+    const Case cases[] = {
+        {3.0f, 0.0f, -10.0f, true},  {4.9f, 3.9f, -10.0f, true},  {1.1f, -3.9f, -10.0f, true},
+        {5.2f, 0.0f, -10.0f, false}, {3.0f, 4.2f, -10.0f, false}, {6.0f, 0.0f, -10.0f, false},
+        {3.0f, 0.0f, 10.0f, false},
+    };
+    for (const Case& c : cases) {
+        float t = -1.0f;
+        EXPECT_EQ(sprite.FacingHit(world, IdentityMatrix, {c.x, c.y, c.fromZ}, {0.0f, 0.0f, 0.5f}, t), c.hit)
+            << c.x << ", " << c.y << " from z " << c.fromZ;
+        EXPECT_EQ(t, c.hit ? 20.0f : -1.0f) << c.x << ", " << c.y;
+    }
+}

@@ -10,6 +10,7 @@
 #include "game/Tumblequince.h"
 #include "game/interface/IconAtlas.h"
 #include "game/objects/Facade.h"
+#include "geometry/Sprite.h"
 #include "object/Class.h"
 #include "object/ClassOrder.h"
 #include "object/Clock.h"
@@ -129,6 +130,10 @@ WobbleEd::WobbleEd(Tumblequince* owner)
     EditPlane = {0.0f, 0.0f, 1.0f};
     editPlaneOffset = 0.0f;
     keyRequest.type = AnimationType::kAbsolute;
+    // A tile is picked by what is drawn of it. Asked for every kind of
+    // part, a node that holds a sensor and no solid part (a barrel, a goal,
+    // a cannon) would answer only through its small, unseen sensor.
+    PickQuery().mask = ComponentFlag::kVisible;
     editorCamera.edgeScroll = 0;
     editorCamera.momentum = 1;
     editorCamera.momentumStamp = EngineClock()->realTime;
@@ -468,9 +473,45 @@ bool WobbleEd::Redo() {
 
 void WobbleEd::CastPickRay(int32_t x, int32_t y) {
     ToolContext::CastPickRay(x, y);
+    PickFacingSprites();
     const Node* hit = CurrentNode();
     if (hit && (hit->flags & Hole::kTemplateNode) != 0) {
         SetCurrentNode(nullptr);
+    }
+}
+
+void WobbleEd::PickFacingSprites() {
+    // Rays never report a sprite, yet a goal's cup and a cannon's base are
+    // what the maker sees of them. Only a tile's own parts are sprites here.
+    Container* hole = game ? game->hole.Get() : nullptr;
+    const Camera* eye = CurrentCamera().Get();
+    if (!hole || !eye) {
+        return;
+    }
+    RayQuery& query = PickQuery();
+    Node* nearest = nullptr;
+    Sprite* touched = nullptr;
+    float distance = query.distance;
+    for (const Ref<Node>& kid : hole->GetKids()) {
+        if (!kid || !kid->HasFlags(query.mask) || (kid->flags & Hole::kTemplateNode) != 0) {
+            continue;
+        }
+        for (const Ref<Component>& part : kid->Components()) {
+            Sprite* sprite = ObjectCast<Sprite>(part.Get());
+            float t = distance;
+            if (sprite && sprite->HasFlags(query.mask) &&
+                sprite->FacingHit(kid->WorldMatrix(), eye->view, query.origin, query.direction, t) && t < distance) {
+                distance = t;
+                nearest = kid.Get();
+                touched = sprite;
+            }
+        }
+    }
+    if (nearest) {
+        SetCurrentNode(nearest);
+        // The drag starts from the point of the sprite that was touched.
+        query.distance = distance;
+        query.hitShape = touched;
     }
 }
 

@@ -109,7 +109,8 @@ public:
     // camera forgets the world.
     void WorldUnloaded() override;
     void SetTool(Tool* tool) override;
-    // Nodes the hole's template brought in are never hit.
+    // A tile is hit where it is drawn, its sprites included; nodes the
+    // hole's template brought in are never hit.
     void CastPickRay(int32_t x, int32_t y) override;
     // After a drag the next pick starts a new selection.
     void PickAt(int32_t x, int32_t y, int32_t mode, bool add, bool clearOnMiss) override;
@@ -368,6 +369,9 @@ protected:
     int32_t mode = kNoMode;
 
 private:
+    // The hole's own tile whose sprite the pick ray meets nearer than what
+    // the cast hit, made the pick.
+    void PickFacingSprites();
     // The outlines of the selection, the hovered node last.
     void DrawSelection(Renderer& renderer);
     // Undo and redo in their colours; redo on screen only with steps.
