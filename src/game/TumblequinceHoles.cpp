@@ -186,16 +186,37 @@ void Tumblequince::LoadHole(HoleInfo* record) {
 }
 
 void Tumblequince::StartHole(bool restoreTokens) {
+    Hole* scene = PlaceHoleActors(restoreTokens, true);
+    if (!scene) {
+        return;
+    }
+    // One frame of no time, so that everything takes its starting state.
+    SetPaused(false);
+    Tick(0);
+    FrameHole(*this, *scene);
+}
+
+void Tumblequince::StartHoleForEditing() {
+    Hole* scene = PlaceHoleActors(false, false);
+    if (!scene) {
+        return;
+    }
+    SetPaused(true);
+    FrameHole(*this, *scene);
+}
+
+Hole* Tumblequince::PlaceHoleActors(bool restoreTokens, bool rewind) {
     goals.Clear();
     snapshot.Clear(true);
     Hole* scene = ObjectCast<Hole>(hole.Get());
     if (!scene) {
-        return;
+        return nullptr;
     }
     if (restoreTokens && holeRecord) {
         scene->RestoreTokens(*holeRecord);
     }
     SetCharacter(scene->Character);
+    WobbleSolver::ProvideFor(scene);
     if (WobbleSolver* solver = ObjectCast<WobbleSolver>(CurrentPhysicsWorld())) {
         solver->CollectPhysics();
     }
@@ -218,11 +239,13 @@ void Tumblequince::StartHole(bool restoreTokens) {
     }
 
     CollectGoals(*this);
-    for (int32_t i = goals.Count() - 1; i >= 0; --i) {
-        goals[i]->Rewind();
+    if (rewind) {
+        for (int32_t i = goals.Count() - 1; i >= 0; --i) {
+            goals[i]->Rewind();
+        }
+        snapshot.Collect(hole.Get());
+        snapshot.Capture();
     }
-    snapshot.Collect(hole.Get());
-    snapshot.Capture();
 
     Tell(hole.Get(), kHoleStarted);
     Tell(character.Get(), kHoleStarted);
@@ -230,10 +253,7 @@ void Tumblequince::StartHole(bool restoreTokens) {
         tee->Load(character.Get());
     }
     Tell(hole.Get(), kTeeLoaded);
-    // One frame of no time, so that everything takes its starting state.
-    SetPaused(false);
-    Tick(0);
-    FrameHole(*this, *scene);
+    return scene;
 }
 
 void Tumblequince::BeginHole(bool newPlay) {

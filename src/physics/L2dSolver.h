@@ -59,7 +59,9 @@ struct SweepBody {
 // the current world and makes rigid bodies created by name solver bodies.
 class L2dSolver : public IslandBasedPhysics {
 public:
-    L2dSolver();
+    // Not made current: a world written into a file that something else is
+    // playing beside.
+    explicit L2dSolver(bool makeCurrent = true);
     // The settings, lists and constants; the working arrays are shared.
     L2dSolver(const L2dSolver& other);
     ~L2dSolver() override;
