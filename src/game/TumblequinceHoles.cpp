@@ -1,5 +1,6 @@
 #include <limits>
 
+#include "animation/Animator.h"
 #include "core/Console.h"
 #include "game/GameKinds.h"
 #include "game/Hole.h"
@@ -200,6 +201,15 @@ void Tumblequince::StartHoleForEditing() {
     Hole* scene = PlaceHoleActors(false, false);
     if (!scene) {
         return;
+    }
+    // Every animator takes the present as its start, also those of nodes
+    // that keep the start to themselves (barrels, goals, cannons): game time
+    // that passed while the hole was set aside (a play test) would otherwise
+    // play on them at the next draw.
+    Array<Component*> animators;
+    scene->FindComponents(Animator::StaticClass(), animators);
+    for (Component* animator : animators) {
+        Tell(animator, kHoleStarted);
     }
     SetPaused(true);
     FrameHole(*this, *scene);
