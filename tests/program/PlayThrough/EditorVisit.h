@@ -24,7 +24,9 @@ class WobbleEd;
 // "Undo", a play test taking the hole's star, "Save As" under a typed name,
 // "Exit Editor", and the lists back to the title, where the player's
 // progress is as it was before the visit and each course is listed once.
-// Each step is checked; a step that fails ends the visit.
+// Then a course of the player's own, named, with a new stunt, named, opened
+// in the editor and play-tested: the shot leaves the launcher; and back to
+// the title. Each step is checked; a step that fails ends the visit.
 class EditorVisit {
 public:
     EditorVisit(ProgramRun& run, Checks& checks);
@@ -49,6 +51,12 @@ private:
     bool ExitEditor();
     bool BackToTitle();
     bool ProgressKept();
+    // A course and a stunt of the player's own made through the lists and
+    // named on the keyboard, the stunt opened in the editor.
+    bool NewStunt();
+    // The new stunt play-tested: a pull on the tee and the character flies
+    // out of it; the play test stopped from its pause button.
+    bool PlayTestNewStunt();
 
     // Types the text on the on-screen keyboard as a finger does (Shift
     // before a capital), checks the keyboard drawn over the frame, then taps
