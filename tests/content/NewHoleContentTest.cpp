@@ -42,7 +42,11 @@ protected:
         platform->QueueFrames(60, 16);
         game->Run(ProgramArguments());
         Command(WobbleUI::kNewCourse, -1);
+        // The hole behind the menus plays on in its own world.
+        PhysicsWorld* behind = CurrentPhysicsWorld();
+        ASSERT_TRUE(behind);
         Command(WobbleUI::kNewStunt, -1);
+        EXPECT_EQ(CurrentPhysicsWorld(), behind);
         ASSERT_TRUE(game->course);
         ASSERT_EQ(game->course->holes.Count(), 1);
         record = game->course->holes[0];

@@ -6,7 +6,6 @@
 #include "game/editor/WobbleEd.h"
 #include "game/editor/WorldBuffer.h"
 #include "game/objects/Tee.h"
-#include "game/objects/WobbleTot.h"
 #include "persist/ByteStreamBuffer.h"
 #include "persist/XMLObjectStream.h"
 #include "runtime/Start.h"
