@@ -10,6 +10,15 @@
 #include "TumblequinceTesting.h"
 #include "persist/ResourceManager.h"
 #include "script/VirtualMachine.h"
+#include "ui/Mouse.h"
+
+// A touch screen of one finger.
+class OneFinger : public TouchScreen {
+public:
+    int32_t TouchCount() const override { return 1; }
+    TouchPoint* Touch(int32_t index) override { return index == 0 ? &point : nullptr; }
+    TouchPoint point;
+};
 
 // The game over the content module as the build made it: the module's
 // files are copied into the test's root module, the script library is
@@ -46,4 +55,6 @@ class StartUpContentTest : public ActiveContentTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The interface's command with the value, as its button fires it.
+    void Command(int32_t id, int32_t value);
 };

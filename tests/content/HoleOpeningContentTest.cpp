@@ -12,14 +12,6 @@
 
 namespace {
 
-// A touch screen of one finger.
-class OneFinger : public TouchScreen {
-public:
-    int32_t TouchCount() const override { return 1; }
-    TouchPoint* Touch(int32_t index) override { return index == 0 ? &point : nullptr; }
-    TouchPoint point;
-};
-
 // The game started as the program starts it, on the program's 1024 x 768
 // window at the tablet's density, at its title.
 class HoleOpening : public StartUpContentTest {
@@ -32,14 +24,6 @@ protected:
         game->Run(ProgramArguments());
         // Without the game's camera every point would project to (0, 0).
         ASSERT_EQ(platform->ScreenViewport().GetCamera(), game->camera.Get());
-    }
-
-    void Command(int32_t id, int32_t value) {
-        WidgetAction action;
-        action.target = ui.Get();
-        action.id = id;
-        action.value = value;
-        ui->HandleAction(&action);
     }
 
     // "Touch to Start": a tap on the opening, away from the character.

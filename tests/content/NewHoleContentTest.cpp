@@ -20,17 +20,8 @@
 #include "physics/PhysicsWorld.h"
 #include "render/RenderTarget.h"
 #include "ui/Icon3d.h"
-#include "ui/Mouse.h"
 
 namespace {
-
-// A touch screen of one finger.
-class OneFinger : public TouchScreen {
-public:
-    int32_t TouchCount() const override { return 1; }
-    TouchPoint* Touch(int32_t index) override { return index == 0 ? &point : nullptr; }
-    TouchPoint point;
-};
 
 // The game started as the program starts it, on a 1024 x 768 window, with
 // a new course of the player's own holding one new stunt.
@@ -60,14 +51,6 @@ protected:
     }
 
     WobbleEd& editor() { return game->CourseEditor(); }
-
-    void Command(int32_t id, int32_t value) {
-        WidgetAction action;
-        action.target = ui.Get();
-        action.id = id;
-        action.value = value;
-        ui->HandleAction(&action);
-    }
 
     void Frames(int32_t count) {
         for (int32_t i = 0; i < count; ++i) {

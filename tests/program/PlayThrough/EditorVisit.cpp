@@ -573,16 +573,21 @@ bool EditorVisit::DeleteTwo() {
     return back;
 }
 
+bool EditorVisit::OpenPlayTest(const std::string& what) {
+    if (!EditorMode(WobbleEd::kMenu) || !EditorCommand(WobbleEd::kPlayTestCommand, "\"Play Test\"")) {
+        return false;
+    }
+    const bool opened = run.ReachOpening(kScreenPasses);
+    checks.Expect(opened, "editor: " + what + " has no opening (mode " + std::to_string(run.UI().Mode()) + ")");
+    return opened;
+}
+
 bool EditorVisit::PlayTestStar() {
     Note("play test to the star");
     Tumblequince& game = Game();
     WobbleEd& editor = Editor();
     WobbleUI& ui = run.UI();
-    if (!EditorMode(WobbleEd::kMenu) || !EditorCommand(WobbleEd::kPlayTestCommand, "\"Play Test\"")) {
-        return false;
-    }
-    const bool opened = run.ReachOpening(kScreenPasses);
-    checks.Expect(opened, "editor: the play test has no opening (mode " + std::to_string(ui.Mode()) + ")");
+    const bool opened = OpenPlayTest("the play test");
     RandomSeed = kHoleSeed;
     if (!opened || !run.TapIntoPlay()) {
         checks.Expect(false, "editor: the play test does not play (mode " + std::to_string(ui.Mode()) + ")");
@@ -712,11 +717,7 @@ bool EditorVisit::PlayTestNewStunt() {
     Tumblequince& game = Game();
     WobbleEd& editor = Editor();
     WobbleUI& ui = run.UI();
-    if (!EditorMode(WobbleEd::kMenu) || !EditorCommand(WobbleEd::kPlayTestCommand, "\"Play Test\"")) {
-        return false;
-    }
-    const bool opened = run.ReachOpening(kScreenPasses);
-    if (!opened || !run.TapIntoPlay()) {
+    if (!OpenPlayTest("the new stunt's play test") || !run.TapIntoPlay()) {
         checks.Expect(false, "editor: the new stunt's play test does not play (mode " + std::to_string(ui.Mode()) + ")");
         return false;
     }

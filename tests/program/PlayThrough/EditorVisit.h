@@ -63,6 +63,9 @@ private:
     // the key that ends the entry; false, checked, when the keyboard does
     // not show or lacks a key. The frame goes to the screenshot of the name.
     bool TapKeys(const std::string& text, int32_t endKey, const std::string& screenshot);
+    // "Play Test" from the editor's menu, on to the hole's opening; false,
+    // checked, when either does not come.
+    bool OpenPlayTest(const std::string& what);
     // Taps the editor's command's button; false, checked, when none shows.
     bool EditorCommand(int32_t command, const char* what);
     // The editor in the mode, through its mode button when needed.
