@@ -22,6 +22,7 @@
 
 class Container;
 class Goal;
+class Hole;
 class HoleInfo;
 class Juicer;
 class Sparkler;
@@ -219,6 +220,12 @@ public:
     // restoreTokens the stars the record holds stay found.
     void StartHole(bool restoreTokens);
     void StartHoleKeepingTokens() { StartHole(true); }
+    // The start the course editor shows a hole in: the actors placed and
+    // the hole told so, but nothing of it run (no goal rewound, no frame,
+    // no snapshot) and the game paused, so that the hole stays as its maker
+    // placed it and a file written from it holds no speed, turn or play
+    // that the start gave it.
+    void StartHoleForEditing();
     // Opens the started hole to the player: its tutorial or opening popup,
     // the controls unblocked, the first-play mark (not in a play test) and
     // the camera on the Thumbnail zone, or zoomed out. A new play starts the
@@ -344,6 +351,13 @@ public:
     int32_t currentCourse = 0;
 
 private:
+    // The steps both starts share: the goals and the snapshot emptied, the
+    // stars restored when asked, the character chosen, a solver given to a
+    // hole without one and its bodies collected, the tee and presets placed,
+    // the goals collected (with rewind: rewound, and the snapshot taken),
+    // the hole and character told. Null when no hole is loaded.
+    Hole* PlaceHoleActors(bool restoreTokens, bool rewind);
+
     // Retires every character (their own requests would keep them alive)
     // and empties the list.
     void RetireCharacters();

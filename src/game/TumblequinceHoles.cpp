@@ -1,5 +1,6 @@
 #include <limits>
 
+#include "animation/Animator.h"
 #include "core/Console.h"
 #include "game/GameKinds.h"
 #include "game/Hole.h"
@@ -186,16 +187,46 @@ void Tumblequince::LoadHole(HoleInfo* record) {
 }
 
 void Tumblequince::StartHole(bool restoreTokens) {
+    Hole* scene = PlaceHoleActors(restoreTokens, true);
+    if (!scene) {
+        return;
+    }
+    // One frame of no time, so that everything takes its starting state.
+    SetPaused(false);
+    Tick(0);
+    FrameHole(*this, *scene);
+}
+
+void Tumblequince::StartHoleForEditing() {
+    Hole* scene = PlaceHoleActors(false, false);
+    if (!scene) {
+        return;
+    }
+    // Every animator takes the present as its start, also those of nodes
+    // that keep the start to themselves (barrels, goals, cannons): game time
+    // that passed while the hole was set aside (a play test) would otherwise
+    // play on them at the next draw.
+    Array<Component*> animators;
+    scene->FindComponents(Animator::StaticClass(), animators);
+    for (Component* animator : animators) {
+        Tell(animator, kHoleStarted);
+    }
+    SetPaused(true);
+    FrameHole(*this, *scene);
+}
+
+Hole* Tumblequince::PlaceHoleActors(bool restoreTokens, bool rewind) {
     goals.Clear();
     snapshot.Clear(true);
     Hole* scene = ObjectCast<Hole>(hole.Get());
     if (!scene) {
-        return;
+        return nullptr;
     }
     if (restoreTokens && holeRecord) {
         scene->RestoreTokens(*holeRecord);
     }
     SetCharacter(scene->Character);
+    WobbleSolver::ProvideFor(scene);
     if (WobbleSolver* solver = ObjectCast<WobbleSolver>(CurrentPhysicsWorld())) {
         solver->CollectPhysics();
     }
@@ -218,11 +249,13 @@ void Tumblequince::StartHole(bool restoreTokens) {
     }
 
     CollectGoals(*this);
-    for (int32_t i = goals.Count() - 1; i >= 0; --i) {
-        goals[i]->Rewind();
+    if (rewind) {
+        for (int32_t i = goals.Count() - 1; i >= 0; --i) {
+            goals[i]->Rewind();
+        }
+        snapshot.Collect(hole.Get());
+        snapshot.Capture();
     }
-    snapshot.Collect(hole.Get());
-    snapshot.Capture();
 
     Tell(hole.Get(), kHoleStarted);
     Tell(character.Get(), kHoleStarted);
@@ -230,10 +263,7 @@ void Tumblequince::StartHole(bool restoreTokens) {
         tee->Load(character.Get());
     }
     Tell(hole.Get(), kTeeLoaded);
-    // One frame of no time, so that everything takes its starting state.
-    SetPaused(false);
-    Tick(0);
-    FrameHole(*this, *scene);
+    return scene;
 }
 
 void Tumblequince::BeginHole(bool newPlay) {

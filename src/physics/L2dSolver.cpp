@@ -54,7 +54,7 @@ float SideResponse(const float jacobian[3], float scale, const SolverBodyMass& m
 
 }  // namespace
 
-L2dSolver::L2dSolver() : IslandBasedPhysics(true) {
+L2dSolver::L2dSolver(bool makeCurrent) : IslandBasedPhysics(makeCurrent) {
     L2dRigidBody::StaticClass()->Supersede(L2dRigidBody::StaticClass()->name);
     L2dCollider::InstallSubstances();
 }

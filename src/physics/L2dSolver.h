@@ -59,7 +59,9 @@ struct SweepBody {
 // the current world and makes rigid bodies created by name solver bodies.
 class L2dSolver : public IslandBasedPhysics {
 public:
-    L2dSolver();
+    // Made current unless told not to: a world only to be written into a
+    // file leaves the played one current.
+    explicit L2dSolver(bool makeCurrent = true);
     // The settings, lists and constants; the working arrays are shared.
     L2dSolver(const L2dSolver& other);
     ~L2dSolver() override;

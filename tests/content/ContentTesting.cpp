@@ -87,3 +87,11 @@ void StartUpContentTest::TearDown() {
     }
     ActiveContentTest::TearDown();
 }
+
+void StartUpContentTest::Command(int32_t id, int32_t value) {
+    WidgetAction action;
+    action.target = ui.Get();
+    action.id = id;
+    action.value = value;
+    ui->HandleAction(&action);
+}

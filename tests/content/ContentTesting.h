@@ -47,6 +47,8 @@ class StartUpContentTest : public ActiveContentTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The interface's command with the value, as its button fires it.
+    void Command(int32_t id, int32_t value);
 };
 
 // A touch screen of one finger.

@@ -25,14 +25,6 @@ protected:
         ASSERT_EQ(platform->ScreenViewport().GetCamera(), game->camera.Get());
     }
 
-    void Command(int32_t id, int32_t value) {
-        WidgetAction action;
-        action.target = ui.Get();
-        action.id = id;
-        action.value = value;
-        ui->HandleAction(&action);
-    }
-
     // "Touch to Start": a tap on the opening, away from the character.
     void TouchToStart() {
         OneFinger finger;

@@ -13,6 +13,7 @@
 #include "game/WobbleCourse.h"
 #include "game/objects/Barrel.h"
 #include "game/objects/Tee.h"
+#include "game/objects/WobbleSolver.h"
 #include "game/objects/WobbleTot.h"
 #include "object/Clock.h"
 #include "persist/StreamTranslator.h"
@@ -59,6 +60,18 @@ Ref<Shape> ZoneBox(const Vector& centre, float width, float height) {
     Box* box = new Box(width, height, 1.0f, false);
     box->centre = centre;
     return Ref<Shape>(box);
+}
+
+// A hole whose parts (the text of a solver, or none) come before its
+// falling crate, as a Holes file's text.
+std::string FallText(const std::string& solver) {
+    const std::string parts =
+        solver.empty() ? std::string() : "\t<Components length=\"1\">\n" + solver + "\t</Components>\n";
+    return "<Hole id=\"0\">\n" + parts +
+           "\t<Kids length=\"1\">\n\t\t<Node id=\"2\">\n\t\t\t<Name>Crate</Name>\n"
+           "\t\t\t<Position>0,5,0</Position>\n\t\t\t<Components length=\"1\">\n\t\t\t\t<RigidBody id=\"3\">\n"
+           "\t\t\t\t\t<Mass>1</Mass>\n\t\t\t\t</RigidBody>\n\t\t\t</Components>\n\t\t</Node>\n"
+           "\t</Kids>\n</Hole>\n";
 }
 
 // A Holes file's text.
@@ -168,21 +181,15 @@ TEST_F(HoleFlowTest, LoadHoleReadsHolesByNameAndArchivedPathsOnlyInsideModules) 
 }
 
 TEST_F(HoleFlowTest, EachHoleFileSteppedByTheSolverItMakesWhateverHoleCameBefore) {
-    // A hole whose solver comes before its falling crate.
-    const std::string text =
-        "<Hole id=\"0\">\n\t<Components length=\"1\">\n\t\t<WobbleSolver id=\"1\">\n\t\t</WobbleSolver>\n"
-        "\t</Components>\n\t<Kids length=\"1\">\n\t\t<Node id=\"2\">\n\t\t\t<Name>Crate</Name>\n"
-        "\t\t\t<Position>0,5,0</Position>\n\t\t\t<Components length=\"1\">\n\t\t\t\t<RigidBody id=\"3\">\n"
-        "\t\t\t\t\t<Mass>1</Mass>\n\t\t\t\t</RigidBody>\n\t\t\t</Components>\n\t\t</Node>\n"
-        "\t</Kids>\n</Hole>\n";
-    Write(std::string(kRootHoles) + "Fall.cog", text);
+    Write(std::string(kRootHoles) + "Fall.cog", FallText("\t\t<WobbleSolver id=\"1\">\n\t\t</WobbleSolver>\n"));
     Write(std::string(kRootHoles) + "Drop.cog", HoleText());
     for (const char* map : {"Fall", "Fall", "Drop", "Fall"}) {
         SCOPED_TRACE(map);
         game->LoadHole(Record(map));
         ASSERT_TRUE(game->hole);
         if (std::string(map) == "Drop") {
-            // A hole without a solver of its own has no world.
+            // Until it is started, a hole without a solver of its own has no
+            // world.
             EXPECT_EQ(CurrentPhysicsWorld(), nullptr);
             continue;
         }
@@ -202,6 +209,42 @@ TEST_F(HoleFlowTest, EachHoleFileSteppedByTheSolverItMakesWhateverHoleCameBefore
     }
     game->Unload();
     EXPECT_EQ(CurrentPhysicsWorld(), nullptr);
+}
+
+TEST_F(HoleFlowTest, AHoleThatBringsNoSolverIsGivenTheGamesAtItsStartAndOneThatBringsItsOwnKeepsIt) {
+    // Settings of its own that the game's solver would not have.
+    Write(std::string(kRootHoles) + "Own.cog",
+          FallText("\t\t<WobbleSolver id=\"1\">\n\t\t\t<Gravity>0,-3,0</Gravity>\n\t\t</WobbleSolver>\n"));
+    Write(std::string(kRootHoles) + "Bare.cog", FallText(""));
+    for (const char* map : {"Bare", "Own", "Bare"}) {
+        SCOPED_TRACE(map);
+        const bool own = std::string(map) == "Own";
+        game->LoadHole(Record(map));
+        ASSERT_TRUE(game->hole);
+        PhysicsWorld* loaded = CurrentPhysicsWorld();
+        EXPECT_EQ(loaded != nullptr, own);
+        game->StartHole(false);
+        auto* solver = ObjectCast<WobbleSolver>(CurrentPhysicsWorld());
+        ASSERT_TRUE(solver);
+        if (own) {
+            EXPECT_EQ(solver, loaded);
+        }
+        EXPECT_EQ(solver->gravity.y, own ? -3.0f : -7.5f);
+        // A part of the hole's own, which the hole steps and a file written
+        // from it names.
+        Array<Component*> worlds;
+        game->hole->FindComponents(PhysicsWorld::StaticClass(), worlds);
+        EXPECT_EQ(worlds.Count(), 1);
+        EXPECT_EQ(game->hole->physics, solver);
+        const Ref<Node> crate = game->hole->Find(String::Wrap("Crate"), nullptr);
+        ASSERT_TRUE(crate && crate->physics);
+        EXPECT_GE(solver->HoleBodies().Find(crate->physics), 0);
+        for (int i = 0; i < 10; ++i) {
+            EngineClock()->Tick(16);
+            game->hole->Update();
+        }
+        EXPECT_LT(crate->WorldPosition().y, 5.0f);
+    }
 }
 
 TEST_F(HoleFlowTest, StartHolePlacesTheActorsRewindsGoalsAndCapturesTheHole) {

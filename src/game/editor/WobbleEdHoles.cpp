@@ -64,8 +64,7 @@ void WobbleEd::EditHole(HoleInfo* record, const WidgetAction& exit, bool matchCa
 }
 
 void WobbleEd::RestartForEditing() {
-    game->StartHole(false);
-    game->SetPaused(true);
+    game->StartHoleForEditing();
     Tell(game->hole.Get(), kActorsOut);
     if (Tee* tee = game->GetTee()) {
         tee->Unload();

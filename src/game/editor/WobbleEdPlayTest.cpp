@@ -6,19 +6,15 @@
 #include "game/editor/WobbleEd.h"
 #include "game/editor/WorldBuffer.h"
 #include "game/objects/Tee.h"
-#include "game/objects/WobbleTot.h"
 #include "persist/ByteStreamBuffer.h"
 #include "persist/XMLObjectStream.h"
 #include "runtime/Start.h"
 #include "scene/Container.h"
-#include "scene/Message.h"
 
 namespace {
 
 // Writing, library objects as copies of their items.
 constexpr uint32_t kCopyMode = ObjectStream::kWrite | ObjectStream::kLibraryCopies;
-// What the hole flow tells the hole when its play actors leave it.
-constexpr int32_t kActorsOut = 2;
 
 // The start point takes the Tee's placement: its world matrix, the inverse
 // only where the Tee's is current.
@@ -164,18 +160,7 @@ void WobbleEd::ReturnToEditedWorld() {
     game->SetWorld(savedWorld.Get(), String());
     savedWorld = nullptr;
     game->hole = game->world;
-    game->StartHole(false);
-    game->SetPaused(true);
-    if (Container* hole = game->hole.Get()) {
-        Message cleared(kActorsOut, hole, hole);
-        hole->Receive(&cleared);
-    }
-    if (Tee* tee = game->GetTee()) {
-        tee->Unload();
-    }
-    if (WobbleTot* character = game->Character()) {
-        character->SetParent(nullptr, ParentMode::kKeepLocal, nullptr);
-    }
+    RestartForEditing();
 }
 
 void WobbleEd::ReloadHole() {

@@ -7,6 +7,7 @@
 #include "game/Tumblequince.h"
 #include "game/WobbleCourse.h"
 #include "game/interface/WobbleUI.h"
+#include "game/objects/WobbleSolver.h"
 #include "geometry/Box.h"
 #include "persist/Resource.h"
 #include "persist/ResourceServices.h"
@@ -16,10 +17,14 @@ namespace {
 
 constexpr float kCodeAt[2] = {0.35f, 0.3f};
 
-// A new hole's scene: a play area 30 by 20 units (1 deep) about (0, 6, 0)
-// under the "Clouds" template.
+// A new hole's scene: the game's solver, as every hole the game plays
+// brings one, and a play area 30 by 20 units (1 deep) about (0, 6, 0) under
+// the "Clouds" template. The solver is only written: the hole behind the
+// menus keeps the current world.
 Ref<Hole> NewHoleScene() {
     Ref<Hole> hole = new Hole();
+    const Ref<WobbleSolver> solver = new WobbleSolver(false);
+    hole->AddComponent(solver.Get(), true);
     const Ref<Box> area = new Box(1.0f, 1.0f, 1.0f, false);
     area->half.x = 15.0f;
     area->Invalidate(false);

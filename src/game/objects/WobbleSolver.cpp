@@ -69,6 +69,16 @@ void WobbleSolver::SolveConstraints(Array<Physics*>& bodies, Array<Constraint*>&
     L2dSolver::SolveConstraints(bodies, constraints, seconds);
 }
 
+void WobbleSolver::ProvideFor(Node* hole) {
+    if (!hole || hole->physics) {
+        return;
+    }
+    // Its own part binds it to the hole, which steps it from then on, and
+    // a file written from the hole names it.
+    const Ref<WobbleSolver> solver = new WobbleSolver();
+    hole->AddComponent(solver.Get(), true);
+}
+
 void WobbleSolver::CollectPhysics() {
     holeBodies.SetCount(0);
     Container* world = CurrentWorld();

@@ -4,6 +4,7 @@
 #include "game/objects/RowPairSolve.h"
 #include "physics/L2dSolver.h"
 
+class Node;
 class Physics;
 
 // The physics world of the game's holes: the engine's island solver with the
@@ -15,7 +16,7 @@ public:
     // Twice the engine's sweeps: a hole's ropes are chains of up to a few
     // dozen joints whose light upper links carry the whole weight below, and
     // twenty sweeps from rest leave each link a few percent long.
-    WobbleSolver() { iterationLimit = kIterationLimit; }
+    explicit WobbleSolver(bool makeCurrent = true) : L2dSolver(makeCurrent) { iterationLimit = kIterationLimit; }
     // Every setting and list of the solver; the body list is shared.
     WobbleSolver(const WobbleSolver& other);
     ~WobbleSolver() override;
@@ -30,6 +31,11 @@ public:
     // their temporal constraints), then solves the islands. A step that is
     // not a positive, finite time only lets the enrolled bodies go.
     void Step(float seconds) override;
+
+    // A hole that no world steps (its file brings no solver) takes a new
+    // one as a part of its own, which becomes the current world; a hole
+    // stepped by a world keeps it as it is.
+    static void ProvideFor(Node* hole);
 
     // Refills the hole's list with every physics component of the current
     // world, less the bodies locked in both x and y.

@@ -15,6 +15,7 @@
 #include "game/ProgressHost.h"
 #include "game/WobbleCourse.h"
 #include "game/interface/WobbleUI.h"
+#include "game/objects/Barrel.h"
 #include "game/objects/Tee.h"
 #include "game/objects/WobbleTot.h"
 #include "object/Clock.h"
@@ -481,6 +482,48 @@ TEST_F(HoleEditingTest, SaveStoresAStartWhereTheTeeStoodAndTheFileFollowsUndoAnd
     Run(WobbleEd::kRedoCommand);
     Run(WobbleEd::kSaveCommand);
     EXPECT_EQ(savedRockX(), 5.0f);
+}
+
+TEST_F(HoleEditingTest, SavingRunsNothingOfTheHoleAndTwoSavesWriteTheSameFile) {
+    Write(std::string(kRootHolesDir) + "Fall.cog",
+          "<Hole id=\"0\">\n\t<Components length=\"1\">\n\t\t<WobbleSolver id=\"1\">\n\t\t</WobbleSolver>\n"
+          "\t</Components>\n\t<Kids length=\"1\">\n\t\t<Node id=\"2\">\n\t\t\t<Name>Crate</Name>\n"
+          "\t\t\t<Position>0,5,0</Position>\n\t\t\t<Components length=\"1\">\n\t\t\t\t<RigidBody id=\"3\">\n"
+          "\t\t\t\t\t<Mass>1</Mass>\n\t\t\t\t</RigidBody>\n\t\t\t</Components>\n\t\t</Node>\n"
+          "\t</Kids>\n</Hole>\n");
+    HoleInfo* fall = AddRecord("Fall", "Fall");
+    // Frames of a running game: a frame of no time would step by their
+    // average.
+    for (int i = 0; i < 10; ++i) {
+        game->Tick(16);
+    }
+    ed->EditHole(fall, WidgetAction(), false);
+    // A goal placed, whose animations the probe hears.
+    const Ref<Goal> goal = new Goal();
+    goal->SetName(String::Wrap("Cup"));
+    const Ref<PlaySpeedProbe> heard = new PlaySpeedProbe();
+    heard->flags |= ComponentFlag::kTransient;
+    goal->AddComponent(heard.Get(), true);
+    goal->SetParent(Scene(), ParentMode::kKeepLocal, nullptr);
+
+    const int32_t time = EngineClock()->Time;
+    const std::string file = std::string(kUserHolesDir) + "Fall.cog";
+    Run(WobbleEd::kSaveCommand);
+    // No frame ran and no goal was rewound.
+    EXPECT_EQ(EngineClock()->Time, time);
+    const std::string first = Read(file);
+    for (int i = 0; i < 10; ++i) {
+        game->Tick(16);
+    }
+    Run(WobbleEd::kSaveCommand);
+    EXPECT_EQ(Read(file), first);
+    EXPECT_EQ(heard->heard, std::vector<std::string>());
+    EXPECT_TRUE(game->IsPaused());
+    EXPECT_EQ(first.find("<Velocity>"), std::string::npos);
+    const Ref<Hole> saved = ReadText<Hole>(first);
+    const Node* crate = saved->Find(String::Wrap("Crate"), nullptr);
+    ASSERT_TRUE(crate);
+    EXPECT_EQ(Xyz(crate->WorldPosition()), Xyz({0.0f, 5.0f, 0.0f}));
 }
 
 TEST_F(HoleEditingTest, SaveAsMakesACopyRecordWithAUniqueFileAndOpensItsRecordEditor) {

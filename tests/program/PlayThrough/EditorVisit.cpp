@@ -15,6 +15,7 @@
 #include "game/WobbleCourse.h"
 #include "game/editor/WobbleEd.h"
 #include "game/objects/Tee.h"
+#include "game/objects/WobbleTot.h"
 #include "game/interface/IconAtlas.h"
 #include "game/interface/WobbleUI.h"
 #include "render/Overlay.h"
@@ -36,6 +37,11 @@ constexpr int32_t kFollow = 4;
 constexpr int32_t kScreenPasses = 300;
 // The name typed for the hole "Save As" makes.
 constexpr const char* kCopyName = "My Hop";
+// The names typed for the player's own course and its new stunt.
+constexpr const char* kOwnCourse = "Mine";
+constexpr const char* kOwnStunt = "Leap";
+// The drag on the new stunt's tee: back and down, for a shot up and on.
+constexpr int32_t kNewHoleShot[2] = {-60, 60};
 // The play-through's seed at a hole's opening, and the first hole's drag up
 // to its star (as the scripts hold it).
 constexpr uint32_t kHoleSeed = 20261215u;
@@ -93,7 +99,8 @@ bool EditorVisit::Run() {
     const bool done = ReachMainMenu() && EnterBuildCode() && OpenHole() && Screenshot() && MoveTile() &&
                       SaveHole(moved, "the moved tile") && UndoMove() && SaveHole(before, "the tile back") &&
                       PlayTest() && PlacePiece() && DeleteTwo() && PlayTestStar() && SaveAs() && ExitEditor() &&
-                      BackToTitle() && ProgressKept();
+                      BackToTitle() && ProgressKept() && ReachMainMenu() && NewStunt() && PlayTestNewStunt() &&
+                      ExitEditor() && BackToTitle();
     tile = nullptr;
     piece = nullptr;
     return done;
@@ -566,16 +573,21 @@ bool EditorVisit::DeleteTwo() {
     return back;
 }
 
+bool EditorVisit::OpenPlayTest(const std::string& what) {
+    if (!EditorMode(WobbleEd::kMenu) || !EditorCommand(WobbleEd::kPlayTestCommand, "\"Play Test\"")) {
+        return false;
+    }
+    const bool opened = run.ReachOpening(kScreenPasses);
+    checks.Expect(opened, "editor: " + what + " has no opening (mode " + std::to_string(run.UI().Mode()) + ")");
+    return opened;
+}
+
 bool EditorVisit::PlayTestStar() {
     Note("play test to the star");
     Tumblequince& game = Game();
     WobbleEd& editor = Editor();
     WobbleUI& ui = run.UI();
-    if (!EditorMode(WobbleEd::kMenu) || !EditorCommand(WobbleEd::kPlayTestCommand, "\"Play Test\"")) {
-        return false;
-    }
-    const bool opened = run.ReachOpening(kScreenPasses);
-    checks.Expect(opened, "editor: the play test has no opening (mode " + std::to_string(ui.Mode()) + ")");
+    const bool opened = OpenPlayTest("the play test");
     RandomSeed = kHoleSeed;
     if (!opened || !run.TapIntoPlay()) {
         checks.Expect(false, "editor: the play test does not play (mode " + std::to_string(ui.Mode()) + ")");
@@ -653,6 +665,96 @@ bool EditorVisit::ProgressKept() {
         names.push_back(name);
     }
     return after == progressBefore;
+}
+
+bool EditorVisit::NewStunt() {
+    Note("a course and a stunt of the player's own");
+    Tumblequince& game = Game();
+    WobbleEd& editor = Editor();
+    WobbleUI& ui = run.UI();
+    const int32_t coursesBefore = game.courses.Count();
+    if (!run.TapCommand(WobbleUI::kCourseEditor) || !run.TapCommand(WobbleUI::kNewCourse)) {
+        checks.Expect(false, "editor: no \"New Course\" in the editor's lists (mode " + std::to_string(ui.Mode()) + ")");
+        return false;
+    }
+    run.Passes(10);
+    if (!TapKeys(kOwnCourse, VirtualKeyboard::kEnterKey, "new-course-keys")) {
+        return false;
+    }
+    const int32_t own = coursesBefore;
+    const bool made = game.courses.Count() == coursesBefore + 1 && Plain(game.courses[own]->name) == kOwnCourse;
+    checks.Expect(made, "editor: \"New Course\" made no course named " + std::string(kOwnCourse));
+    if (!made) {
+        return false;
+    }
+    run.RevealInRow(WobbleUI::kEditCourse, own);
+    if (!run.TapCommand(WobbleUI::kEditCourse, own) || !run.TapCommand(WobbleUI::kNewStunt)) {
+        checks.Expect(false, "editor: no \"New Stunt\" in the new course (mode " + std::to_string(ui.Mode()) + ")");
+        return false;
+    }
+    run.Passes(10);
+    if (!TapKeys(kOwnStunt, VirtualKeyboard::kEnterKey, "new-stunt-keys")) {
+        return false;
+    }
+    WobbleCourse* course = game.course.Get();
+    HoleInfo* stunt = course ? course->holes.At(0) : nullptr;
+    checks.Expect(course == game.courses[own].Get() && stunt && Plain(stunt->name) == kOwnStunt,
+                  "editor: \"New Stunt\" made no stunt named " + std::string(kOwnStunt) + " in the new course");
+    if (!stunt || !run.TapCommand(WobbleUI::kEditStunt, 0)) {
+        checks.Expect(false, "editor: the new stunt is not in the list (mode " + std::to_string(ui.Mode()) + ")");
+        return false;
+    }
+    const bool editing = WaitFor([&] { return Overlay::IsShown(&editor) && editor.Mode() == WobbleEd::kEditing; }, 30);
+    checks.Expect(editing && editor.holeRecord == stunt, "editor: the editor is not editing the new stunt");
+    run.Passes(30);
+    Screen screen;
+    TakeScreen(run, checks, "new-stunt-editor", screen);
+    return editing && editor.holeRecord == stunt;
+}
+
+bool EditorVisit::PlayTestNewStunt() {
+    Note("the new stunt play-tested");
+    Tumblequince& game = Game();
+    WobbleEd& editor = Editor();
+    WobbleUI& ui = run.UI();
+    if (!OpenPlayTest("the new stunt's play test") || !run.TapIntoPlay()) {
+        checks.Expect(false, "editor: the new stunt's play test does not play (mode " + std::to_string(ui.Mode()) + ")");
+        return false;
+    }
+    Tee* tee = game.GetTee();
+    WobbleTot* character = game.Character();
+    for (int32_t i = 0; i < 100 && tee && tee->State() != Tee::kLoaded; ++i) {
+        run.Pass();
+    }
+    checks.Expect(tee && character && tee->State() == Tee::kLoaded, "editor: the new stunt's tee holds no character");
+    if (!tee || !character || tee->State() != Tee::kLoaded) {
+        return false;
+    }
+    run.Passes(30);
+    const Vector seated = character->WorldPosition();
+    int32_t from[2];
+    run.System().ScreenViewport().WorldToScreen(from, tee->WorldPosition());
+    run.Drag(from[0], from[1], from[0] + kNewHoleShot[0], from[1] + kNewHoleShot[1], 12);
+    // Out of the launcher and on, a body's length and more from its seat.
+    const bool flies = WaitFor(
+        [&] { return tee->State() == Tee::kEmpty && (character->WorldPosition() - seated).LengthSquared() > 4.0f; }, 60);
+    checks.Expect(flies, "editor: the new stunt's shot stayed in the launcher (tee state " +
+                             std::to_string(tee->State()) + ", the character at " + Said(character->WorldPosition()) +
+                             ", seated at " + Said(seated) + ")");
+    Screen screen;
+    TakeScreen(run, checks, "new-stunt-flight", screen);
+    if (!flies) {
+        return false;
+    }
+    run.WaitForInput();
+    if (const Widget* pause = run.FindCommand(WobbleUI::kPause)) {
+        run.TapWidget(*pause);
+    } else {
+        run.TapWidget(IconAtlas::Get(IconAtlas::kPauseButton));
+    }
+    const bool stopped = WaitFor([&] { return editor.playTest == 0 && Overlay::IsShown(&editor); }, 60);
+    checks.Expect(stopped, "editor: the new stunt's play test did not stop (mode " + std::to_string(ui.Mode()) + ")");
+    return stopped;
 }
 
 bool EditorVisit::ExitEditor() {

@@ -24,7 +24,9 @@ class WobbleEd;
 // "Undo", a play test taking the hole's star, "Save As" under a typed name,
 // "Exit Editor", and the lists back to the title, where the player's
 // progress is as it was before the visit and each course is listed once.
-// Each step is checked; a step that fails ends the visit.
+// Then a course of the player's own, named, with a new stunt, named, opened
+// in the editor and play-tested: the shot leaves the launcher; and back to
+// the title. Each step is checked; a step that fails ends the visit.
 class EditorVisit {
 public:
     EditorVisit(ProgramRun& run, Checks& checks);
@@ -49,12 +51,21 @@ private:
     bool ExitEditor();
     bool BackToTitle();
     bool ProgressKept();
+    // A course and a stunt of the player's own made through the lists and
+    // named on the keyboard, the stunt opened in the editor.
+    bool NewStunt();
+    // The new stunt play-tested: a pull on the tee and the character flies
+    // out of it; the play test stopped from its pause button.
+    bool PlayTestNewStunt();
 
     // Types the text on the on-screen keyboard as a finger does (Shift
     // before a capital), checks the keyboard drawn over the frame, then taps
     // the key that ends the entry; false, checked, when the keyboard does
     // not show or lacks a key. The frame goes to the screenshot of the name.
     bool TapKeys(const std::string& text, int32_t endKey, const std::string& screenshot);
+    // "Play Test" from the editor's menu, on to the hole's opening; false,
+    // checked, when either does not come.
+    bool OpenPlayTest(const std::string& what);
     // Taps the editor's command's button; false, checked, when none shows.
     bool EditorCommand(int32_t command, const char* what);
     // The editor in the mode, through its mode button when needed.

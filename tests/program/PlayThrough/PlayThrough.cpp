@@ -109,6 +109,8 @@ std::string HoleOf(const std::string& label) {
     return IsStarLabel(label) ? label.substr(0, label.size() - (sizeof kStarSuffix - 1)) : label;
 }
 
+// The shipped course files, in the game's order.
+const char* const kCourseFileNames[] = {"FirstFlight", "StarTrail"};
 // The stars the first run finds once the first course is complete, in
 // turn: the third opens the second course.
 const char* const kStarLabels[] = {"FirstFlight1-star", "FirstFlight8-star", "FirstFlight4-star"};
@@ -836,16 +838,26 @@ void ResumedRun(ProgramRun& run, Checks& checks) {
     run.Note("title, resumed");
     checks.Expect(run.WaitForMode(WobbleUI::kTitle, 600), "no title");
     const Tumblequince& game = run.Game();
-    checks.Expect(game.courses.Count() == 2, "the courses were not both read");
-    if (game.courses.Count() == 2) {
-        const WobbleCourse& first = *game.courses[0];
+    // The two shipped courses, and the one the editor visit made.
+    const WobbleCourse* shipped[2] = {nullptr, nullptr};
+    for (const Ref<WobbleCourse>& course : game.courses) {
+        for (int32_t c = 0; c < 2; ++c) {
+            if (course->fileName.EqualsNoCase(String::Wrap(kCourseFileNames[c]))) {
+                shipped[c] = course.Get();
+            }
+        }
+    }
+    checks.Expect(shipped[0] && shipped[1], "the courses were not both read");
+    checks.Expect(game.courses.Count() == 3, "the course the editor visit made was not read back");
+    if (shipped[0] && shipped[1]) {
+        const WobbleCourse& first = *shipped[0];
         // Its ten holes; the editor visit's "Save As" adds an eleventh.
         bool complete = first.holes.Count() >= 10;
         for (int32_t i = 0; complete && i < 10; ++i) {
             complete = complete && first.holes[i]->completeCount > 0;
         }
         checks.Expect(complete, "the first course is not complete after the restart");
-        checks.Expect(game.courses[1]->locked == 0, "the second course is not open after the restart");
+        checks.Expect(shipped[1]->locked == 0, "the second course is not open after the restart");
     }
 }
 

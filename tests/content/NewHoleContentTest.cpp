@@ -1,0 +1,262 @@
+// A course maker's own hole: made with "New Stunt" in a course of the
+// player's own, built, saved and played through the interface and the
+// course editor, over the content module as the build made it.
+#include "ContentTesting.h"
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "game/GameKinds.h"
+#include "game/HoleInfo.h"
+#include "game/WobbleCourse.h"
+#include "game/editor/WobbleEd.h"
+#include "game/objects/Tee.h"
+#include "game/objects/WobbleSolver.h"
+#include "game/objects/WobbleTot.h"
+#include "editor/TransformEdits.h"
+#include "object/Clock.h"
+#include "persist/Resource.h"
+#include "physics/PhysicsWorld.h"
+#include "render/RenderTarget.h"
+#include "ui/Icon3d.h"
+
+namespace {
+
+// The game started as the program starts it, on a 1024 x 768 window, with
+// a new course of the player's own holding one new stunt.
+class NewHoleContent : public StartUpContentTest {
+protected:
+    void SetUp() override {
+        StartUpContentTest::SetUp();
+        platform->SetScreenSize(1024, 768, 0);
+        platform->QueueFrames(60, 16);
+        game->Run(ProgramArguments());
+        Command(WobbleUI::kNewCourse, -1);
+        // The hole behind the menus plays on in its own world.
+        PhysicsWorld* behind = CurrentPhysicsWorld();
+        ASSERT_TRUE(behind);
+        Command(WobbleUI::kNewStunt, -1);
+        EXPECT_EQ(CurrentPhysicsWorld(), behind);
+        ASSERT_TRUE(game->course);
+        ASSERT_EQ(game->course->holes.Count(), 1);
+        record = game->course->holes[0];
+        ASSERT_FALSE(record->map.IsEmpty());
+    }
+
+    void TearDown() override {
+        editor().playTest = 0;
+        editor().savedWorld = nullptr;
+        StartUpContentTest::TearDown();
+    }
+
+    WobbleEd& editor() { return game->CourseEditor(); }
+
+    void Frames(int32_t count) {
+        for (int32_t i = 0; i < count; ++i) {
+            platform->Frame(16);
+        }
+    }
+
+    // The course editor opened on the new stunt as its list opens it.
+    void Edit() {
+        // Past the moment after a menu opens in which only Resume counts.
+        Frames(40);
+        Command(WobbleUI::kEditStunt, 0);
+        ASSERT_TRUE(game->hole);
+        Frames(5);
+    }
+
+    // The palette's tile of the name pulled into the hole and let go, then
+    // set where the test wants it.
+    Node* Place(const char* name, const Vector& at) {
+        RowMenu& row = editor().PlainRow();
+        for (int32_t i = 0; i < row.Count(); ++i) {
+            Icon3d* tile = ObjectCast<Icon3d>(row.At(i));
+            if (!tile || !tile->GetNode() || Text(tile->GetNode()->GetName()) != name) {
+                continue;
+            }
+            if (!editor().PlaceTile(tile)) {
+                return nullptr;
+            }
+            Node* placed = editor().CurrentNode();
+            OneFinger finger;
+            editor().TouchUp(&finger.point, 0, &finger);
+            if (placed) {
+                // As the move tool leaves it: one edit of its placement.
+                Matrix moved = placed->LocalMatrix();
+                moved.SetRow(3, at);
+                (new EditTransform(placed, moved))->Commit(editor().Undos(), Undoable::kAlone);
+            }
+            return placed;
+        }
+        return nullptr;
+    }
+
+    // The bytes of the stunt's hole file.
+    std::string Saved() {
+        Resource file(&GameKinds::Holes(), Resource::kRead, record->map);
+        file.Resolve();
+        std::ifstream in(Text(file.path), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    void Rewrite(const std::string& text) {
+        Resource file(&GameKinds::Holes(), Resource::kRead, record->map);
+        file.Resolve();
+        std::ofstream(Text(file.path), std::ios::binary) << text;
+    }
+
+    // A launch straight down out of the tee, into the goal placed under it:
+    // the character leaves the launcher, then the goal takes it and the
+    // results show.
+    void ExpectShotFliesIntoTheGoal(const char* how) {
+        SCOPED_TRACE(how);
+        ASSERT_TRUE(game->tee);
+        ASSERT_EQ(game->tee->State(), Tee::kLoaded);
+        ui->SetMode(WobbleUI::kPlaying);
+        Frames(10);
+        WobbleTot* character = game->Character();
+        ASSERT_TRUE(character);
+        const Vector seated = character->WorldPosition();
+        game->tee->Aim({0.0f, 0.6f});
+        Frames(10);
+        ASSERT_TRUE(game->tee->Launch());
+        for (int32_t frame = 0; frame < 60 && game->tee->State() != Tee::kEmpty; ++frame) {
+            platform->Frame(16);
+        }
+        EXPECT_EQ(game->tee->State(), Tee::kEmpty);
+        Frames(5);
+        EXPECT_LT(character->WorldPosition().y, seated.y - 0.5f);
+        for (int32_t frame = 0; frame < 600 && ui->Mode() != WobbleUI::kResults; ++frame) {
+            platform->Frame(16);
+        }
+        EXPECT_EQ(ui->Mode(), WobbleUI::kResults);
+    }
+
+    // Back from the editor to the course's stunt list, then the stunt played
+    // from the Play menu.
+    void PlayFromThePlayMenu() {
+        editor().ReloadHole();
+        Command(WobbleUI::kPlayHole, 0);
+        ASSERT_TRUE(game->hole);
+        Frames(5);
+    }
+
+    // Under the launch point of the tee as the editor shows it.
+    Vector UnderTheTee(float depth) {
+        Vector launch = ZeroVector;
+        game->tee->WorldMatrix().Transform(game->tee->pivotRest, launch);
+        return {launch.x, launch.y - depth, 0.0f};
+    }
+
+    bool HasKidAt(const std::string& name, const Vector& at) {
+        for (const Ref<Node>& kid : game->hole->GetKids()) {
+            if (Text(kid->OwnName()) == name && (kid->WorldPosition() - at).LengthSquared() < 1e-8f) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    HoleInfo* record = nullptr;
+};
+
+TEST_F(NewHoleContent, ANewStuntsShotFliesInPlayTestAndFromThePlayMenuAndItsGoalShowsTheResults) {
+    // Written with the game's solver, as every shipped hole is.
+    EXPECT_NE(Saved().find("<WobbleSolver"), std::string::npos);
+    Edit();
+    ASSERT_TRUE(Place("Goal", UnderTheTee(4.0f)));
+    ASSERT_TRUE(editor().Save());
+
+    editor().StartPlayTest();
+    ExpectShotFliesIntoTheGoal("play test");
+    editor().StopPlayTest();
+
+    PlayFromThePlayMenu();
+    ExpectShotFliesIntoTheGoal("the Play menu");
+}
+
+TEST_F(NewHoleContent, AHoleFileWithoutASolverIsGivenTheGamesOnePlayedAndPlayTested) {
+    Edit();
+    ASSERT_TRUE(Place("Goal", UnderTheTee(4.0f)));
+    ASSERT_TRUE(editor().Save());
+    // As New Stunt wrote it before, or a hand: no solver among its parts.
+    const std::string text = Saved();
+    const std::regex solver("\t<Components length=\"1\">\n\t\t<WobbleSolver id=\"[0-9]+\">\n(\t\t\t[^\n]*\n)*\t\t</WobbleSolver>\n\t</Components>\n");
+    const std::string bare = std::regex_replace(text, solver, "");
+    ASSERT_NE(bare, text);
+    Rewrite(bare);
+
+    PlayFromThePlayMenu();
+    EXPECT_TRUE(ObjectCast<WobbleSolver>(CurrentPhysicsWorld()));
+    ExpectShotFliesIntoTheGoal("the Play menu");
+
+    Edit();
+    editor().StartPlayTest();
+    ExpectShotFliesIntoTheGoal("play test");
+    editor().StopPlayTest();
+}
+
+TEST_F(NewHoleContent, SavingWritesTheHoleAsPlacedTheSameEachTimeAndReopensAsPlaced) {
+    Edit();
+    // Every tile of the palette, each in a place of its own; but the
+    // cannonball: one read while fired ones wait in its pool is one of them,
+    // as its flight left it.
+    std::vector<std::pair<std::string, Vector>> placed;
+    RowMenu& row = editor().PlainRow();
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < row.Count(); ++i) {
+        Icon3d* tile = ObjectCast<Icon3d>(row.At(i));
+        if (tile && tile->GetNode() && Text(tile->GetNode()->GetName()) != "Cannonball") {
+            names.push_back(Text(tile->GetNode()->GetName()));
+        }
+    }
+    ASSERT_GT(names.size(), 10u);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const Vector at = {-12.0f + 4.0f * static_cast<float>(i % 7), 2.0f + 5.0f * static_cast<float>(i / 7), 0.0f};
+        Node* tile = Place(names[i].c_str(), at);
+        ASSERT_TRUE(tile) << names[i];
+        placed.emplace_back(names[i], at);
+    }
+    Frames(10);
+
+    ASSERT_TRUE(editor().Save());
+    const std::string first = Saved();
+    Frames(30);
+    ASSERT_TRUE(editor().Save());
+    EXPECT_EQ(Saved(), first);
+    // Nothing the start or the frames gave the tiles.
+    EXPECT_EQ(first.find("<Velocity>"), std::string::npos);
+    EXPECT_EQ(first.find("<Spin>"), std::string::npos);
+    EXPECT_EQ(first.find("Play length"), std::string::npos);
+    for (const auto& [name, at] : placed) {
+        EXPECT_TRUE(HasKidAt(name, at)) << name;
+    }
+
+    // Closed and opened again: as placed, and saved the same, twice.
+    editor().ReloadHole();
+    Frames(10);
+    Edit();
+    for (const auto& [name, at] : placed) {
+        EXPECT_TRUE(HasKidAt(name, at)) << name;
+    }
+    for (int32_t save = 0; save < 2; ++save) {
+        ASSERT_TRUE(editor().Save());
+        EXPECT_EQ(Saved(), first) << save;
+        Frames(30);
+    }
+
+    // A play test in between changes nothing of the edited hole.
+    editor().StartPlayTest();
+    ui->SetMode(WobbleUI::kPlaying);
+    Frames(60);
+    editor().StopPlayTest();
+    Frames(10);
+    ASSERT_TRUE(editor().Save());
+    EXPECT_EQ(Saved(), first);
+}
+
+}  // namespace
