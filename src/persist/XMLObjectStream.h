@@ -53,6 +53,8 @@ public:
     String Damage(const ByteBuffer& data) const override;
     // The name of the text's first element, from a header or white space on.
     String RootName() const override;
+    // A second root after the first, which the read passes unread.
+    void EndRoot() override;
     // Moves the scanner's cursor; the state stays as it was.
     void Seek(int64_t position) override;
 

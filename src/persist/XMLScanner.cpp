@@ -37,6 +37,16 @@ bool IsWhite(char c) {
     return kCharacterKinds[static_cast<uint8_t>(c)] == kWhite;
 }
 
+bool StartsName(char c) {
+    return kCharacterKinds[static_cast<uint8_t>(c)] == kPlain;
+}
+
+// A "<" opens a tag only before a name or the "/" of an end tag; any other
+// "<" (alone on a line, before a space, a "<" or an "=") is text.
+bool OpensTag(const char* at) {
+    return at[0] == '<' && (at[1] == '/' || StartsName(at[1]));
+}
+
 // The characters that end an integer; the 0 byte ends everything.
 bool EndsInteger(char c) {
     return c == 0 || c == '"' || c == '<' || c == ',' || c == ':';
@@ -109,11 +119,17 @@ bool XMLObjectStream::OpenBuffer(ByteBuffer* data, uint32_t newMode) {
         while (*scan && *scan != '\n') {
             ++scan;
         }
-        if (*scan) {
-            ++scan;
-        }
     }
-    Advance();
+    // White space before the root is allowed; taken for its name, it cost
+    // the whole root.
+    SkipWhite();
+    if (*scan && !OpensTag(scan)) {
+        // Text before the root: the first read passes it with its line, so
+        // that the line counts against that read.
+        state = kBody;
+    } else {
+        Advance();
+    }
     cursor = reinterpret_cast<const uint8_t*>(scan);
     return true;
 }
@@ -150,18 +166,20 @@ String XMLObjectStream::Damage(const ByteBuffer& data) const {
                String::FromDecimal(static_cast<int32_t>(static_cast<const char*>(zero) - text));
     }
     int64_t i = TextStart(text, length);
-    if (i >= length || text[i] != '<') {
-        return String::Wrap("it holds no element");
-    }
+    // Text before the root and among elements, a "<" that opens no tag with
+    // it, is passed by the reader with a line; after the root it would be
+    // lost unread.
+    bool rooted = false;
     int64_t open = 0;
     while (i < length) {
-        if (text[i] != '<') {
-            if (open == 0 && !IsWhite(text[i])) {
+        if (text[i] != '<' || i + 1 >= length || !OpensTag(text + i)) {
+            if (rooted && open == 0 && !IsWhite(text[i])) {
                 return "it holds text after its last element, at offset " + String::FromDecimal(static_cast<int32_t>(i));
             }
             ++i;
             continue;
         }
+        rooted = true;
         const bool endTag = i + 1 < length && text[i + 1] == '/';
         bool quoted = false;
         int64_t j = i + 1;
@@ -181,6 +199,9 @@ String XMLObjectStream::Damage(const ByteBuffer& data) const {
         }
         i = j + 1;
     }
+    if (!rooted) {
+        return String::Wrap("it holds no element");
+    }
     if (open > 0) {
         return String::Wrap("it stops before its root element closes");
     }
@@ -194,7 +215,11 @@ String XMLObjectStream::RootName() const {
     const char* const text = reinterpret_cast<const char*>(buffer->Data());
     const int64_t length = buffer->Length();
     int64_t i = TextStart(text, length);
-    if (i >= length || text[i] != '<') {
+    // As the reader does, past text before the root.
+    while (i + 1 < length && !OpensTag(text + i)) {
+        ++i;
+    }
+    if (i + 1 >= length || text[i + 1] == '/') {
         return String();
     }
     const int64_t start = ++i;
@@ -231,7 +256,11 @@ bool XMLObjectStream::Advance() {
             }
             SkipWhite();
             state = kEndOfElement;
-            PassStrayText();
+            // Tested here, not in the call: past nearly every end tag the
+            // next element follows at once.
+            if (*scan != '<' && *scan) {
+                PassStrayText();
+            }
             return true;
         case '=':
             ++scan;
@@ -250,11 +279,18 @@ bool XMLObjectStream::Advance() {
         default:
             return false;
     }
-    ++scan;
-    if (*scan != '/') {
+    if (StartsName(scan[1])) {
+        ++scan;
         state = kElement;
         return true;
     }
+    if (scan[1] != '/') {
+        // A "<" that opens no tag, taken for an element of no name, ended
+        // every object around it.
+        PassStrayText();
+        return Advance();
+    }
+    scan += 2;
     while (*scan && *scan != '>') {
         ++scan;
     }
@@ -263,7 +299,9 @@ bool XMLObjectStream::Advance() {
     }
     SkipWhite();
     state = kEndOfElement;
-    PassStrayText();
+    if (*scan != '<' && *scan) {
+        PassStrayText();
+    }
     return true;
 }
 
@@ -271,11 +309,11 @@ void XMLObjectStream::PassStrayText() {
     // After an element only another element, or the end of the one around
     // it, may follow. Taking text there for the end of the object cost
     // every element after it, silently, the objects around it too.
-    if (*scan == '<' || *scan == 0) {
+    if (*scan == 0 || OpensTag(scan)) {
         return;
     }
     char* const start = scan;
-    while (*scan && *scan != '<') {
+    while (*scan && !OpensTag(scan)) {
         ++scan;
     }
     // On one line of the log: white space as spaces, none at the end.
