@@ -37,6 +37,16 @@ bool IsWhite(char c) {
     return kCharacterKinds[static_cast<uint8_t>(c)] == kWhite;
 }
 
+// Past the white space at the character. The scanning loops run on a local
+// cursor: the stream's own would be written back at every character, since
+// a character read may be a byte of the stream itself.
+char* PastWhite(char* at) {
+    while (IsWhite(*at)) {
+        ++at;
+    }
+    return at;
+}
+
 bool StartsName(char c) {
     return kCharacterKinds[static_cast<uint8_t>(c)] == kPlain;
 }
@@ -239,37 +249,29 @@ void XMLObjectStream::Seek(int64_t position) {
 // The scanner.
 
 void XMLObjectStream::SkipWhite() {
-    while (IsWhite(*scan)) {
-        ++scan;
-    }
+    scan = PastWhite(scan);
 }
 
-bool XMLObjectStream::Advance() {
-    switch (*scan) {
+bool XMLObjectStream::AdvanceOr(State unmoved) {
+    char* at = scan;
+    switch (*at) {
         case 0:
             state = kEndOfStream;
             return true;
         case '/':
-            ++scan;
-            if (*scan == '>') {
-                ++scan;
+            ++at;
+            if (*at == '>') {
+                ++at;
             }
-            SkipWhite();
-            state = kEndOfElement;
-            // Tested here, not in the call: past nearly every end tag the
-            // next element follows at once.
-            if (*scan != '<' && *scan) {
-                PassStrayText();
-            }
-            return true;
+            return PassedEnd(at);
         case '=':
-            ++scan;
+            scan = at + 1;
             state = kValue;
             return true;
         case '>':
-            ++scan;
-            SkipWhite();
-            if (*scan != '<') {
+            at = PastWhite(at + 1);
+            if (*at != '<') {
+                scan = at;
                 state = kBody;
                 return true;
             }
@@ -277,28 +279,40 @@ bool XMLObjectStream::Advance() {
         case '<':
             break;
         default:
+            state = unmoved;
             return false;
     }
-    if (StartsName(scan[1])) {
-        ++scan;
+    if (StartsName(at[1])) {
+        scan = at + 1;
         state = kElement;
         return true;
     }
-    if (scan[1] != '/') {
-        // A "<" that opens no tag, taken for an element of no name, ended
-        // every object around it.
-        PassStrayText();
-        return Advance();
+    if (at[1] != '/') {
+        return PassLoneLessThan(at);
     }
-    scan += 2;
-    while (*scan && *scan != '>') {
-        ++scan;
+    at += 2;
+    while (*at && *at != '>') {
+        ++at;
     }
-    if (*scan) {
-        ++scan;
+    if (*at) {
+        ++at;
     }
-    SkipWhite();
+    return PassedEnd(at);
+}
+
+bool XMLObjectStream::PassLoneLessThan(char* at) {
+    // A "<" that opens no tag, taken for an element of no name, ended every
+    // object around it.
+    scan = at;
+    PassStrayText();
+    return Advance();
+}
+
+bool XMLObjectStream::PassedEnd(char* at) {
+    scan = PastWhite(at);
     state = kEndOfElement;
+    // Tested here, not in the call: past nearly every end tag the next
+    // element follows at once.
     if (*scan != '<' && *scan) {
         PassStrayText();
     }
@@ -365,9 +379,7 @@ void XMLObjectStream::EndValues(const char* operation, int32_t taken) {
 
 void XMLObjectStream::PassQuoteValue() {
     ++scan;
-    if (!Advance()) {
-        state = kAttribute;
-    }
+    AdvanceOr(kAttribute);
 }
 
 int32_t XMLObjectStream::ReadNumber() {
@@ -470,6 +482,9 @@ bool XMLObjectStream::Token::Is(const char* word) const {
     return static_cast<size_t>(length) == n && std::memcmp(text, word, n) == 0;
 }
 
+// Inside a tag the scan moves on through AdvanceOr, which sets the state
+// itself: only the token's ends are kept across the call, in fewer saved
+// registers on every token.
 XMLObjectStream::Token XMLObjectStream::ScanToken() {
     char* start = scan;
     if (*start == '"') {
@@ -484,9 +499,7 @@ XMLObjectStream::Token XMLObjectStream::ScanToken() {
             *end = 0;
         }
         SkipWhite();
-        if (!Advance()) {
-            state = kAttribute;
-        }
+        AdvanceOr(kAttribute);
         return Token{start, static_cast<int32_t>(end - start)};
     }
     // One pass to the first white space or structural character.
@@ -494,16 +507,13 @@ XMLObjectStream::Token XMLObjectStream::ScanToken() {
     while (kCharacterKinds[static_cast<uint8_t>(*end)] == kPlain) {
         ++end;
     }
-    scan = end;
     if (kCharacterKinds[static_cast<uint8_t>(*end)] == kStructural) {
         // The structural character is passed; it becomes the token's end.
+        scan = end;
         Advance();
-        *end = 0;
-        return Token{start, static_cast<int32_t>(end - start)};
-    }
-    SkipWhite();
-    if (!Advance()) {
-        state = kAttribute;
+    } else {
+        scan = PastWhite(end);
+        AdvanceOr(kAttribute);
     }
     *end = 0;
     return Token{start, static_cast<int32_t>(end - start)};
