@@ -66,6 +66,7 @@ int64_t StreamTranslator::ReadInto(Object* object) {
     BindObject(object, false);
     object->Serialise(this, nullptr, nullptr);
     LeaveElement();
+    EndRoot();
     ResolveDeferred();
     forwardReferences.Clear();
     pendingConnections.Clear();

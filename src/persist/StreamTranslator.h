@@ -49,6 +49,9 @@ public:
     // The element or class name the read stands before at its start; empty
     // where the form does not tell.
     virtual String RootName() const { return String(); }
+    // After ReadInto's element: what the input holds beyond it, which the
+    // read never took, is logged where the form can tell.
+    virtual void EndRoot() {}
     // Reads the element at the cursor into the object, bound to the
     // element's id, then settles the references and connections that waited
     // for the end of the element. Gives how many error lines the read wrote,

@@ -193,8 +193,15 @@ Ref<Object> XMLObjectStream::ReadObjectElement(const Property& handle) {
 }
 
 void XMLObjectStream::BindObject(Object* object, bool nameRead) {
-    if (!nameRead && state == kElement) {
-        ScanToken();
+    if (!nameRead) {
+        // The root: what the read cannot take is told, so that the text is
+        // counted as read in part, never as read whole.
+        PassTextBeforeElements();
+        if (state != kElement || ScanToken().length == 0) {
+            Log() << "**ERR** " << "XMLObjectStream::BindObject found no root element"
+                  << (path.IsEmpty() ? String() : " in " + path) << EndLine;
+            return;
+        }
     }
     while (state == kAttribute) {
         SkipWhite();
@@ -212,6 +219,16 @@ void XMLObjectStream::BindObject(Object* object, bool nameRead) {
             ReadString();
         }
     }
+}
+
+void XMLObjectStream::EndRoot() {
+    if (state == kEndOfStream) {
+        return;
+    }
+    // At an element the scanner stands past its "<".
+    const int64_t offset = scan - reinterpret_cast<const char*>(buffer->Data()) - (state == kElement ? 1 : 0);
+    Log() << "**ERR** " << "XMLObjectStream::ReadInto passing what follows the root element, at offset " << offset
+          << (path.IsEmpty() ? String() : " of " + path) << EndLine;
 }
 
 void XMLObjectStream::Read(Array<Ref<Object>>& objects) {

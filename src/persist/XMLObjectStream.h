@@ -53,6 +53,8 @@ public:
     String Damage(const ByteBuffer& data) const override;
     // The name of the text's first element, from a header or white space on.
     String RootName() const override;
+    // A second root after the first, which the read passes unread.
+    void EndRoot() override;
     // Moves the scanner's cursor; the state stays as it was.
     void Seek(int64_t position) override;
 
@@ -63,7 +65,7 @@ public:
     // Moves over the structural character at the cursor ("<", "/>", "=",
     // ">" or the final 0) and sets the state; false, with nothing changed,
     // at any other character.
-    bool Advance();
+    bool Advance() { return AdvanceOr(state); }
     // An integer at the cursor (decimal, or "0x" hexadecimal), and what
     // follows it: a closing quote, a "," with white space, a "<"; it stops
     // at a ":".
@@ -216,6 +218,14 @@ private:
     // names it, where it stands and the file, and the scanner passes it to
     // the "<" after it. Nothing at a "<" or the end of the text.
     void PassStrayText();
+    // Advance; at a character it does not move over, the state becomes the
+    // one given.
+    bool AdvanceOr(State unmoved);
+    // The end of an element passed, up to the character: the white space
+    // after it too, and any stray text there.
+    bool PassedEnd(char* at);
+    // At a "<" that opens no tag: passes it as stray text, then advances.
+    bool PassLoneLessThan(char* at);
     // Inside an element whose content is elements, at the text of a body:
     // the text is passed as above, and the scanner stands at the first
     // element, or past the element's end.

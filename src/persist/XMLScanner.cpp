@@ -37,6 +37,26 @@ bool IsWhite(char c) {
     return kCharacterKinds[static_cast<uint8_t>(c)] == kWhite;
 }
 
+// Past the white space at the character. The scanning loops run on a local
+// cursor: the stream's own would be written back at every character, since
+// a character read may be a byte of the stream itself.
+char* PastWhite(char* at) {
+    while (IsWhite(*at)) {
+        ++at;
+    }
+    return at;
+}
+
+bool StartsName(char c) {
+    return kCharacterKinds[static_cast<uint8_t>(c)] == kPlain;
+}
+
+// A "<" opens a tag only before a name or the "/" of an end tag; any other
+// "<" (alone on a line, before a space, a "<" or an "=") is text.
+bool OpensTag(const char* at) {
+    return at[0] == '<' && (at[1] == '/' || StartsName(at[1]));
+}
+
 // The characters that end an integer; the 0 byte ends everything.
 bool EndsInteger(char c) {
     return c == 0 || c == '"' || c == '<' || c == ',' || c == ':';
@@ -109,11 +129,17 @@ bool XMLObjectStream::OpenBuffer(ByteBuffer* data, uint32_t newMode) {
         while (*scan && *scan != '\n') {
             ++scan;
         }
-        if (*scan) {
-            ++scan;
-        }
     }
-    Advance();
+    // White space before the root is allowed; taken for its name, it cost
+    // the whole root.
+    SkipWhite();
+    if (*scan && !OpensTag(scan)) {
+        // Text before the root: the first read passes it with its line, so
+        // that the line counts against that read.
+        state = kBody;
+    } else {
+        Advance();
+    }
     cursor = reinterpret_cast<const uint8_t*>(scan);
     return true;
 }
@@ -150,18 +176,20 @@ String XMLObjectStream::Damage(const ByteBuffer& data) const {
                String::FromDecimal(static_cast<int32_t>(static_cast<const char*>(zero) - text));
     }
     int64_t i = TextStart(text, length);
-    if (i >= length || text[i] != '<') {
-        return String::Wrap("it holds no element");
-    }
+    // Text before the root and among elements, a "<" that opens no tag with
+    // it, is passed by the reader with a line; after the root it would be
+    // lost unread.
+    bool rooted = false;
     int64_t open = 0;
     while (i < length) {
-        if (text[i] != '<') {
-            if (open == 0 && !IsWhite(text[i])) {
+        if (text[i] != '<' || i + 1 >= length || !OpensTag(text + i)) {
+            if (rooted && open == 0 && !IsWhite(text[i])) {
                 return "it holds text after its last element, at offset " + String::FromDecimal(static_cast<int32_t>(i));
             }
             ++i;
             continue;
         }
+        rooted = true;
         const bool endTag = i + 1 < length && text[i + 1] == '/';
         bool quoted = false;
         int64_t j = i + 1;
@@ -181,6 +209,9 @@ String XMLObjectStream::Damage(const ByteBuffer& data) const {
         }
         i = j + 1;
     }
+    if (!rooted) {
+        return String::Wrap("it holds no element");
+    }
     if (open > 0) {
         return String::Wrap("it stops before its root element closes");
     }
@@ -194,7 +225,11 @@ String XMLObjectStream::RootName() const {
     const char* const text = reinterpret_cast<const char*>(buffer->Data());
     const int64_t length = buffer->Length();
     int64_t i = TextStart(text, length);
-    if (i >= length || text[i] != '<') {
+    // As the reader does, past text before the root.
+    while (i + 1 < length && !OpensTag(text + i)) {
+        ++i;
+    }
+    if (i + 1 >= length || text[i + 1] == '/') {
         return String();
     }
     const int64_t start = ++i;
@@ -214,33 +249,29 @@ void XMLObjectStream::Seek(int64_t position) {
 // The scanner.
 
 void XMLObjectStream::SkipWhite() {
-    while (IsWhite(*scan)) {
-        ++scan;
-    }
+    scan = PastWhite(scan);
 }
 
-bool XMLObjectStream::Advance() {
-    switch (*scan) {
+bool XMLObjectStream::AdvanceOr(State unmoved) {
+    char* at = scan;
+    switch (*at) {
         case 0:
             state = kEndOfStream;
             return true;
         case '/':
-            ++scan;
-            if (*scan == '>') {
-                ++scan;
+            ++at;
+            if (*at == '>') {
+                ++at;
             }
-            SkipWhite();
-            state = kEndOfElement;
-            PassStrayText();
-            return true;
+            return PassedEnd(at);
         case '=':
-            ++scan;
+            scan = at + 1;
             state = kValue;
             return true;
         case '>':
-            ++scan;
-            SkipWhite();
-            if (*scan != '<') {
+            at = PastWhite(at + 1);
+            if (*at != '<') {
+                scan = at;
                 state = kBody;
                 return true;
             }
@@ -248,22 +279,43 @@ bool XMLObjectStream::Advance() {
         case '<':
             break;
         default:
+            state = unmoved;
             return false;
     }
-    ++scan;
-    if (*scan != '/') {
+    if (StartsName(at[1])) {
+        scan = at + 1;
         state = kElement;
         return true;
     }
-    while (*scan && *scan != '>') {
-        ++scan;
+    if (at[1] != '/') {
+        return PassLoneLessThan(at);
     }
-    if (*scan) {
-        ++scan;
+    at += 2;
+    while (*at && *at != '>') {
+        ++at;
     }
-    SkipWhite();
-    state = kEndOfElement;
+    if (*at) {
+        ++at;
+    }
+    return PassedEnd(at);
+}
+
+bool XMLObjectStream::PassLoneLessThan(char* at) {
+    // A "<" that opens no tag, taken for an element of no name, ended every
+    // object around it.
+    scan = at;
     PassStrayText();
+    return Advance();
+}
+
+bool XMLObjectStream::PassedEnd(char* at) {
+    scan = PastWhite(at);
+    state = kEndOfElement;
+    // Tested here, not in the call: past nearly every end tag the next
+    // element follows at once.
+    if (*scan != '<' && *scan) {
+        PassStrayText();
+    }
     return true;
 }
 
@@ -271,11 +323,11 @@ void XMLObjectStream::PassStrayText() {
     // After an element only another element, or the end of the one around
     // it, may follow. Taking text there for the end of the object cost
     // every element after it, silently, the objects around it too.
-    if (*scan == '<' || *scan == 0) {
+    if (*scan == 0 || OpensTag(scan)) {
         return;
     }
     char* const start = scan;
-    while (*scan && *scan != '<') {
+    while (*scan && !OpensTag(scan)) {
         ++scan;
     }
     // On one line of the log: white space as spaces, none at the end.
@@ -327,9 +379,7 @@ void XMLObjectStream::EndValues(const char* operation, int32_t taken) {
 
 void XMLObjectStream::PassQuoteValue() {
     ++scan;
-    if (!Advance()) {
-        state = kAttribute;
-    }
+    AdvanceOr(kAttribute);
 }
 
 int32_t XMLObjectStream::ReadNumber() {
@@ -432,6 +482,9 @@ bool XMLObjectStream::Token::Is(const char* word) const {
     return static_cast<size_t>(length) == n && std::memcmp(text, word, n) == 0;
 }
 
+// Inside a tag the scan moves on through AdvanceOr, which sets the state
+// itself: only the token's ends are kept across the call, in fewer saved
+// registers on every token.
 XMLObjectStream::Token XMLObjectStream::ScanToken() {
     char* start = scan;
     if (*start == '"') {
@@ -446,9 +499,7 @@ XMLObjectStream::Token XMLObjectStream::ScanToken() {
             *end = 0;
         }
         SkipWhite();
-        if (!Advance()) {
-            state = kAttribute;
-        }
+        AdvanceOr(kAttribute);
         return Token{start, static_cast<int32_t>(end - start)};
     }
     // One pass to the first white space or structural character.
@@ -456,16 +507,13 @@ XMLObjectStream::Token XMLObjectStream::ScanToken() {
     while (kCharacterKinds[static_cast<uint8_t>(*end)] == kPlain) {
         ++end;
     }
-    scan = end;
     if (kCharacterKinds[static_cast<uint8_t>(*end)] == kStructural) {
         // The structural character is passed; it becomes the token's end.
+        scan = end;
         Advance();
-        *end = 0;
-        return Token{start, static_cast<int32_t>(end - start)};
-    }
-    SkipWhite();
-    if (!Advance()) {
-        state = kAttribute;
+    } else {
+        scan = PastWhite(end);
+        AdvanceOr(kAttribute);
     }
     *end = 0;
     return Token{start, static_cast<int32_t>(end - start)};

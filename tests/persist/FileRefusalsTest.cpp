@@ -82,6 +82,13 @@ TEST(FileRefusals, AFileReadWithRefusalsIsNamedOnceAfterThemWithHowMany) {
         {"stray text", "Stray.cog", "<Item id=\"0\">\n\tx\n\t<Count>3</Count>\n</Item>\n",
          {"**ERR** XMLObjectStream::NextElement passing the text \"x\" where an element belongs, at offset 15 of "},
          " only in part (1 error line while reading it)"},
+        // Before the root too: the file was refused whole for it.
+        {"text before the root", "Before.cog", "x <\n<Item id=\"0\">\n\t<Count>3</Count>\n</Item>\n",
+         {"**ERR** XMLObjectStream::NextElement passing the text \"x <\" where an element belongs, at offset 0 of "},
+         " only in part (1 error line while reading it)"},
+        {"a lone \"<\"", "Lone.cog", "<Item id=\"0\">\n\t< x\n\t<Count>3</Count>\n</Item>\n",
+         {"**ERR** XMLObjectStream::NextElement passing the text \"< x\" where an element belongs, at offset 15 of "},
+         " only in part (1 error line while reading it)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

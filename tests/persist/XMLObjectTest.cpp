@@ -126,6 +126,36 @@ TEST(XMLObjects, PrototypeCopiesAndBoundMembers) {
     EXPECT_EQ(stream->TableObject(2), holder->inner.Get());
 }
 
+// A read into a held object (the saved game's) counts every line about
+// what it could not take, so that its caller keeps the text aside: a root
+// read as no root, or one passed as a child of itself, lost the whole text
+// without one.
+TEST(XMLObjects, AReadIntoAnObjectTellsOfWhatItCouldNotTake) {
+    const std::string root = "<Item id=\"0\">\n\t<Count>4</Count>\n</Item>\n";
+    const struct {
+        const char* what;
+        std::string text;
+        Lines lines;
+    } cases[] = {
+        {"white space before the root", "\r\n \t" + root, {}},
+        {"a lone < before the root", "<\n" + root,
+         {"**ERR** XMLObjectStream::NextElement passing the text \"<\" where an element belongs, at offset 0"}},
+        {"text alone", "some words",
+         {"**ERR** XMLObjectStream::NextElement passing the text \"some words\" where an element belongs, at offset 0",
+          "**ERR** XMLObjectStream::BindObject found no root element"}},
+        {"a second root", root + "<Item id=\"1\">\n\t<Count>5</Count>\n</Item>\n",
+         {"**ERR** XMLObjectStream::ReadInto passing what follows the root element, at offset 40"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ref<Item> item = new Item();
+        const LogCapture log;
+        EXPECT_EQ(ReadingStream(c.text)->ReadInto(item), static_cast<int64_t>(c.lines.size()));
+        EXPECT_EQ(log.Lines(), c.lines);
+        EXPECT_EQ(item->count, c.lines.size() == 2 ? 0 : 4);
+    }
+}
+
 TEST(XMLObjects, SnapshotsRestoreKnownObjects) {
     Ref<XMLObjectStream> stream = ReadingStream(
         "<Item id=\"0\">\n\t<Count>4</Count>\n\t<Real>9</Real>\n</Item>\n"

@@ -211,6 +211,14 @@ TEST(XMLRoundTrip, AFileThatIsNotWholeIsRefusedWholeWithALineSayingWhy) {
         // As a text editor may save it.
         {"after a byte order mark", "\xEF\xBB\xBF" + text, ""},
         {"after a byte order mark and a header line", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n" + text, ""},
+        // White space before the root, as XML allows and a hand edit or
+        // another program leaves: taken for the root's name, it cost the
+        // whole root.
+        {"after a line end", "\n" + text, ""},
+        {"after spaces and a tab", "  \t" + text, ""},
+        {"after a carriage return and line end", "\r\n" + text, ""},
+        {"after a header line and a blank line", "<?xml version=\"1.0\"?>\r\n\r\n" + text, ""},
+        {"after a byte order mark and a line end", "\xEF\xBB\xBF\n" + text, ""},
         {"a comment after a byte order mark", "\xEF\xBB\xBF<!-- made by hand -->\n" + text,
          "it stops before its root element closes"},
         {"cut in half, in a tag", text.substr(0, text.find('<', text.size() / 2) + 2), "it stops inside a tag"},

@@ -460,7 +460,10 @@ TEST(XMLScanner, StrayTextAmongElementsIsPassedWithOneLine) {
                "\n\t\t<Item id=\"3\">" + put(places[6]) + "\n\t\t\t<Count>3</Count>\n\t\t</Item>\n\t</Next>\n"
                "\t<Name>after</Name>\n" + put(places[7]) + "</Item>\n";
     };
-    for (const std::string text : {"x", "some words", "&amp;", "words\n\t\tover two lines"}) {
+    // A "<" that opens no tag is such text too: taken for an element of no
+    // name, it ended every object around it.
+    for (const std::string text : {"x", "some words", "&amp;", "words\n\t\tover two lines", "<", "< x", "<=",
+                                   "<\n<", "x < y"}) {
         for (const char* place : places) {
             SCOPED_TRACE(std::string(place) + ": " + text);
             std::string written = document(place, "\x01");
@@ -496,6 +499,17 @@ TEST(XMLScanner, StrayTextAmongElementsIsPassedWithOneLine) {
     EXPECT_EQ(log.Count("**ERR** XMLObjectStream::NextElement passing the text "), 2);
     EXPECT_EQ(item->next, nullptr);
     EXPECT_EQ(item->count, 4);
+    // Right before an element's "<", a "<" is passed alone.
+    const LogCapture doubled;
+    item = ReadItem("\t<<Count>4</Count>\n\t<<Name>after</Name>\n");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(doubled.Lines(), (std::vector<std::string>{
+                                   "**ERR** XMLObjectStream::NextElement passing the text \"<\" where an element "
+                                   "belongs, at offset 15",
+                                   "**ERR** XMLObjectStream::NextElement passing the text \"<\" where an element "
+                                   "belongs, at offset 34"}));
+    EXPECT_EQ(item->count, 4);
+    EXPECT_EQ(Text(item->name), "after");
     // A long text is named by its first characters.
     const LogCapture longer;
     ReadItem("\t" + std::string(40, 'z') + "\n\t<Count>4</Count>\n");
