@@ -21,7 +21,8 @@
 
 namespace {
 
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
+// The character's spin left to the physics.
+constexpr float kNoSpinHeld = std::numeric_limits<float>::infinity();
 
 // A touch between two nodes with the points given. It reports count points
 // (all of them when count is -1) but answers for every point it keeps.
@@ -274,7 +275,7 @@ TEST_F(ShotFlowTest, TheGroundCountdownAndTheHeldSpin) {
     Frame(16);
     EXPECT_EQ(game->groundContact, 600);
     // A contact lets go of the held spin.
-    EXPECT_EQ(tot->spinOverride, kInfinity);
+    EXPECT_EQ(tot->spinOverride, kNoSpinHeld);
 
     tot->bodies[0]->UnlistConstraint(contact);
     tot->spinOverride = 7.0f;
