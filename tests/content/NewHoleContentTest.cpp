@@ -202,15 +202,14 @@ TEST_F(NewHoleContent, AHoleFileWithoutASolverIsGivenTheGamesOnePlayedAndPlayTes
 
 TEST_F(NewHoleContent, SavingWritesTheHoleAsPlacedTheSameEachTimeAndReopensAsPlaced) {
     Edit();
-    // Every tile of the palette, each in a place of its own; but the
-    // cannonball: one read while fired ones wait in its pool is one of them,
-    // as its flight left it.
+    // Every tile of the palette, each in a place of its own; the cannonball
+    // too, though fired ones wait in its pool when it is read back.
     std::vector<std::pair<std::string, Vector>> placed;
     RowMenu& row = editor().PlainRow();
     std::vector<std::string> names;
     for (int32_t i = 0; i < row.Count(); ++i) {
         Icon3d* tile = ObjectCast<Icon3d>(row.At(i));
-        if (tile && tile->GetNode() && Text(tile->GetNode()->GetName()) != "Cannonball") {
+        if (tile && tile->GetNode()) {
             names.push_back(Text(tile->GetNode()->GetName()));
         }
     }

@@ -4,6 +4,8 @@
 #include "game/Tumblequince.h"
 #include "object/Class.h"
 #include "object/ClassOrder.h"
+#include "physics/L2dRigidBody.h"
+#include "scene/Physics.h"
 
 namespace {
 
@@ -12,6 +14,47 @@ constexpr int32_t kMostProvenanceSteps = 16;
 
 bool OutsidePlay(const ZoneBounds& zone, const Vector& at, float r) {
     return at.x - r > zone.right || at.x + r < zone.left || at.y + r < zone.bottom;
+}
+
+// A pooled shot still carries what its flight, a barrel or a cannon left on
+// it: its placement, its body's motion, mass and mode. Handed out again it
+// starts from the source's values, as a real copy of the source would, so a
+// hole that places a cannonball reads back the one it placed.
+void StartAsCopyOf(Projectile* shot, Projectile* source) {
+    const MemberSet none;
+    shot->CopyProperties(source, none);
+    if (shot->ComponentCount() == source->ComponentCount()) {
+        for (int32_t i = 0; i < shot->ComponentCount(); ++i) {
+            Component* mine = shot->GetComponentAt(i);
+            Component* theirs = source->GetComponentAt(i);
+            if (mine && theirs && mine != theirs && mine->GetClass() == theirs->GetClass()) {
+                mine->CopyProperties(theirs, none);
+            }
+        }
+    }
+    shot->local = source->local;
+    shot->world = source->world;
+    Physics* body = shot->IsBodyRoot() ? shot->physics : nullptr;
+    if (body) {
+        if (source->IsBodyRoot()) {
+            const Physics* model = source->physics;
+            body->SetMode(static_cast<int32_t>(model->physicsFlags & PhysicsFlag::kModeBits));
+            body->SetMassProperties(model->mass);
+        }
+        body->scoot = ZeroVector;
+        body->turn = ZeroVector;
+        body->physicsFlags &= ~PhysicsFlag::kMotionPending;
+    }
+    // Placed anew: the body takes its orientation from the node and lets go
+    // of its motion and the constraints of its flight.
+    shot->TransformChanged(shot, 0);
+    if (body) {
+        body->Stop();
+        body->Wake();
+    }
+    if (L2dRigidBody* solved = ObjectCast<L2dRigidBody>(body)) {
+        solved->restTime = 0.0f;
+    }
 }
 
 }  // namespace
@@ -70,6 +113,7 @@ Object* Projectile::Copy(CopyMap& map, int32_t flags, Object* copy) {
     --pooled->count;
     map.Add(this, pooled);
     pooled->parent = nullptr;
+    StartAsCopyOf(pooled, this);
     return pooled;
 }
 

@@ -9,6 +9,7 @@
 #include "game/objects/Projectile.h"
 #include "object/Clock.h"
 #include "persist/ResourceManager.h"
+#include "physics/RigidBody.h"
 #include "scene/ListContainer.h"
 #include "scene/NodeWatch.h"
 #include "scene/Physics.h"
@@ -16,10 +17,10 @@
 namespace {
 
 // The "World" library with its cannonball: a projectile with a body of mass
-// 1 and a sphere of radius 0.5.
+// 2 (not the 1 a barrel's release gives) and a sphere of radius 0.5.
 const char* const kWorld =
     "<Library id=\"0\">\n\t<Contents length=\"1\">\n\t\t<Projectile id=\"1\">\n\t\t\t<Name>Cannonball</Name>\n"
-    "\t\t\t<Components length=\"2\">\n\t\t\t\t<RigidBody id=\"2\">\n\t\t\t\t\t<Mass>1</Mass>\n"
+    "\t\t\t<Components length=\"2\">\n\t\t\t\t<RigidBody id=\"2\">\n\t\t\t\t\t<Mass>2</Mass>\n"
     "\t\t\t\t</RigidBody>\n\t\t\t\t<Sphere id=\"3\">\n\t\t\t\t\t<Radius>0.5</Radius>\n\t\t\t\t</Sphere>\n"
     "\t\t\t</Components>\n\t\t</Projectile>\n\t</Contents>\n</Library>\n";
 
@@ -36,6 +37,21 @@ std::vector<Projectile*> Shots(Container* room) {
         }
     }
     return shots;
+}
+
+// What a flight, a barrel or a cannon can leave on a shot, in one row: its
+// world placement, its body's orientation, motion, mass and mode.
+std::vector<float> Carried(const Node* node) {
+    const float* m = node->WorldMatrix().m;
+    std::vector<float> row(m, m + 16);
+    if (const RigidBody* body = ObjectCast<RigidBody>(node->physics)) {
+        const Quaternion& q = body->orientation;
+        const std::vector<float> rest = {q.x,          q.y,          q.z,           q.w,          body->velocity.x,
+                                         body->velocity.y, body->velocity.z, body->spin.x, body->spin.y, body->spin.z,
+                                         body->GetMass(), BodyMode(body)};
+        row.insert(row.end(), rest.begin(), rest.end());
+    }
+    return row;
 }
 
 }  // namespace
@@ -187,6 +203,48 @@ TEST_F(ProjectileTest, AShotNobodyHoldsWaitsInThePrototypesPoolForTheNextCopy) {
     Ref<Object> holder = again;
     holder = nullptr;
     EXPECT_EQ(item->FreePool().Count(), 1);
+}
+
+TEST_F(ProjectileTest, AShotHandedOutOfThePoolAgainIsAsAFreshCopyOfItsPrototype) {
+    LoadWorld();
+    Projectile* item = CachedCannonball();
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(ObjectCast<RigidBody>(item->physics), nullptr);
+    const std::vector<float> fresh = Carried(item);
+    const Ref<Barrel> barrel = new Barrel();
+    barrel->local.SetRow(3, {5.0f, 1.0f, 0.0f});
+    barrel->SetParent(room.Get(), ParentMode::kKeepLocal, nullptr);
+    ProjectileCannon* cannon = MakeShooter({2.0f, 3.0f, 0.0f});
+    SetTime(1000);
+
+    for (const bool caught : {false, true}) {
+        SCOPED_TRACE(caught ? "let go from a barrel" : "let go after a flight");
+        // The second shot is the first one again, out of the pool.
+        ASSERT_TRUE(cannon->Update());
+        const std::vector<Projectile*> shots = Shots(room.Get());
+        ASSERT_EQ(shots.size(), 1u);
+        Projectile* shot = shots[0];
+        Physics* body = shot->physics;
+        if (caught) {
+            barrel->Capture(shot);
+        } else {
+            const float motion[6] = {body->velocity.x, body->velocity.y, body->velocity.z,
+                                     body->spin.x,     body->spin.y,     body->spin.z};
+            body->Integrate(motion, 0.4f);
+        }
+        ASSERT_NE(Carried(shot), fresh);
+        shot->SetParent(nullptr, ParentMode::kKeepLocal, nullptr);
+        ASSERT_EQ(item->FreePool().Count(), 1);
+
+        // As a hole that places a cannonball reads it.
+        const Ref<Object> placed =
+            ResourceManager::CreateNode(String::Wrap("World#Cannonball"), 0, true, false);
+        EXPECT_EQ(placed.Get(), shot);
+        EXPECT_EQ(Carried(shot), fresh);
+        EXPECT_EQ(shot->GetParent(), nullptr);
+        EXPECT_TRUE(item->FreePool().IsEmpty());
+        SetTime(EngineClock()->Time + 500);
+    }
 }
 
 TEST_F(ProjectileTest, FirePatternIsWrittenReadAndCopied) {
