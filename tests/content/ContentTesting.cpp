@@ -88,6 +88,15 @@ void StartUpContentTest::TearDown() {
     ActiveContentTest::TearDown();
 }
 
+void StartUpContentTest::RunOnWindow(float dpi) {
+    platform->SetScreenSize(1024, 768, 0);
+    if (dpi > 0.0f) {
+        platform->Screen()->DPI = dpi;
+    }
+    platform->QueueFrames(60, 16);
+    game->Run(ProgramArguments());
+}
+
 void StartUpContentTest::Command(int32_t id, int32_t value) {
     WidgetAction action;
     action.target = ui.Get();

@@ -49,6 +49,9 @@ protected:
     void TearDown() override;
     // The interface's command with the value, as its button fires it.
     void Command(int32_t id, int32_t value);
+    // The game run as the program runs it, on a 1024 x 768 window (at the
+    // density dpi, where given), through its first frames to the title.
+    void RunOnWindow(float dpi = 0.0f);
 };
 
 // A touch screen of one finger.

@@ -107,9 +107,7 @@ class EditorTiles : public StartUpContentTest {
 protected:
     void SetUp() override {
         StartUpContentTest::SetUp();
-        platform->SetScreenSize(1024, 768, 0);
-        platform->QueueFrames(60, 16);
-        game->Run(ProgramArguments());
+        RunOnWindow();
         ASSERT_GT(game->courses.Count(), 0);
     }
 

@@ -17,10 +17,7 @@ class HoleOpening : public StartUpContentTest {
 protected:
     void SetUp() override {
         StartUpContentTest::SetUp();
-        platform->SetScreenSize(1024, 768, 0);
-        platform->Screen()->DPI = 169.333f;
-        platform->QueueFrames(60, 16);
-        game->Run(ProgramArguments());
+        RunOnWindow(169.333f);
         // Without the game's camera every point would project to (0, 0).
         ASSERT_EQ(platform->ScreenViewport().GetCamera(), game->camera.Get());
     }

@@ -29,9 +29,7 @@ class NewHoleContent : public StartUpContentTest {
 protected:
     void SetUp() override {
         StartUpContentTest::SetUp();
-        platform->SetScreenSize(1024, 768, 0);
-        platform->QueueFrames(60, 16);
-        game->Run(ProgramArguments());
+        RunOnWindow();
         Command(WobbleUI::kNewCourse, -1);
         // The hole behind the menus plays on in its own world.
         PhysicsWorld* behind = CurrentPhysicsWorld();
