@@ -54,7 +54,7 @@ void HoleRun::Reset() {
     spin = 0.0f;
     score = 0.0f;
     shot = 1;
-    recorded = false;
+    recorded = true;
 }
 
 void HoleRun::OnImpact(WobbleTot*, Contact*, float, const ContactPoint*) {}

@@ -40,8 +40,10 @@ public:
     // The tee took the character for a new attempt: Shot counts it, and the
     // shot's flight time, spin, half turns and Score start from 0.
     void BeginShot();
-    // A new play of the hole: the stunt text empty, Shot 1, everything else 0,
-    // not yet recorded.
+    // The run made ready for a new play of the hole: the stunt text empty,
+    // Shot 1, everything else 0. It holds no play of the player's until
+    // Tumblequince::BeginHole opens one, so the title's and the demo's runs,
+    // reset beside a launcher left empty by the last play, record nothing.
     void Reset();
     // The character's impacts are heard here; none counts for anything yet.
     void OnImpact(WobbleTot* character, Contact* contact, float strength, const ContactPoint* point);
@@ -85,9 +87,11 @@ public:
     // Milliseconds; HoleTimer is added when the play completes.
     int32_t time = 0;
     String stuntText;
-    // The play is in its hole record: every way out of it after its end
-    // (the results' buttons, the title, the hole keys) ends it again, and
-    // none of them may count its shots and time a second time.
+    // Nothing of the run is left to go into its hole record: the play is in
+    // it, or no play has begun since the run was reset. Every way out of a
+    // play after its end (the results' buttons, the title, the hole keys)
+    // ends it again, and none of them may count its shots and time a second
+    // time.
     bool recorded = false;
 
 private:

@@ -404,7 +404,7 @@ TEST_F(HoleFlowTest, RestartHoleWithoutACurrentHoleRecordsThePlayAndStops) {
         game->holeIndex = index;
         game->tee->Unload();
         // Each a play of its own: the one before was recorded.
-        game->CurrentRun().Reset();
+        game->BeginHole(true);
         game->CurrentRun().shot = 2;
         const int32_t plays = record->playCount;
         LogCapture log;

@@ -191,7 +191,8 @@ protected:
 
 // Each way out of a finished play ended it once more, and the game counted
 // its shots and time again: a goal's one shot of 0.32 seconds came back as
-// two plays of 0.64 seconds after the results' "Menu".
+// two plays of 0.64 seconds after the results' "Menu". The title reset the
+// run, and going back to it then counted a play of one shot and no time.
 TEST_F(PlayRecordTest, EveryWayOutOfAFinishedPlayRecordsItOnce) {
     const Exit exits[] = {Exit::kResultsMenu, Exit::kReplay, Exit::kNext,     Exit::kSkip,
                           Exit::kReset,       Exit::kTitle,  Exit::kArrowKey, Exit::kPauseMenu};
@@ -220,6 +221,15 @@ TEST_F(PlayRecordTest, EveryWayOutOfAFinishedPlayRecordsItOnce) {
             Leave(exit);
             EXPECT_EQ(cove->playCount, plays);
             EXPECT_EQ(cove->totalTime, time);
+            const HoleInfo* bay = game->course->holes[1];
+            const int32_t bayPlays = bay->playCount;
+            // On to the title, which resets the run beside the launcher the
+            // play left empty, through a demo hole and to the title again.
+            Press(WobbleUI::kMainMenu);
+            game->PlayDemoHole(true);
+            Press(WobbleUI::kMainMenu);
+            EXPECT_EQ(cove->playCount, plays);
+            EXPECT_EQ(bay->playCount, bayPlays);
             EXPECT_EQ(Progress(*Restarted(*game), "Beach", 0), ending == Ending::kGoal ? "1/1/320/0" : "2/1/120/1");
         }
     }
