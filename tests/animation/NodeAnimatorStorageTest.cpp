@@ -9,6 +9,7 @@
 #include "animation/NodeAnimator.h"
 #include "core/ByteBuffer.h"
 #include "object/Clock.h"
+#include "object/History.h"
 #include "object/ObjectStream.h"
 #include "persist/BinaryObjectStream.h"
 #include "persist/ByteStreamBuffer.h"
@@ -194,45 +195,62 @@ TEST_F(NodeAnimatorStorage, AnimatorsAndTheirPlaysRoundTrip) {
     }
 }
 
+// A plain node, and a tile placed as a copy of a library item, whose
+// animator a snapshot writes against the item's.
 TEST_F(NodeAnimatorStorage, ASnapshotRestoresThePlaysAndKeepsTheAnimations) {
-    Add(animator.Get(), "Idle", "Legs");
-    NodeAnimation* run = Add(animator.Get(), "Run", "Arms");
-    node->AddComponent(animator.Get(), true);
-    animator->Play(Signal("Run"), 1.0f, nullptr);
-    EngineClock()->Time += 20;
-    animator->ModifyNode(node.Get());
-    ASSERT_EQ(animator->GetTime(Signal("Run")), 20);
+    for (const bool placedCopy : {false, true}) {
+        SCOPED_TRACE(placedCopy ? "placed copy" : "plain node");
+        const Ref<Node> item = MakeNode("Tile");
+        const Ref<NodeAnimator> own = new NodeAnimator();
+        Add(own.Get(), "Idle", "Legs");
+        Add(own.Get(), "Run", "Arms");
+        item->AddComponent(own.Get(), true);
+        Ref<Node> tile = item;
+        if (placedCopy) {
+            tile = ObjectCast<Node>(item->Clone(0));
+            ASSERT_TRUE(tile);
+            tile->SetHistory(new History(item.Get(), String::Wrap("Tiles")));
+        }
+        NodeAnimator* playing = static_cast<NodeAnimator*>(tile->GetComponent(NodeAnimator::StaticClass()));
+        ASSERT_TRUE(playing);
+        ASSERT_EQ(playing == own.Get(), !placedCopy);
+        const Animation* run = playing->GetAnimation(1);
+        playing->Play(Signal("Run"), 1.0f, nullptr);
+        EngineClock()->Time += 20;
+        playing->ModifyNode(tile.Get());
+        ASSERT_EQ(playing->GetTime(Signal("Run")), 20);
 
-    // Captured and restored in place, as a retry takes a hole back.
-    constexpr uint32_t kCapture = ObjectStream::kSnapshot | ObjectStream::kWrite;
-    constexpr uint32_t kRestore = ObjectStream::kSnapshot | ObjectStream::kRead;
-    ByteStreamBuffer bytes;
-    Ref<ObjectTable> table;
-    {
-        const Ref<BinaryObjectStream> writer = new BinaryObjectStream();
-        std::ostream output(&bytes);
-        writer->SetOutput(&output, kCapture);
-        writer->WriteObject(node.Get());
-        writer->Close();
-        writer->SetOutput(nullptr, 0);
-        writer->GetObjectTable(table);
-    }
-    animator->Play(Signal("Idle"), 1.0f, nullptr);
-    EngineClock()->Time += 50;
-    animator->ModifyNode(node.Get());
+        // Captured and restored in place, as a retry takes a hole back.
+        constexpr uint32_t kCapture = ObjectStream::kSnapshot | ObjectStream::kWrite;
+        constexpr uint32_t kRestore = ObjectStream::kSnapshot | ObjectStream::kRead;
+        ByteStreamBuffer bytes;
+        Ref<ObjectTable> table;
+        {
+            const Ref<BinaryObjectStream> writer = new BinaryObjectStream();
+            std::ostream output(&bytes);
+            writer->SetOutput(&output, kCapture);
+            writer->WriteObject(tile.Get());
+            writer->Close();
+            writer->SetOutput(nullptr, 0);
+            writer->GetObjectTable(table);
+        }
+        playing->Stop(Signal("Run"));
+        EngineClock()->Time += 50;
+        playing->ModifyNode(tile.Get());
 
-    LogCapture log;
-    const Ref<BinaryObjectStream> reader = new BinaryObjectStream();
-    ASSERT_TRUE(reader->OpenBuffer(bytes.Data(), kRestore));
-    reader->SetObjectTable(table);
-    while (reader->ReadObject(Property::Empty())) {
+        LogCapture log;
+        const Ref<BinaryObjectStream> reader = new BinaryObjectStream();
+        ASSERT_TRUE(reader->OpenBuffer(bytes.Data(), kRestore));
+        reader->SetObjectTable(table);
+        while (reader->ReadObject(Property::Empty())) {
+        }
+        reader->SetOutput(nullptr, 0);
+        EXPECT_EQ(log.Reported(), std::vector<std::string>());
+        ASSERT_EQ(playing->AnimationCount(), 2);
+        EXPECT_EQ(playing->GetAnimation(1), run);
+        EXPECT_TRUE(playing->IsPlaying(Signal("Run")));
+        EXPECT_EQ(playing->GetTime(Signal("Run")), 20);
     }
-    reader->SetOutput(nullptr, 0);
-    EXPECT_EQ(log.Reported(), std::vector<std::string>());
-    ASSERT_EQ(animator->AnimationCount(), 2);
-    EXPECT_EQ(animator->GetAnimation(1), run);
-    EXPECT_TRUE(animator->IsPlaying(Signal("Run")));
-    EXPECT_EQ(animator->GetTime(Signal("Run")), 20);
 }
 
 TEST_F(NodeAnimatorStorage, ATimeWithoutARecordSeeksNothing) {

@@ -96,15 +96,10 @@ protected:
         ChooseFirstHole();
         Launch();
         Frames(3);
-        WobbleTot* character = game->Character();
         if (ending == Ending::kGoal) {
-            Goal* goal = game->goals[0];
-            goal->Capture(character);
-            character->SetParent(goal, ParentMode::kKeepLocal, nullptr);
-            Frames(5);
-            ASSERT_EQ(startUp->Mode(), WobbleUI::kResults);
+            IntoTheGoal();
         } else if (ending == Ending::kStar) {
-            character->SweepTokens({-1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f});
+            game->Character()->SweepTokens({-1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f});
             ASSERT_EQ(startUp->Mode(), WobbleUI::kTargetResults);
         } else {
             // At rest outside any goal: the next attempt waits in the tee.
@@ -112,6 +107,15 @@ protected:
             ASSERT_EQ(game->tee->State(), Tee::kLoaded);
             ASSERT_EQ(game->CurrentRun().shot, 2);
         }
+    }
+
+    // The character in flight held by the goal until the hole's results.
+    void IntoTheGoal() {
+        Goal* goal = game->goals[0];
+        goal->Capture(game->Character());
+        game->Character()->SetParent(goal, ParentMode::kKeepLocal, nullptr);
+        Frames(5);
+        ASSERT_EQ(startUp->Mode(), WobbleUI::kResults);
     }
 
     void Leave(Exit exit) {
@@ -249,6 +253,45 @@ TEST_F(PlayRecordTest, AMissedShotLeftUntakenInTheTeeCountsOnce) {
         EXPECT_EQ(cove->playCount, 1);
         EXPECT_EQ(Progress(*Restarted(*game), "Beach", 0), "1/0/120/0");
     }
+}
+
+// The title resets the run, which then holds no play; the play the Resume
+// offer took up from the saved game went on from that reset, and its goal
+// recorded nothing: no play, no completion, no time, and no "Time: " line.
+TEST_F(PlayRecordTest, APlayResumedAfterTheTitleIsRecordedOnceAtItsGoal) {
+    HoleInfo* cove = StartOver();
+    // A saved game that names a play of the hole to resume, read as a start
+    // reads it: the game's own save with the element added by hand, since
+    // the game never writes one.
+    game->SaveState();
+    std::string saved = Read(kSavePath);
+    const size_t end = saved.rfind("</Tumblequince>");
+    ASSERT_NE(end, std::string::npos) << saved;
+    Write(kSavePath, saved.insert(end, "\t<SaveGame>\n\t\t<Course>beach</Course>\n\t\t<Hole>cove</Hole>\n"
+                                       "\t\t<Mode>1</Mode>\n\t</SaveGame>\n"));
+    platform->LoadObject(String::Wrap("Tumblequince"), game.Get());
+    ASSERT_EQ(Text(game->resume.map), "cove");
+    Play(Ending::kMiss);
+    if (HasFatalFailure()) {
+        return;
+    }
+    Press(WobbleUI::kMainMenu);
+    ASSERT_EQ(Progress(*game, "Beach", 0), "1/0/120/0");
+
+    ASSERT_EQ(startUp->SetMode(WobbleUI::kResumeOffer), 1);
+    ASSERT_EQ(game->holeRecord, cove);
+    startUp->SetMode(WobbleUI::kPlaying);
+    Launch();
+    Frames(3);
+    IntoTheGoal();
+    if (HasFatalFailure()) {
+        return;
+    }
+    EXPECT_EQ(SheetLine("Time: "), "0.32 seconds");
+    EXPECT_EQ(Progress(*game, "Beach", 0), "2/1/440/0");
+    // Its results' way out does not count it again.
+    Press(WobbleUI::kMenu);
+    EXPECT_EQ(Progress(*Restarted(*game), "Beach", 0), "2/1/440/0");
 }
 
 // A star found while the star's pop-up shows is kept, without counting the

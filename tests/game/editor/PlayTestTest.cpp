@@ -3,12 +3,15 @@
 
 #include "../../LogCapture.h"
 #include "../HoleTesting.h"
+#include "animation/NodeAnimator.h"
 #include "EditorOverlayTesting.h"
 #include "game/GameKinds.h"
 #include "game/HoleInfo.h"
 #include "game/WobbleCourse.h"
 #include "game/Tumblequince.h"
 #include "game/editor/WorldBuffer.h"
+#include "game/objects/Barrel.h"
+#include "game/objects/Cannon.h"
 #include "game/objects/Tee.h"
 #include "game/objects/WobbleTot.h"
 #include "object/Clock.h"
@@ -204,6 +207,47 @@ TEST_F(PlayTestTest, StoppingPutsBackTheEditedWorldWithItsHistory) {
     // Nothing more to stop.
     ed->StopPlayTest();
     EXPECT_EQ(game->hole.Get(), edited.Get());
+}
+
+// The edited hole stands aside while a play test runs the game time on.
+// Nodes that keep "Start" to themselves (barrels, goals, cannons) did not
+// pass it to their animators, which played all that time at the first draw
+// back in the editor.
+TEST_F(PlayTestTest, BackInTheEditorEveryAnimatorStartsFromThePresent) {
+    OpenOn({});
+    struct Placed {
+        const char* what;
+        Ref<Node> node;
+        Ref<NodeAnimator> animator;
+    };
+    std::vector<Placed> placed = {{"rock", Named(edited.Get(), "Rock"), nullptr},
+                                  {"barrel", Ref<Node>(new Barrel()), nullptr},
+                                  {"goal", Ref<Node>(new Goal()), nullptr},
+                                  {"cannon", Ref<Node>(new Cannon()), nullptr}};
+    for (Placed& p : placed) {
+        p.animator = new NodeAnimator();
+        NodeAnimation* idle = p.animator->AddAnimation();
+        idle->id = Signal("Idle");
+        idle->SetChannels(2, NodeAnimation::kPosition, nullptr);
+        idle->keys.SetDuration(1, 10000);
+        idle->SetPosition(1, {1.0f, 0.0f, 0.0f});
+        p.node->AddComponent(p.animator.Get(), true);
+        p.node->SetParent(edited.Get(), ParentMode::kKeepLocal, nullptr);
+    }
+    Renderer renderer;
+    edited->Draw(renderer, IdentityMatrix);
+
+    ed->StartPlayTest();
+    EngineClock()->Time += 5000;
+    game->hole->Draw(renderer, IdentityMatrix);
+    ASSERT_TRUE(overlay->RunCommand(WobbleUI::kEndPlayTest, -1));
+    ASSERT_EQ(game->hole.Get(), edited.Get());
+    edited->Draw(renderer, IdentityMatrix);
+    for (const Placed& p : placed) {
+        SCOPED_TRACE(p.what);
+        ASSERT_TRUE(p.animator->IsPlaying(Signal("Idle")));
+        EXPECT_EQ(p.animator->GetTime(Signal("Idle")), 0);
+    }
 }
 
 TEST_F(PlayTestTest, RestartingAndStartingAgainPlayAFreshCopyOfTheEditedWorld) {
