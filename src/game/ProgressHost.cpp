@@ -19,3 +19,9 @@ ProgressHost* ProgressHost::Current() {
 void ProgressHost::SetCurrent(ProgressHost* host) {
     current = host;
 }
+
+bool ProgressHost::CourseNameHeld(const String&, const WobbleCourse*) const {
+    return false;
+}
+
+void ProgressHost::SaveProgress() {}

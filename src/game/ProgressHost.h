@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+class String;
 class WobbleCourse;
 
 // Where the last steps of a commit reach the game: the game object implements
@@ -27,4 +28,12 @@ public:
     // A hole record was committed: the hole list is rebuilt and the progress
     // marked for recomputing.
     virtual void HoleCommitted() = 0;
+    // Whether a course other than the one given goes by the name, or the
+    // saved game keeps progress under it for a course not found: a course
+    // that took it would take that progress too. None without a game.
+    virtual bool CourseNameHeld(const String& name, const WobbleCourse* except) const;
+    // Saves the progress now: a course file just written under a new name
+    // is found by that name at the next start, and the saved game must name
+    // it so before the old file goes. Nothing without a game.
+    virtual void SaveProgress();
 };

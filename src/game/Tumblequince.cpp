@@ -177,6 +177,9 @@ void Tumblequince::OnResize(Viewport& viewport) {
 }
 
 void Tumblequince::Shutdown() {
+    // A name half typed is no course's: the save must name each course as
+    // its file does.
+    Interface().RecordEditor().Cancel();
     SaveState();
     KeepForGood(character.Get());
     KeepForGood(tee.Get());
@@ -217,6 +220,15 @@ void Tumblequince::CourseCommitted() {
 
 void Tumblequince::HoleCommitted() {
     Interface().RefreshHoleList();
+}
+
+bool Tumblequince::CourseNameHeld(const String& name, const WobbleCourse* except) const {
+    for (const Ref<WobbleCourse>& listed : courses) {
+        if (listed && listed.Get() != except && listed->name.Equals(name)) {
+            return true;
+        }
+    }
+    return unmatchedCourses.Find(name) != nullptr;
 }
 
 void Tumblequince::SetVolume(float newVolume) {

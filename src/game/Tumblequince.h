@@ -104,7 +104,8 @@ public:
     // becomes it), "SaveGame" names a play to resume, the rest as any object
     // reads it.
     void Read(const String& elementName, ObjectStream* stream) override;
-    // Saves, keeps the character, the tee and the hole for good, detaches the
+    // Puts back a name the record editor was typing and no Enter committed,
+    // saves, keeps the character, the tee and the hole for good, detaches the
     // controls, then the engine's shut-down.
     void Shutdown() override;
     // The character's impacts sound as its own; other bodies' only when hard
@@ -156,6 +157,10 @@ public:
     WobbleCourse* CurrentCourse() override { return course.Get(); }
     void CourseCommitted() override;
     void HoleCommitted() override;
+    // A listed course's Name, or one the saved game's kept records hold.
+    bool CourseNameHeld(const String& name, const WobbleCourse* except) const override;
+    // The saved game written now, as at a play's results.
+    void SaveProgress() override { SaveState(); }
 
     // Stores the volume and hands it to the sound system.
     void SetVolume(float newVolume);

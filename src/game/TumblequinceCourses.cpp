@@ -23,6 +23,7 @@ void RefreshModuleFolders(ResourceServices& services) {
 }
 
 // The listed file's object when it is a course; null otherwise, silently.
+// A course read only in part from a file the game may write knows its path.
 Ref<WobbleCourse> ReadCourse(Resource& listed) {
     const Ref<StreamTranslator> stream = StreamTranslator::Create(listed);
     if (!stream) {
@@ -31,7 +32,11 @@ Ref<WobbleCourse> ReadCourse(Resource& listed) {
     ++LoadingDepth;
     const Ref<Object> read = stream->ReadObject(Property::Empty());
     --LoadingDepth;
-    return Ref<WobbleCourse>(ObjectCast<WobbleCourse>(read.Get()));
+    Ref<WobbleCourse> course(ObjectCast<WobbleCourse>(read.Get()));
+    if (course && stream->ErrorLinesRead() > 0 && listed.IsWritable()) {
+        course->partlyRead = listed.path;
+    }
+    return course;
 }
 
 // The hole files of the modules' "Archive/Holes" folders, as one unlocked

@@ -14,10 +14,12 @@
 namespace {
 
 // The saved course's element leads with its Name, as the game writes it; a
-// course with that Name reads the rest of the element, the later of two. A
-// record no course takes is kept whole when it holds progress: a course file
-// missing for one run must not cost that progress for good.
-void MergeSavedCourse(Tumblequince& game, ObjectStream* stream) {
+// course with that Name reads the rest of the element, the later of two
+// (one with holes before one without), and its saved holes go to the holes
+// of their Maps among every course of that Name. A record no course takes
+// is kept whole when it holds progress: a course file missing for one run
+// must not cost that progress for good.
+void MergeSavedCourse(Tumblequince& game, ObjectStream* stream, WobbleCourse::SavedMerge& merge) {
     stream->EnterElement();
     for (String child = stream->NextElement(); !child.IsEmpty(); child = stream->NextElement()) {
         if (!child.EqualsTextNoCase("Name")) {
@@ -26,17 +28,22 @@ void MergeSavedCourse(Tumblequince& game, ObjectStream* stream) {
             continue;
         }
         const String savedName = stream->ReadString();
+        merge.named.Clear();
         WobbleCourse* taker = nullptr;
-        for (int32_t i = game.courses.Count() - 1; i >= 0 && !taker; --i) {
-            WobbleCourse* course = game.courses[i].Get();
+        for (const Ref<WobbleCourse>& course : game.courses) {
             if (course && course->name.Equals(savedName)) {
-                taker = course;
+                merge.named.Append(course.Get());
+                if (!taker || !course->holes.IsEmpty() || taker->holes.IsEmpty()) {
+                    taker = course.Get();
+                }
             }
         }
-        if (!taker) {
-            // Read again over the same record: the later one counts.
-            taker = static_cast<WobbleCourse*>(game.unmatchedCourses.Find(savedName));
+        if (taker) {
+            taker->MergeSavedRecord(stream, merge);
+            continue;
         }
+        // Read again over the same record: the later one counts.
+        taker = static_cast<WobbleCourse*>(game.unmatchedCourses.Find(savedName));
         if (taker) {
             taker->Serialise(stream, nullptr, nullptr);
             continue;
@@ -55,10 +62,11 @@ void MergeSavedCourse(Tumblequince& game, ObjectStream* stream) {
 // The saved "Courses": every course element merged, whatever stands between
 // them.
 void MergeSavedCourses(Tumblequince& game, ObjectStream* stream) {
+    WobbleCourse::SavedMerge merge;
     stream->EnterElement();
     for (String child = stream->NextElement(); !child.IsEmpty(); child = stream->NextElement()) {
         if (child.EqualsTextNoCase("Course")) {
-            MergeSavedCourse(game, stream);
+            MergeSavedCourse(game, stream, merge);
         } else {
             // Ending the merge here would cost every course record after it.
             PassForeignElement(stream, "Tumblequince::Read", child, String::Wrap("the saved course records"));

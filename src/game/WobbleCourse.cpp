@@ -16,6 +16,7 @@
 #include "persist/Resource.h"
 #include "persist/ResourceServices.h"
 #include "persist/StreamTranslator.h"
+#include "runtime/DamagedCopies.h"
 
 namespace {
 
@@ -42,6 +43,34 @@ bool IsNumberedForm(const String& name, const String& identifier) {
 // for past the end is made rather than refused.
 bool Loading() {
     return LoadingDepth > 0 || ObjectStream::IsReading();
+}
+
+// Past this many names tried in a row the last one stands.
+constexpr int32_t kMostNamesTried = 10000;
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The text without white space at either end.
+String WithoutOuterBlanks(const String& text) {
+    const char* chars = text.Text();
+    int32_t start = 0;
+    int32_t end = text.Length();
+    while (start < end && IsBlank(chars[start])) {
+        ++start;
+    }
+    while (end > start && IsBlank(chars[end - 1])) {
+        --end;
+    }
+    return start == 0 && end == text.Length() ? text : text.SubString(start, end);
+}
+
+// Whether a file of the kind has the name, its case aside.
+bool CourseFileTaken(const String& fileName) {
+    Resource unique(&GameKinds::Courses(), Resource::kWrite, fileName);
+    unique.MakeUniqueName();
+    return !unique.Name().Equals(fileName);
 }
 
 }  // namespace
@@ -194,6 +223,12 @@ void WobbleCourse::ReadSavedRecord(ObjectStream* stream) {
     takingSavedHoles = false;
 }
 
+void WobbleCourse::MergeSavedRecord(ObjectStream* stream, SavedMerge& merge) {
+    merging = &merge;
+    Serialise(stream, nullptr, nullptr);
+    merging = nullptr;
+}
+
 void WobbleCourse::SetReadOnly(int32_t value) {
     readOnly = value;
     for (int32_t i = holes.Count() - 1; i >= 0; --i) {
@@ -258,11 +293,22 @@ void WobbleCourse::Read(const String& elementName, ObjectStream* stream) {
         return;
     }
     // Found by Map in constant time: a course may list tens of thousands.
+    // The later of two records of one Map takes it.
     HolesByMap listed;
     listed.reserve(static_cast<size_t>(holes.Count()));
-    for (int32_t i = 0; i < holes.Count(); ++i) {
-        listed[holes[i]->map] = holes[i];
+    const auto list = [&listed](const WobbleCourse* course) {
+        for (int32_t i = 0; i < course->holes.Count(); ++i) {
+            listed[course->holes[i]->map] = course->holes[i];
+        }
+    };
+    if (merging) {
+        for (const WobbleCourse* named : merging->named) {
+            if (named != this) {
+                list(named);
+            }
+        }
     }
+    list(this);
     stream->EnterElement();
     for (String child = stream->NextElement(); !child.IsEmpty(); child = stream->NextElement()) {
         if (child.EqualsTextNoCase("HoleInfo")) {
@@ -296,7 +342,13 @@ void WobbleCourse::MergeSavedHole(ObjectStream* stream, const HolesByMap& listed
     }
     const auto found = listed.find(saved->map);
     if (found != listed.end()) {
-        found->second->TakeSaved(*saved, members);
+        HoleInfo* hole = found->second;
+        // Plays only ever grow: of two records of one hole, the one with
+        // fewer is the older.
+        if (merging && !merging->taken.insert(hole).second && saved->playCount < hole->playCount) {
+            return;
+        }
+        hole->TakeSaved(*saved, members);
         return;
     }
     // Read again over the same record: the later one counts.
@@ -389,47 +441,109 @@ bool WobbleCourse::WriteFile(Resource& target) const {
     return !stream->WriteFailed();
 }
 
+bool WobbleCourse::KeepPartlyReadFile(const char* operation) {
+    if (partlyRead.IsEmpty()) {
+        return true;
+    }
+    String trouble;
+    const String kept = DamagedCopies::Keep(partlyRead, partlyRead.BaseName(), false, trouble);
+    if (kept.IsEmpty()) {
+        Log() << "**ERR** " << operation << " leaves " << partlyRead
+              << " as it is: it was read only in part, and no copy of it could be kept (" << trouble << ")"
+              << EndLine;
+        return false;
+    }
+    Log() << "++LOG++ " << operation << " keeps a copy of " << partlyRead << ", read only in part, as " << kept
+          << (trouble.IsEmpty() ? String() : " (" + trouble + ")") << EndLine;
+    return true;
+}
+
+String WobbleCourse::ChooseFileName(const String& identifier) const {
+    if (identifier.Equals(fileName)) {
+        return fileName;
+    }
+    Resource unique(&GameKinds::Courses(), Resource::kWrite, identifier);
+    unique.MakeUniqueName();
+    // While another file has the plain name, a file already named as a
+    // unique form of it stays: the old file still exists when the unique
+    // name is made, so a new one would only move it back and forth.
+    if (!unique.Name().Equals(identifier) && IsNumberedForm(fileName, identifier)) {
+        return fileName;
+    }
+    return unique.Name();
+}
+
+String WobbleCourse::FileNameApart(const String& identifier, const String& from) const {
+    const ProgressHost* host = ProgressHost::Current();
+    String candidate = from;
+    for (int32_t n = 1; n < kMostNamesTried; ++n) {
+        const bool held = host && host->CourseNameHeld(candidate.SeparateWords(), this);
+        if (!held && (candidate.Equals(fileName) || !CourseFileTaken(candidate))) {
+            break;
+        }
+        candidate = identifier + String::FromDecimal(n);
+    }
+    return candidate;
+}
+
 int32_t WobbleCourse::CommitEdits(int32_t rename) {
+    ProgressHost* host = ProgressHost::Current();
+    const String typed = name;
+    // Read back from the file, a name loses white space at its start.
+    name = WithoutOuterBlanks(name);
     // A name without letters still gives a file name of its own.
     String identifier = GetName().ToIdentifier();
     if (identifier.IsEmpty()) {
         identifier = StaticClass()->name;
     }
-    String newFileName = identifier;
-    if (!identifier.Equals(fileName)) {
-        Resource unique(&GameKinds::Courses(), Resource::kWrite, identifier);
-        unique.MakeUniqueName();
-        newFileName = unique.Name();
-        // While another file has the plain name, a file already named as a
-        // unique form of it stays: the old file still exists when the unique
-        // name is made, so a new one would only move it back and forth.
-        if (!newFileName.Equals(identifier) && IsNumberedForm(fileName, identifier)) {
-            newFileName = fileName;
+    String newFileName = ChooseFileName(identifier);
+    const bool moves = !newFileName.Equals(fileName);
+    // A read-only module's file is the game's own: it cannot move, and a
+    // file of the new name would be another course beside it.
+    const bool refused = readOnly && moves;
+    if (!refused && rename) {
+        if (name.IsEmpty() || (moves && (fileName.IsEmpty() || name.Equals(fileName.SeparateWords())))) {
+            name = newFileName.SeparateWords();
+        }
+        // The file holds the name the course goes by from now on, and the
+        // saved game finds the course by that name at the next start: a name
+        // another course has would take that course's plays and stars, or
+        // give them to it. Such a name is made apart as the file's is.
+        if (host && host->CourseNameHeld(name, this)) {
+            newFileName = FileNameApart(identifier, newFileName);
+            name = newFileName.SeparateWords();
         }
     }
-    // The file holds the name the course goes by from now on: the saved
-    // game finds the course by that name at the next start, so a name given
-    // after the write would leave its plays and stars matching nothing.
-    const String typed = name;
-    const bool newFile = !newFileName.Equals(fileName);
-    if (newFile && rename && (fileName.IsEmpty() || name.Equals(fileName.SeparateWords()))) {
-        name = newFileName.SeparateWords();
-    }
+    bool written = false;
     Resource file(&GameKinds::Courses(), Resource::kWrite, newFileName + ".cog");
-    const bool written = WriteFile(file);
+    if (refused) {
+        Log() << "**ERR** " << "WobbleCourse::CommitEdits refusing to rename the read-only course " << fileName
+              << EndLine;
+    } else if (KeepPartlyReadFile("WobbleCourse::CommitEdits")) {
+        written = WriteFile(file);
+        if (!written) {
+            Log() << "**ERR** " << "WobbleCourse::CommitEdits Unable to create/open ObjectStream for " << file.name
+                  << EndLine;
+        }
+    }
     if (!written) {
         name = typed;
-        Log() << "**ERR** " << "WobbleCourse::CommitEdits Unable to create/open ObjectStream for " << file.name
-              << EndLine;
-    } else if (newFile) {
-        if (!fileName.IsEmpty()) {
+    } else {
+        const String oldFileName = fileName;
+        fileName = newFileName;
+        partlyRead = String();
+        // Named so in the saved game before the old file goes: a start after
+        // a kill finds the course and its progress under one name.
+        if (host) {
+            host->SaveProgress();
+        }
+        if (!oldFileName.IsEmpty() && !oldFileName.Equals(newFileName)) {
             // Only a writable module's file can go.
-            Resource old(&GameKinds::Courses(), Resource::kDelete, fileName);
+            Resource old(&GameKinds::Courses(), Resource::kDelete, oldFileName);
             old.Delete();
         }
-        fileName = newFileName;
     }
-    if (ProgressHost* host = ProgressHost::Current()) {
+    if (host) {
         host->CourseCommitted();
     }
     return written ? 1 : 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/String.h"
 #include "game/HoleInfoArray.h"
@@ -63,8 +64,16 @@ public:
     // The course and then every hole record, the last first.
     void SetReadOnly(int32_t value) override;
     // Writes the course file, named after the course's name; 1 when written.
-    // The new file is complete before an old file of another name goes, and
-    // FileName and Name change only once it is.
+    // The name loses blanks at either end (a file's text would lose those at
+    // its start); a name another course goes by, or one the saved game
+    // keeps progress under, is made apart as the file name is made unique
+    // ("mycourse 1", the words of the file name). The new file is complete
+    // before an old file of another name goes, the saved game names the
+    // course by its new name before that, and FileName and Name change only
+    // once the file is written. A course of a read-only module keeps its
+    // file: a name that would move it is refused, as is any write over a
+    // file read in part whose bytes cannot be kept. 0, with the course's
+    // file and FileName as they were, when nothing was written.
     int32_t CommitEdits(int32_t rename) override;
     // -Level for a negative Level, else what the first hole needs; 0 without
     // holes.
@@ -75,6 +84,25 @@ public:
     // among them that is no hole record is passed with a logged error, as
     // among a listed course's.
     void ReadSavedRecord(ObjectStream* stream);
+    // What merging the saved game's course records shares across them: the
+    // listed courses that go by the Name of the record being read, in list
+    // order, and the listed holes that took a saved hole record so far.
+    struct SavedMerge {
+        Array<WobbleCourse*> named;
+        std::unordered_set<const HoleInfo*> taken;
+    };
+    // Reads the rest of a saved course record that leads with this course's
+    // Name. Each saved hole record goes to the hole of its Map among the
+    // courses of that Name, the later of two first, so that two courses
+    // saved under one Name each keep their holes' progress; a hole that took
+    // a record in this merge keeps it against a later one of fewer plays
+    // (a stale copy of it kept beside another course's holes).
+    void MergeSavedRecord(ObjectStream* stream, SavedMerge& merge);
+    // Keeps the bytes of the course's file, when it was read only in part,
+    // as a damaged copy (DamagedCopies) before anything writes over it or
+    // deletes it, and logs where under the operation's name. False, logged,
+    // when no copy could be kept: the file must then stay as it is.
+    bool KeepPartlyReadFile(const char* operation);
     // Sets the file name, keeping a default Name in step with it.
     void SetFileName(const String& newName);
     // Totals cleared, then every hole record's added in order.
@@ -104,10 +132,17 @@ public:
     // Map: written back with every save, so the progress returns with the
     // hole. Never copied.
     KeptRecords unmatchedHoles;
+    // The path of the course's file when the scan read it only in part (its
+    // read wrote error lines) from a writable module: its bytes hold what
+    // the course lacks, and are kept before the file is written over or
+    // deleted. Empty otherwise, and once the course's own file is written.
+    String partlyRead;
 
 private:
     // While ReadSavedRecord reads: each saved hole record is appended.
     bool takingSavedHoles = false;
+    // While MergeSavedRecord reads; null otherwise.
+    SavedMerge* merging = nullptr;
     // Grows or shrinks the hole list to the count; false, with a logged
     // error and the list kept, past kMaxHoles.
     bool ResizeHoles(int32_t count);
@@ -122,4 +157,10 @@ private:
     bool CopyHoleFiles();
     // Writes a copy of the course to the resource; true when complete.
     bool WriteFile(Resource& target) const;
+    // The file name the course is written under: fileName while its
+    // identifier names it, else a unique name made from the identifier.
+    String ChooseFileName(const String& identifier) const;
+    // A file name made from the identifier whose words no other course goes
+    // by and that no other file has, from the one given on.
+    String FileNameApart(const String& identifier, const String& from) const;
 };

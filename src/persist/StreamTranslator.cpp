@@ -88,6 +88,7 @@ int64_t StreamTranslator::EndCounting(bool closingLine, bool gaveObject) {
     // Lines that files read on the way claimed, their closing lines with
     // them, are theirs.
     const int64_t counted = Log().ErrorLines() - errorMark - (claimedErrorLines - claimedMark);
+    errorLinesRead = counted;
     // The lines do not say which file they are about. A read refused for
     // its depth gave nothing and named the file already.
     if (closingLine && counted > 0 && !path.IsEmpty() && !ReadTooDeep()) {

@@ -92,6 +92,10 @@ public:
     // True once a read met objects nested deeper than kMaxDepth: the read
     // failed and gave nothing.
     bool ReadTooDeep() const { return tooDeep && !IsWriting(); }
+    // The error lines the last whole read of a root object (ReadObject or
+    // ReadInto) wrote, less those of other files it read on the way: above 0
+    // when the file was read only in part.
+    int64_t ErrorLinesRead() const { return errorLinesRead; }
     // Whether the object is the root of the file the stream reads or
     // writes: the object of the first id, as the writer numbers the root
     // first and a file's root holds the first id.
@@ -336,6 +340,7 @@ private:
     int32_t readLevels = 0;
     int64_t errorMark = 0;
     int64_t claimedMark = 0;
+    int64_t errorLinesRead = 0;
     // The error lines that finished reads of any stream have claimed as
     // their own file's.
     inline static int64_t claimedErrorLines = 0;

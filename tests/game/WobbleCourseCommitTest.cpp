@@ -124,6 +124,24 @@ TEST_F(CourseCommitTest, AFailedWriteKeepsTheOldFileAndFileName) {
     EXPECT_EQ(host.coursesCommitted, 1);
 }
 
+TEST_F(CourseCommitTest, AReadOnlyCourseKeepsItsFileAndItsName) {
+    Write(std::string(kRootCourses) + "SkyLoop.cog", "shipped");
+    const Ref<WobbleCourse> course = MakeCourse("Sky Loop", "SkyLoop");
+    course->SetReadOnly(1);
+    course->name = String::Wrap("Sea Cave");
+    LogCapture log;
+    EXPECT_EQ(course->CommitEdits(1), 0);
+    EXPECT_EQ(log.Count("**ERR** WobbleCourse::CommitEdits refusing to rename the read-only course SkyLoop"), 1);
+    EXPECT_TRUE(UserCourses().empty());
+    EXPECT_TRUE(course->fileName.EqualsText("SkyLoop"));
+    // Under its own name it is written in place, in the writable module,
+    // where it stands in for the shipped file.
+    course->name = String::Wrap("Sky Loop");
+    EXPECT_EQ(course->CommitEdits(0), 1);
+    EXPECT_EQ(UserCourses(), (std::set<std::string>{"SkyLoop.cog"}));
+    EXPECT_EQ(Read(std::string(kRootCourses) + "SkyLoop.cog"), "shipped");
+}
+
 TEST_F(CourseCommitTest, ANewCourseTakesAUniqueFileAndTheWordsOfItsName) {
     Write(std::string(kUserCourses) + "NewCourse.cog", "another");
     const Ref<WobbleCourse> course = MakeCourse("New Course", "");
@@ -158,6 +176,12 @@ TEST_F(CourseCommitTest, NamesWithoutLettersGiveFilesOfTheirOwn) {
     EXPECT_EQ(UserCourses(), (std::set<std::string>{"Course.cog", "Course1.cog"}));
     EXPECT_TRUE(first->fileName.EqualsText("Course"));
     EXPECT_TRUE(second->fileName.EqualsText("Course1"));
+    // A name typed away entirely is the file's words, as a new course's is.
+    const Ref<WobbleCourse> nameless = MakeCourse("", "SkyLoop");
+    nameless->name = String();
+    EXPECT_EQ(nameless->CommitEdits(1), 1);
+    EXPECT_TRUE(nameless->fileName.EqualsText("Course2"));
+    EXPECT_TRUE(nameless->name.EqualsText("Course 2"));
 }
 
 TEST_F(CourseCommitTest, AHoleNamedLikeItsFileKeepsTheFile) {

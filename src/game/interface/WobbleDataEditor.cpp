@@ -51,6 +51,7 @@ void WobbleDataEditor::Edit(WobbleData* record_, WidgetContainer* screen, const 
     }
     typed = 0;
     record = record_;
+    opened = record ? record->name : String();
     if (Keyboard* keyboard = CurrentKeyboardDevice()) {
         keyboard->ShowVirtualKeyboard();
     }
@@ -71,7 +72,11 @@ int32_t WobbleDataEditor::KeyDown(int32_t key, int32_t) {
         return 0;
     }
     if (key == KeyCode::kEnter || key == KeyCode::kKeyboardClosed) {
-        record->CommitEdits(1);
+        if (!record->CommitEdits(1)) {
+            // Its file holds the old name still, and the saved game finds
+            // it by that.
+            record->name = opened;
+        }
         const WidgetAction fired = action;
         Close();
         WidgetAction(fired).Fire(false);
@@ -99,6 +104,13 @@ int32_t WobbleDataEditor::KeyDown(int32_t key, int32_t) {
     }
     typed = 1;
     return 1;
+}
+
+void WobbleDataEditor::Cancel() {
+    if (record) {
+        record->name = opened;
+        Close();
+    }
 }
 
 void WobbleDataEditor::Close() {

@@ -13,9 +13,10 @@ class WobbleIcon;
 // ? & $ @ ! are typed into the record's name: the first replaces the old
 // name, and a name holds at most 20 characters once typing began.
 // Backspace takes the last character. Enter, or the keyboard's dismissal
-// (key 228), commits the record, closes the editor and fires its action;
-// nothing else ends it: other keys and every touch are taken and ignored.
-// The overlay holds one.
+// (key 228), commits the record, closes the editor and fires its action; a
+// record that could not be committed takes back the name it had when the
+// editor opened. Nothing else ends it: other keys and every touch are taken
+// and ignored. The overlay holds one.
 class WobbleDataEditor : public WidgetContainer {
 public:
     // The most characters a typed name holds.
@@ -35,6 +36,11 @@ public:
     // Hides the keyboard, leaves every device (uncovering the handlers
     // below), empties itself and the screen that holds it.
     void Close() override;
+    // Ends an editing that no Enter finished (the program is leaving): the
+    // record takes back the name it had when the editor opened, since only
+    // a committed name is the one its file holds, and the editor closes.
+    // Nothing while closed.
+    void Cancel();
 
     // Touches are taken and do nothing: only Enter or the keyboard's
     // dismissal end the editing.
@@ -59,4 +65,6 @@ private:
     // Held through the editor's children.
     WobbleIcon* icon = nullptr;
     int32_t typed = 0;
+    // The record's name when the editor opened.
+    String opened;
 };

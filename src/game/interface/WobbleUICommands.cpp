@@ -226,8 +226,15 @@ bool WobbleUI::PerformEditorCommand(int32_t command, int32_t value) {
         } else if (command == kCopyCourse) {
             CopyCourse(listed);
         } else if (command == kEditCourseInfo) {
-            EditRecord(listed, Bind(kEditCourse, -1));
-            LogoShown = 0;
+            if (listed->readOnly) {
+                // The name is its file's, and the game's own file keeps its
+                // name: the list again, as for a deletion.
+                Log() << "**ERR** " << "WobbleUI::EditRecord refusing read-only " << listed->GetName() << EndLine;
+                Perform(kEditCourse, -1);
+            } else {
+                EditRecord(listed, Bind(kEditCourse, -1));
+                LogoShown = 0;
+            }
         } else {
             DeleteCourse(*listed);
             Perform(kEditCourse, -1);
@@ -415,7 +422,8 @@ void WobbleUI::DeleteCourse(WobbleCourse& course) {
         return;
     }
     Resource file(&GameKinds::Courses(), Resource::kRead, course.fileName);
-    if (!MayDelete(file, course, "WobbleUI::DeleteCourse") || !file.Delete()) {
+    if (!MayDelete(file, course, "WobbleUI::DeleteCourse") || !course.KeepPartlyReadFile("WobbleUI::DeleteCourse") ||
+        !file.Delete()) {
         return;
     }
     const Ref<WobbleCourse> held(&course);

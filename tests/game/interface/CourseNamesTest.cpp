@@ -1,0 +1,469 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../CourseListTesting.h"
+#include "../CourseTesting.h"
+#include "../ProgressTesting.h"
+#include "FileTrouble.h"
+#include "LogCapture.h"
+#include "OverlayTesting.h"
+#include "game/GameKinds.h"
+#include "game/interface/WobbleDataEditor.h"
+#include "game/interface/WobbleIcon.h"
+#include "object/Clock.h"
+#include "ui/Joystick.h"
+
+namespace {
+
+constexpr const char* kShippedCourses = "app/native/Resources/Courses/";
+constexpr const char* kShippedHoles = "app/native/Resources/Holes/";
+constexpr const char* kOwnCourses = "data/User/Courses/";
+constexpr const char* kOwnHoles = "data/User/Holes/";
+
+// Every course's holes as a start shows them: the course's name, then each
+// hole's Map with its plays, completions and found stars.
+std::vector<std::string> ProgressLines(const Tumblequince& game) {
+    std::vector<std::string> lines;
+    for (const Ref<WobbleCourse>& course : game.courses) {
+        std::string line = Text(course->name) + ":";
+        for (int32_t h = 0; h < course->holes.Count(); ++h) {
+            const HoleInfo* hole = course->holes[h];
+            line += " " + Text(hole->map) + " " + std::to_string(hole->playCount) + "/" +
+                    std::to_string(hole->completeCount) + "/" + Bits(hole->tokens);
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The lines in the order of their text: a list is sorted at the start that
+// builds it, by names, and the order of two of one name is the folder's.
+std::vector<std::string> Sorted(std::vector<std::string> lines) {
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// Whether two listed courses go by one name.
+bool NamesRepeat(const Tumblequince& game) {
+    std::set<std::string> names;
+    for (const Ref<WobbleCourse>& course : game.courses) {
+        if (!names.insert(Text(course->name)).second) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The shipped "First Flight" (two holes, a star in the first) and "Star
+// Trail", two copies of the player's own as Copy Course names them,
+// "mycourse" and "mycourse 1", and a course "Gone", with hole files of their
+// own; the game over
+// them with its menus, a keyboard, and the progress host it is. The game has
+// read its save and is past the point where it saves.
+class CourseNamesTest : public OverlayTest {
+protected:
+    void SetUp() override {
+        OverlayTest::SetUp();
+        GameKinds::RegisterAll();
+        for (const char* path : {kShippedCourses, kShippedHoles, kOwnCourses, kOwnHoles}) {
+            std::filesystem::create_directories(folder + path);
+        }
+        WriteFiles();
+        LoadRootAndUser();
+        menus = new WobbleUI(game.Get());
+        game->ReplaceInterface(menus.Get());
+        menus->uiTexture = texture;
+        menus->smallFont = overlay->smallFont;
+        menus->captionFont = overlay->captionFont;
+        menus->largeFont = overlay->largeFont;
+        platform->AddDevice(&keyboard);
+        CurrentKeyboardDevice() = &keyboard;
+        ProgressHost::SetCurrent(game.Get());
+        Restart();
+    }
+
+    void TearDown() override {
+        ProgressHost::SetCurrent(nullptr);
+        menus->RecordEditor().DetachFromAll();
+        CurrentKeyboardDevice() = nullptr;
+        platform->TakeOutDevice(platform->Devices().Find(&keyboard));
+        game->ReplaceInterface(nullptr);
+        menus = nullptr;
+        OverlayTest::TearDown();
+    }
+
+    // The courses' and holes' files as the set-up has them, and no save.
+    void WriteFiles() {
+        std::filesystem::remove_all(folder + "data/User");
+        for (const char* path : {kOwnCourses, kOwnHoles}) {
+            std::filesystem::create_directories(folder + path);
+        }
+        Write(std::string(kShippedCourses) + "FirstFlight.cog", CourseText(1, {{"FirstHop", 1}, {"BarrelRoll", 0}}));
+        Write(std::string(kShippedCourses) + "StarTrail.cog", CourseText(2, {{"StarHop", 0}}));
+        Write(std::string(kOwnCourses) + "mycourse.cog", CourseText(0, {{"FirstHop1", 1}, {"BarrelRoll1", 0}}));
+        Write(std::string(kOwnCourses) + "mycourse1.cog", CourseText(0, {{"FirstHop2", 1}}));
+        Write(std::string(kOwnCourses) + "Gone.cog", CourseText(0, {{"GoneHop", 0}}));
+        for (const char* map : {"FirstHop", "BarrelRoll", "StarHop"}) {
+            Write(std::string(kShippedHoles) + map + ".cog", "<Hole/>");
+        }
+        for (const char* map : {"FirstHop1", "BarrelRoll1", "FirstHop2", "GoneHop"}) {
+            Write(std::string(kOwnHoles) + map + ".cog", "<Hole/>");
+        }
+    }
+
+    // The fixture's game starts again over the files: the course list
+    // scanned and the save read.
+    void Restart() {
+        game->course = nullptr;
+        game->courses.Clear();
+        game->unmatchedCourses.Clear();
+        game->ScanArchive();
+        platform->LoadObject(String::Wrap("Tumblequince"), game.Get());
+        game->saveNeeded = 1;
+    }
+
+    // The first hole of every course with holes played to its end, its star
+    // found, and the game saved as a play's results save it.
+    static void PlayEachCourse(Tumblequince& player) {
+        for (const Ref<WobbleCourse>& course : player.courses) {
+            if (course->holes.IsEmpty()) {
+                continue;
+            }
+            HoleInfo* hole = course->holes[0];
+            hole->AddResult(3, 4000, 120.0f, true);
+            if (hole->tokens.Size() > 0) {
+                hole->tokens.Set(0);
+            }
+        }
+        player.progressDirty = 1;
+        player.SaveState();
+    }
+
+    // A start of the game as another run: what it shows, then what it
+    // shows once each course was played again and it left as a run leaves
+    // (each in the order of Sorted).
+    struct Run {
+        std::vector<std::string> shown;
+        std::vector<std::string> left;
+        bool namesRepeat;
+    };
+    Run StartPlayAndLeave() {
+        const Ref<Tumblequince> run = static_cast<Tumblequince*>(Tumblequince::Create());
+        run->ScanArchive();
+        platform->LoadObject(String::Wrap("Tumblequince"), run.Get());
+        run->saveNeeded = 1;
+        Run seen{Sorted(ProgressLines(*run)), {}, NamesRepeat(*run)};
+        PlayEachCourse(*run);
+        seen.left = Sorted(ProgressLines(*run));
+        run->SaveState();
+        return seen;
+    }
+
+    WobbleCourse* Listed(const char* name) const {
+        for (const Ref<WobbleCourse>& course : game->courses) {
+            if (Text(course->name) == name) {
+                return course.Get();
+            }
+        }
+        return nullptr;
+    }
+
+    // A command as its button gives it, once input is no longer blocked.
+    void Press(int32_t command, int32_t value) {
+        EngineClock()->realTime = menus->InputBlockedUntil;
+        menus->RunCommand(command, value);
+    }
+
+    // The command's list of the course editor, then the course's icon in
+    // it.
+    void Choose(int32_t command, const WobbleCourse* course) {
+        Press(WobbleUI::kCourseEditor, -1);
+        Press(command, -1);
+        RowMenu& list = menus->CourseMenu();
+        for (int32_t i = 0; i < list.ItemCount(); ++i) {
+            const WobbleIcon* icon = dynamic_cast<const WobbleIcon*>(list.At(i));
+            if (icon && icon->Record() == course) {
+                Press(icon->Action().id, icon->Action().value);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no icon of the course in the list";
+    }
+
+    // The name typed into the record editor when it is open; Enter then.
+    void Name(const std::string& typed, bool enter = true) {
+        if (!menus->RecordEditor().Record()) {
+            return;
+        }
+        for (const char c : typed) {
+            keyboard.OfferKeyDown(static_cast<unsigned char>(c), 0);
+        }
+        if (enter) {
+            keyboard.OfferKeyDown(10, 0);
+        }
+    }
+
+    Keyboard keyboard;
+    Ref<WobbleUI> menus;
+};
+
+}  // namespace
+
+// Whichever way a name is given, no two courses go by it; each course keeps
+// its plays and stars through a kill right after the name was given and two
+// starts after it, each with plays of its own.
+TEST_F(CourseNamesTest, EveryNameGivenStaysApartAndEveryCourseKeepsItsPlays) {
+    enum How { kEditInfo, kCopy, kNew };
+    struct Case {
+        const char* what;
+        How how;
+        const char* course;  // the course edited or copied
+        const char* typed;
+        const char* becomes;       // the name it goes by after Enter
+        const char* file;          // its course file, in "User"
+        const char* gone;          // a course file of "User" gone since
+        bool unwritable = false;   // "User"'s course folder cannot be written
+        const char* away = "";     // a course file of "User" away for the run
+    };
+    const Case cases[] = {
+        {"Edit Info to the other copy's name", kEditInfo, "mycourse 1", "mycourse", "mycourse 1", "mycourse1", ""},
+        {"Edit Info to a shipped course's name", kEditInfo, "mycourse", "First Flight", "First Flight 1",
+         "FirstFlight1", "mycourse"},
+        {"Edit Info to the other shipped course's name", kEditInfo, "mycourse 1", "Star Trail", "Star Trail 1",
+         "StarTrail1", "mycourse1"},
+        {"Edit Info to a free name, blanks around it", kEditInfo, "mycourse", " Yours ", "Yours", "Yours",
+         "mycourse"},
+        // A course without a name is a "Course", as its file is.
+        {"Edit Info to no name", kEditInfo, "mycourse", "\b\b\b\b\b\b\b\b", "Course", "Course", "mycourse"},
+        {"Copy Course named as the other copy", kCopy, "mycourse", "mycourse 1", "mycourse 11", "mycourse11", ""},
+        {"New Course named as a shipped course", kNew, "", "First Flight", "First Flight 1", "FirstFlight1", ""},
+        // Its file is the game's own and keeps its name; so does the course.
+        {"Edit Info on a shipped course", kEditInfo, "First Flight", "Mine2", "First Flight", "", ""},
+        {"Edit Info into a folder that cannot be written", kEditInfo, "mycourse", "Yours", "mycourse", "mycourse",
+         "", true},
+        // The saved game keeps that course's progress under its name.
+        {"Edit Info to the name of a course away for the run", kEditInfo, "mycourse", "Gone", "Gone 1", "Gone1",
+         "mycourse", false, "Gone"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFiles();
+        Restart();
+        PlayEachCourse(*game);
+        const std::string away = std::string(kOwnCourses) + c.away + ".cog";
+        const std::string awayText = Read(away);
+        if (*c.away) {
+            std::filesystem::remove(folder + away);
+            Restart();
+        }
+        WobbleCourse* edited = Listed(c.course);
+        ASSERT_TRUE(c.how == kNew || edited);
+        const std::set<std::string> before = FilesIn(folder + kOwnCourses);
+        const LogCapture log;
+        {
+            const WithoutOverride asAnyone;
+            if (c.unwritable) {
+                chmod((folder + kOwnCourses).c_str(), 0555);
+            }
+            if (c.how == kNew) {
+                Press(WobbleUI::kNewCourse, -1);
+            } else {
+                Choose(c.how == kCopy ? WobbleUI::kCopyCourse : WobbleUI::kEditCourseInfo, edited);
+            }
+            WobbleCourse* named = c.how == kEditInfo ? edited : game->course.Get();
+            Name(c.typed);
+            chmod((folder + kOwnCourses).c_str(), 0755);
+            ASSERT_TRUE(named);
+            EXPECT_EQ(Text(named->name), c.becomes);
+            EXPECT_EQ(Text(named->fileName), *c.file ? std::string(c.file) : Text(edited->fileName));
+        }
+        EXPECT_FALSE(menus->RecordEditor().Record());
+        EXPECT_FALSE(NamesRepeat(*game));
+        std::set<std::string> files = before;
+        if (*c.file) {
+            files.insert(std::string(c.file) + ".cog");
+        }
+        files.erase(std::string(c.gone) + ".cog");
+        EXPECT_EQ(FilesIn(folder + kOwnCourses), files);
+        if (c.unwritable) {
+            EXPECT_EQ(log.Count("**ERR** WobbleCourse::CommitEdits Unable to create/open ObjectStream for Yours.cog"),
+                      1);
+        }
+        if (!*c.file) {
+            EXPECT_EQ(log.Count("**ERR** WobbleUI::EditRecord refusing read-only First Flight"), 1);
+        }
+
+        // Killed now: the run never reaches its exit's save.
+        const Run first = StartPlayAndLeave();
+        EXPECT_EQ(first.shown, Sorted(ProgressLines(*game)));
+        EXPECT_FALSE(first.namesRepeat);
+        const Run second = StartPlayAndLeave();
+        EXPECT_EQ(second.shown, first.left);
+        EXPECT_FALSE(second.namesRepeat);
+        if (*c.away) {
+            // Back, it finds its own progress.
+            Write(away, awayText);
+            const std::vector<std::string> back = StartPlayAndLeave().shown;
+            EXPECT_NE(std::find(back.begin(), back.end(), std::string(c.away) + ": GoneHop 3/1/"), back.end());
+        }
+    }
+}
+
+// A save written while two courses went by one name holds two records of
+// that name: each course's holes take their own progress back at every
+// start, a stale copy of one course's hole records kept among the other's
+// taking nothing from it. Edit Info then sets one apart, its plays with it.
+TEST_F(CourseNamesTest, TwoCoursesSavedUnderOneNameEachKeepTheirPlays) {
+    Write(std::string(kOwnCourses) + "mycourse1.cog",
+          "<Course id=\"0\">\n\t<Name>mycourse</Name>\n" + CourseText(0, {{"FirstHop2", 1}}).substr(16));
+    const auto hole = [](const char* map, int plays, const char* tokens) {
+        return "\t\t\t\t<HoleInfo id=\"9\">\n\t\t\t\t\t<PlayCount>" + std::to_string(plays) +
+               "</PlayCount>\n\t\t\t\t\t<Map>" + map + "</Map>\n\t\t\t\t\t<Tokens length=\"1\">" + tokens +
+               "</Tokens>\n\t\t\t\t</HoleInfo>\n";
+    };
+    const auto course = [](const char* name, const std::vector<std::string>& holes) {
+        std::string text = "\t\t<Course id=\"1\">\n\t\t\t<Name>" + std::string(name) + "</Name>\n\t\t\t<Holes length=\"" +
+                           std::to_string(holes.size()) + "\">\n";
+        for (const std::string& h : holes) {
+            text += h;
+        }
+        return text + "\t\t\t</Holes>\n\t\t</Course>\n";
+    };
+    // The first course's record, then the second's with the first's holes
+    // as an earlier run kept them beside its own.
+    Write("data/User/Games/Tumblequince.cog",
+          "<Tumblequince id=\"0\">\n\t<Courses length=\"2\">\n" +
+              course("mycourse", {hole("FirstHop1", 9, "1")}) +
+              course("mycourse", {hole("FirstHop2", 4, "1"), hole("FirstHop1", 6, "0")}) +
+              "\t</Courses>\n</Tumblequince>\n");
+    const LogCapture log;
+    Restart();
+    EXPECT_EQ(log.Count(" keeps the saved record of "), 0);
+    EXPECT_EQ(Sorted(ProgressLines(*game)),
+              (std::vector<std::string>{"First Flight: FirstHop -1/0/0 BarrelRoll -1/0/", "Gone: GoneHop -1/0/",
+                                        "Star Trail: StarHop -1/0/", "mycourse: FirstHop1 9/0/1 BarrelRoll1 -1/0/",
+                                        "mycourse: FirstHop2 4/0/1"}));
+    PlayEachCourse(*game);
+    const Run first = StartPlayAndLeave();
+    EXPECT_EQ(first.shown, Sorted(ProgressLines(*game)));
+    const Run second = StartPlayAndLeave();
+    EXPECT_EQ(second.shown, first.left);
+
+    // A third course of that name without holes, listed last, takes none of
+    // their holes for its own.
+    game->courses.Clear();
+    game->ScanArchive();
+    const Ref<WobbleCourse> empty = new WobbleCourse();
+    empty->name = String::Wrap("mycourse");
+    game->courses.Append(empty);
+    platform->LoadObject(String::Wrap("Tumblequince"), game.Get());
+    std::vector<std::string> withEmpty = second.left;
+    withEmpty.push_back("mycourse:");
+    EXPECT_EQ(Sorted(ProgressLines(*game)), Sorted(withEmpty));
+
+    // Enter without typing: the name the other course has is made apart,
+    // past the name of the other's file.
+    Restart();
+    WobbleCourse* earlier = nullptr;
+    for (const Ref<WobbleCourse>& course : game->courses) {
+        if (!course->holes.IsEmpty() && course->holes[0]->map.EqualsText("FirstHop1")) {
+            earlier = course.Get();
+        }
+    }
+    ASSERT_TRUE(earlier);
+    Choose(WobbleUI::kEditCourseInfo, earlier);
+    Name("");
+    EXPECT_EQ(Text(earlier->name), "mycourse 2");
+    EXPECT_EQ(FilesIn(folder + kOwnCourses), (std::set<std::string>{"Gone.cog", "mycourse1.cog", "mycourse2.cog"}));
+    EXPECT_FALSE(NamesRepeat(*game));
+    const Run after = StartPlayAndLeave();
+    EXPECT_EQ(after.shown, Sorted(ProgressLines(*game)));
+    EXPECT_FALSE(after.namesRepeat);
+}
+
+// A name typed and never entered is no course's: the program's exit saves
+// the course under the name its file holds.
+TEST_F(CourseNamesTest, ANameTypedWhenTheProgramLeavesIsNotTheCoursesName) {
+    PlayEachCourse(*game);
+    WobbleCourse* mine = Listed("mycourse");
+    Choose(WobbleUI::kEditCourseInfo, mine);
+    Name("Yo", false);
+    ASSERT_EQ(Text(mine->name), "Yo");
+    game->Shutdown();
+    EXPECT_EQ(Text(mine->name), "mycourse");
+    EXPECT_FALSE(menus->RecordEditor().Record());
+    EXPECT_EQ(StartPlayAndLeave().shown, Sorted(ProgressLines(*game)));
+}
+
+// A player's course file that was read only in part keeps its bytes aside
+// before a rename or a deletion takes it, and the renamed file holds every
+// hole entry that was read.
+TEST_F(CourseNamesTest, ACourseFileReadInPartIsKeptBeforeItGoesAndItsRenameLosesNoEntry) {
+    struct Damage {
+        const char* what;
+        const char* text;  // put before the second hole entry's line
+    };
+    const Damage damages[] = {
+        {"a stray \"<\"", "<\n"},
+        {"an entry whose id is past the file", "\t\t<HoleInfo id=\"99999\">\n\t\t</HoleInfo>\n"},
+    };
+    const std::string copy = std::string(kOwnCourses) + "Damaged/mycourse.damaged.cog";
+    for (const Damage& d : damages) {
+        for (const int32_t command : {WobbleUI::kEditCourseInfo, WobbleUI::kDeleteCourse}) {
+            SCOPED_TRACE(std::string(d.what) + (command == WobbleUI::kDeleteCourse ? ", deleted" : ", renamed"));
+            WriteFiles();
+            std::string text = CourseText(0, {{"FirstHop1", 1}, {"BarrelRoll1", 0}, {"FirstHop2", 0}});
+            text.insert(text.rfind('\n', text.find("<HoleInfo id=\"2\"")) + 1, d.text);
+            Write(std::string(kOwnCourses) + "mycourse.cog", text);
+            Restart();
+            PlayEachCourse(*game);
+            WobbleCourse* mine = Listed("mycourse");
+            ASSERT_TRUE(mine);
+            std::vector<std::string> maps;
+            for (int32_t h = 0; h < mine->holes.Count(); ++h) {
+                maps.push_back(Text(mine->holes[h]->map));
+            }
+            const LogCapture log;
+            Choose(command, mine);
+            Name("Yours");
+            EXPECT_EQ(Read(copy), text);
+            const char* operation =
+                command == WobbleUI::kDeleteCourse ? "WobbleUI::DeleteCourse" : "WobbleCourse::CommitEdits";
+            EXPECT_EQ(log.Count("++LOG++ " + std::string(operation) + " keeps a copy of " + folder + kOwnCourses +
+                                "mycourse.cog, read only in part, as " + folder + copy),
+                      1);
+            EXPECT_FALSE(Exists(std::string(kOwnCourses) + "mycourse.cog"));
+            if (command == WobbleUI::kDeleteCourse) {
+                continue;
+            }
+            const std::string written = Read(std::string(kOwnCourses) + "Yours.cog");
+            size_t entries = 0;
+            for (size_t at = written.find("<HoleInfo"); at != std::string::npos;
+                 at = written.find("<HoleInfo", at + 1)) {
+                ++entries;
+            }
+            EXPECT_EQ(entries, maps.size()) << written;
+            size_t at = 0;
+            for (const std::string& map : maps) {
+                if (!map.empty()) {
+                    at = written.find("<Map>" + map + "</Map>", at);
+                    EXPECT_NE(at, std::string::npos) << map << "\n" << written;
+                }
+            }
+            // The file written is whole: a second rename keeps no further
+            // copy.
+            Choose(WobbleUI::kEditCourseInfo, mine);
+            Name("Ours");
+            EXPECT_TRUE(Exists(std::string(kOwnCourses) + "Ours.cog"));
+            EXPECT_EQ(FilesIn(folder + kOwnCourses + "Damaged"), std::set<std::string>{"mycourse.damaged.cog"});
+            EXPECT_EQ(StartPlayAndLeave().shown, Sorted(ProgressLines(*game)));
+        }
+    }
+}
