@@ -92,11 +92,10 @@ Widget* Popup::FindWidgetAt(const int32_t point[2], bool deep, int32_t margin) {
 
 bool Popup::TouchDown(const TouchPoint* touch, int32_t index, InputDevice*) {
     if (touch && index == 0) {
+        // A new gesture: only a press that begins on the pop-up is its own.
+        pressed = false;
         const int32_t start[2] = {touch->startX, touch->startY};
-        if (HitTest(start, 0)) {
-            pressed = true;
-            return true;
-        }
+        pressed = HitTest(start, 0);
     }
     return pressed;
 }

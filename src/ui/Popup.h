@@ -34,8 +34,12 @@ public:
     void Draw(WidgetRenderer* renderer) override;
     bool HitTest(const int32_t point[2], int32_t margin) const override;
     Widget* FindWidgetAt(const int32_t point[2], bool deep, int32_t margin) override;
-    // The first finger pressing on it presses it; once pressed it takes
-    // every press. The children are not asked.
+    // The first finger presses it when it goes down on it, and not when it
+    // goes down anywhere else, whatever an earlier press left: a release
+    // that never came here (its row dragged sideways, or taken off the
+    // screen under the finger) leaves nothing to take a later tap. While
+    // pressed it takes the other fingers' presses. The children are not
+    // asked.
     bool TouchDown(const TouchPoint* touch, int32_t index, InputDevice* device) override;
     // Taken while pressed, passed to nobody.
     bool TouchMove(const TouchPoint* old, const int32_t newPoint[2], int32_t index, InputDevice* device) override;

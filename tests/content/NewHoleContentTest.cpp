@@ -11,7 +11,12 @@
 #include "game/HoleInfo.h"
 #include "game/WobbleCourse.h"
 #include "game/editor/WobbleEd.h"
+#include "game/interface/IconAtlas.h"
+#include "game/interface/WobbleDataEditor.h"
+#include "game/interface/WobbleIcon.h"
+#include "game/Hole.h"
 #include "game/objects/Tee.h"
+#include "game/objects/Token.h"
 #include "game/objects/WobbleSolver.h"
 #include "game/objects/WobbleTot.h"
 #include "editor/TransformEdits.h"
@@ -30,6 +35,11 @@ protected:
     void SetUp() override {
         StartUpContentTest::SetUp();
         RunOnWindow();
+        NewCourseWithStunt();
+    }
+
+    // A new course of the player's own holding one new stunt, the record.
+    void NewCourseWithStunt() {
         Command(WobbleUI::kNewCourse, -1);
         // The hole behind the menus plays on in its own world.
         PhysicsWorld* behind = CurrentPhysicsWorld();
@@ -159,6 +169,93 @@ protected:
         return false;
     }
 
+    // The game quit (or, unsaved, killed) and started again over the same
+    // files: the save written as at the way out, the course list scanned
+    // afresh from the course files and the save read into it, the title
+    // shown.
+    void Restart(bool saved) {
+        Frames(40);
+        Command(WobbleUI::kMainMenu, -1);
+        if (saved) {
+            game->SaveState();
+        }
+        // The lists of the run that ends go with its records.
+        ui->CourseMenu().RemoveAll();
+        ui->HoleMenu().RemoveAll();
+        editor().holeRecord = nullptr;
+        game->Unload();
+        game->holeRecord = nullptr;
+        game->course = nullptr;
+        game->courses.SetCount(0);
+        game->ScanArchive();
+        platform->LoadObject(String::Wrap("Tumblequince"), game.Get());
+        game->progressDirty = 1;
+        game->UpdateProgress(nullptr);
+        Frames(40);
+        Command(WobbleUI::kMainMenu, -1);
+        Frames(40);
+    }
+
+    // The course of the file name in the list, made current; its place.
+    int32_t OpenCourse(const String& file) {
+        for (int32_t i = 0; i < game->courses.Count(); ++i) {
+            if (game->courses[i]->fileName.Equals(file)) {
+                game->course = game->courses[i];
+                return i;
+            }
+        }
+        ADD_FAILURE() << "no course " << Text(file);
+        return -1;
+    }
+
+    // The icon of the record in the menu, or null.
+    static WobbleIcon* IconOf(RowMenu& menu, const WobbleData* shown) {
+        for (int32_t i = 0; i < menu.ItemCount(); ++i) {
+            WobbleIcon* icon = ObjectCast<WobbleIcon>(menu.At(i));
+            if (icon && icon->Record() == shown) {
+                return icon;
+            }
+        }
+        return nullptr;
+    }
+
+    // Whether the record's icon in the menu carries the tick of a record
+    // completed.
+    static bool Ticked(RowMenu& menu, const WobbleData* shown) {
+        const WobbleIcon* icon = IconOf(menu, shown);
+        if (!icon) {
+            ADD_FAILURE() << "no icon of " << Text(shown->GetName());
+            return false;
+        }
+        float at[4];
+        float ticked[4];
+        icon->GetSource(at);
+        IconAtlas::Get(IconAtlas::kCompletedRecord).GetSource(ticked);
+        return at[0] == ticked[0] && at[1] == ticked[1];
+    }
+
+    // The first line of the result sheet (label and value) that holds the
+    // text; empty when none does.
+    std::string SheetLineWith(const char* text) const {
+        for (int32_t i = 0; i < game->results.lines.Count(); ++i) {
+            const std::string line = Text(game->results.lines[i].key) + Text(game->results.lines[i].value);
+            if (line.find(text) != std::string::npos) {
+                return line;
+            }
+        }
+        return std::string();
+    }
+
+    // The place of the current course in the list.
+    int32_t CourseIndex() const {
+        for (int32_t i = 0; i < game->courses.Count(); ++i) {
+            if (game->courses[i].Get() == game->course.Get()) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
     HoleInfo* record = nullptr;
 };
 
@@ -254,6 +351,181 @@ TEST_F(NewHoleContent, SavingWritesTheHoleAsPlacedTheSameEachTimeAndReopensAsPla
     Frames(10);
     ASSERT_TRUE(editor().Save());
     EXPECT_EQ(Saved(), first);
+}
+
+TEST_F(NewHoleContent, APlayTestIntoTheGoalShowsInNoListBannerOrSave) {
+    // The course's second stunt made each way a course maker makes one.
+    for (const bool bySaveAs : {false, true}) {
+        SCOPED_TRACE(bySaveAs ? "Save As" : "New Stunt");
+        if (bySaveAs) {
+            // A course of its own each time, made from the title.
+            Command(WobbleUI::kMainMenu, -1);
+            Frames(40);
+            NewCourseWithStunt();
+        }
+        Edit();
+        ASSERT_TRUE(Place("Goal", UnderTheTee(4.0f)));
+        ASSERT_TRUE(editor().Save());
+        if (bySaveAs) {
+            editor().SaveAs();
+        } else {
+            editor().ReloadHole();
+            Frames(40);
+            Command(WobbleUI::kNewStunt, -1);
+            Frames(40);
+            Command(WobbleUI::kEditStunt, 1);
+            Frames(5);
+            ASSERT_TRUE(Place("Goal", UnderTheTee(4.0f)));
+            ASSERT_TRUE(editor().Save());
+        }
+        WobbleCourse* course = game->course.Get();
+        ASSERT_EQ(course->holes.Count(), 2);
+        HoleInfo* second = course->holes[1];
+        ASSERT_EQ(editor().holeRecord, second);
+
+        // The second played into its goal in a play test, then the editor
+        // left for the title.
+        editor().StartPlayTest();
+        ExpectShotFliesIntoTheGoal("play test");
+        EXPECT_EQ(SheetLineWith("Complete"), "");
+        Frames(40);
+        Command(WobbleUI::kEndPlayTest, -1);
+        Frames(10);
+        editor().ReloadHole();
+        Frames(40);
+        Command(WobbleUI::kMainMenu, -1);
+        Frames(40);
+
+        // Play, the course: neither stunt is ticked.
+        Command(WobbleUI::kPlay, Tumblequince::kNormalPlay);
+        Frames(40);
+        Command(WobbleUI::kHoleList, CourseIndex());
+        Frames(40);
+        EXPECT_FALSE(Ticked(ui->HoleMenu(), course->holes[0]));
+        EXPECT_FALSE(Ticked(ui->HoleMenu(), second));
+
+        // The first into its goal: it alone is complete, and so is not the
+        // course.
+        Command(WobbleUI::kPlayHole, 0);
+        Frames(5);
+        ExpectShotFliesIntoTheGoal("the Play menu");
+        EXPECT_EQ(SheetLineWith("Course Complete!"), "");
+        Frames(40);
+        Command(WobbleUI::kMenu, -1);
+        Frames(40);
+        EXPECT_TRUE(Ticked(ui->HoleMenu(), course->holes[0]));
+        EXPECT_FALSE(Ticked(ui->HoleMenu(), second));
+        Command(WobbleUI::kCourseList, -1);
+        Frames(40);
+        const WobbleIcon* courseIcon = IconOf(ui->CourseMenu(), course);
+        ASSERT_TRUE(courseIcon);
+        EXPECT_FALSE(Ticked(ui->CourseMenu(), course));
+        EXPECT_EQ(Text(courseIcon->CountText()), "1/2");
+        EXPECT_EQ(second->playCount, WobbleData::kNeverPlayed);
+        EXPECT_EQ(second->completeCount, 0);
+        EXPECT_EQ(second->totalTime, 0);
+    }
+}
+
+TEST_F(NewHoleContent, AfterSaveAsThePlayTestsCardNumbersTheHoleSavedTo) {
+    Edit();
+    ASSERT_TRUE(Place("Goal", UnderTheTee(4.0f)));
+    ASSERT_TRUE(editor().Save());
+    const std::string course = std::to_string(CourseIndex() + 1);
+    editor().StartPlayTest();
+    EXPECT_EQ(Text(ui->holeLabel), course + "-1");
+    editor().StopPlayTest();
+
+    // Saved as a stunt of its own, named on the keyboard.
+    editor().SaveAs();
+    ASSERT_EQ(game->course->holes.Count(), 2);
+    WobbleDataEditor& naming = ui->RecordEditor();
+    for (const char key : std::string("Two")) {
+        naming.KeyDown(key, 0);
+    }
+    naming.KeyDown(KeyCode::kEnter, 0);
+    EXPECT_EQ(editor().Mode(), WobbleEd::kMenu);
+    for (int32_t test = 0; test < 2; ++test) {
+        editor().StartPlayTest();
+        EXPECT_EQ(Text(ui->holeLabel), course + "-2") << test;
+        EXPECT_EQ(Text(ui->holeName), "Two") << test;
+        editor().StopPlayTest();
+        // And after a plain Save of it.
+        ASSERT_TRUE(editor().Save());
+    }
+}
+
+TEST_F(NewHoleContent, AStarPlacedAndSavedIsKnownAtTheNextStartAndAStarFoundStaysFound) {
+    const auto invalidTokenLines = [&] {
+        int32_t lines = 0;
+        for (const std::string& line : log->Lines()) {
+            lines += line.find("Invalid Token data") != std::string::npos ? 1 : 0;
+        }
+        return lines;
+    };
+    // The stunt's name taken as New Stunt offered it: its course is written.
+    ui->RecordEditor().KeyDown(KeyCode::kEnter, 0);
+    const String courseFile = game->course->fileName;
+    ASSERT_FALSE(courseFile.IsEmpty());
+    const String map = record->map;
+    Edit();
+    ASSERT_TRUE(Place("Goal", UnderTheTee(4.0f)));
+    ASSERT_TRUE(Place("Star", UnderTheTee(1.5f)));
+    ASSERT_TRUE(editor().Save());
+    EXPECT_EQ(record->tokens.Size(), 1);
+    editor().ReloadHole();
+    Frames(40);
+
+    // Killed, started again and the course opened in Build, its stunt
+    // edited and played from the Play menu: the course file told the
+    // record of the star.
+    Restart(false);
+    Command(WobbleUI::kCourseEditor, -1);
+    Frames(40);
+    const int32_t place = OpenCourse(courseFile);
+    Command(WobbleUI::kEditCourse, place);
+    Frames(40);
+    ASSERT_EQ(game->course->holes.Count(), 1);
+    record = game->course->holes[0];
+    EXPECT_EQ(record->map, map);
+    EXPECT_EQ(record->tokens.Size(), 1);
+    Edit();
+    editor().ReloadHole();
+    Frames(40);
+    Command(WobbleUI::kPlayHole, 0);
+    Frames(5);
+    EXPECT_EQ(invalidTokenLines(), 0);
+
+    // Completed, which brings its course's stars out; then the star
+    // collected on the way down to the goal ...
+    ExpectShotFliesIntoTheGoal("the course completed");
+    Frames(40);
+    Command(WobbleUI::kReplay, -1);
+    Frames(5);
+    ui->SetMode(WobbleUI::kPlaying);
+    Frames(10);
+    game->tee->Aim({0.0f, 0.6f});
+    Frames(10);
+    ASSERT_TRUE(game->tee->Launch());
+    for (int32_t frame = 0; frame < 600 && record->tokens.Count() == 0; ++frame) {
+        platform->Frame(16);
+    }
+    EXPECT_EQ(record->tokens.Count(), 1);
+
+    // ... is found after the next start, hidden when the stunt is played.
+    Restart(true);
+    OpenCourse(courseFile);
+    record = game->course->holes[0];
+    EXPECT_EQ(record->tokens.Size(), 1);
+    EXPECT_EQ(record->tokens.Count(), 1);
+    Frames(40);
+    Command(WobbleUI::kPlayHole, 0);
+    Frames(5);
+    const Hole* played = ObjectCast<Hole>(game->hole.Get());
+    ASSERT_TRUE(played);
+    ASSERT_EQ(played->Tokens().Count(), 1);
+    EXPECT_EQ(played->Tokens()[0]->state, Token::kFoundBefore);
+    EXPECT_EQ(invalidTokenLines(), 0);
 }
 
 }  // namespace

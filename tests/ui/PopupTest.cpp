@@ -79,6 +79,28 @@ TEST_F(PopupTest, ShortStillTapsToggleTheList) {
     EXPECT_FALSE(popup->TouchUp(&elsewhere, 0, nullptr));
 }
 
+TEST_F(PopupTest, APressWhoseReleaseNeverCameTakesNoLaterTapElsewhere) {
+    Ref<Popup> popup = MakePopup();
+    // Pressed on the header; the release went to no one (a row that was
+    // dragged sideways keeps it from its items).
+    TouchPoint dragged = Tap(110, 505, 300, 505, 400);
+    ASSERT_TRUE(popup->TouchDown(&dragged, 0, nullptr));
+    // While held, another finger's press is its own too.
+    EXPECT_TRUE(popup->TouchDown(&dragged, 1, nullptr));
+
+    // The next tap, somewhere else, is not the pop-up's: it stays closed.
+    TouchPoint elsewhere = Tap(600, 100, 600, 100, 50);
+    EXPECT_FALSE(popup->TouchDown(&elsewhere, 0, nullptr));
+    EXPECT_FALSE(popup->IsPressed());
+    EXPECT_FALSE(popup->TouchUp(&elsewhere, 0, nullptr));
+    EXPECT_EQ(0, popup->IsOpen());
+    // A tap on it still opens it.
+    TouchPoint onHeader = Tap(110, 505, 110, 505, 50);
+    EXPECT_TRUE(popup->TouchDown(&onHeader, 0, nullptr));
+    EXPECT_TRUE(popup->TouchUp(&onHeader, 0, nullptr));
+    EXPECT_EQ(1, popup->IsOpen());
+}
+
 TEST_F(PopupTest, StacksChildrenUpwardsAboveTheHeader) {
     Ref<Popup> popup = MakePopup();
     Ref<BoxWidget> first = new BoxWidget(0, 0, 10, 40);

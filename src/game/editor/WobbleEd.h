@@ -223,11 +223,15 @@ public:
     void Animate(int32_t signal);
     // Every animator of the selection forgets the signal's animation.
     void Deanimate(int32_t signal);
-    // The hole written under the record's Map and restarted for editing;
-    // false (logged) when nothing was written.
+    // The hole, named after its file as the shipped holes are, written
+    // under the record's Map and restarted for editing; false (logged) when
+    // nothing was written. A record whose count of stars the hole no longer
+    // has takes the hole's, none found, and its course file is written.
     bool Save();
-    // The hole written as a new record of the course, which becomes the
-    // edited one; its record editor is opened.
+    // The hole, named after its new file, written as a new record of the
+    // course with the hole's count of stars, none found; the record becomes
+    // the edited one and the game's current hole, and its record editor is
+    // opened.
     void SaveAs();
     // The plain row: a tile per "World" library node of the class, then the
     // "Character", "Theme" and "Goal" popups.
@@ -259,6 +263,9 @@ public:
     Popup* DeanimatePopup() const { return deanimatePopup.Get(); }
 
 private:
+    // The record given the current hole's count of stars, none found, when
+    // it holds another count: whether it changed.
+    bool CountStars(HoleInfo& record) const;
     // A binding of this editor's command with the value.
     WidgetAction EditorAction(int32_t id, int32_t value);
     // A message of the kind sent to the object about itself.

@@ -2,6 +2,7 @@
 
 #include "core/Console.h"
 #include "game/GameKinds.h"
+#include "game/Hole.h"
 #include "game/HoleInfo.h"
 #include "game/Tumblequince.h"
 #include "game/WobbleCourse.h"
@@ -158,14 +159,34 @@ bool WobbleEd::Save() {
         return false;
     }
     StoreStartPoint();
+    game->hole->SetName(holeRecord->map);
     String path = holeRecord->map;
     const bool written = game->SaveObject(path, game->hole.Get());
     if (!written) {
         Log() << "**ERR** " << "WobbleEd::Save unable to write " << holeRecord->map << EndLine;
+    } else if (CountStars(*holeRecord)) {
+        // The course file tells the next start how many stars the hole has:
+        // a count that differs from the hole's would be taken for damage.
+        WobbleCourse* course = game->CurrentCourse();
+        if (course && course->holes.IndexOf(holeRecord) >= 0) {
+            course->CommitEdits(0);
+        }
     }
     // The same nodes start again: the history stays valid.
     RestartForEditing();
     return written;
+}
+
+bool WobbleEd::CountStars(HoleInfo& record) const {
+    const Hole* scene = game ? ObjectCast<Hole>(game->hole.Get()) : nullptr;
+    const int32_t stars = scene ? scene->Tokens().Count() : 0;
+    if (record.tokens.Size() == stars) {
+        return false;
+    }
+    // Found bits of another count belong to no star of this hole.
+    record.tokens.SetSize(stars);
+    record.tokens.ClearAll();
+    return true;
 }
 
 void WobbleEd::SaveAs() {
@@ -177,18 +198,16 @@ void WobbleEd::SaveAs() {
 
     const Ref<HoleInfo> made = static_cast<HoleInfo*>(HoleInfo::Create());
     course->holes.Append(made.Get());
-    // A new hole nobody has played: it has the stars of the one it came
-    // from, none of them found, and no plays, so that each star the player
-    // found and each play counts once.
-    made->ClearTotals();
+    // A new hole nobody has played: it has the stars of the hole as saved,
+    // none of them found, and no plays, so that each star the player found
+    // and each play counts once. It is one hole of its course, as made.
     made->name = holeRecord->name;
     made->map = holeRecord->map;
     made->type = holeRecord->type;
     made->score = holeRecord->score;
     made->worldRecord = holeRecord->worldRecord;
     made->tutorial = holeRecord->tutorial;
-    made->tokens = holeRecord->tokens;
-    made->tokens.ClearAll();
+    CountStars(*made);
     made->zoom = holeRecord->zoom;
     made->mode = holeRecord->mode;
     made->starsNeeded = holeRecord->starsNeeded;
@@ -202,12 +221,15 @@ void WobbleEd::SaveAs() {
         target.Resolve();
     }
     String path = target.Name();
+    const String formerName = game->hole->OwnName();
+    game->hole->SetName(target.Name());
     const bool written = game->SaveObject(path, game->hole.Get());
     RestartForEditing();
     if (!written) {
         Log() << "**ERR** " << "WobbleEd::Save unable to write " << target.Name() << EndLine;
         // No file: the record would name nothing.
         course->holes.RemoveAt(course->holes.IndexOf(made.Get()));
+        game->hole->SetName(formerName);
         SetMode(kMenu);
         return;
     }
@@ -216,6 +238,9 @@ void WobbleEd::SaveAs() {
 
     holeRecord = made.Get();
     game->holeRecord = made.Get();
+    // The hole the game is on is the new one, in its place in the course.
+    game->holeIndex = course->holes.IndexOf(made.Get());
+    course->focus = game->holeIndex;
     SetMode(kRecordEditor);
     OpenRecordEditor(made.Get(), EditorAction(kRecordEditorClosed, -1));
 }

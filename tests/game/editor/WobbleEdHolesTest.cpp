@@ -17,6 +17,7 @@
 #include "game/interface/WobbleUI.h"
 #include "game/objects/Barrel.h"
 #include "game/objects/Tee.h"
+#include "game/objects/Token.h"
 #include "game/objects/WobbleTot.h"
 #include "object/Clock.h"
 #include "persist/ResourceManager.h"
@@ -181,6 +182,16 @@ protected:
         row.ScrollTo(0.0f, 0, false);
         row.Animate(EngineClock()->realTime, 0);
         return row;
+    }
+    // A short tap of the screen's finger at the point, a second after the
+    // last, as the device hands it to the editor.
+    void Tap(OneFinger& screen, int32_t px, int32_t py) {
+        EngineClock()->realTime += 1000;
+        screen.At(px, py);
+        ed->TouchDown(&screen.finger, 0, &screen);
+        EngineClock()->realTime += 50;
+        ed->TouchUp(&screen.finger, 0, &screen);
+        screen.down = false;
     }
     void Select(const std::vector<std::string>& names) {
         ed->ClearSelection();
@@ -484,6 +495,59 @@ TEST_F(HoleEditingTest, SaveStoresAStartWhereTheTeeStoodAndTheFileFollowsUndoAnd
     EXPECT_EQ(savedRockX(), 5.0f);
 }
 
+TEST_F(HoleEditingTest, SaveKeepsTheRecordAndItsCourseFileInStepWithTheHolesStars) {
+    // As New Stunt made it: a record of no stars.
+    ed->EditHole(lagoon, WidgetAction(), false);
+    ASSERT_EQ(lagoon->tokens.Size(), 0);
+    const std::string courseFile = std::string(kUserCoursesDir) + "Isle.cog";
+    const auto addStar = [&] {
+        const Ref<Token> star = new Token();
+        Scene()->AddKid(star, ParentMode::kKeepLocal, nullptr, true);
+        return star;
+    };
+    const Ref<Token> first = addStar();
+    Run(WobbleEd::kSaveCommand);
+    EXPECT_EQ(lagoon->tokens.Size(), 1);
+    // The hole file goes by its file's name; the course file knows the star.
+    EXPECT_NE(Read(std::string(kUserHolesDir) + "Lagoon.cog").find("<Name>Lagoon</Name>"), std::string::npos);
+    ASSERT_TRUE(Exists(courseFile));
+    EXPECT_NE(Read(courseFile).find("<Tokens length=\"1\">"), std::string::npos);
+
+    // The player finds it; saving the same count keeps what was found and
+    // writes no course file.
+    lagoon->tokens.Set(0);
+    std::filesystem::remove(folder + courseFile);
+    Run(WobbleEd::kSaveCommand);
+    EXPECT_EQ(lagoon->tokens.Size(), 1);
+    EXPECT_EQ(lagoon->tokens.Count(), 1);
+    EXPECT_FALSE(Exists(courseFile));
+
+    // A second star: the found bit belongs to no star of the new count.
+    addStar();
+    Run(WobbleEd::kSaveCommand);
+    EXPECT_EQ(lagoon->tokens.Size(), 2);
+    EXPECT_EQ(lagoon->tokens.Count(), 0);
+    EXPECT_NE(Read(courseFile).find("<Tokens length=\"2\">"), std::string::npos);
+    {
+        // Started as a play starts it, the record and the file agree.
+        const LogCapture log;
+        game->LoadHole(lagoon);
+        game->StartHoleKeepingTokens();
+        for (const std::string& line : log.Lines()) {
+            EXPECT_EQ(line.find("Invalid Token data"), std::string::npos) << line;
+        }
+        ed->EditHole(lagoon, WidgetAction(), false);
+    }
+    // Taken out again, both.
+    Select({});
+    for (const Ref<Token>& star : std::vector<Ref<Token>>(Scene()->Tokens().begin(), Scene()->Tokens().end())) {
+        ed->Select(star.Get(), Editor::kAdd);
+    }
+    Run(WobbleEd::kDeleteCommand);
+    Run(WobbleEd::kSaveCommand);
+    EXPECT_EQ(lagoon->tokens.Size(), 0);
+}
+
 TEST_F(HoleEditingTest, SavingRunsNothingOfTheHoleAndTwoSavesWriteTheSameFile) {
     Write(std::string(kRootHolesDir) + "Fall.cog",
           "<Hole id=\"0\">\n\t<Components length=\"1\">\n\t\t<WobbleSolver id=\"1\">\n\t\t</WobbleSolver>\n"
@@ -527,7 +591,13 @@ TEST_F(HoleEditingTest, SavingRunsNothingOfTheHoleAndTwoSavesWriteTheSameFile) {
 }
 
 TEST_F(HoleEditingTest, SaveAsMakesACopyRecordWithAUniqueFileAndOpensItsRecordEditor) {
+    AddRecord("Reef", "Reef");
     ed->EditHole(lagoon, WidgetAction(), false);
+    game->holeIndex = 0;
+    // Two stars, the second found.
+    for (int32_t i = 0; i < 2; ++i) {
+        Scene()->AddKid(Ref<Token>(new Token()), ParentMode::kKeepLocal, nullptr, true);
+    }
     lagoon->type = HoleType::kDistance;
     lagoon->score = {1.0f, 2.0f, 1.5f};
     lagoon->worldRecord = 3.5f;
@@ -543,8 +613,8 @@ TEST_F(HoleEditingTest, SaveAsMakesACopyRecordWithAUniqueFileAndOpensItsRecordEd
     lagoon->starsFound = 1;
     lagoon->starsTotal = 2;
     Run(WobbleEd::kSaveAsCommand);
-    ASSERT_EQ(course->holes.Count(), 2);
-    HoleInfo* copy = course->holes[1];
+    ASSERT_EQ(course->holes.Count(), 3);
+    HoleInfo* copy = course->holes[2];
     EXPECT_EQ(Text(copy->name), "Lagoon Copy");
     EXPECT_EQ(copy->type, HoleType::kDistance);
     EXPECT_EQ(Xyz(copy->score), Xyz({1.0f, 2.0f, 1.5f}));
@@ -560,6 +630,9 @@ TEST_F(HoleEditingTest, SaveAsMakesACopyRecordWithAUniqueFileAndOpensItsRecordEd
     EXPECT_EQ(copy->completeCount, 0);
     EXPECT_EQ(copy->totalTime, 0);
     EXPECT_EQ(copy->starsFound, 0);
+    // One hole of its course, not completed.
+    EXPECT_EQ(copy->holeCount, 1);
+    EXPECT_EQ(copy->completedCount, 0);
     EXPECT_EQ(lagoon->tokens.Count(), 1);
     EXPECT_EQ(lagoon->playCount, 4);
     EXPECT_NE(Text(copy->map), "Lagoon");
@@ -568,6 +641,12 @@ TEST_F(HoleEditingTest, SaveAsMakesACopyRecordWithAUniqueFileAndOpensItsRecordEd
     EXPECT_EQ(Text(lagoon->name), "Lagoon");
     EXPECT_EQ(ed->holeRecord, copy);
     EXPECT_EQ(game->holeRecord, copy);
+    // The game is on the copy, in its place: its play test's card numbers it.
+    EXPECT_EQ(game->holeIndex, 2);
+    EXPECT_EQ(course->focus, 2);
+    // The file goes by its own name.
+    EXPECT_NE(Read(std::string(kUserHolesDir) + Text(copy->map) + ".cog").find("<Name>" + Text(copy->map) + "</Name>"),
+              std::string::npos);
     EXPECT_EQ(ed->notes, std::vector<std::string>{"OpenRecordEditor"});
     EXPECT_EQ(ed->edited, copy);
     EXPECT_EQ(ed->Mode(), WobbleEd::kRecordEditor);
@@ -576,12 +655,17 @@ TEST_F(HoleEditingTest, SaveAsMakesACopyRecordWithAUniqueFileAndOpensItsRecordEd
     EXPECT_EQ(ed->Mode(), WobbleEd::kMenu);
     EXPECT_EQ(Text(ed->EditMenu().title), "Lagoon Copy");
 
-    // A copy of a copy keeps its name and gets a file of its own.
+    // A copy of a copy keeps its name and gets a file of its own; it has
+    // the stars of the hole as saved.
+    Scene()->AddKid(Ref<Token>(new Token()), ParentMode::kKeepLocal, nullptr, true);
     Run(WobbleEd::kSaveAsCommand);
-    ASSERT_EQ(course->holes.Count(), 3);
-    EXPECT_EQ(Text(course->holes[2]->name), "Lagoon Copy");
-    EXPECT_NE(Text(course->holes[2]->map), Text(copy->map));
-    EXPECT_NE(Text(course->holes[2]->map), "Lagoon");
+    ASSERT_EQ(course->holes.Count(), 4);
+    EXPECT_EQ(Text(course->holes[3]->name), "Lagoon Copy");
+    EXPECT_NE(Text(course->holes[3]->map), Text(copy->map));
+    EXPECT_NE(Text(course->holes[3]->map), "Lagoon");
+    EXPECT_EQ(course->holes[3]->tokens.Size(), 3);
+    EXPECT_EQ(copy->tokens.Size(), 2);
+    EXPECT_EQ(game->holeIndex, 3);
     EXPECT_EQ(TemplateText({"Rock"}), Read(std::string(kUserHolesDir) + "Lagoon.cog"));
 }
 
@@ -871,14 +955,7 @@ TEST_F(HoleEditingTest, TwoNodesTappedAndDeletedByTheButtonOrKeyComeBackWithOneT
     const Ref<OneFinger> screen = new OneFinger();
     CurrentPointerDevice() = screen.Get();
     OpenWithNodes(lagoon);
-    const auto tap = [&](int32_t px, int32_t py) {
-        EngineClock()->realTime += 1000;
-        screen->At(px, py);
-        ed->TouchDown(&screen->finger, 0, screen.Get());
-        EngineClock()->realTime += 50;
-        ed->TouchUp(&screen->finger, 0, screen.Get());
-        screen->down = false;
-    };
+    const auto tap = [&](int32_t px, int32_t py) { Tap(*screen, px, py); };
     const auto tapButton = [&](RowMenu& row, const char* caption) {
         for (int32_t i = 0; i < row.ItemCount(); ++i) {
             const TextWidget<Icon>* button = dynamic_cast<const TextWidget<Icon>*>(row.At(i));
@@ -916,6 +993,72 @@ TEST_F(HoleEditingTest, TwoNodesTappedAndDeletedByTheButtonOrKeyComeBackWithOneT
         EXPECT_NE(Kid("B"), nullptr) << byKey;
         EXPECT_EQ(ed->Undos().UndoHead(), nullptr) << byKey;
     }
+    CurrentPointerDevice() = pointer.Get();
+}
+
+TEST_F(HoleEditingTest, ATapAfterThePaletteIsDraggedByAPopupSelectsAndDeleteOpensNoPopup) {
+    const Ref<OneFinger> screen = new OneFinger();
+    CurrentPointerDevice() = screen.Get();
+    OpenWithNodes(lagoon);
+    RowMenu& row = ed->PlainRow();
+    const auto settle = [&] {
+        for (int32_t i = 0; i < 60; ++i) {
+            EngineClock()->realTime += 16;
+            row.Animate(EngineClock()->realTime, 0);
+            ed->SelectionRow().Animate(EngineClock()->realTime, 0);
+        }
+    };
+    const auto popups = {ed->CharacterPopup(), ed->ThemePopup(), ed->GoalPopup()};
+    const auto anyOpen = [&] {
+        bool open = false;
+        for (const Popup* popup : popups) {
+            open = open || popup->IsOpen() || popup->IsPressed();
+        }
+        return open;
+    };
+    // Scrolled to its end by a sideways drag that begins on the Goal's
+    // header, as a course maker pushes the row along.
+    row.ScrollTo(static_cast<float>(row.Count()), 1, false);
+    settle();
+    const Widget* goal = ed->GoalPopup()->Header();
+    screen->At(goal->X(), row.Y());
+    ed->TouchDown(&screen->finger, 0, screen.Get());
+    ASSERT_TRUE(ed->GoalPopup()->IsPressed());
+    for (int32_t step = 1; step <= 4; ++step) {
+        const int32_t to[2] = {goal->X() - 30 * step, row.Y()};
+        ed->TouchMove(&screen->finger, to, 0, screen.Get());
+        screen->At(to[0], to[1]);
+    }
+    ed->TouchUp(&screen->finger, 0, screen.Get());
+    screen->down = false;
+    settle();
+    EXPECT_EQ(lagoon->type, HoleType::kDefault);
+
+    // A tap on a node selects it; no popup takes it.
+    view.target = Kid("A");
+    Tap(*screen, 500, 300);
+    view.target = nullptr;
+    EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"A"}));
+    EXPECT_FALSE(anyOpen());
+    // One tap on Delete: the node goes and the palette comes back with
+    // every popup closed.
+    settle();
+    RowMenu& selection = ed->SelectionRow();
+    const Widget* remove = nullptr;
+    for (int32_t i = 0; i < selection.ItemCount(); ++i) {
+        const auto* button = dynamic_cast<const TextWidget<Icon>*>(selection.At(i));
+        remove = button && Text(button->GetCaption().Line1()) == "Delete" ? button : remove;
+    }
+    ASSERT_NE(remove, nullptr);
+    Tap(*screen, remove->X(), selection.Y());
+    EXPECT_EQ(Kid("A"), nullptr);
+    EXPECT_GE(ed->IndexOf(&row), 0);
+    EXPECT_FALSE(anyOpen());
+    // The next tap, on the empty hole, opens nothing either.
+    settle();
+    Tap(*screen, 500, 300);
+    EXPECT_FALSE(anyOpen());
+    EXPECT_EQ(lagoon->type, HoleType::kDefault);
     CurrentPointerDevice() = pointer.Get();
 }
 
