@@ -24,6 +24,7 @@ void StreamTranslator::SetOutput(std::ostream* stream, uint32_t newMode) {
 bool StreamTranslator::OpenBuffer(ByteBuffer* data, uint32_t newMode) {
     depth = 0;
     tooDeep = false;
+    fileRootAhead = false;
     buffer = data;
     mode = newMode;
     cursor = data ? data->Data() : nullptr;
@@ -55,7 +56,11 @@ bool StreamTranslator::Open(const String& filePath) {
         refused = true;
         return false;
     }
-    return OpenBuffer(whole.GetBuffer(), kRead);
+    if (!OpenBuffer(whole.GetBuffer(), kRead)) {
+        return false;
+    }
+    fileRootAhead = true;
+    return true;
 }
 
 int64_t StreamTranslator::ReadInto(Object* object) {
@@ -63,6 +68,7 @@ int64_t StreamTranslator::ReadInto(Object* object) {
         return 0;
     }
     BeginCounting();
+    fileRootAhead = false;
     BindObject(object, false);
     object->Serialise(this, nullptr, nullptr);
     LeaveElement();

@@ -301,6 +301,12 @@ protected:
     // at the level of the object that holds it.
     String prefix;
 
+    // Reading a file, which holds one root object: set by Open until a read
+    // takes the root (the first read without a handle, or ReadInto), which
+    // tells of whatever stands around the root. A stream over memory may
+    // hold several roots, read one after the other.
+    bool fileRootAhead = false;
+
     // The file the stream was opened on; empty for memory streams.
     String path;
     // Reading: the whole input and where the translator reads next.

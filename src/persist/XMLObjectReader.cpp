@@ -19,7 +19,20 @@ bool IsSingleObjectHandle(const Property& handle) {
 
 Ref<Object> XMLObjectStream::ReadObject(const Property& handle) {
     ObjectRead reading(*this);
-    return reading.Gave(ReadObjectAtCursor(handle));
+    if (!fileRootAhead || !handle.IsEmpty()) {
+        return reading.Gave(ReadObjectAtCursor(handle));
+    }
+    fileRootAhead = false;
+    PassTextBeforeElements();
+    PassEmptyRoots("XMLObjectStream::ReadObject");
+    const Ref<Object> root = ReadObjectAtCursor(handle);
+    if (state != kEndOfStream) {
+        // The references and connections waiting for the end of the text
+        // are settled there.
+        PassWhatFollowsRoot("XMLObjectStream::ReadObject");
+        ResolveDeferred();
+    }
+    return reading.Gave(root);
 }
 
 Ref<Object> XMLObjectStream::ReadObjectAtCursor(const Property& handle) {
@@ -197,6 +210,7 @@ void XMLObjectStream::BindObject(Object* object, bool nameRead) {
         // The root: what the read cannot take is told, so that the text is
         // counted as read in part, never as read whole.
         PassTextBeforeElements();
+        PassEmptyRoots("XMLObjectStream::BindObject");
         if (state != kElement || ScanToken().length == 0) {
             Log() << "**ERR** " << "XMLObjectStream::BindObject found no root element"
                   << (path.IsEmpty() ? String() : " in " + path) << EndLine;
@@ -222,13 +236,18 @@ void XMLObjectStream::BindObject(Object* object, bool nameRead) {
 }
 
 void XMLObjectStream::EndRoot() {
+    PassWhatFollowsRoot("XMLObjectStream::ReadInto");
+}
+
+void XMLObjectStream::PassWhatFollowsRoot(const char* operation) {
     if (state == kEndOfStream) {
         return;
     }
     // At an element the scanner stands past its "<".
     const int64_t offset = scan - reinterpret_cast<const char*>(buffer->Data()) - (state == kElement ? 1 : 0);
-    Log() << "**ERR** " << "XMLObjectStream::ReadInto passing what follows the root element, at offset " << offset
+    Log() << "**ERR** " << operation << " passing what follows the root element, at offset " << offset
           << (path.IsEmpty() ? String() : " of " + path) << EndLine;
+    StopReading();
 }
 
 void XMLObjectStream::Read(Array<Ref<Object>>& objects) {

@@ -51,7 +51,9 @@ public:
     // all; empty for a whole text. 0 bytes after the last tag are passed, as
     // files written before end with one.
     String Damage(const ByteBuffer& data) const override;
-    // The name of the text's first element, from a header or white space on.
+    // The name of the root element a read of the whole text takes: the
+    // first element after a header, white space and text, past empty roots
+    // that another root follows.
     String RootName() const override;
     // A second root after the first, which the read passes unread.
     void EndRoot() override;
@@ -218,6 +220,15 @@ private:
     // names it, where it stands and the file, and the scanner passes it to
     // the "<" after it. Nothing at a "<" or the end of the text.
     void PassStrayText();
+    // At the root element: an empty root that another root follows holds
+    // nothing and is no root. Each is passed with a logged line naming the
+    // operation, the element and the file, and the scanner stands at the
+    // root that follows.
+    void PassEmptyRoots(const char* operation);
+    // After the root's read: what follows it in a file, which holds one
+    // root, is passed unread with a logged line naming the operation, where
+    // it stands and the file.
+    void PassWhatFollowsRoot(const char* operation);
     // Advance; at a character it does not move over, the state becomes the
     // one given.
     bool AdvanceOr(State unmoved);

@@ -40,21 +40,89 @@ bool IsWhite(char c) {
 // Past the white space at the character. The scanning loops run on a local
 // cursor: the stream's own would be written back at every character, since
 // a character read may be a byte of the stream itself.
-char* PastWhite(char* at) {
+template <class C>
+C* PastWhite(C* at) {
     while (IsWhite(*at)) {
         ++at;
     }
     return at;
 }
 
+// The characters an element name may begin with: a letter, "_", or a byte
+// of a character outside ASCII. Class and property names begin with a
+// letter; a digit or a sign begins none.
+struct NameStarts {
+    bool starts[256] = {};
+    constexpr NameStarts() {
+        for (int c = 'A'; c <= 'Z'; ++c) {
+            starts[c] = true;
+            starts[c + 'a' - 'A'] = true;
+        }
+        starts[static_cast<uint8_t>('_')] = true;
+        for (int c = 0x80; c < 256; ++c) {
+            starts[c] = true;
+        }
+    }
+};
+
+constexpr NameStarts kNameStarts;
+
 bool StartsName(char c) {
-    return kCharacterKinds[static_cast<uint8_t>(c)] == kPlain;
+    return kNameStarts.starts[static_cast<uint8_t>(c)];
 }
 
 // A "<" opens a tag only before a name or the "/" of an end tag; any other
-// "<" (alone on a line, before a space, a "<" or an "=") is text.
+// "<" (alone on a line, before a space, a digit, a "<", an "=" or other
+// punctuation) is text.
 bool OpensTag(const char* at) {
     return at[0] == '<' && (at[1] == '/' || StartsName(at[1]));
+}
+
+bool OpensStartTag(const char* at) {
+    return at[0] == '<' && StartsName(at[1]);
+}
+
+// From the "<" of a start tag: just past the element when it holds nothing
+// ("<N .../>", or "<N ...>" and its end tag with only white space between);
+// null when it holds anything or the text ends first.
+const char* EndOfEmptyElement(const char* at) {
+    bool quoted = false;
+    for (++at; *at && (quoted || *at != '>'); ++at) {
+        quoted = *at == '"' ? !quoted : quoted;
+    }
+    if (!*at) {
+        return nullptr;
+    }
+    if (at[-1] != '/') {
+        at = PastWhite(at + 1);
+        if (at[0] != '<' || at[1] != '/') {
+            return nullptr;
+        }
+        while (*at && *at != '>') {
+            ++at;
+        }
+        if (!*at) {
+            return nullptr;
+        }
+    }
+    return at + 1;
+}
+
+// The next "<" that opens a tag, or the end of the text.
+const char* NextTag(const char* at) {
+    while (*at && !OpensTag(at)) {
+        ++at;
+    }
+    return at;
+}
+
+// From the "<" of a start tag: the start tag of the root element that
+// follows, when the element is an empty root that another root follows.
+// Null otherwise.
+const char* RootAfterEmptyRoot(const char* at) {
+    const char* end = OpensStartTag(at) ? EndOfEmptyElement(at) : nullptr;
+    const char* next = end ? NextTag(end) : nullptr;
+    return next && OpensStartTag(next) ? next : nullptr;
 }
 
 // The characters that end an integer; the 0 byte ends everything.
@@ -176,16 +244,12 @@ String XMLObjectStream::Damage(const ByteBuffer& data) const {
                String::FromDecimal(static_cast<int32_t>(static_cast<const char*>(zero) - text));
     }
     int64_t i = TextStart(text, length);
-    // Text before the root and among elements, a "<" that opens no tag with
-    // it, is passed by the reader with a line; after the root it would be
-    // lost unread.
+    // Text before the root, among elements and after the root, a "<" that
+    // opens no tag with it, is passed by the reader with a line.
     bool rooted = false;
     int64_t open = 0;
     while (i < length) {
         if (text[i] != '<' || i + 1 >= length || !OpensTag(text + i)) {
-            if (rooted && open == 0 && !IsWhite(text[i])) {
-                return "it holds text after its last element, at offset " + String::FromDecimal(static_cast<int32_t>(i));
-            }
             ++i;
             continue;
         }
@@ -225,12 +289,16 @@ String XMLObjectStream::RootName() const {
     const char* const text = reinterpret_cast<const char*>(buffer->Data());
     const int64_t length = buffer->Length();
     int64_t i = TextStart(text, length);
-    // As the reader does, past text before the root.
+    // As the reader does, past text before the root, and past empty roots
+    // that another root follows.
     while (i + 1 < length && !OpensTag(text + i)) {
         ++i;
     }
     if (i + 1 >= length || text[i + 1] == '/') {
         return String();
+    }
+    for (const char* next = RootAfterEmptyRoot(text + i); next; next = RootAfterEmptyRoot(next)) {
+        i = next - text;
     }
     const int64_t start = ++i;
     while (i < length && kCharacterKinds[static_cast<uint8_t>(text[i])] == kPlain) {
@@ -346,6 +414,28 @@ void XMLObjectStream::PassStrayText() {
     Log() << "**ERR** " << "XMLObjectStream::NextElement passing the text \"" << shown.c_str()
           << "\" where an element belongs, at offset " << offset << (path.IsEmpty() ? String() : " of " + path)
           << EndLine;
+}
+
+void XMLObjectStream::PassEmptyRoots(const char* operation) {
+    while (state == kElement) {
+        char* const start = scan - 1;
+        const char* const end = RootAfterEmptyRoot(start) ? EndOfEmptyElement(start) : nullptr;
+        if (!end) {
+            return;
+        }
+        int32_t length = 0;
+        while (kCharacterKinds[static_cast<uint8_t>(scan[length])] == kPlain) {
+            ++length;
+        }
+        Log() << "**ERR** " << operation << " passing the empty element " << String::Copy(scan, length)
+              << " before the root element, at offset " << (start - reinterpret_cast<const char*>(buffer->Data()))
+              << (path.IsEmpty() ? String() : " of " + path) << EndLine;
+        // Any text between the two is told too.
+        scan += end - scan;
+        SkipWhite();
+        PassStrayText();
+        Advance();
+    }
 }
 
 void XMLObjectStream::PassTextBeforeElements() {

@@ -414,9 +414,8 @@ std::vector<std::string> ProgressOf(const Tumblequince& game) {
     return lines;
 }
 
-// Two courses of two and one holes, all played, one star found, in a save;
-// then one file damaged, the game started and shut down.
-class DamagedFileTest : public GameRunTest, public ::testing::WithParamInterface<Damage> {
+// Two courses of two and one holes, all played, one star found, in a save.
+class PlayedFilesTest : public GameRunTest {
 protected:
     void SetUp() override {
         GameRunTest::SetUp();
@@ -453,14 +452,20 @@ protected:
         platform->LoadObject(String::Wrap("Tumblequince"), again.Get());
         return again;
     }
+
+    // Every hole record's progress as the save holds it.
+    const std::vector<std::string> played = {"First Drop 2/2/55.500000/", "First Two 3/2/55.500000/",
+                                             "Star Hop 5/2/55.500000/1"};
 };
+
+// Then one file damaged, the game started and shut down.
+class DamagedFileTest : public PlayedFilesTest, public ::testing::WithParamInterface<Damage> {};
 
 }  // namespace
 
 TEST_P(DamagedFileTest, RefusedWholeWithOneLineAndNoOtherProgressLost) {
     const Damage& damage = GetParam();
-    const std::vector<std::string> before = {"First Drop 2/2/55.500000/", "First Two 3/2/55.500000/",
-                                             "Star Hop 5/2/55.500000/1"};
+    const std::vector<std::string>& before = played;
     const std::string original = Read(damage.path);
     const std::string damaged = damage.damage(original);
     const bool save = std::string(damage.path) == kSave;
@@ -581,3 +586,120 @@ TEST_P(DamagedFileTest, RefusedWholeWithOneLineAndNoOtherProgressLost) {
 
 INSTANTIATE_TEST_SUITE_P(, DamagedFileTest, ::testing::ValuesIn(kDamages),
                          [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A hand edit of a player's file, or a paste into it, that once cost its
+// records: the text put in, where, and the stray text as its line quotes it
+// (none: an empty root, whose line names it).
+struct HandEdit {
+    const char* name;
+    const char* path;
+    enum Where { kAbove, kAmongRecords, kAfter } where;
+    const char* text;
+    const char* shown;
+};
+
+const HandEdit kHandEdits[] = {
+    {"SaveUnderAnEmptyRoot", kSave, HandEdit::kAbove, "<Tumblequince id=\"0\">\n</Tumblequince>\n", nullptr},
+    {"SaveUnderAnEmptyRootOnOneLine", kSave, HandEdit::kAbove, "<Tumblequince id=\"0\"></Tumblequince>", nullptr},
+    {"SaveUnderAnEmptyElement", kSave, HandEdit::kAbove, "<Tumblequince id=\"0\"/>\n", nullptr},
+    {"SaveWithALessThanBeforeADigit", kSave, HandEdit::kAmongRecords, "<1\n", "<1"},
+    {"SaveWithACharacterAfterTheRoot", kSave, HandEdit::kAfter, "x\n", "x"},
+    {"CourseUnderAnEmptyRoot", kFirstCourse, HandEdit::kAbove, "<Course id=\"0\">\n</Course>\n", nullptr},
+    {"CourseWithALessThanBeforeADigit", kFirstCourse, HandEdit::kAmongRecords, "<1\n", "<1"},
+    {"CourseWithACharacterAfterTheRoot", kFirstCourse, HandEdit::kAfter, "x\n", "x"},
+    {"HoleUnderAnEmptyRoot", kHopHole, HandEdit::kAbove, "<Hole id=\"0\">\n</Hole>\n", nullptr},
+    {"HoleWithALessThanBeforeADigit", kHopHole, HandEdit::kAmongRecords, "<1\n", "<1"},
+    {"HoleWithACharacterAfterTheRoot", kHopHole, HandEdit::kAfter, "x\n", "x"},
+};
+
+// Among records: on a line of its own before the second record (a hole
+// record of the save or the course, a node of the hole).
+size_t PlaceOf(const HandEdit& edit, const std::string& bytes) {
+    switch (edit.where) {
+        case HandEdit::kAbove:
+            return 0;
+        case HandEdit::kAfter:
+            return bytes.size();
+        case HandEdit::kAmongRecords:
+            break;
+    }
+    if (std::string(edit.path) == kHopHole) {
+        return bytes.find("\t\t<Token");
+    }
+    const std::string record = std::string(edit.path) == kSave ? "\t\t\t\t<HoleInfo" : "\t\t<HoleInfo";
+    return bytes.find(record, bytes.find(record) + 1);
+}
+
+class HandEditTest : public PlayedFilesTest, public ::testing::WithParamInterface<HandEdit> {};
+
+}  // namespace
+
+TEST_P(HandEditTest, CostsNoRecordAndIsToldAtTheStartAndTheSaveKept) {
+    const HandEdit& edit = GetParam();
+    const bool save = std::string(edit.path) == kSave;
+    const bool hole = std::string(edit.path) == kHopHole;
+    const std::string path = folder + edit.path;
+    const std::string original = Read(edit.path);
+    const size_t at = PlaceOf(edit, original);
+    std::string edited = original;
+    edited.insert(at, edit.text);
+    Write(edit.path, edited);
+
+    // Every record the save holds, three holes played and one star found,
+    // is there after the start, and the hole of that star holds its rock
+    // and its star.
+    const LogCapture log;
+    game->Run(ProgramArguments());
+    if (hole) {
+        // The hole is read when it is played.
+        game->PlayHole(game->courses[1]->holes[0], true);
+        Hole* scene = ObjectCast<Hole>(game->hole.Get());
+        ASSERT_NE(scene, nullptr);
+        // Its own nodes first, then what the start placed.
+        std::vector<std::string> kids = KidNames(scene);
+        kids.resize(std::min<size_t>(kids.size(), 2));
+        EXPECT_EQ(kids, (std::vector<std::string>{"Rock", "Token1"}));
+        ASSERT_EQ(TokenNames(scene), std::vector<std::string>{"Token1"});
+        EXPECT_EQ(scene->Tokens()[0]->state, Token::kFoundBefore);
+    }
+    EXPECT_EQ(ProgressOf(*game), played);
+
+    // Its line names the file and where the edit stands in it; then the
+    // file is named as read only in part.
+    const std::string root = original.substr(1, original.find(' ') - 1);
+    std::vector<std::string> expected = {
+        edit.shown ? "**ERR** XMLObjectStream::NextElement passing the text \"" + std::string(edit.shown) +
+                         "\" where an element belongs, at offset " + std::to_string(at) + " of " + path
+                   : "**ERR** XMLObjectStream::" + std::string(save ? "BindObject" : "ReadObject") +
+                         " passing the empty element " + root + " before the root element, at offset 0 of " + path,
+        save ? "**ERR** System::LoadObject read " + path +
+                   " only in part (1 error line while reading it); a copy of it is kept as " + folder +
+                   kDamagedCopies + "Tumblequince.damaged.cog"
+             : "**ERR** ObjectStream::ReadObject read " + path + " only in part (1 error line while reading it)"};
+    // The test's modules lack the game's own resources: only lines about
+    // the player's files and the hole's stars count.
+    std::vector<std::string> errors;
+    for (const std::string& line : log.Errors()) {
+        if (line.find(edit.path) != std::string::npos || line.find("data/User") != std::string::npos ||
+            line.find("Token") != std::string::npos) {
+            errors.push_back(line);
+        }
+    }
+    EXPECT_EQ(errors, expected);
+    // The save's bytes are kept aside before the save writes over them.
+    if (save) {
+        EXPECT_EQ(Read(std::string(kDamagedCopies) + "Tumblequince.damaged.cog"), edited);
+    } else {
+        EXPECT_FALSE(Exists(kDamagedCopies));
+    }
+
+    // Nothing is lost at the save on the way out either.
+    game->saveNeeded = 1;
+    game->SaveState();
+    EXPECT_EQ(ProgressOf(*Reloaded()), played);
+}
+
+INSTANTIATE_TEST_SUITE_P(, HandEditTest, ::testing::ValuesIn(kHandEdits),
+                         [](const ::testing::TestParamInfo<HandEdit>& info) { return std::string(info.param.name); });

@@ -9,15 +9,23 @@
 namespace {
 
 // What a hand edit or another program leaves in a player's file: white
-// space before the root, which XML allows, or a "<" that opens no tag among
-// the records. Each was read silently as the end of the records, or of the
-// whole file.
+// space or a word before the root, which XML allows, or a "<" that opens no
+// tag among the records. Each was read silently as the end of the records,
+// or refused the whole file.
 struct Slip {
     const char* what;
     // Where the text goes: before the whole text, before the line of the
-    // second record, right before the second record's "<", or right after
-    // the root's start tag.
-    enum Where { kBeforeRoot, kBeforeSecondLine, kBeforeSecondTag, kAfterRootTag } where;
+    // second record, right before the second record's "<", right after the
+    // root's start tag, before the line of the first record's end tag, or
+    // before the line of the root's end tag.
+    enum Where {
+        kBeforeRoot,
+        kBeforeSecondLine,
+        kBeforeSecondTag,
+        kAfterRootTag,
+        kBeforeRecordEnd,
+        kBeforeRootEnd
+    } where;
     const char* text;
     const char* shown;  // the stray text as its line quotes it; empty: white space, no line
 };
@@ -34,13 +42,26 @@ const Slip kSlips[] = {
     {"\"<=\"", Slip::kBeforeSecondLine, "<=\n", "<="},
     {"a \"<\" before the record's own", Slip::kBeforeSecondTag, "<", "<"},
     {"a \"<\" right after the root's start tag", Slip::kAfterRootTag, "<", "<"},
+    {"a word before the root", Slip::kBeforeRoot, "words\n", "words"},
+    // Right before an end tag the tag count no longer balances, if the "<"
+    // is taken for a tag's.
+    {"a \"<\" on a line before a record's end", Slip::kBeforeRecordEnd, "<\n", "<"},
+    {"\"x < y\" before a record's end", Slip::kBeforeRecordEnd, "x < y\n", "x < y"},
+    {"a \"<\" last before the root's end", Slip::kBeforeRootEnd, "<\n", "<"},
 };
 
 // The bytes with the slip's text put in, and where its stray text begins;
-// the second record's tag is the record's second "<HoleInfo", or the tag.
+// the second record's tag is the record's second "<HoleInfo", or the tag,
+// and the first record's end tag "</HoleInfo", or the tag's.
 std::string WithSlip(const std::string& bytes, const Slip& slip, size_t& offset, const std::string& tag = "") {
     const size_t second = tag.empty() ? bytes.find("<HoleInfo", bytes.find("<HoleInfo") + 1) : bytes.find(tag);
     switch (slip.where) {
+        case Slip::kBeforeRecordEnd:
+            offset = bytes.rfind('\n', bytes.find("</" + (tag.empty() ? std::string("HoleInfo") : tag.substr(1)))) + 1;
+            break;
+        case Slip::kBeforeRootEnd:
+            offset = bytes.rfind('\n', bytes.rfind("</")) + 1;
+            break;
         case Slip::kBeforeRoot:
             offset = 0;
             break;

@@ -62,6 +62,9 @@ std::string JugWithAnUnknownKid() {
 }  // namespace
 
 TEST(FileRefusals, AFileReadWithRefusalsIsNamedOnceAfterThemWithHowMany) {
+    const std::string root = "<Item id=\"0\">\n\t<Count>3</Count>\n</Item>\n";
+    const std::string passingEmpty = "**ERR** XMLObjectStream::ReadObject passing the empty element Item before the "
+                                     "root element, at offset 0 of ";
     const struct {
         const char* what;
         const char* name;
@@ -88,6 +91,37 @@ TEST(FileRefusals, AFileReadWithRefusalsIsNamedOnceAfterThemWithHowMany) {
          " only in part (1 error line while reading it)"},
         {"a lone \"<\"", "Lone.cog", "<Item id=\"0\">\n\t< x\n\t<Count>3</Count>\n</Item>\n",
          {"**ERR** XMLObjectStream::NextElement passing the text \"< x\" where an element belongs, at offset 15 of "},
+         " only in part (1 error line while reading it)"},
+        // No element name begins with a digit: taken for an element "1",
+        // it cost every element after it.
+        {"a \"<\" before a digit", "Digit.cog", "<Item id=\"0\">\n\t<1\n\t<Count>3</Count>\n</Item>\n",
+         {"**ERR** XMLObjectStream::NextElement passing the text \"<1\" where an element belongs, at offset 15 of "},
+         " only in part (1 error line while reading it)"},
+        {"a comment before the root", "Comment.cog", "<!-- by hand -->\n" + root,
+         {"**ERR** XMLObjectStream::NextElement passing the text \"<!-- by hand -->\" where an element belongs, at "
+          "offset 0 of "},
+         " only in part (1 error line while reading it)"},
+        // After the root too: the file was refused whole for it.
+        {"text after the root", "After.cog", root + "x\n",
+         {"**ERR** XMLObjectStream::NextElement passing the text \"x\" where an element belongs, at offset " +
+          std::to_string(root.size()) + " of "},
+         " only in part (1 error line while reading it)"},
+        // An empty root above the file's own was read as the whole file,
+        // without a word; another root after it was never read, silently.
+        {"an empty root above", "EmptyAbove.cog", "<Item id=\"0\">\n</Item>\n" + root, {passingEmpty},
+         " only in part (1 error line while reading it)"},
+        {"an empty root on one line above", "OneLineAbove.cog", "<Item id=\"0\"></Item>" + root, {passingEmpty},
+         " only in part (1 error line while reading it)"},
+        {"two empty roots above, text between", "TwoAbove.cog",
+         "<Item id=\"0\"/>\n<Item id=\"0\" name=\"a/b>\"/> x\n" + root,
+         {passingEmpty,
+          "**ERR** XMLObjectStream::ReadObject passing the empty element Item before the root element, at offset 15 "
+          "of ",
+          "**ERR** XMLObjectStream::NextElement passing the text \"x\" where an element belongs, at offset 42 of "},
+         " only in part (3 error lines while reading it)"},
+        {"a second root", "Second.cog", root + "<Item id=\"1\">\n</Item>\n",
+         {"**ERR** XMLObjectStream::ReadObject passing what follows the root element, at offset " +
+          std::to_string(root.size()) + " of "},
          " only in part (1 error line while reading it)"},
     };
     for (const auto& c : cases) {

@@ -129,30 +129,49 @@ TEST(XMLObjects, PrototypeCopiesAndBoundMembers) {
 // A read into a held object (the saved game's) counts every line about
 // what it could not take, so that its caller keeps the text aside: a root
 // read as no root, or one passed as a child of itself, lost the whole text
-// without one.
+// without one. The root's name is that of the root the read takes, which
+// its caller checks first.
 TEST(XMLObjects, AReadIntoAnObjectTellsOfWhatItCouldNotTake) {
     const std::string root = "<Item id=\"0\">\n\t<Count>4</Count>\n</Item>\n";
     const struct {
         const char* what;
         std::string text;
         Lines lines;
+        int32_t count;
     } cases[] = {
-        {"white space before the root", "\r\n \t" + root, {}},
+        {"white space before the root", "\r\n \t" + root, {}, 4},
         {"a lone < before the root", "<\n" + root,
-         {"**ERR** XMLObjectStream::NextElement passing the text \"<\" where an element belongs, at offset 0"}},
+         {"**ERR** XMLObjectStream::NextElement passing the text \"<\" where an element belongs, at offset 0"}, 4},
         {"text alone", "some words",
          {"**ERR** XMLObjectStream::NextElement passing the text \"some words\" where an element belongs, at offset 0",
-          "**ERR** XMLObjectStream::BindObject found no root element"}},
+          "**ERR** XMLObjectStream::BindObject found no root element"},
+         0},
         {"a second root", root + "<Item id=\"1\">\n\t<Count>5</Count>\n</Item>\n",
-         {"**ERR** XMLObjectStream::ReadInto passing what follows the root element, at offset 40"}},
+         {"**ERR** XMLObjectStream::ReadInto passing what follows the root element, at offset 40"}, 4},
+        // The second root was read as an element of the empty one, and
+        // dropped with everything in it.
+        {"an empty root above", "<Item id=\"0\">\n</Item>\n" + root,
+         {"**ERR** XMLObjectStream::BindObject passing the empty element Item before the root element, at offset 0"},
+         4},
+        {"an empty root above, text between", "<Item id=\"0\"/>\nx\n" + root,
+         {"**ERR** XMLObjectStream::BindObject passing the empty element Item before the root element, at offset 0",
+          "**ERR** XMLObjectStream::NextElement passing the text \"x\" where an element belongs, at offset 15"},
+         4},
+        {"an empty root alone, text after", "<Item id=\"0\"/>\nx\n",
+         {"**ERR** XMLObjectStream::NextElement passing the text \"x\" where an element belongs, at offset 15"}, 0},
+        {"an empty root of another name above", "<Note/>\n" + root,
+         {"**ERR** XMLObjectStream::BindObject passing the empty element Note before the root element, at offset 0"},
+         4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Ref<Item> item = new Item();
         const LogCapture log;
-        EXPECT_EQ(ReadingStream(c.text)->ReadInto(item), static_cast<int64_t>(c.lines.size()));
+        const Ref<XMLObjectStream> stream = ReadingStream(c.text);
+        EXPECT_EQ(Text(stream->RootName()), std::string(c.what) == "text alone" ? "" : "Item");
+        EXPECT_EQ(stream->ReadInto(item), static_cast<int64_t>(c.lines.size()));
         EXPECT_EQ(log.Lines(), c.lines);
-        EXPECT_EQ(item->count, c.lines.size() == 2 ? 0 : 4);
+        EXPECT_EQ(item->count, c.count);
     }
 }
 

@@ -219,14 +219,11 @@ TEST(XMLRoundTrip, AFileThatIsNotWholeIsRefusedWholeWithALineSayingWhy) {
         {"after a carriage return and line end", "\r\n" + text, ""},
         {"after a header line and a blank line", "<?xml version=\"1.0\"?>\r\n\r\n" + text, ""},
         {"after a byte order mark and a line end", "\xEF\xBB\xBF\n" + text, ""},
-        {"a comment after a byte order mark", "\xEF\xBB\xBF<!-- made by hand -->\n" + text,
-         "it stops before its root element closes"},
         {"cut in half, in a tag", text.substr(0, text.find('<', text.size() / 2) + 2), "it stops inside a tag"},
         {"cut after a tag", text.substr(0, text.find("</Name>") + 7), "it stops before its root element closes"},
         {"a 0 byte inside", zeroInside, "it holds a 0 byte at offset 40"},
         {"random bytes", "\x93\x1f\xc4zq!\x02", "it holds no element"},
         {"white space alone", " \n\t", "it holds no element"},
-        {"text after the root", text + "junk", "it holds text after its last element"},
         {"an end tag too many", text + "</Item>\n", "it closes an element it never opened"},
     };
     const std::string path = ScratchPath("Damaged.cog");

@@ -462,8 +462,9 @@ TEST(XMLScanner, StrayTextAmongElementsIsPassedWithOneLine) {
     };
     // A "<" that opens no tag is such text too: taken for an element of no
     // name, it ended every object around it.
+    // So is a "<" before a digit or punctuation, which begin no name.
     for (const std::string text : {"x", "some words", "&amp;", "words\n\t\tover two lines", "<", "< x", "<=",
-                                   "<\n<", "x < y"}) {
+                                   "<\n<", "x < y", "<1", "<-2> x", "<!-- note -->"}) {
         for (const char* place : places) {
             SCOPED_TRACE(std::string(place) + ": " + text);
             std::string written = document(place, "\x01");
