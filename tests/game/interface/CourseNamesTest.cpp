@@ -408,11 +408,14 @@ TEST_F(CourseNamesTest, ANameTypedWhenTheProgramLeavesIsNotTheCoursesName) {
 TEST_F(CourseNamesTest, ACourseFileReadInPartIsKeptBeforeItGoesAndItsRenameLosesNoEntry) {
     struct Damage {
         const char* what;
-        const char* text;  // put before the second hole entry's line
+        const char* text;
+        bool aboveRoot;  // else put before the second hole entry's line
     };
     const Damage damages[] = {
-        {"a stray \"<\"", "<\n"},
-        {"an entry whose id is past the file", "\t\t<HoleInfo id=\"99999\">\n\t\t</HoleInfo>\n"},
+        {"a stray \"<\"", "<\n", false},
+        {"a \"<\" before a digit", "<1\n", false},
+        {"an entry whose id is past the file", "\t\t<HoleInfo id=\"99999\">\n\t\t</HoleInfo>\n", false},
+        {"an empty root above the course's", "<Course id=\"0\"></Course>\n", true},
     };
     const std::string copy = std::string(kOwnCourses) + "Damaged/mycourse.damaged.cog";
     for (const Damage& d : damages) {
@@ -420,7 +423,7 @@ TEST_F(CourseNamesTest, ACourseFileReadInPartIsKeptBeforeItGoesAndItsRenameLoses
             SCOPED_TRACE(std::string(d.what) + (command == WobbleUI::kDeleteCourse ? ", deleted" : ", renamed"));
             WriteFiles();
             std::string text = CourseText(0, {{"FirstHop1", 1}, {"BarrelRoll1", 0}, {"FirstHop2", 0}});
-            text.insert(text.rfind('\n', text.find("<HoleInfo id=\"2\"")) + 1, d.text);
+            text.insert(d.aboveRoot ? 0 : text.rfind('\n', text.find("<HoleInfo id=\"2\"")) + 1, d.text);
             Write(std::string(kOwnCourses) + "mycourse.cog", text);
             Restart();
             PlayEachCourse(*game);
