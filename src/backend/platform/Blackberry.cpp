@@ -19,6 +19,7 @@
 #include "object/PropertyInfo.h"
 #include "runtime/Game.h"
 #include "ui/InputDevice.h"
+#include "ui/InputHandler.h"
 
 namespace {
 
@@ -584,6 +585,16 @@ bool Blackberry::WaitWhileInactive() {
     // window went goes on from where it was once it is back, so the first
     // update carries one frame's time, not the wait into a flight's time.
     const uint32_t wentAway = Microseconds();
+    // The releases of what is held on the window come, if at all, while
+    // the loop waits below, which hears nothing but the window: a finger
+    // kept down for good would make every later touch a second finger, and
+    // a pull would be fired by the next tap. So all is lifted now, where it
+    // is, after the game has taken back a pull the player never let go of;
+    // the lifts may pause the game (the pause button), which stands then.
+    if (Game* game = CurrentGame()) {
+        game->WindowLeaving();
+    }
+    LiftHeld();
     // A game the player had paused stays paused behind its menu: only the
     // pause the window's going made is undone.
     bool wasPaused = false;
@@ -611,6 +622,19 @@ bool Blackberry::WaitWhileInactive() {
     }
     // The event queue broke down: nothing will wake the program again.
     return false;
+}
+
+void Blackberry::LiftHeld() {
+    screenKeyboard.LiftAll();
+    touch.LiftAll();
+    // A finger's own events that come later name a finger no longer
+    // followed, and are dropped.
+    for (bool& used : fingerUsed) {
+        used = false;
+    }
+    for (int32_t key = 0; key < KeyCode::kStates; ++key) {
+        keyboard.SetHeld(key, false);
+    }
 }
 
 int32_t Blackberry::OfferedKey(int32_t symbol, int32_t modifiers) {

@@ -198,6 +198,8 @@ private:
     // game's pause as it was, the time away left out of the next update) or
     // for the exit request (false).
     bool WaitWhileInactive();
+    // Every touch, button and key held on the window let go where it is.
+    void LiftHeld();
     // The drawable size becomes the Screen's and the System's.
     void TakeDrawableSize();
     void HandleKey(const void* event);
