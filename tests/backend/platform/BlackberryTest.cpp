@@ -546,6 +546,71 @@ TEST_F(BlackberryTest, AWindowThatGoesLiftsWhatIsHeldOnItWhereItIsAfterTheGameTo
     }
 }
 
+// The left button as the window system holds it, for the test's query.
+uint32_t heldNow = 0;
+
+TEST_F(BlackberryTest, APressSDLNeverToldOfAfterTheWindowCameBackStartsAtTheFirstDraggingMoveOrTheRelease) {
+    // A button let go while the window was minimised stays down for SDL (the
+    // release went to another window), which then drops the next press as
+    // no change: the first tap or pull back would be lost.
+    REQUIRE_WINDOW();
+    struct Queries {
+        Queries() {
+            Blackberry::SetButtonQueries([] { return uint32_t{SDL_BUTTON_LMASK}; }, [] { return heldNow; });
+        }
+        ~Queries() { Blackberry::SetButtonQueries(nullptr, nullptr); }
+    } queries;
+    std::vector<std::string> journal;
+    LiftNotingHandler handler("h", journal);
+    handler.accepting = 1;
+    handler.Attach(&system->TouchDevice(), kNewLayer);
+    const auto awayAndBack = [&] {
+        heldNow = 0;
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        Push(PointerEvent(SDL_MOUSEBUTTONDOWN, 10, 20));
+        PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+        PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+        ASSERT_TRUE(system->DrainEvents());
+        journal.clear();
+    };
+    const auto move = [](int32_t x, int32_t y, int32_t dx) {
+        SDL_Event event = PointerEvent(SDL_MOUSEMOTION, x, y);
+        event.motion.xrel = dx;
+        return event;
+    };
+    // A tap: SDL tells of its release alone.
+    awayAndBack();
+    Push(PointerEvent(SDL_MOUSEBUTTONUP, 14, 575));
+    ASSERT_TRUE(system->DrainEvents());
+    EXPECT_EQ(journal, (std::vector<std::string>{"h:TouchDown 0 taps 1", "h:TouchUp 0 at 14,575"}));
+
+    // A drag: SDL's moves carry the button all along. The button is looked
+    // at now, which tells nothing of a move with later ones waiting; the
+    // first move with it down is where the press was.
+    awayAndBack();
+    Push(move(200, 200, 5));
+    ASSERT_TRUE(system->DrainEvents());
+    heldNow = SDL_BUTTON_LMASK;
+    Push(move(204, 200, 4));
+    Push(move(205, 200, 1));
+    ASSERT_TRUE(system->DrainEvents());
+    Push(move(210, 200, 5));
+    Push(PointerEvent(SDL_MOUSEBUTTONUP, 210, 200));
+    ASSERT_TRUE(system->DrainEvents());
+    EXPECT_EQ(journal, (std::vector<std::string>{"h:TouchDown 0 taps 1", "h:TouchMove 0 205,200 to 210,200",
+                                                 "h:TouchUp 0 at 210,200"}));
+    // SDL tells of presses again.
+    journal.clear();
+    heldNow = 0;
+    Push(PointerEvent(SDL_MOUSEBUTTONDOWN, 300, 300));
+    Push(move(300, 310, 0));
+    Push(PointerEvent(SDL_MOUSEBUTTONUP, 300, 310));
+    ASSERT_TRUE(system->DrainEvents());
+    EXPECT_EQ(journal, (std::vector<std::string>{"h:TouchDown 0 taps 1", "h:TouchMove 0 300,300 to 300,310",
+                                                 "h:TouchUp 0 at 300,310"}));
+    handler.Detach(&system->TouchDevice(), kRequest);
+}
+
 TEST_F(BlackberryTest, ExitLogsAndLetsTheWindowAndContextGo) {
     REQUIRE_WINDOW();
     LogCapture log;
