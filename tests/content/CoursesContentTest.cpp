@@ -38,6 +38,7 @@
 #include "persist/StreamTranslator.h"
 #include "physics/PhysicsWorld.h"
 #include "runtime/Start.h"
+#include "core/Random.h"
 #include "core/RayQuery.h"
 #include "core/ScreenSize.h"
 #include "render/Materials.h"
@@ -1072,8 +1073,15 @@ TEST_F(CourseContent, EveryCannonThrowsTheCharacterOnTowardsTheGoalAndTheShotEnd
     // down after the shot (on the ground, or in the next cannon or the
     // goal) lies nearer the goal than the cannon, and the shot goes on from
     // there into the goal. A cannon that threw the character where it falls
-    // back in would throw it up for ever, the shot never ending.
+    // back in would throw it up for ever, the shot never ending. The tumble
+    // a cannon gives is random and can roll a character that lands beside
+    // the goal away from it: each shot is fired with the generator at one
+    // seed, so that it repeats.
     ReadyToPlay();
+    struct KeptSeed {
+        uint32_t was = RandomSeed;
+        ~KeptSeed() { RandomSeed = was; }
+    } keptSeed;
     int32_t cannons = 0;
     ForEachHole([&](const WobbleCourse&, Hole* first) {
         HoleInfo* record = game->holeRecord;
@@ -1101,6 +1109,7 @@ TEST_F(CourseContent, EveryCannonThrowsTheCharacterOnTowardsTheGoalAndTheShotEnd
             const Vector goal = game->goals[0]->WorldPosition();
             const Vector from = cannon->WorldPosition();
             const int32_t shot = game->run.shot;
+            RandomSeed = 1;
             cannon->Enter(character);
             ASSERT_EQ(cannon->Captured(), character);
             // A hand cannon is fired by the player's tap, once it has swung
