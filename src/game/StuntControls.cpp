@@ -252,6 +252,12 @@ void StuntControls::ResetAim() {
     blocked = 1;
 }
 
+void StuntControls::TakeBackPull() {
+    if (state == kDragNear || state == kDragElsewhere) {
+        ResetAim();
+    }
+}
+
 void StuntControls::ClearAim(bool aimTee) {
     aim = {0.0f, 0.0f, 0.0f};
     if (aimTee && game) {

@@ -88,6 +88,11 @@ public:
     // While playing: the drag dropped, the aim back to nothing, the tee aimed
     // with it, and the drags blocked until the next primary release.
     void ResetAim();
+    // A pull under way (a drag from the loaded tee) is dropped as ResetAim
+    // drops it: the character back in the cup, and the release that ends
+    // the drag launches nothing. Without one nothing changes, so the next
+    // pull aims as ever.
+    void TakeBackPull();
     // The aim back to nothing; with aimTee the tee is aimed with it.
     void ClearAim(bool aimTee);
     // Whether a touch at the pixel counts as aimed at the character: nearer

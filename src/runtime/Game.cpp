@@ -256,6 +256,8 @@ void Game::SetPaused(bool paused) {
     ShowPausedToClock();
 }
 
+void Game::WindowLeaving() {}
+
 void Game::OnResize(Viewport&) {}
 
 void Game::SaveState() {}

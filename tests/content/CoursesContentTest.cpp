@@ -3,6 +3,7 @@
 #include "FlatBox.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -37,6 +38,7 @@
 #include "persist/StreamTranslator.h"
 #include "physics/PhysicsWorld.h"
 #include "runtime/Start.h"
+#include "core/Random.h"
 #include "core/RayQuery.h"
 #include "core/ScreenSize.h"
 #include "render/Materials.h"
@@ -1048,34 +1050,50 @@ TEST_F(CourseContent, TheCharacterAndItsCupStayJoinedToTheLauncherAtEveryPullThr
     expectJoined(false);
 }
 
-// The hole's automatic cannons, in the hole's order.
-std::vector<Cannon*> AutoCannons(Hole* hole) {
+// The hole's cannons that take the character in (a projectile cannon only
+// fires cannonballs), in the hole's order.
+std::vector<Cannon*> CharacterCannons(Hole* hole) {
     std::vector<Cannon*> found;
     for (const Ref<Node>& kid : hole->GetKids()) {
         Cannon* cannon = ObjectCast<Cannon>(kid.Get());
-        if (cannon && !ObjectCast<ProjectileCannon>(cannon) && (cannon->cannonFlags & Cannon::kAutoFire) != 0) {
+        if (cannon && !ObjectCast<ProjectileCannon>(cannon)) {
             found.push_back(cannon);
         }
     }
     return found;
 }
 
-TEST_F(CourseContent, EveryAutomaticCannonFiresTheCharacterOnAndTheShotEnds) {
-    // An automatic cannon fires by itself along its own up axis, and no tap
-    // gets the character out of it: one that throws the character where it
-    // falls back in would throw it up for ever, the shot never ending.
+float PlaneDistance(const Vector& a, const Vector& b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+TEST_F(CourseContent, EveryCannonThrowsTheCharacterOnTowardsTheGoalAndTheShotEndsInIt) {
+    // A cannon fires along its own up axis, by itself or at the player's
+    // tap: "Cannons fire you onwards". Wherever the character first comes
+    // down after the shot (on the ground, or in the next cannon or the
+    // goal) lies nearer the goal than the cannon, and the shot goes on from
+    // there into the goal. A cannon that threw the character where it falls
+    // back in would throw it up for ever, the shot never ending. The tumble
+    // a cannon gives is random and can roll a character that lands beside
+    // the goal away from it: each shot is fired with the generator at one
+    // seed, so that it repeats.
     ReadyToPlay();
+    struct KeptSeed {
+        uint32_t was = RandomSeed;
+        ~KeptSeed() { RandomSeed = was; }
+    } keptSeed;
     int32_t cannons = 0;
     ForEachHole([&](const WobbleCourse&, Hole* first) {
         HoleInfo* record = game->holeRecord;
-        const size_t count = AutoCannons(first).size();
+        const size_t count = CharacterCannons(first).size();
         for (size_t k = 0; k < count; ++k) {
             if (k > 0) {
                 game->PlayHole(record, true);
             }
             Hole* hole = ObjectCast<Hole>(game->hole.Get());
             ASSERT_TRUE(hole);
-            Cannon* cannon = AutoCannons(hole)[k];
+            ASSERT_EQ(game->goals.Count(), 1);
+            Cannon* cannon = CharacterCannons(hole)[k];
             SCOPED_TRACE(Text(cannon->GetName()));
             ++cannons;
             ui->SetMode(WobbleUI::kPlaying);
@@ -1088,23 +1106,53 @@ TEST_F(CourseContent, EveryAutomaticCannonFiresTheCharacterOnAndTheShotEnds) {
             WobbleTot* character = game->Character();
             character->PlaceLocal(nullptr, cannon->WorldPosition());
             character->physics->velocity = {0.0f, 0.0f, 0.0f};
+            const Vector goal = game->goals[0]->WorldPosition();
+            const Vector from = cannon->WorldPosition();
             const int32_t shot = game->run.shot;
+            RandomSeed = 1;
             cannon->Enter(character);
             ASSERT_EQ(cannon->Captured(), character);
+            // A hand cannon is fired by the player's tap, once it has swung
+            // through its aim (a second after the capture).
+            const bool byHand = (cannon->cannonFlags & Cannon::kAutoFire) == 0;
+            constexpr int kTapFrame = 60;
             int32_t captures = 1;
             bool held = true;
+            // Where it first comes down: into a barrel, or onto something it
+            // bounces off or stops on.
+            bool falling = false;
+            bool landed = false;
+            Vector landing = from;
             // Half a minute is far more than any shot of the hole flies.
             for (int frame = 0; frame < 1875 && game->run.shot == shot && ui->Mode() == WobbleUI::kPlaying; ++frame) {
+                if (byHand && frame == kTapFrame) {
+                    PendingAction& tap = game->Controls().pending;
+                    ASSERT_EQ(tap.Target(), cannon);
+                    const PendingAction::Operation fire = tap.GetOperation();
+                    tap.Clear();
+                    (cannon->*fire)(0);
+                }
                 platform->Frame(16);
                 const bool now = cannon->Captured() == character;
                 captures += now && !held ? 1 : 0;
                 held = now;
+                if (!landed && !held) {
+                    const float down = character->physics->velocity.y;
+                    if (character->GetParent() != hole || (falling && down >= 0.0f)) {
+                        landed = true;
+                        landing = character->WorldPosition();
+                    }
+                    falling = down < 0.0f;
+                }
             }
             EXPECT_EQ(captures, 1);
-            EXPECT_TRUE(game->run.shot != shot || ui->Mode() != WobbleUI::kPlaying) << "the shot goes on";
+            EXPECT_TRUE(landed) << "it never came down in the hole";
+            EXPECT_LT(PlaneDistance(landing, goal), PlaneDistance(from, goal));
+            EXPECT_EQ(game->goals[0]->Captured(), character) << "the shot ends out of the goal";
+            EXPECT_EQ(game->shotState, Tumblequince::kHoleFinished);
         }
     });
-    EXPECT_EQ(cannons, 5);
+    EXPECT_EQ(cannons, 7);
 }
 
 TEST_F(CourseContent, TheRopeSwingsTheCharacterItCatchesWithinItsLengthOfItsAnchor) {

@@ -1,8 +1,10 @@
 // A hole opened as the player opens it, over the content module as the
-// build made it, on the tablet's screen.
+// build made it, on the tablet's screen, and played by touch.
 #include "ContentTesting.h"
 
 #include "game/HoleInfo.h"
+#include "game/HoleRun.h"
+#include "game/interface/IconAtlas.h"
 #include "game/WobbleCourse.h"
 #include "game/objects/Tee.h"
 #include "game/objects/WobbleTot.h"
@@ -35,6 +37,45 @@ protected:
         game->Controls().TouchUp(&touch, 0, &finger);
     }
 
+    // The first finger down at the pixel, taken as the program takes it.
+    void Press(int32_t x, int32_t y) {
+        TouchPoint& touch = finger.point;
+        touch = TouchPoint();
+        touch.x = touch.startX = x;
+        touch.y = touch.startY = y;
+        touch.taps = 1;
+        touch.pressTime = EngineClock()->realTime;
+        game->Controls().TouchDown(&touch, 0, &finger);
+    }
+    void MoveTo(int32_t x, int32_t y) {
+        game->Controls().TouchMove(&finger.point, x, y, 0, &finger);
+        finger.point.x = x;
+        finger.point.y = y;
+    }
+    void Lift() { game->Controls().TouchUp(&finger.point, 0, &finger); }
+    void Frames(int32_t count) {
+        for (int32_t frame = 0; frame < count; ++frame) {
+            platform->Frame(16);
+        }
+    }
+    // The player's pull: from the character's pixel back and down, held
+    // over the frames a drag takes.
+    void PullFromCharacter() {
+        int32_t at[2] = {0, 0};
+        platform->ScreenViewport().WorldToScreen(at, game->Character()->WorldPosition());
+        Press(at[0] + 4, at[1]);
+        for (int32_t step = 1; step <= 10; ++step) {
+            MoveTo(at[0] + 4 - 8 * step, at[1] + 8 * step);
+            platform->Frame(16);
+        }
+    }
+    // The launch point: where the character sits in the loaded tee's cup.
+    Vector LaunchPoint() {
+        Vector point = ZeroVector;
+        game->GetTee()->WorldMatrix().Transform(game->GetTee()->pivotRest, point);
+        return point;
+    }
+
     static bool OnScreen(const Viewport& viewport, const Vector& point) {
         int32_t pixel[2];
         viewport.WorldToScreen(pixel, point);
@@ -54,6 +95,8 @@ protected:
             ASSERT_TRUE(OnScreen(viewport, game->Character()->WorldPosition())) << when << ", frame " << frame;
         }
     }
+
+    OneFinger finger;
 };
 
 TEST_F(HoleOpening, LongBounceShowsTheTeeAndTheCharacterFromTheFirstFrameOfPlayAndAfterAReset) {
@@ -75,6 +118,58 @@ TEST_F(HoleOpening, LongBounceShowsTheTeeAndTheCharacterFromTheFirstFrameOfPlayA
         platform->Frame(16);
     }
     ExpectTeeAndCharacterShown("reset");
+}
+
+TEST_F(HoleOpening, APullHeldAsTheWindowGoesIsTakenBackAndTheNextPullAndPauseWork) {
+    // The window going lifts the finger where it is (the program's own
+    // releases come while it waits, unheard): a pull is not a shot the
+    // player let go of, so it is taken back, and nothing of it counts.
+    // The hole's help was read before.
+    game->tutorials.Append(game->courses[0]->holes[0]->tutorial);
+    Command(WobbleUI::kHoleList, 0);
+    Command(WobbleUI::kPlayHole, 0);
+    Frames(30);
+    TouchToStart();
+    ASSERT_EQ(ui->Mode(), WobbleUI::kPlaying);
+    Frames(30);
+    Tee* tee = game->GetTee();
+    WobbleTot* character = game->Character();
+    ASSERT_TRUE(tee && character);
+    const Vector cup = LaunchPoint();
+    ASSERT_LT((character->WorldPosition() - cup).LengthSquared(), 1e-6f);
+    const int32_t shot = game->CurrentRun().shot;
+    const int32_t plays = game->holeRecord->playCount;
+    const int32_t shotState = game->shotState;
+
+    // Away and back with nothing held: the next pull draws as ever.
+    game->WindowLeaving();
+    PullFromCharacter();
+    ASSERT_GT((character->WorldPosition() - cup).LengthSquared(), 0.5f) << "the pull draws the character back";
+    game->WindowLeaving();
+    Lift();
+    Frames(120);
+    EXPECT_EQ(tee->State(), Tee::kLoaded);
+    EXPECT_LT((character->WorldPosition() - cup).LengthSquared(), 1e-6f) << "back in the cup";
+    EXPECT_EQ(game->shotState, shotState);
+    EXPECT_EQ(game->CurrentRun().shot, shot);
+    EXPECT_EQ(game->holeRecord->playCount, plays);
+    EXPECT_EQ(ui->Mode(), WobbleUI::kPlaying);
+
+    // The pause button pauses, and resumes.
+    const JogControl& pause = ui->PlayControl();
+    for (const int32_t mode : {WobbleUI::kPauseMenu, WobbleUI::kPlaying}) {
+        Frames(40);
+        Press(pause.X() + 10, pause.Y() + 10);
+        Lift();
+        EXPECT_EQ(ui->Mode(), mode);
+    }
+    // The next pull launches.
+    Frames(40);
+    PullFromCharacter();
+    Lift();
+    Frames(30);
+    EXPECT_EQ(tee->State(), Tee::kEmpty);
+    EXPECT_GT((character->WorldPosition() - cup).LengthSquared(), 1.0f);
 }
 
 }  // namespace

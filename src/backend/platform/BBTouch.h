@@ -51,6 +51,10 @@ public:
     void HandleTouch(const TouchEvent& event);
     void HandleMove(const TouchEvent& event);
     void HandleRelease(const TouchEvent& event);
+    // Every touch released where it is, the newest first, as its finger's
+    // lifting would release it: for a window that goes while they are held
+    // and will never hear them lifted.
+    void LiftAll();
 
     int32_t TapCount() const { return tapCount; }
 

@@ -19,6 +19,7 @@
 #include "object/PropertyInfo.h"
 #include "runtime/Game.h"
 #include "ui/InputDevice.h"
+#include "ui/InputHandler.h"
 
 namespace {
 
@@ -48,6 +49,17 @@ void ShowScreenKeyboard(bool show) {
         shown.Hide();
     }
 }
+
+uint32_t SDLToldButtons() {
+    return SDL_GetMouseState(nullptr, nullptr);
+}
+
+uint32_t SDLHeldButtons() {
+    return SDL_GetGlobalMouseState(nullptr, nullptr);
+}
+
+Blackberry::ButtonsQuery toldButtons = &SDLToldButtons;
+Blackberry::ButtonsQuery heldButtons = &SDLHeldButtons;
 
 // What a folder is to this copy, for the line that tells why it ends.
 enum class FolderRole { kRuntime, kRuntimeAndWorking, kWorking };
@@ -584,6 +596,16 @@ bool Blackberry::WaitWhileInactive() {
     // window went goes on from where it was once it is back, so the first
     // update carries one frame's time, not the wait into a flight's time.
     const uint32_t wentAway = Microseconds();
+    // The releases of what is held on the window come, if at all, while
+    // the loop waits below, which hears nothing but the window: a finger
+    // kept down for good would make every later touch a second finger, and
+    // a pull would be fired by the next tap. So all is lifted now, where it
+    // is, after the game has taken back a pull the player never let go of;
+    // the lifts may pause the game (the pause button), which stands then.
+    if (Game* game = CurrentGame()) {
+        game->WindowLeaving();
+    }
+    LiftHeld();
     // A game the player had paused stays paused behind its menu: only the
     // pause the window's going made is undone.
     bool wasPaused = false;
@@ -603,6 +625,10 @@ bool Blackberry::WaitWhileInactive() {
         if (what == SDL_WINDOWEVENT_FOCUS_GAINED || what == SDL_WINDOWEVENT_SHOWN ||
             what == SDL_WINDOWEVENT_RESTORED) {
             lastUpdate += Microseconds() - wentAway;
+            // A button let go while the window was away (unmapped, so the
+            // release went elsewhere) is still down for SDL, which will drop
+            // the next press as no change and tell only of its release.
+            pressUnheard = (toldButtons() & SDL_BUTTON_LMASK) != 0 && (heldButtons() & SDL_BUTTON_LMASK) == 0;
             if (Game* game = CurrentGame()) {
                 game->SetPaused(wasPaused);
             }
@@ -611,6 +637,25 @@ bool Blackberry::WaitWhileInactive() {
     }
     // The event queue broke down: nothing will wake the program again.
     return false;
+}
+
+void Blackberry::LiftHeld() {
+    screenKeyboard.LiftAll();
+    touch.LiftAll();
+    pointerPressed = false;
+    // A finger's own events that come later name a finger no longer
+    // followed, and are dropped.
+    for (bool& used : fingerUsed) {
+        used = false;
+    }
+    for (int32_t key = 0; key < KeyCode::kStates; ++key) {
+        keyboard.SetHeld(key, false);
+    }
+}
+
+void Blackberry::SetButtonQueries(ButtonsQuery told, ButtonsQuery held) {
+    toldButtons = told ? told : &SDLToldButtons;
+    heldButtons = held ? held : &SDLHeldButtons;
 }
 
 int32_t Blackberry::OfferedKey(int32_t symbol, int32_t modifiers) {
@@ -682,6 +727,40 @@ void Blackberry::HandlePointer(const void* raw) {
     if (event.button.which == SDL_TOUCH_MOUSEID) {
         return;
     }
+    if (event.type == SDL_MOUSEMOTION) {
+        if ((event.motion.state & SDL_BUTTON_LMASK) == 0) {
+            return;
+        }
+        if (pressUnheard && !pointerPressed) {
+            // Every move carries the button SDL still holds; the window
+            // system tells whether it is held now, which speaks for this move
+            // only when no later one waits. Held, the press is here.
+            SDL_Event later;
+            if (SDL_PeepEvents(&later, 1, SDL_PEEKEVENT, SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP) > 0 ||
+                (heldButtons() & SDL_BUTTON_LMASK) == 0) {
+                return;
+            }
+            OfferPointer(TouchEvent::kPress, event.motion.x, event.motion.y);
+            return;
+        }
+        OfferPointer(TouchEvent::kMove, event.motion.x, event.motion.y);
+        return;
+    }
+    if (event.button.button != SDL_BUTTON_LEFT) {
+        return;
+    }
+    const bool press = event.type == SDL_MOUSEBUTTONDOWN;
+    if (pressUnheard) {
+        // SDL's button is the real one again from here on.
+        pressUnheard = false;
+        if (!press && !pointerPressed) {
+            OfferPointer(TouchEvent::kPress, event.button.x, event.button.y);
+        }
+    }
+    OfferPointer(press ? TouchEvent::kPress : TouchEvent::kRelease, event.button.x, event.button.y);
+}
+
+void Blackberry::OfferPointer(int32_t kind, int32_t x, int32_t y) {
     int32_t width = 0;
     int32_t height = 0;
     int32_t drawableWidth = 0;
@@ -694,21 +773,14 @@ void Blackberry::HandlePointer(const void* raw) {
         return size > 0 ? static_cast<int32_t>(static_cast<int64_t>(value) * drawable / size) : value;
     };
     TouchEvent touchEvent;
+    touchEvent.kind = kind;
+    touchEvent.x = toDrawable(x, width, drawableWidth);
+    touchEvent.y = toDrawable(y, height, drawableHeight);
     touchEvent.id = 0;
-    if (event.type == SDL_MOUSEMOTION) {
-        if ((event.motion.state & SDL_BUTTON_LMASK) == 0) {
-            return;
-        }
-        touchEvent.kind = TouchEvent::kMove;
-        touchEvent.x = toDrawable(event.motion.x, width, drawableWidth);
-        touchEvent.y = toDrawable(event.motion.y, height, drawableHeight);
-    } else {
-        if (event.button.button != SDL_BUTTON_LEFT) {
-            return;
-        }
-        touchEvent.kind = event.type == SDL_MOUSEBUTTONDOWN ? TouchEvent::kPress : TouchEvent::kRelease;
-        touchEvent.x = toDrawable(event.button.x, width, drawableWidth);
-        touchEvent.y = toDrawable(event.button.y, height, drawableHeight);
+    if (kind == TouchEvent::kPress) {
+        pointerPressed = true;
+    } else if (kind == TouchEvent::kRelease) {
+        pointerPressed = false;
     }
     OfferTouch(touchEvent);
 }

@@ -89,6 +89,11 @@ public:
     // Modifiers are SDL's bits.
     static int32_t OfferedKey(int32_t symbol, int32_t modifiers);
     static int32_t HeldKey(int32_t symbol);
+    // The pointer's buttons (SDL's masks) as SDL last told of them, and as
+    // the window system holds them now; a test puts its own in place of
+    // SDL's queries, null for SDL's.
+    using ButtonsQuery = uint32_t (*)();
+    static void SetButtonQueries(ButtonsQuery told, ButtonsQuery held);
 
     static Class* StaticClass();
     Class* GetClass() const override { return StaticClass(); }
@@ -198,10 +203,14 @@ private:
     // game's pause as it was, the time away left out of the next update) or
     // for the exit request (false).
     bool WaitWhileInactive();
+    // Every touch, button and key held on the window let go where it is.
+    void LiftHeld();
     // The drawable size becomes the Screen's and the System's.
     void TakeDrawableSize();
     void HandleKey(const void* event);
     void HandlePointer(const void* event);
+    // A touch of the pointer (id 0) at a window point.
+    void OfferPointer(int32_t kind, int32_t x, int32_t y);
     void HandleFinger(const void* event);
 
     FileResources files;
@@ -229,6 +238,12 @@ private:
     uint32_t firstPresent = 0;
     uint32_t framesPresented = 0;
     PassClock* passClock = nullptr;
+    // A press of the left button offered and not yet its release.
+    bool pointerPressed = false;
+    // SDL still holds down the left button let go while the window was
+    // away, so it tells of no press until its release: a move with the
+    // button really held, or that release, stands for the press.
+    bool pressUnheard = false;
     // SDL's finger ids by the touch id they were given (index + 1).
     static constexpr int32_t kFingers = 10;
     int64_t fingers[kFingers] = {};

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
+#include "PlatformEvents.h"
 #include "ScopedVariable.h"
 #include "backend/GLDriver.h"
 #include "backend/platform/BBSound.h"
@@ -65,12 +66,7 @@ protected:
     }
 
     static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1); }
-    static void PushWindowEvent(uint8_t what) {
-        SDL_Event event{};
-        event.type = SDL_WINDOWEVENT;
-        event.window.event = what;
-        Push(event);
-    }
+    static void PushWindowEvent(uint8_t what) { Push(WindowEvent(what)); }
     static void PushKey(uint32_t type, int32_t symbol, uint16_t modifiers = 0) {
         SDL_Event event{};
         event.type = type;
@@ -456,6 +452,163 @@ TEST_F(BlackberryTest, TheLeftButtonIsTouchZeroAndFingersCountFromOne) {
     Push(release);
     EXPECT_TRUE(system->DrainEvents());
     EXPECT_EQ(touch.TouchCount(), 0);
+}
+
+// A game that notes in a journal when it hears that the window is leaving.
+class LeavingGame : public CountingGame {
+public:
+    explicit LeavingGame(std::vector<std::string>& journal_) : journal(journal_) {}
+    void WindowLeaving() override { journal.push_back("game:WindowLeaving"); }
+    std::vector<std::string>& journal;
+};
+
+// Takes every touch, so no button key is offered, and notes where each
+// touch was lifted; the pointer's moves it leaves out.
+class LiftNotingHandler : public NotingHandler {
+public:
+    using NotingHandler::NotingHandler;
+    int32_t MouseMove(int32_t, int32_t) override { return 1; }
+    int32_t TouchUp(TouchPoint* touch, int32_t index, InputDevice*) override {
+        Note("TouchUp " + std::to_string(index) + " at " + std::to_string(touch->x) + "," + std::to_string(touch->y));
+        return 1;
+    }
+};
+
+TEST_F(BlackberryTest, AWindowThatGoesLiftsWhatIsHeldOnItWhereItIsAfterTheGameTookBackItsPull) {
+    // The releases come while the loop waits for the window, which hears
+    // nothing else: a finger kept down for good made every later touch a
+    // second finger, and the game's pull went off at the next tap.
+    REQUIRE_WINDOW();
+    const struct {
+        uint8_t going;
+        uint8_t coming;
+    } cases[] = {
+        {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
+        {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+        {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN},
+    };
+    BBTouch& touch = system->TouchDevice();
+    const BBKeyboard& keyboard = system->KeyboardDevice();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.going));
+        std::vector<std::string> journal;
+        Ref<LeavingGame> leaving = new LeavingGame(journal);
+        game = leaving.Get();
+        leaving->Activate(String());
+        LiftNotingHandler handler("h", journal);
+        handler.accepting = 1;
+        handler.Attach(&touch, kNewLayer);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        // A pull with the pointer, a second finger and keys held down.
+        Push(PointerEvent(SDL_MOUSEBUTTONDOWN, 10, 20));
+        Push(PointerEvent(SDL_MOUSEMOTION, 40, 50));
+        Push(FingerEvent(SDL_FINGERDOWN, 77, 0.5f, 0.25f));
+        PushKey(SDL_KEYDOWN, SDLK_LSHIFT);
+        PushKey(SDL_KEYDOWN, SDLK_UP);
+        PushWindowEvent(c.going);
+        // Let go while away: never heard.
+        Push(PointerEvent(SDL_MOUSEBUTTONUP, 40, 50));
+        Push(FingerEvent(SDL_FINGERUP, 77, 0.5f, 0.25f));
+        PushKey(SDL_KEYUP, SDLK_LSHIFT);
+        PushWindowEvent(c.coming);
+        ASSERT_TRUE(system->DrainEvents());
+        const std::vector<std::string> lifted = {
+            "h:TouchDown 0 taps 1",  "h:TouchMove 0 10,20 to 40,50", "h:TouchDown 1 taps 1", "game:WindowLeaving",
+            "h:TouchUp 1 at 512,192", "h:TouchUp 0 at 40,50",
+        };
+        EXPECT_EQ(journal, lifted);
+        EXPECT_EQ(touch.TouchCount(), 0);
+        for (int32_t button = 0; button < Mouse::kButtonCount; ++button) {
+            EXPECT_FALSE(touch.IsHeld(button)) << button;
+        }
+        EXPECT_FALSE(keyboard.IsHeld(Blackberry::kKeyShift));
+        EXPECT_FALSE(keyboard.IsHeld(Blackberry::kKeyUp));
+        EXPECT_FALSE(leaving->IsPaused());
+
+        // Back, the next press is the first finger again, and the finger
+        // that went away with the window moves nothing when heard of.
+        journal.clear();
+        Push(FingerEvent(SDL_FINGERMOTION, 77, 0.6f, 0.25f));
+        Push(PointerEvent(SDL_MOUSEBUTTONDOWN, 100, 100));
+        Push(PointerEvent(SDL_MOUSEBUTTONUP, 100, 100));
+        ASSERT_TRUE(system->DrainEvents());
+        EXPECT_EQ(journal, (std::vector<std::string>{"h:TouchDown 0 taps 1", "h:TouchUp 0 at 100,100"}));
+        // Every finger the platform follows is free again.
+        for (const uint32_t type : {SDL_FINGERDOWN, SDL_FINGERUP}) {
+            for (int64_t id = 200; id < 210; ++id) {
+                Push(FingerEvent(type, id, 0.1f, 0.1f));
+            }
+            ASSERT_TRUE(system->DrainEvents());
+            EXPECT_EQ(touch.TouchCount(), type == SDL_FINGERDOWN ? 10 : 0);
+        }
+        handler.Detach(&touch, kRequest);
+        leaving->Deactivate();
+    }
+}
+
+// The left button as the window system holds it, for the test's query.
+uint32_t heldNow = 0;
+
+TEST_F(BlackberryTest, APressSDLNeverToldOfAfterTheWindowCameBackStartsAtTheFirstDraggingMoveOrTheRelease) {
+    // A button let go while the window was minimised stays down for SDL (the
+    // release went to another window), which then drops the next press as
+    // no change: the first tap or pull back would be lost.
+    REQUIRE_WINDOW();
+    struct Queries {
+        Queries() {
+            Blackberry::SetButtonQueries([] { return uint32_t{SDL_BUTTON_LMASK}; }, [] { return heldNow; });
+        }
+        ~Queries() { Blackberry::SetButtonQueries(nullptr, nullptr); }
+    } queries;
+    std::vector<std::string> journal;
+    LiftNotingHandler handler("h", journal);
+    handler.accepting = 1;
+    handler.Attach(&system->TouchDevice(), kNewLayer);
+    const auto awayAndBack = [&] {
+        heldNow = 0;
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        Push(PointerEvent(SDL_MOUSEBUTTONDOWN, 10, 20));
+        PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+        PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+        ASSERT_TRUE(system->DrainEvents());
+        journal.clear();
+    };
+    const auto move = [](int32_t x, int32_t y, int32_t dx) {
+        SDL_Event event = PointerEvent(SDL_MOUSEMOTION, x, y);
+        event.motion.xrel = dx;
+        return event;
+    };
+    // A tap: SDL tells of its release alone.
+    awayAndBack();
+    Push(PointerEvent(SDL_MOUSEBUTTONUP, 14, 575));
+    ASSERT_TRUE(system->DrainEvents());
+    EXPECT_EQ(journal, (std::vector<std::string>{"h:TouchDown 0 taps 1", "h:TouchUp 0 at 14,575"}));
+
+    // A drag: SDL's moves carry the button all along. The button is looked
+    // at now, which tells nothing of a move with later ones waiting; the
+    // first move with it down is where the press was.
+    awayAndBack();
+    Push(move(200, 200, 5));
+    ASSERT_TRUE(system->DrainEvents());
+    heldNow = SDL_BUTTON_LMASK;
+    Push(move(204, 200, 4));
+    Push(move(205, 200, 1));
+    ASSERT_TRUE(system->DrainEvents());
+    Push(move(210, 200, 5));
+    Push(PointerEvent(SDL_MOUSEBUTTONUP, 210, 200));
+    ASSERT_TRUE(system->DrainEvents());
+    EXPECT_EQ(journal, (std::vector<std::string>{"h:TouchDown 0 taps 1", "h:TouchMove 0 205,200 to 210,200",
+                                                 "h:TouchUp 0 at 210,200"}));
+    // SDL tells of presses again.
+    journal.clear();
+    heldNow = 0;
+    Push(PointerEvent(SDL_MOUSEBUTTONDOWN, 300, 300));
+    Push(move(300, 310, 0));
+    Push(PointerEvent(SDL_MOUSEBUTTONUP, 300, 310));
+    ASSERT_TRUE(system->DrainEvents());
+    EXPECT_EQ(journal, (std::vector<std::string>{"h:TouchDown 0 taps 1", "h:TouchMove 0 300,300 to 300,310",
+                                                 "h:TouchUp 0 at 300,310"}));
+    handler.Detach(&system->TouchDevice(), kRequest);
 }
 
 TEST_F(BlackberryTest, ExitLogsAndLetsTheWindowAndContextGo) {

@@ -1,6 +1,7 @@
 #include <GLES/gl.h>
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
+#include "PlatformEvents.h"
 #include "backend/GLDriver.h"
 #include "backend/platform/Blackberry.h"
 #include "core/ScreenSize.h"
@@ -39,6 +41,12 @@ protected:
         ScreenSize = {0, 0};
     }
 
+    // The window on SDL's offscreen driver; false when there is none.
+    bool OpenWindow() {
+        KeepGLDriverLoaded();
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        return system->OpenWindow();
+    }
     VirtualKeyboard& Board() { return system->ScreenKeyboard(); }
     void Touch(TouchEvent::Kind kind, int32_t x, int32_t y, intptr_t id = 0) {
         system->OfferTouch({kind, x, y, id});
@@ -177,9 +185,7 @@ TEST_F(ScreenKeyboardTest, OnlyTheUsersDismissalSendsKey228AndOnlyOnce) {
 }
 
 TEST_F(ScreenKeyboardTest, TheMainLoopTypesTheKeysThePointerTapsAndDrawsTheKeyboardOverTheFrame) {
-    KeepGLDriverLoaded();
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (!system->OpenWindow()) {
+    if (!OpenWindow()) {
         GTEST_SKIP() << "no GL ES context on the offscreen video driver";
     }
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -187,12 +193,7 @@ TEST_F(ScreenKeyboardTest, TheMainLoopTypesTheKeysThePointerTapsAndDrawsTheKeybo
     int32_t w[2] = {0, 0};
     Middle('w', w);
     for (const uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        SDL_Event event{};
-        event.type = type;
-        event.button.type = type;
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.x = w[0];
-        event.button.y = w[1];
+        SDL_Event event = PointerEvent(type, w[0], w[1]);
         ASSERT_EQ(SDL_PushEvent(&event), 1);
     }
     EXPECT_TRUE(system->DrainEvents());
@@ -223,4 +224,48 @@ TEST_F(ScreenKeyboardTest, TheMainLoopTypesTheKeysThePointerTapsAndDrawsTheKeybo
     EXPECT_TRUE(near(pixel(key.x - 2, key.y + key.height / 2), VirtualKeyboard::kPanelColour >> 8));
     EXPECT_EQ(pixel(key.x, Board().Top() - 2), 0xFF0000u);
     EXPECT_EQ(log.Count("**ERR** VirtualKeyboard::Draw has no font \"DejaVuSans\" for its keys"), 1);
+}
+
+TEST_F(ScreenKeyboardTest, AKeyHeldAsTheWindowGoesIsLiftedThereAndTheKeyboardKeepsNoTouch) {
+    // The release comes while the loop waits for the window, unheard: a
+    // touch the keyboard kept would take every later move and release of
+    // its id, the game's among them.
+    if (!OpenWindow()) {
+        GTEST_SKIP() << "no GL ES context on the offscreen video driver";
+    }
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    system->KeyboardDevice().ShowVirtualKeyboard();
+    int32_t q[2] = {0, 0};
+    int32_t a[2] = {0, 0};
+    int32_t s[2] = {0, 0};
+    Middle('q', q);
+    Middle('a', a);
+    Middle('s', s);
+    const auto push = [](SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1); };
+    const auto finger = [&](uint32_t type, const int32_t at[2]) {
+        return FingerEvent(type, 9, static_cast<float>(at[0]) / static_cast<float>(system->ScreenWidth()),
+                           static_cast<float>(at[1]) / static_cast<float>(system->ScreenHeight()));
+    };
+    // The pointer on "q"; a finger gone from "a" to "s", which types
+    // nothing.
+    push(PointerEvent(SDL_MOUSEBUTTONDOWN, q[0], q[1]));
+    push(finger(SDL_FINGERDOWN, a));
+    push(finger(SDL_FINGERMOTION, s));
+    push(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    push(PointerEvent(SDL_MOUSEBUTTONUP, q[0], q[1]));
+    push(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    ASSERT_TRUE(system->DrainEvents());
+    EXPECT_EQ(Heard(), std::vector<std::string>{"typed:KeyDown 113 0"});
+
+    // The program hides the keyboard; the game hears the whole drag.
+    system->KeyboardDevice().HideVirtualKeyboard();
+    push(PointerEvent(SDL_MOUSEBUTTONDOWN, 500, 100));
+    push(PointerEvent(SDL_MOUSEMOTION, 520, 100));
+    push(PointerEvent(SDL_MOUSEBUTTONUP, 520, 100));
+    ASSERT_TRUE(system->DrainEvents());
+    const std::vector<std::string> heard = Heard();
+    for (const char* expected : {"game:TouchDown 0 taps 1", "game:TouchMove 0 500,100 to 520,100", "game:TouchUp 0"}) {
+        EXPECT_NE(std::find(heard.begin(), heard.end(), expected), heard.end()) << expected;
+    }
+    EXPECT_EQ(system->TouchDevice().TouchCount(), 0);
 }
