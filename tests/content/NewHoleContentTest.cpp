@@ -4,6 +4,7 @@
 #include "ContentTesting.h"
 
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -134,6 +135,34 @@ protected:
         EXPECT_EQ(ui->Mode(), WobbleUI::kResults);
     }
 
+    // "Play Test" from the editor's menu, a touch on the hole's opening card
+    // (it starts the play, as the play controls' first touch does), the
+    // frames, then the pause button, which in a play test goes back to the
+    // editor.
+    void PlayTestFromTheMenu(int32_t frames, const std::function<void()>& during = nullptr) {
+        WidgetAction play;
+        play.target = &editor();
+        play.id = WobbleEd::kPlayTestCommand;
+        editor().HandleAction(&play);
+        ASSERT_EQ(game->playMode, Tumblequince::kPlayTest);
+        Frames(10);
+        ui->SetMode(WobbleUI::kPlaying);
+        Frames(frames);
+        if (during) {
+            during();
+        }
+        Command(WobbleUI::kPause, -1);
+        EXPECT_EQ(game->playMode, Tumblequince::kNormalPlay);
+        Frames(5);
+    }
+
+    void SaveFromTheMenu() {
+        WidgetAction save;
+        save.target = &editor();
+        save.id = WobbleEd::kSaveCommand;
+        editor().HandleAction(&save);
+    }
+
     // Back from the editor to the course's stunt list, then the stunt played
     // from the Play menu.
     void PlayFromThePlayMenu() {
@@ -157,6 +186,16 @@ protected:
             }
         }
         return false;
+    }
+
+    // The hole's first kid of the name.
+    Node* Kid(const std::string& name) {
+        for (const Ref<Node>& kid : game->hole->GetKids()) {
+            if (Text(kid->OwnName()) == name) {
+                return kid.Get();
+            }
+        }
+        return nullptr;
     }
 
     HoleInfo* record = nullptr;
@@ -254,6 +293,36 @@ TEST_F(NewHoleContent, SavingWritesTheHoleAsPlacedTheSameEachTimeAndReopensAsPla
     Frames(10);
     ASSERT_TRUE(editor().Save());
     EXPECT_EQ(Saved(), first);
+}
+
+TEST_F(NewHoleContent, ACannonballPlacedInTheAirStaysWherePlacedThroughPlayTestsWhateverTheShotsBefore) {
+    Edit();
+    // A ball that comes to rest on a plank in a play test: it goes to the
+    // pool touching the plank.
+    ASSERT_TRUE(Place("Plank", {-4.0f, 6.0f, 0.0f}));
+    ASSERT_TRUE(Place("Cannonball", {-4.0f, 8.0f, 0.0f}));
+    SaveFromTheMenu();
+    PlayTestFromTheMenu(180);
+
+    // The next cannonball placed comes out of the pool.
+    const Vector inTheAir = {4.0f, 9.0f, 0.0f};
+    const Node* placed = Place("Cannonball", inTheAir);
+    ASSERT_TRUE(placed);
+    SaveFromTheMenu();
+    const std::string first = Saved();
+    for (int32_t test = 0; test < 2; ++test) {
+        SCOPED_TRACE(test);
+        // The played copy is a copy: no node of it is the placed ball.
+        PlayTestFromTheMenu(300, [&] {
+            for (const Ref<Node>& kid : game->hole->GetKids()) {
+                EXPECT_NE(kid.Get(), placed);
+            }
+        });
+        EXPECT_EQ(placed->GetParent(), game->hole.Get());
+        EXPECT_TRUE(HasKidAt("Cannonball", inTheAir));
+        SaveFromTheMenu();
+        EXPECT_EQ(Saved(), first);
+    }
 }
 
 }  // namespace
