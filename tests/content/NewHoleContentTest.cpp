@@ -179,9 +179,12 @@ protected:
         return {launch.x, launch.y - depth, 0.0f};
     }
 
+    // A kid of the name at the place, unturned, as a tile is placed.
     bool HasKidAt(const std::string& name, const Vector& at) {
         for (const Ref<Node>& kid : game->hole->GetKids()) {
-            if (Text(kid->OwnName()) == name && (kid->WorldPosition() - at).LengthSquared() < 1e-8f) {
+            const Matrix& m = kid->WorldMatrix();
+            const bool unturned = std::fabs(m.Row(0).y) < 1e-6f && std::fabs(m.Row(1).x) < 1e-6f && m.Row(0).x > 0.0f;
+            if (Text(kid->OwnName()) == name && (kid->WorldPosition() - at).LengthSquared() < 1e-8f && unturned) {
                 return true;
             }
         }
@@ -237,7 +240,7 @@ TEST_F(NewHoleContent, AHoleFileWithoutASolverIsGivenTheGamesOnePlayedAndPlayTes
     editor().StopPlayTest();
 }
 
-TEST_F(NewHoleContent, SavingWritesTheHoleAsPlacedTheSameEachTimeAndReopensAsPlaced) {
+TEST_F(NewHoleContent, EveryTileSavesTheSameThroughReopensAndPlayTestsAndReopensAndPlaysAsPlaced) {
     Edit();
     // Every tile of the palette, each in a place of its own; the cannonball
     // too, though fired ones wait in its pool when it is read back.
@@ -268,6 +271,8 @@ TEST_F(NewHoleContent, SavingWritesTheHoleAsPlacedTheSameEachTimeAndReopensAsPla
     EXPECT_EQ(first.find("<Velocity>"), std::string::npos);
     EXPECT_EQ(first.find("<Spin>"), std::string::npos);
     EXPECT_EQ(first.find("Play length"), std::string::npos);
+    // The ramp, whose item is turned, is placed unturned, and says so.
+    EXPECT_NE(first.find("<Rotation>0,0,0,1</Rotation>"), std::string::npos);
     for (const auto& [name, at] : placed) {
         EXPECT_TRUE(HasKidAt(name, at)) << name;
     }
@@ -285,13 +290,13 @@ TEST_F(NewHoleContent, SavingWritesTheHoleAsPlacedTheSameEachTimeAndReopensAsPla
         Frames(30);
     }
 
-    // A play test in between changes nothing of the edited hole.
-    editor().StartPlayTest();
-    ui->SetMode(WobbleUI::kPlaying);
-    Frames(60);
-    editor().StopPlayTest();
-    Frames(10);
-    ASSERT_TRUE(editor().Save());
+    // A play test in between, its projectiles and crates falling for five
+    // seconds, changes nothing of the edited hole. The ramp plays level.
+    PlayTestFromTheMenu(300, [this] { EXPECT_NEAR(RampRise(Kid("Ramp")), 0.0f, 1e-5f); });
+    for (const auto& [name, at] : placed) {
+        EXPECT_TRUE(HasKidAt(name, at)) << name;
+    }
+    SaveFromTheMenu();
     EXPECT_EQ(Saved(), first);
 }
 
