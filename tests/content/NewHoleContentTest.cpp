@@ -12,6 +12,7 @@
 #include "game/HoleInfo.h"
 #include "game/WobbleCourse.h"
 #include "game/editor/WobbleEd.h"
+#include "game/objects/Rope.h"
 #include "game/objects/Tee.h"
 #include "game/objects/WobbleSolver.h"
 #include "game/objects/WobbleTot.h"
@@ -273,6 +274,8 @@ TEST_F(NewHoleContent, EveryTileSavesTheSameThroughReopensAndPlayTestsAndReopens
     EXPECT_EQ(first.find("Play length"), std::string::npos);
     // The ramp, whose item is turned, is placed unturned, and says so.
     EXPECT_NE(first.find("<Rotation>0,0,0,1</Rotation>"), std::string::npos);
+    // The rope grips as its item does: nothing of it differs.
+    EXPECT_EQ(first.find("<Friction>"), std::string::npos);
     for (const auto& [name, at] : placed) {
         EXPECT_TRUE(HasKidAt(name, at)) << name;
     }
@@ -284,6 +287,9 @@ TEST_F(NewHoleContent, EveryTileSavesTheSameThroughReopensAndPlayTestsAndReopens
     for (const auto& [name, at] : placed) {
         EXPECT_TRUE(HasKidAt(name, at)) << name;
     }
+    const Rope* rope = ObjectCast<Rope>(Kid("Rope"));
+    ASSERT_TRUE(rope);
+    EXPECT_EQ(rope->friction, ObjectCast<Rope>(Shared("World#Rope"))->friction);
     for (int32_t save = 0; save < 2; ++save) {
         ASSERT_TRUE(editor().Save());
         EXPECT_EQ(Saved(), first) << save;
@@ -298,6 +304,20 @@ TEST_F(NewHoleContent, EveryTileSavesTheSameThroughReopensAndPlayTestsAndReopens
     }
     SaveFromTheMenu();
     EXPECT_EQ(Saved(), first);
+
+    // A rope saved before copies kept their item's friction holds the
+    // friction its file says, and keeps it through a save.
+    const std::regex ropeHead("(<Copy doc=\"World#Rope\" id=\"[0-9]+\">\n\t\t\t<Position>[^<]*</Position>\n)");
+    const std::string frictionless = std::regex_replace(first, ropeHead, "$1\t\t\t<Friction>0</Friction>\n");
+    ASSERT_NE(frictionless, first);
+    Rewrite(frictionless);
+    editor().ReloadHole();
+    Frames(10);
+    Edit();
+    ASSERT_TRUE(Kid("Rope"));
+    EXPECT_EQ(ObjectCast<Rope>(Kid("Rope"))->friction, 0.0f);
+    SaveFromTheMenu();
+    EXPECT_EQ(Saved(), frictionless);
 }
 
 TEST_F(NewHoleContent, ACannonballPlacedInTheAirStaysWherePlacedThroughPlayTestsWhateverTheShotsBefore) {
