@@ -234,7 +234,10 @@ bool WriteStored(const Property& handle, ObjectStream* stream) {
     }
 }
 
-// The value by its type; false for a type that has no writer.
+// The value by its type; false for a type that has no writer. A forced value
+// is written even where it is the empty one of its type (0, no text, the
+// unturned rotation): written against a prototype, it differs from the
+// prototype's, which a reader would take in its place.
 bool WriteValue(const Property& handle, ObjectStream* stream, bool force) {
     const PropertyInfo* info = handle.info;
     const String& name = info->name;
@@ -252,26 +255,26 @@ bool WriteValue(const Property& handle, ObjectStream* stream, bool force) {
         case T::kIntPair: {
             int32_t v[2] = {0, 0};
             handle.GetIntegers(v, 2);
-            stream->WriteIntegerPair(name, v[0], v[1]);
+            stream->WriteIntegerPair(name, v[0], v[1], force);
             return true;
         }
         case T::kIntTriple: {
             int32_t v[3] = {0, 0, 0};
             handle.GetIntegers(v, 3);
-            stream->WriteIntegerTriple(name, v[0], v[1], v[2]);
+            stream->WriteIntegerTriple(name, v[0], v[1], v[2], force);
             return true;
         }
         case T::kVector:
-            stream->WriteVector(name, handle.GetVector());
+            stream->WriteVector(name, handle.GetVector(), force);
             return true;
         case T::kVector2:
-            stream->WriteVector2(name, handle.GetVector2());
+            stream->WriteVector2(name, handle.GetVector2(), force);
             return true;
         case T::kQuaternion:
-            stream->WriteRotation(name, handle.GetQuaternion());
+            stream->WriteRotation(name, handle.GetQuaternion(), force);
             return true;
         case T::kString:
-            stream->WriteString(name, handle.GetText());
+            stream->WriteString(name, handle.GetText(), force);
             return true;
         case T::kEnum:
             // The first enumerator is the default; a changed value is written
@@ -281,12 +284,12 @@ bool WriteValue(const Property& handle, ObjectStream* stream, bool force) {
             }
             return true;
         case T::kPackedColour:
-            stream->WriteColour(name, handle.GetPacked());
+            stream->WriteColour(name, handle.GetPacked(), force);
             return true;
         case T::kColour: {
             Colour colour = {0.0f, 0.0f, 0.0f, 0.0f};
             handle.GetColour(colour);
-            stream->WriteQuaternion(name, Quaternion{colour.r, colour.g, colour.b, colour.a});
+            stream->WriteQuaternion(name, Quaternion{colour.r, colour.g, colour.b, colour.a}, force);
             return true;
         }
         case T::kMethod:

@@ -43,12 +43,12 @@ void ObjectStream::ReadStringArray(Array<String>& values) {
     Read(values.Data(), count, static_cast<int32_t>(sizeof(String)));
 }
 
-void ObjectStream::WriteRotation(const String& name, const Quaternion& value) {
+void ObjectStream::WriteRotation(const String& name, const Quaternion& value, bool force) {
     const bool zeroAxis = value.x == 0.0f && value.y == 0.0f && value.z == 0.0f;
-    if (zeroAxis && (value.w == 1.0f || value.w == 0.0f)) {
+    if (!force && zeroAxis && (value.w == 1.0f || value.w == 0.0f)) {
         return;
     }
-    WriteQuaternion(name, value);
+    WriteQuaternion(name, value, force);
 }
 
 void ObjectStream::Write(const String& name, const Array<Property>& values) {

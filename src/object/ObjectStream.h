@@ -198,23 +198,27 @@ public:
     virtual void WriteObject(Object* object) = 0;
     // Both ends named by object and property.
     virtual void WriteConnection(const Connection* connection) = 0;
-    // Nothing for 0 unless forced.
+    // Nothing for 0 unless forced. A value written against a prototype is
+    // forced where it differs from the prototype's: left out, the reader
+    // would take the prototype's.
     virtual void WriteInteger(const String& name, int32_t value, bool force) = 0;
     virtual void WriteReal(const String& name, float value, bool force) = 0;
-    // Nothing for an empty text.
-    virtual void WriteString(const String& name, const String& value) = 0;
-    // Nothing when every component is 0.
-    virtual void WriteVector(const String& name, const Vector& value) = 0;
-    virtual void WriteVector2(const String& name, const Vector2& value) = 0;
+    // Nothing for an empty text unless forced.
+    virtual void WriteString(const String& name, const String& value, bool force = false) = 0;
+    // Nothing when every component is 0, unless forced.
+    virtual void WriteVector(const String& name, const Vector& value, bool force = false) = 0;
+    virtual void WriteVector2(const String& name, const Vector2& value, bool force = false) = 0;
     // Quaternions and colours of four floats.
-    virtual void WriteQuaternion(const String& name, const Quaternion& value) = 0;
-    // Nothing for (0, 0, 0, 1) or (0, 0, 0, 0); otherwise WriteQuaternion.
-    virtual void WriteRotation(const String& name, const Quaternion& value);
+    virtual void WriteQuaternion(const String& name, const Quaternion& value, bool force = false) = 0;
+    // Nothing for (0, 0, 0, 1) or (0, 0, 0, 0) unless forced; otherwise
+    // WriteQuaternion.
+    virtual void WriteRotation(const String& name, const Quaternion& value, bool force = false);
     // Nothing for a zero position and a rotation of x, y, z 0 and w 1 or 0.
     virtual void WriteTransform(const String& name, const Vector& position, const Quaternion& rotation) = 0;
-    virtual void WriteIntegerPair(const String& name, int32_t a, int32_t b) = 0;
-    virtual void WriteIntegerTriple(const String& name, int32_t a, int32_t b, int32_t c) = 0;
-    virtual void WriteColour(const String& name, uint32_t packed) = 0;
+    // Nothing when every integer is 0, unless forced.
+    virtual void WriteIntegerPair(const String& name, int32_t a, int32_t b, bool force = false) = 0;
+    virtual void WriteIntegerTriple(const String& name, int32_t a, int32_t b, int32_t c, bool force = false) = 0;
+    virtual void WriteColour(const String& name, uint32_t packed, bool force = false) = 0;
     // One object-valued entry: a reference by id (written already, or the
     // flags have PropertyFlag::kByReference), the object nested relative to
     // the prototype (flags kOwnsObjects or kReadInto, outside snapshots), or a

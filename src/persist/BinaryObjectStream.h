@@ -146,14 +146,14 @@ public:
     void WriteConnection(const Connection* connection) override;
     void WriteInteger(const String& name, int32_t value, bool force) override;
     void WriteReal(const String& name, float value, bool force) override;
-    void WriteString(const String& name, const String& value) override;
-    void WriteVector(const String& name, const Vector& value) override;
-    void WriteVector2(const String& name, const Vector2& value) override;
-    void WriteQuaternion(const String& name, const Quaternion& value) override;
+    void WriteString(const String& name, const String& value, bool force = false) override;
+    void WriteVector(const String& name, const Vector& value, bool force = false) override;
+    void WriteVector2(const String& name, const Vector2& value, bool force = false) override;
+    void WriteQuaternion(const String& name, const Quaternion& value, bool force = false) override;
     void WriteTransform(const String& name, const Vector& position, const Quaternion& rotation) override;
-    void WriteIntegerPair(const String& name, int32_t a, int32_t b) override;
-    void WriteIntegerTriple(const String& name, int32_t a, int32_t b, int32_t c) override;
-    void WriteColour(const String& name, uint32_t packed) override;
+    void WriteIntegerPair(const String& name, int32_t a, int32_t b, bool force = false) override;
+    void WriteIntegerTriple(const String& name, int32_t a, int32_t b, int32_t c, bool force = false) override;
+    void WriteColour(const String& name, uint32_t packed, bool force = false) override;
     void WriteObjectProperty(const String& name, Object* object, uint32_t flags, Object* prototype) override;
     void WriteObjectList(const String& name, const Array<Ref<Object>>& objects, uint32_t flags) override;
     void WriteReals(const String& name, const float* data, int32_t count, int32_t stride,

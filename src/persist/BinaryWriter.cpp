@@ -211,8 +211,8 @@ void BinaryObjectStream::WriteInteger(const String& name, int32_t value, bool fo
     WriteWordsBlock(kInteger, name, &word, 1);
 }
 
-void BinaryObjectStream::WriteColour(const String& name, uint32_t packed) {
-    if (packed != 0) {
+void BinaryObjectStream::WriteColour(const String& name, uint32_t packed, bool force) {
+    if (packed != 0 || force) {
         WriteWordsBlock(kInteger, name, &packed, 1);
     }
 }
@@ -225,8 +225,8 @@ void BinaryObjectStream::WriteReal(const String& name, float value, bool force) 
     WriteWordsBlock(kReal, name, &word, 1);
 }
 
-void BinaryObjectStream::WriteString(const String& name, const String& value) {
-    if (value.IsEmpty()) {
+void BinaryObjectStream::WriteString(const String& name, const String& value, bool force) {
+    if (value.IsEmpty() && !force) {
         return;
     }
     // The element's name takes its index before the value.
@@ -239,25 +239,25 @@ void BinaryObjectStream::WriteString(const String& name, const String& value) {
     WriteRaw(block.data, block.count);
 }
 
-void BinaryObjectStream::WriteVector(const String& name, const Vector& value) {
+void BinaryObjectStream::WriteVector(const String& name, const Vector& value, bool force) {
     const float values[3] = {value.x, value.y, value.z};
-    if (!AllZero(values, 3)) {
+    if (!AllZero(values, 3) || force) {
         const uint32_t words[3] = {BitsOfReal(value.x), BitsOfReal(value.y), BitsOfReal(value.z)};
         WriteWordsBlock(kVector, name, words, 3);
     }
 }
 
-void BinaryObjectStream::WriteVector2(const String& name, const Vector2& value) {
+void BinaryObjectStream::WriteVector2(const String& name, const Vector2& value, bool force) {
     const float values[2] = {value.x, value.y};
-    if (!AllZero(values, 2)) {
+    if (!AllZero(values, 2) || force) {
         const uint32_t words[2] = {BitsOfReal(value.x), BitsOfReal(value.y)};
         WriteWordsBlock(kTwoReals, name, words, 2);
     }
 }
 
-void BinaryObjectStream::WriteQuaternion(const String& name, const Quaternion& value) {
+void BinaryObjectStream::WriteQuaternion(const String& name, const Quaternion& value, bool force) {
     const float values[4] = {value.x, value.y, value.z, value.w};
-    if (!AllZero(values, 4)) {
+    if (!AllZero(values, 4) || force) {
         const uint32_t words[4] = {BitsOfReal(value.x), BitsOfReal(value.y), BitsOfReal(value.z), BitsOfReal(value.w)};
         WriteWordsBlock(kFourReals, name, words, 4);
     }
@@ -273,15 +273,15 @@ void BinaryObjectStream::WriteTransform(const String& name, const Vector& positi
     WriteWordsBlock(kTransform, name, words, 7);
 }
 
-void BinaryObjectStream::WriteIntegerPair(const String& name, int32_t a, int32_t b) {
-    if (a != 0 || b != 0) {
+void BinaryObjectStream::WriteIntegerPair(const String& name, int32_t a, int32_t b, bool force) {
+    if (a != 0 || b != 0 || force) {
         const uint32_t words[2] = {static_cast<uint32_t>(a), static_cast<uint32_t>(b)};
         WriteWordsBlock(kIntegerPair, name, words, 2);
     }
 }
 
-void BinaryObjectStream::WriteIntegerTriple(const String& name, int32_t a, int32_t b, int32_t c) {
-    if (a != 0 || b != 0 || c != 0) {
+void BinaryObjectStream::WriteIntegerTriple(const String& name, int32_t a, int32_t b, int32_t c, bool force) {
+    if (a != 0 || b != 0 || c != 0 || force) {
         const uint32_t words[3] = {static_cast<uint32_t>(a), static_cast<uint32_t>(b), static_cast<uint32_t>(c)};
         WriteWordsBlock(kIntegerTriple, name, words, 3);
     }

@@ -100,8 +100,8 @@ void XMLObjectStream::WriteReal(const String& name, float value, bool force) {
     CloseValue(element);
 }
 
-void XMLObjectStream::WriteString(const String& name, const String& value) {
-    if (value.IsEmpty()) {
+void XMLObjectStream::WriteString(const String& name, const String& value, bool force) {
+    if (value.IsEmpty() && !force) {
         return;
     }
     const String element = ElementName(name);
@@ -129,10 +129,11 @@ void XMLObjectStream::WriteReals(const String& name, const float* data, int32_t 
     CloseValue(element);
 }
 
-// The values of a vector, pair or quaternion on one line, unless all are 0.
-void XMLObjectStream::WriteVector(const String& name, const Vector& value) {
+// The values of a vector, pair or quaternion on one line, unless all are 0
+// and the write is not forced.
+void XMLObjectStream::WriteVector(const String& name, const Vector& value, bool force) {
     const float values[3] = {value.x, value.y, value.z};
-    if (AllZero(values, 3)) {
+    if (AllZero(values, 3) && !force) {
         return;
     }
     const String element = ElementName(name);
@@ -146,9 +147,9 @@ void XMLObjectStream::WriteVector(const String& name, const Vector& value) {
     CloseValue(element);
 }
 
-void XMLObjectStream::WriteVector2(const String& name, const Vector2& value) {
+void XMLObjectStream::WriteVector2(const String& name, const Vector2& value, bool force) {
     const float values[2] = {value.x, value.y};
-    if (AllZero(values, 2)) {
+    if (AllZero(values, 2) && !force) {
         return;
     }
     const String element = ElementName(name);
@@ -159,9 +160,9 @@ void XMLObjectStream::WriteVector2(const String& name, const Vector2& value) {
     CloseValue(element);
 }
 
-void XMLObjectStream::WriteQuaternion(const String& name, const Quaternion& value) {
+void XMLObjectStream::WriteQuaternion(const String& name, const Quaternion& value, bool force) {
     const float values[4] = {value.x, value.y, value.z, value.w};
-    if (AllZero(values, 4)) {
+    if (AllZero(values, 4) && !force) {
         return;
     }
     const String element = ElementName(name);
@@ -191,8 +192,8 @@ void XMLObjectStream::WriteTransform(const String& name, const Vector& position,
     CloseValue(element);
 }
 
-void XMLObjectStream::WriteIntegerPair(const String& name, int32_t a, int32_t b) {
-    if (a == 0 && b == 0) {
+void XMLObjectStream::WriteIntegerPair(const String& name, int32_t a, int32_t b, bool force) {
+    if (a == 0 && b == 0 && !force) {
         return;
     }
     const String element = ElementName(name);
@@ -201,8 +202,8 @@ void XMLObjectStream::WriteIntegerPair(const String& name, int32_t a, int32_t b)
     CloseValue(element);
 }
 
-void XMLObjectStream::WriteIntegerTriple(const String& name, int32_t a, int32_t b, int32_t c) {
-    if (a == 0 && b == 0 && c == 0) {
+void XMLObjectStream::WriteIntegerTriple(const String& name, int32_t a, int32_t b, int32_t c, bool force) {
+    if (a == 0 && b == 0 && c == 0 && !force) {
         return;
     }
     const String element = ElementName(name);
@@ -211,8 +212,8 @@ void XMLObjectStream::WriteIntegerTriple(const String& name, int32_t a, int32_t 
     CloseValue(element);
 }
 
-void XMLObjectStream::WriteColour(const String& name, uint32_t packed) {
-    if (packed == 0) {
+void XMLObjectStream::WriteColour(const String& name, uint32_t packed, bool force) {
+    if (packed == 0 && !force) {
         return;
     }
     const String element = ElementName(name);

@@ -4,6 +4,7 @@
 #include "ContentTesting.h"
 
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -15,6 +16,7 @@
 #include "game/interface/WobbleDataEditor.h"
 #include "game/interface/WobbleIcon.h"
 #include "game/Hole.h"
+#include "game/objects/Rope.h"
 #include "game/objects/Tee.h"
 #include "game/objects/Token.h"
 #include "game/objects/WobbleSolver.h"
@@ -144,6 +146,34 @@ protected:
         EXPECT_EQ(ui->Mode(), WobbleUI::kResults);
     }
 
+    // "Play Test" from the editor's menu, a touch on the hole's opening card
+    // (it starts the play, as the play controls' first touch does), the
+    // frames, then the pause button, which in a play test goes back to the
+    // editor.
+    void PlayTestFromTheMenu(int32_t frames, const std::function<void()>& during = nullptr) {
+        WidgetAction play;
+        play.target = &editor();
+        play.id = WobbleEd::kPlayTestCommand;
+        editor().HandleAction(&play);
+        ASSERT_EQ(game->playMode, Tumblequince::kPlayTest);
+        Frames(10);
+        ui->SetMode(WobbleUI::kPlaying);
+        Frames(frames);
+        if (during) {
+            during();
+        }
+        Command(WobbleUI::kPause, -1);
+        EXPECT_EQ(game->playMode, Tumblequince::kNormalPlay);
+        Frames(5);
+    }
+
+    void SaveFromTheMenu() {
+        WidgetAction save;
+        save.target = &editor();
+        save.id = WobbleEd::kSaveCommand;
+        editor().HandleAction(&save);
+    }
+
     // Back from the editor to the course's stunt list, then the stunt played
     // from the Play menu.
     void PlayFromThePlayMenu() {
@@ -160,9 +190,12 @@ protected:
         return {launch.x, launch.y - depth, 0.0f};
     }
 
+    // A kid of the name at the place, unturned, as a tile is placed.
     bool HasKidAt(const std::string& name, const Vector& at) {
         for (const Ref<Node>& kid : game->hole->GetKids()) {
-            if (Text(kid->OwnName()) == name && (kid->WorldPosition() - at).LengthSquared() < 1e-8f) {
+            const Matrix& m = kid->WorldMatrix();
+            const bool unturned = std::fabs(m.Row(0).y) < 1e-6f && std::fabs(m.Row(1).x) < 1e-6f && m.Row(0).x > 0.0f;
+            if (Text(kid->OwnName()) == name && (kid->WorldPosition() - at).LengthSquared() < 1e-8f && unturned) {
                 return true;
             }
         }
@@ -214,6 +247,16 @@ protected:
             WobbleIcon* icon = ObjectCast<WobbleIcon>(menu.At(i));
             if (icon && icon->Record() == shown) {
                 return icon;
+            }
+        }
+        return nullptr;
+    }
+
+    // The hole's first kid of the name.
+    Node* Kid(const std::string& name) {
+        for (const Ref<Node>& kid : game->hole->GetKids()) {
+            if (Text(kid->OwnName()) == name) {
+                return kid.Get();
             }
         }
         return nullptr;
@@ -295,7 +338,7 @@ TEST_F(NewHoleContent, AHoleFileWithoutASolverIsGivenTheGamesOnePlayedAndPlayTes
     editor().StopPlayTest();
 }
 
-TEST_F(NewHoleContent, SavingWritesTheHoleAsPlacedTheSameEachTimeAndReopensAsPlaced) {
+TEST_F(NewHoleContent, EveryTileSavesTheSameThroughReopensAndPlayTestsAndReopensAndPlaysAsPlaced) {
     Edit();
     // Every tile of the palette, each in a place of its own; the cannonball
     // too, though fired ones wait in its pool when it is read back.
@@ -326,6 +369,10 @@ TEST_F(NewHoleContent, SavingWritesTheHoleAsPlacedTheSameEachTimeAndReopensAsPla
     EXPECT_EQ(first.find("<Velocity>"), std::string::npos);
     EXPECT_EQ(first.find("<Spin>"), std::string::npos);
     EXPECT_EQ(first.find("Play length"), std::string::npos);
+    // The ramp, whose item is turned, is placed unturned, and says so.
+    EXPECT_NE(first.find("<Rotation>0,0,0,1</Rotation>"), std::string::npos);
+    // The rope grips as its item does: nothing of it differs.
+    EXPECT_EQ(first.find("<Friction>"), std::string::npos);
     for (const auto& [name, at] : placed) {
         EXPECT_TRUE(HasKidAt(name, at)) << name;
     }
@@ -337,20 +384,67 @@ TEST_F(NewHoleContent, SavingWritesTheHoleAsPlacedTheSameEachTimeAndReopensAsPla
     for (const auto& [name, at] : placed) {
         EXPECT_TRUE(HasKidAt(name, at)) << name;
     }
+    const Rope* rope = ObjectCast<Rope>(Kid("Rope"));
+    ASSERT_TRUE(rope);
+    EXPECT_EQ(rope->friction, ObjectCast<Rope>(Shared("World#Rope"))->friction);
     for (int32_t save = 0; save < 2; ++save) {
         ASSERT_TRUE(editor().Save());
         EXPECT_EQ(Saved(), first) << save;
         Frames(30);
     }
 
-    // A play test in between changes nothing of the edited hole.
-    editor().StartPlayTest();
-    ui->SetMode(WobbleUI::kPlaying);
-    Frames(60);
-    editor().StopPlayTest();
-    Frames(10);
-    ASSERT_TRUE(editor().Save());
+    // A play test in between, its projectiles and crates falling for five
+    // seconds, changes nothing of the edited hole. The ramp plays level.
+    PlayTestFromTheMenu(300, [this] { EXPECT_NEAR(RampRise(Kid("Ramp")), 0.0f, 1e-5f); });
+    for (const auto& [name, at] : placed) {
+        EXPECT_TRUE(HasKidAt(name, at)) << name;
+    }
+    SaveFromTheMenu();
     EXPECT_EQ(Saved(), first);
+
+    // A rope saved before copies kept their item's friction holds the
+    // friction its file says, and keeps it through a save.
+    const std::regex ropeHead("(<Copy doc=\"World#Rope\" id=\"[0-9]+\">\n\t\t\t<Position>[^<]*</Position>\n)");
+    const std::string frictionless = std::regex_replace(first, ropeHead, "$1\t\t\t<Friction>0</Friction>\n");
+    ASSERT_NE(frictionless, first);
+    Rewrite(frictionless);
+    editor().ReloadHole();
+    Frames(10);
+    Edit();
+    ASSERT_TRUE(Kid("Rope"));
+    EXPECT_EQ(ObjectCast<Rope>(Kid("Rope"))->friction, 0.0f);
+    SaveFromTheMenu();
+    EXPECT_EQ(Saved(), frictionless);
+}
+
+TEST_F(NewHoleContent, ACannonballPlacedInTheAirStaysWherePlacedThroughPlayTestsWhateverTheShotsBefore) {
+    Edit();
+    // A ball that comes to rest on a plank in a play test: it goes to the
+    // pool touching the plank.
+    ASSERT_TRUE(Place("Plank", {-4.0f, 6.0f, 0.0f}));
+    ASSERT_TRUE(Place("Cannonball", {-4.0f, 8.0f, 0.0f}));
+    SaveFromTheMenu();
+    PlayTestFromTheMenu(180);
+
+    // The next cannonball placed comes out of the pool.
+    const Vector inTheAir = {4.0f, 9.0f, 0.0f};
+    const Node* placed = Place("Cannonball", inTheAir);
+    ASSERT_TRUE(placed);
+    SaveFromTheMenu();
+    const std::string first = Saved();
+    for (int32_t test = 0; test < 2; ++test) {
+        SCOPED_TRACE(test);
+        // The played copy is a copy: no node of it is the placed ball.
+        PlayTestFromTheMenu(300, [&] {
+            for (const Ref<Node>& kid : game->hole->GetKids()) {
+                EXPECT_NE(kid.Get(), placed);
+            }
+        });
+        EXPECT_EQ(placed->GetParent(), game->hole.Get());
+        EXPECT_TRUE(HasKidAt("Cannonball", inTheAir));
+        SaveFromTheMenu();
+        EXPECT_EQ(Saved(), first);
+    }
 }
 
 TEST_F(NewHoleContent, APlayTestIntoTheGoalShowsInNoListBannerOrSave) {

@@ -188,15 +188,15 @@ void RecordingStream::WriteReal(const String& name, float value, bool force) {
     }
 }
 
-void RecordingStream::WriteString(const String& name, const String& value) {
-    if (!value.IsEmpty()) {
+void RecordingStream::WriteString(const String& name, const String& value, bool force) {
+    if (!value.IsEmpty() || force) {
         Add(name, Text(value)).strings = {Text(value)};
     }
 }
 
-void RecordingStream::WriteFloats(const String& name, const float* values, int32_t n) {
+void RecordingStream::WriteFloats(const String& name, const float* values, int32_t n, bool force) {
     std::vector<double> numbers(values, values + n);
-    if (std::any_of(numbers.begin(), numbers.end(), [](double v) { return v != 0.0; })) {
+    if (force || std::any_of(numbers.begin(), numbers.end(), [](double v) { return v != 0.0; })) {
         Add(name, Joined(numbers)).numbers = numbers;
     }
 }
@@ -206,22 +206,22 @@ void RecordingStream::WriteTransform(const String& name, const Vector& position,
     WriteFloats(name, values, 7);
 }
 
-void RecordingStream::WriteIntegerPair(const String& name, int32_t a, int32_t b) {
-    if (a || b) {
+void RecordingStream::WriteIntegerPair(const String& name, int32_t a, int32_t b, bool force) {
+    if (a || b || force) {
         std::vector<double> numbers = {static_cast<double>(a), static_cast<double>(b)};
         Add(name, Joined(numbers)).numbers = numbers;
     }
 }
 
-void RecordingStream::WriteIntegerTriple(const String& name, int32_t a, int32_t b, int32_t c) {
-    if (a || b || c) {
+void RecordingStream::WriteIntegerTriple(const String& name, int32_t a, int32_t b, int32_t c, bool force) {
+    if (a || b || c || force) {
         std::vector<double> numbers = {static_cast<double>(a), static_cast<double>(b), static_cast<double>(c)};
         Add(name, Joined(numbers)).numbers = numbers;
     }
 }
 
-void RecordingStream::WriteColour(const String& name, uint32_t packed) {
-    if (packed) {
+void RecordingStream::WriteColour(const String& name, uint32_t packed, bool force) {
+    if (packed || force) {
         std::ostringstream out;
         out << std::hex << packed;
         Add(name, out.str()).numbers = {static_cast<double>(packed)};

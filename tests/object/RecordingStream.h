@@ -81,14 +81,20 @@ public:
     void WriteConnection(const Connection* connection) override;
     void WriteInteger(const String& name, int32_t value, bool force) override;
     void WriteReal(const String& name, float value, bool force) override;
-    void WriteString(const String& name, const String& value) override;
-    void WriteVector(const String& name, const Vector& value) override { WriteFloats(name, &value.x, 3); }
-    void WriteVector2(const String& name, const Vector2& value) override { WriteFloats(name, &value.x, 2); }
-    void WriteQuaternion(const String& name, const Quaternion& value) override { WriteFloats(name, &value.x, 4); }
+    void WriteString(const String& name, const String& value, bool force = false) override;
+    void WriteVector(const String& name, const Vector& value, bool force = false) override {
+        WriteFloats(name, &value.x, 3, force);
+    }
+    void WriteVector2(const String& name, const Vector2& value, bool force = false) override {
+        WriteFloats(name, &value.x, 2, force);
+    }
+    void WriteQuaternion(const String& name, const Quaternion& value, bool force = false) override {
+        WriteFloats(name, &value.x, 4, force);
+    }
     void WriteTransform(const String& name, const Vector& position, const Quaternion& rotation) override;
-    void WriteIntegerPair(const String& name, int32_t a, int32_t b) override;
-    void WriteIntegerTriple(const String& name, int32_t a, int32_t b, int32_t c) override;
-    void WriteColour(const String& name, uint32_t packed) override;
+    void WriteIntegerPair(const String& name, int32_t a, int32_t b, bool force = false) override;
+    void WriteIntegerTriple(const String& name, int32_t a, int32_t b, int32_t c, bool force = false) override;
+    void WriteColour(const String& name, uint32_t packed, bool force = false) override;
     void WriteObjectProperty(const String& name, Object* object, uint32_t flags, Object* prototype) override;
     void WriteObjectList(const String& name, const Array<Ref<Object>>& objects, uint32_t flags) override;
     void WriteReals(const String& name, const float* data, int32_t count, int32_t stride,
@@ -107,7 +113,7 @@ public:
 
 private:
     Entry& Add(const String& name, const std::string& text);
-    void WriteFloats(const String& name, const float* values, int32_t n);
+    void WriteFloats(const String& name, const float* values, int32_t n, bool force = false);
     double Number(size_t i) const;
     void Fill(float* values, size_t n) const;
     void FillIntegers(int32_t* values, size_t n) const;

@@ -250,6 +250,57 @@ TEST(JugObjects, CopiesWrittenAgainstTheirItems) {
     EXPECT_EQ(JugWord(JugBytes({kept}), 0) & 0xFFFF, B::kNewObject);
 }
 
+TEST(JugObjects, ACopyHoldsEveryValueThatDiffersFromItsItemTheEmptyOnesToo) {
+    // The item holds a value of every kind; the copy the empty value of each
+    // (0, the unturned rotation, no text), which a plain write leaves out.
+    Ref<Item> item = new Item();
+    item->name = String::Wrap("Ramp");
+    item->count = 2;
+    item->real = 0.5f;
+    item->position = {1.0f, 2.0f, 3.0f};
+    item->range = {4.0f, 5.0f};
+    item->rotation = {0.0f, 0.0f, -0.17365f, 0.98481f};
+    item->packed = 0xFF00FF00u;
+    item->cell[0] = 6;
+    item->box[2] = 7;
+    Ref<Kept> copy = new Kept();
+    copy->history = new History(item, String::Wrap("World"));
+    const auto readBack = [&](const Ref<StreamTranslator>& stream, bool named) {
+        // As a reader starts a copy: with its item's values.
+        const Ref<Item> read = static_cast<Item*>(item->Clone(CopyFlag::kReal));
+        if (named) {
+            stream->NextElement();
+        }
+        stream->EnterElement();
+        read->Serialise(stream.Get(), nullptr, nullptr);
+        stream->LeaveElement();
+        return read;
+    };
+    const std::string text = Written(copy, ObjectStream::kLibraryCopies);
+    const std::string bytes = JugBytes({copy}, ObjectStream::kLibraryCopies);
+    for (const bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? ".jug" : text);
+        const Ref<Item> read = binary ? readBack(JugReader(bytes), false) : readBack(ReadingStream(text), true);
+        EXPECT_EQ(Text(read->name), "");
+        EXPECT_EQ(read->count, 0);
+        EXPECT_EQ(read->real, 0.0f);
+        EXPECT_EQ(read->position.LengthSquared(), 0.0f);
+        EXPECT_EQ(read->range.x, 0.0f);
+        EXPECT_EQ(read->range.y, 0.0f);
+        EXPECT_EQ(read->rotation.z, 0.0f);
+        EXPECT_EQ(read->rotation.w, 1.0f);
+        EXPECT_EQ(read->packed, 0u);
+        EXPECT_EQ(read->cell[0], 0);
+        EXPECT_EQ(read->box[2], 0);
+    }
+    // A copy that differs from its item in nothing is written as its item's
+    // name alone.
+    const Ref<Kept> same = new Kept();
+    same->CopyProperties(item, MemberSet());
+    same->history = copy->history;
+    EXPECT_EQ(Written(same, ObjectStream::kLibraryCopies), "<Copy doc=\"World#Ramp\" id=\"0\">\n</Copy>\n");
+}
+
 TEST(JugObjects, ListsLeaveOutTransientObjects) {
     Ref<Item> root = new Item();
     root->kids.Append(Ref<Object>(new Item()));

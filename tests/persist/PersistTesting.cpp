@@ -115,8 +115,8 @@ void TextStream::WriteInteger(const String& name, int32_t number, bool force) {
     }
 }
 
-void TextStream::WriteString(const String& name, const String& text) {
-    if (!text.IsEmpty()) {
+void TextStream::WriteString(const String& name, const String& text, bool force) {
+    if (!text.IsEmpty() || force) {
         WriteLine(Text(name) + "=" + Text(text));
     }
 }

@@ -79,14 +79,14 @@ public:
     void WriteConnection(const Connection*) override {}
     void WriteInteger(const String& name, int32_t number, bool force) override;
     void WriteReal(const String&, float, bool) override {}
-    void WriteString(const String& name, const String& text) override;
-    void WriteVector(const String&, const Vector&) override {}
-    void WriteVector2(const String&, const Vector2&) override {}
-    void WriteQuaternion(const String&, const Quaternion&) override {}
+    void WriteString(const String& name, const String& text, bool force = false) override;
+    void WriteVector(const String&, const Vector&, bool) override {}
+    void WriteVector2(const String&, const Vector2&, bool) override {}
+    void WriteQuaternion(const String&, const Quaternion&, bool) override {}
     void WriteTransform(const String&, const Vector&, const Quaternion&) override {}
-    void WriteIntegerPair(const String&, int32_t, int32_t) override {}
-    void WriteIntegerTriple(const String&, int32_t, int32_t, int32_t) override {}
-    void WriteColour(const String&, uint32_t) override {}
+    void WriteIntegerPair(const String&, int32_t, int32_t, bool) override {}
+    void WriteIntegerTriple(const String&, int32_t, int32_t, int32_t, bool) override {}
+    void WriteColour(const String&, uint32_t, bool) override {}
     void WriteObjectProperty(const String&, Object*, uint32_t, Object*) override {}
     void WriteObjectList(const String&, const Array<Ref<Object>>&, uint32_t) override {}
     void WriteReals(const String&, const float*, int32_t, int32_t, int32_t) override {}

@@ -107,13 +107,17 @@ Object* Projectile::Copy(CopyMap& map, int32_t flags, Object* copy) {
     if (!prototype || prototype->freePool.IsEmpty()) {
         return Node::Copy(map, flags, copy);
     }
-    // Handed out as a fresh copy is: nobody holds it yet.
+    // The pool's reference is held while the shot is made ready: placing it
+    // ends the contacts of its last flight, whose messages hold and let go
+    // of it, and at a count of 0 that would put it back in the pool, to be
+    // handed out a second time while the first taker holds it.
     Projectile* pooled = prototype->freePool.Last().Detach();
     prototype->freePool.RemoveAt(prototype->freePool.Count() - 1);
-    --pooled->count;
     map.Add(this, pooled);
     pooled->parent = nullptr;
     StartAsCopyOf(pooled, this);
+    // Handed out as a fresh copy is: nobody holds it yet.
+    --pooled->count;
     return pooled;
 }
 

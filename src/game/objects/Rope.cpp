@@ -81,6 +81,9 @@ Rope::Rope(const Rope& other)
       mass(other.mass),
       elasticity(other.elasticity),
       stiffness(other.stiffness),
+      // A copy's chain grips as its source's does: a placed or copied rope
+      // is the rope its library item or hole describes.
+      friction(other.friction),
       grabAllowedAt(Now()),
       ropeContactsBlockedUntil(Now()),
       spare(other.spare) {

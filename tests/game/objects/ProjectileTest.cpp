@@ -247,6 +247,35 @@ TEST_F(ProjectileTest, AShotHandedOutOfThePoolAgainIsAsAFreshCopyOfItsPrototype)
     }
 }
 
+TEST_F(ProjectileTest, AShotHandedOutOfThePoolIsHandedOutOnceThoughItIsHeldForAMomentWhilePlaced) {
+    // A part that holds its node while told of a placement, as the ended
+    // contacts of a shot that came to rest on something do with the
+    // messages that tell of their end.
+    struct Grasp : Component {
+        void TransformChanged(Component* source, int32_t) override { const Ref<Component> held(source); }
+    };
+    LoadWorld();
+    Projectile* item = CachedCannonball();
+    ASSERT_NE(item, nullptr);
+    ProjectileCannon* cannon = MakeShooter({2.0f, 3.0f, 0.0f});
+    SetTime(1000);
+    ASSERT_TRUE(cannon->Update());
+    const std::vector<Projectile*> shots = Shots(room.Get());
+    ASSERT_EQ(shots.size(), 1u);
+    Projectile* shot = shots[0];
+    shot->AddComponent(new Grasp(), true);
+    shot->SetParent(nullptr, ParentMode::kKeepLocal, nullptr);
+    ASSERT_EQ(item->FreePool().Count(), 1);
+
+    const Ref<Object> placed = ResourceManager::CreateNode(String::Wrap("World#Cannonball"), 0, true, false);
+    EXPECT_EQ(placed.Get(), shot);
+    // Its taker's alone: the next copy is another ball.
+    EXPECT_TRUE(item->FreePool().IsEmpty());
+    EXPECT_EQ(shot->GetRefCount(), 1);
+    const Ref<Object> next = ResourceManager::CreateNode(String::Wrap("World#Cannonball"), 0, true, false);
+    EXPECT_NE(next.Get(), shot);
+}
+
 TEST_F(ProjectileTest, FirePatternIsWrittenReadAndCopied) {
     const Ref<ProjectileCannon> cannon = new ProjectileCannon();
     cannon->firePattern.Append(250);

@@ -413,7 +413,7 @@ TEST_F(RopeTest, ClearingOrRetryingTheHoleLetsTheRiderGo) {
     }
 }
 
-TEST_F(RopeTest, ACopyDropsTheFrictionOfItsSegments) {
+TEST_F(RopeTest, ACopyKeepsEveryMeasureOfItsSourceTheFrictionOfItsSegmentsAmongThem) {
     Class standIn("UberShader", sizeof(UberShader), UberShader::StaticClass(), &CreateInstanceOf<UberShader>, nullptr);
     Rope* rope = AddRope(false);
     rope->friction = 0.8f;
@@ -425,7 +425,7 @@ TEST_F(RopeTest, ACopyDropsTheFrictionOfItsSegments) {
     EXPECT_FLOAT_EQ(material->friction, 0.8f);
 
     const Ref<Rope> twin = static_cast<Rope*>(Rope::StaticClass()->GetCopy()(rope));
-    EXPECT_EQ(twin->friction, 0.0f);
+    EXPECT_EQ(twin->friction, 0.8f);
     EXPECT_EQ(twin->length, 5.0f);
     EXPECT_EQ(twin->width, 0.3f);
     EXPECT_EQ(twin->mass, 1.0f);
@@ -437,7 +437,7 @@ TEST_F(RopeTest, ACopyDropsTheFrictionOfItsSegments) {
     twin->Build();
     const Substance* copied = ObjectCast<Substance>(ShapeOf(twin->Segments().GetBone(1))->GetMaterial(0));
     ASSERT_NE(copied, nullptr);
-    EXPECT_EQ(copied->friction, 0.0f);
+    EXPECT_FLOAT_EQ(copied->friction, 0.8f);
 }
 
 TEST_F(RopeTest, WithoutAMaterialClassTheSegmentsHaveNoMaterial) {
