@@ -64,9 +64,8 @@ bool NamesRepeat(const Tumblequince& game) {
 // The shipped "First Flight" (two holes, a star in the first) and "Star
 // Trail", two copies of the player's own as Copy Course names them,
 // "mycourse" and "mycourse 1", and a course "Gone", with hole files of their
-// own; the game over
-// them with its menus, a keyboard, and the progress host it is. The game has
-// read its save and is past the point where it saves.
+// own; the game over them with its menus, a keyboard, and the progress host
+// it is. The game has read its save and is past the point where it saves.
 class CourseNamesTest : public OverlayTest {
 protected:
     void SetUp() override {
