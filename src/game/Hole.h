@@ -98,6 +98,10 @@ public:
     float FrameZoom = 0.0f;
     // Bit 0 "WideShot": kept and copied; nothing acts on it.
     int32_t WideShot = 0;
+    // The file the hole came from when its reading logged error lines (it
+    // holds more than the hole does); empty otherwise. Not stored, not
+    // copied: it belongs to this read of that file.
+    String partlyRead;
 
 private:
     // Takes the curve or shape of a zone kid; false when the kid is none.

@@ -61,6 +61,9 @@ void TakeHole(Tumblequince& game, StreamTranslator* stream) {
         --LoadingDepth;
     }
     Hole* scene = ObjectCast<Hole>(read.Get());
+    if (scene && stream->ErrorLinesRead() > 0) {
+        scene->partlyRead = stream->GetPath();
+    }
     game.hole = scene;
     CurrentWorld() = scene;
 }
