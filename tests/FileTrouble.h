@@ -142,3 +142,16 @@ inline void Unmake(const std::string& folder) {
 constexpr CopyTrouble kCopyTroubles[] = {CopyTrouble::kFileNamedDamaged, CopyTrouble::kReadOnlyFolder,
                                          CopyTrouble::kEveryNameTaken, CopyTrouble::kFullDisk,
                                          CopyTrouble::kFileNamedDamagedInReadOnlyFolder};
+
+// Leaves no place where a copy of the file of the stem (a ".cog" in the
+// folder, a path ending in '/') could be kept: a file named Damaged stands
+// where the folder of copies belongs, and every name a copy takes beside
+// the file holds other bytes.
+inline void TakeEveryCopyPlace(const std::string& folder, const std::string& stem) {
+    std::ofstream(folder + "Damaged", std::ios::binary) << "not a folder";
+    for (int n = 1; n <= 999; ++n) {
+        std::ofstream(folder + "." + stem + ".damaged" + (n == 1 ? std::string() : std::to_string(n)) + ".cog.tmp",
+                      std::ios::binary)
+            << n;
+    }
+}

@@ -8,6 +8,7 @@
 #include "core/Console.h"
 #include "game/GameKinds.h"
 #include "game/HoleInfo.h"
+#include "game/PartlyReadFiles.h"
 #include "game/ProgressHost.h"
 #include "object/Class.h"
 #include "object/ClassOrder.h"
@@ -16,7 +17,6 @@
 #include "persist/Resource.h"
 #include "persist/ResourceServices.h"
 #include "persist/StreamTranslator.h"
-#include "runtime/DamagedCopies.h"
 
 namespace {
 
@@ -442,20 +442,7 @@ bool WobbleCourse::WriteFile(Resource& target) const {
 }
 
 bool WobbleCourse::KeepPartlyReadFile(const char* operation) {
-    if (partlyRead.IsEmpty()) {
-        return true;
-    }
-    String trouble;
-    const String kept = DamagedCopies::Keep(partlyRead, partlyRead.BaseName(), false, trouble);
-    if (kept.IsEmpty()) {
-        Log() << "**ERR** " << operation << " leaves " << partlyRead
-              << " as it is: it was read only in part, and no copy of it could be kept (" << trouble << ")"
-              << EndLine;
-        return false;
-    }
-    Log() << "++LOG++ " << operation << " keeps a copy of " << partlyRead << ", read only in part, as " << kept
-          << (trouble.IsEmpty() ? String() : " (" + trouble + ")") << EndLine;
-    return true;
+    return partlyRead.IsEmpty() || PartlyReadFiles::Keep(partlyRead, operation);
 }
 
 String WobbleCourse::ChooseFileName(const String& identifier) const {

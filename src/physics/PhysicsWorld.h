@@ -49,6 +49,9 @@ public:
     static PhysicsWorld* Current();
     // Drops the current world's name and reference (shutting down, tests).
     static void ReleaseCurrent();
+    // Makes this the current world, under its name: what read a file with
+    // the current world set aside puts that world back so.
+    void MakeCurrent();
 
     // World time in milliseconds.
     int32_t clock = 0;
@@ -60,9 +63,6 @@ public:
     Array<Field*> fields;
     // Steps run so far.
     int32_t steps = 0;
-
-private:
-    void MakeCurrent();
 };
 
 // The current physics world, or null.

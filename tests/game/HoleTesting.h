@@ -111,3 +111,24 @@ inline std::vector<std::string> TokenNames(Hole* hole) {
     }
     return names;
 }
+
+// A hand edit that the reader reads on past, with a line of its own: a
+// hole file holding one is read only in part.
+struct HoleFileEdit {
+    const char* what;
+    const char* text;
+    // Above the root, or on a line of its own before the second node.
+    enum Where { kAbove, kAmongNodes } where;
+};
+
+inline const HoleFileEdit kHoleFileEdits[] = {
+    {"an empty root above the hole's", "<Hole id=\"0\">\n</Hole>\n", HoleFileEdit::kAbove},
+    {"a \"<\" before a digit among the nodes", "<1\n", HoleFileEdit::kAmongNodes},
+    {"a node of a class no one knows", "\t\t<Nobody id=\"9\">\n\t\t</Nobody>\n", HoleFileEdit::kAmongNodes},
+};
+
+// The hole file of the nodes Rock and Reed, edited so.
+inline std::string HandEditedHoleText(const HoleFileEdit& edit) {
+    std::string text = TemplateText({"Rock", "Reed"});
+    return text.insert(edit.where == HoleFileEdit::kAbove ? 0 : text.find("\t\t<Node id=\"2\""), edit.text);
+}

@@ -4,6 +4,7 @@
 #include "game/GameKinds.h"
 #include "game/Hole.h"
 #include "game/HoleInfo.h"
+#include "game/PartlyReadFiles.h"
 #include "game/Tumblequince.h"
 #include "game/WobbleCourse.h"
 #include "game/editor/WobbleEd.h"
@@ -158,6 +159,12 @@ bool WobbleEd::Save() {
     if (!game || !holeRecord || !game->hole) {
         return false;
     }
+    // A file the hole was read from in part holds what the hole lacks: it
+    // stays as it is unless its bytes can be kept first.
+    Hole* scene = ObjectCast<Hole>(game->hole.Get());
+    if (!PartlyReadFiles::KeepLoadedHole(scene, "WobbleEd::Save")) {
+        return false;
+    }
     StoreStartPoint();
     game->hole->SetName(holeRecord->map);
     String path = holeRecord->map;
@@ -171,6 +178,10 @@ bool WobbleEd::Save() {
         if (course && course->holes.IndexOf(holeRecord) >= 0) {
             course->CommitEdits(0);
         }
+    }
+    if (written && scene) {
+        // The file holds the hole now.
+        scene->partlyRead = String();
     }
     // The same nodes start again: the history stays valid.
     RestartForEditing();
@@ -235,6 +246,11 @@ void WobbleEd::SaveAs() {
     }
     made->map = target.Name();
     made->SetReadOnly(false);
+    // The hole is the new file's from now on, which holds it whole; the
+    // file it was read from in part stays as it was.
+    if (Hole* scene = ObjectCast<Hole>(game->hole.Get())) {
+        scene->partlyRead = String();
+    }
 
     holeRecord = made.Get();
     game->holeRecord = made.Get();

@@ -23,6 +23,7 @@
 
 class HoleInfo;
 class Icon;
+struct Resource;
 class Tumblequince;
 class Viewport;
 class WobbleCourse;
@@ -170,11 +171,13 @@ public:
     virtual void StepHole(int32_t step, bool wrap);
     // A user's course: its file, then its maps that no other course names,
     // the current course and a played record it held cleared. Read-only
-    // courses and files outside "User" are refused.
+    // courses and files outside "User" are refused; so is the whole when a
+    // file that goes was read in part and its bytes cannot be kept.
     virtual void DeleteCourse(WobbleCourse& course);
     // A user's hole of the current course: the record goes, the course is
     // written again, and only then its map goes (unless another record
-    // names it). A failed write puts the record back and deletes nothing.
+    // names it). A failed write puts the record back and deletes nothing;
+    // a map that reads in part and whose bytes cannot be kept keeps all.
     virtual void DeleteStunt(HoleInfo& hole);
 
     // Empties the screen and puts the root back at (0, 0), where the drop-in
@@ -376,6 +379,14 @@ private:
     // Whether a record of the course list other than the skipped one (or
     // of a course other than the skipped course) names the map.
     bool MapNamedElsewhere(const String& map, const WobbleCourse* skippedCourse, const HoleInfo* skippedHole) const;
+    // Whether deleting the course takes the hole's file, the record of its
+    // Map resolved: no other course names the Map and its file lies in
+    // "User".
+    bool HoleFileGoesWith(const WobbleCourse& course, const HoleInfo& hole, Resource& map) const;
+    // Keeps the bytes of every hole file that deleting the course takes and
+    // that reads only in part; false, logged, when one cannot be kept, and
+    // nothing may go then.
+    bool KeepHoleFilesReadInPart(const WobbleCourse& course) const;
     // The common steps of the two results modes.
     void PrepareResultButtons();
     // The play camera stops where it is, under manual framing.

@@ -3,6 +3,7 @@
 #include "core/Console.h"
 #include "game/GameKinds.h"
 #include "game/HoleInfo.h"
+#include "game/PartlyReadFiles.h"
 #include "game/SoundEffects.h"
 #include "game/Tumblequince.h"
 #include "game/WobbleCourse.h"
@@ -422,8 +423,8 @@ void WobbleUI::DeleteCourse(WobbleCourse& course) {
         return;
     }
     Resource file(&GameKinds::Courses(), Resource::kRead, course.fileName);
-    if (!MayDelete(file, course, "WobbleUI::DeleteCourse") || !course.KeepPartlyReadFile("WobbleUI::DeleteCourse") ||
-        !file.Delete()) {
+    if (!MayDelete(file, course, "WobbleUI::DeleteCourse") || !KeepHoleFilesReadInPart(course) ||
+        !course.KeepPartlyReadFile("WobbleUI::DeleteCourse") || !file.Delete()) {
         return;
     }
     const Ref<WobbleCourse> held(&course);
@@ -442,19 +443,34 @@ void WobbleUI::DeleteCourse(WobbleCourse& course) {
     for (int32_t h = course.holes.Count() - 1; h >= 0; --h) {
         const HoleInfo* hole = course.holes[h];
         ForgetPlayedRecord(hole);
-        // Older copies of a course may share its maps.
-        if (MapNamedElsewhere(hole->map, &course, nullptr)) {
-            continue;
-        }
         Resource map(&GameKinds::Holes(), Resource::kRead, hole->map);
-        map.Resolve();
-        if (map.IsFound() && InUserModule(map)) {
+        if (HoleFileGoesWith(course, *hole, map)) {
             map.Delete();
         }
     }
     courseMenu.RemoveAll();
     game->progressDirty = 1;
     game->UpdateProgress(nullptr);
+}
+
+bool WobbleUI::HoleFileGoesWith(const WobbleCourse& course, const HoleInfo& hole, Resource& map) const {
+    // Older copies of a course may share its maps.
+    if (MapNamedElsewhere(hole.map, &course, nullptr)) {
+        return false;
+    }
+    map.Resolve();
+    return map.IsFound() && InUserModule(map);
+}
+
+bool WobbleUI::KeepHoleFilesReadInPart(const WobbleCourse& course) const {
+    for (int32_t h = course.holes.Count() - 1; h >= 0; --h) {
+        const HoleInfo* hole = course.holes[h];
+        Resource map(&GameKinds::Holes(), Resource::kRead, hole->map);
+        if (HoleFileGoesWith(course, *hole, map) && !PartlyReadFiles::KeepHoleFile(map, "WobbleUI::DeleteCourse")) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void WobbleUI::DeleteStunt(HoleInfo& hole) {
@@ -468,6 +484,10 @@ void WobbleUI::DeleteStunt(HoleInfo& hole) {
     if (!MayDelete(map, hole, "WobbleUI::DeleteStunt") || !map.IsFound()) {
         return;
     }
+    const bool mapGoes = !MapNamedElsewhere(hole.map, nullptr, &hole);
+    if (mapGoes && !PartlyReadFiles::KeepHoleFile(map, "WobbleUI::DeleteStunt")) {
+        return;
+    }
     // The course file is written without the record before its map goes: a
     // course file never names a deleted map.
     const Ref<HoleInfo> held(&hole);
@@ -477,7 +497,7 @@ void WobbleUI::DeleteStunt(HoleInfo& hole) {
         Log() << "**ERR** " << "WobbleUI::DeleteStunt unable to save the course " << course->GetName() << EndLine;
         return;
     }
-    if (!MapNamedElsewhere(hole.map, nullptr, &hole)) {
+    if (mapGoes) {
         map.Delete();
     }
     ForgetPlayedRecord(&hole);

@@ -7,6 +7,7 @@
 #include "../CourseTesting.h"
 #include "../HoleTesting.h"
 #include "EditorOverlayTesting.h"
+#include "FileTrouble.h"
 #include "LogCapture.h"
 #include "animation/Animator.h"
 #include "editor/TransformEdits.h"
@@ -741,6 +742,75 @@ TEST_F(HoleEditingTest, AHoleOfTheReadOnlyRootIsSavedIntoUser) {
     EXPECT_TRUE(ed->Save());
     EXPECT_EQ(Read(std::string(kRootHolesDir) + "Reef.cog"), TemplateText({"Coral"}));
     EXPECT_TRUE(Exists(std::string(kUserHolesDir) + "Reef.cog"));
+}
+
+// The player's file a hole was read from in part keeps its bytes in
+// Holes/Damaged/ before Save writes over it, once: the file Save writes holds
+// the hole whole. Save As writes beside it and keeps nothing; so does a Save
+// of a whole file or of a shipped one (which stays the game's). Where no copy
+// can be kept, Save leaves the file as it is.
+TEST_F(HoleEditingTest, SaveKeepsTheBytesOfAFileReadInPartOnceOrLeavesTheFileAsItIs) {
+    const std::string file = std::string(kUserHolesDir) + "Lagoon.cog";
+    const std::string copies = std::string(kUserHolesDir) + "Damaged/";
+    const std::string kept = "++LOG++ WobbleEd::Save keeps a copy of " + folder + file + ", read only in part, as " +
+                             folder + copies + "Lagoon.damaged.cog";
+    const auto edit = [&](const std::string& text) {
+        Write(file, text);
+        std::filesystem::remove_all(folder + copies);
+        ed->EditHole(lagoon, WidgetAction(), false);
+    };
+    edit(TemplateText({"Rock", "Reed"}));
+    Run(WobbleEd::kSaveCommand);
+    EXPECT_FALSE(Exists(copies));
+
+    for (const HoleFileEdit& damage : kHoleFileEdits) {
+        SCOPED_TRACE(damage.what);
+        const std::string edited = HandEditedHoleText(damage);
+        edit(edited);
+        ASSERT_NE(Kid("Reed"), nullptr);
+        {
+            const LogCapture log;
+            Run(WobbleEd::kSaveCommand);
+            Run(WobbleEd::kSaveCommand);
+            EXPECT_EQ(log.Count(kept), 1);
+        }
+        EXPECT_EQ(FilesIn(folder + copies), std::set<std::string>{"Lagoon.damaged.cog"});
+        EXPECT_EQ(Read(copies + "Lagoon.damaged.cog"), edited);
+        EXPECT_NE(Read(file).find("<Name>Reed</Name>"), std::string::npos);
+
+        edit(edited);
+        Run(WobbleEd::kSaveAsCommand);
+        ASSERT_NE(ed->holeRecord, lagoon);
+        Run(WobbleEd::kSaveCommand);
+        EXPECT_EQ(Read(file), edited);
+        EXPECT_FALSE(Exists(copies));
+    }
+
+    const std::string edited = HandEditedHoleText(kHoleFileEdits[0]);
+    Write(std::string(kRootHolesDir) + "Reef.cog", edited);
+    LoadRootAndUser();
+    ed->EditHole(AddRecord("Reef", "Reef"), WidgetAction(), false);
+    Run(WobbleEd::kSaveCommand);
+    EXPECT_EQ(Read(std::string(kRootHolesDir) + "Reef.cog"), edited);
+    EXPECT_TRUE(Exists(std::string(kUserHolesDir) + "Reef.cog"));
+    EXPECT_FALSE(Exists(std::string(kRootHolesDir) + "Damaged"));
+    EXPECT_FALSE(Exists(copies));
+
+    edit(edited);
+    TakeEveryCopyPlace(folder + kUserHolesDir, "Lagoon");
+    const LogCapture log;
+    Run(WobbleEd::kSaveCommand);
+    EXPECT_EQ(Read(file), edited);
+    EXPECT_EQ(log.Count("**ERR** WobbleEd::Save leaves " + folder + file +
+                        " as it is: it was read only in part, and no copy of it could be kept (" + folder +
+                        kUserHolesDir + "Damaged/ cannot take it: Not a directory; nor can " + folder +
+                        kUserHolesDir + ": all 999 names are taken)"),
+              1);
+    // Once a copy can be kept, the next Save keeps it and writes the file.
+    std::filesystem::remove(folder + kUserHolesDir + "Damaged");
+    Run(WobbleEd::kSaveCommand);
+    EXPECT_EQ(Read(copies + "Lagoon.damaged.cog"), edited);
+    EXPECT_NE(Read(file), edited);
 }
 
 TEST_F(HoleEditingTest, ThePaletteHoldsTheWorldTilesThenThePopups) {

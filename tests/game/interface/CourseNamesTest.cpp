@@ -17,6 +17,7 @@
 #include "game/GameKinds.h"
 #include "game/interface/WobbleDataEditor.h"
 #include "game/interface/WobbleIcon.h"
+#include "game/objects/WobbleSolver.h"
 #include "object/Clock.h"
 #include "ui/Joystick.h"
 
@@ -467,5 +468,107 @@ TEST_F(CourseNamesTest, ACourseFileReadInPartIsKeptBeforeItGoesAndItsRenameLoses
             EXPECT_EQ(FilesIn(folder + kOwnCourses + "Damaged"), std::set<std::string>{"mycourse.damaged.cog"});
             EXPECT_EQ(StartPlayAndLeave().shown, Sorted(ProgressLines(*game)));
         }
+    }
+}
+
+// A player's hole file read in part keeps its bytes in Holes/Damaged/ before
+// Delete Stunt or Delete Course takes it, as does one refused whole, and a
+// whole one goes with no copy; reading it to tell leaves the world behind the
+// menus current. Where no copy can be kept nothing goes: the file, its record
+// and its course stay as they are. So it is for a course file read in part
+// that a rename or Delete Course would take.
+TEST_F(CourseNamesTest, AFileReadInPartGoesOnlyOnceItsBytesAreKept) {
+    struct Case {
+        std::string what;
+        int32_t command;
+        const HoleFileEdit* holeEdit;  // none: a whole hole file
+        bool courseInPart;
+        bool noRoom;  // beside the file read in part
+        bool cutShort = false;  // the hole file, refused whole
+    };
+    std::vector<Case> cases;
+    for (const int32_t command : {WobbleUI::kDeleteStunt, WobbleUI::kDeleteCourse}) {
+        const std::string how = command == WobbleUI::kDeleteStunt ? "Delete Stunt, " : "Delete Course, ";
+        cases.push_back({how + "a whole hole file", command, nullptr, false, false});
+        for (const HoleFileEdit& edit : kHoleFileEdits) {
+            cases.push_back({how + edit.what, command, &edit, false, false});
+        }
+        cases.push_back({how + "a hole file cut short", command, nullptr, false, false, true});
+        cases.push_back({how + "no room for a copy of the hole file", command, &kHoleFileEdits[0], false, true});
+    }
+    cases.push_back({"Edit Info, no room for a copy of the course file", WobbleUI::kEditCourseInfo, nullptr, true,
+                     true});
+    cases.push_back({"Delete Course, no room for a copy of the course file", WobbleUI::kDeleteCourse, nullptr, true,
+                     true});
+
+    const std::string holeFile = std::string(kOwnHoles) + "FirstHop1.cog";
+    const std::string courseFile = std::string(kOwnCourses) + "mycourse.cog";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFiles();
+        std::string holeText = c.holeEdit ? HandEditedHoleText(*c.holeEdit) : TemplateText({"Rock", "Reed"});
+        if (c.cutShort) {
+            holeText.resize(holeText.size() / 2);
+        }
+        std::string courseText = CourseText(0, {{"FirstHop1", 1}, {"BarrelRoll1", 0}});
+        if (c.courseInPart) {
+            courseText.insert(courseText.find("\t\t<HoleInfo id=\"2\""), "<1\n");
+        }
+        Write(holeFile, holeText);
+        Write(courseFile, courseText);
+        Restart();
+        // Held: a deletion that should not have been takes them.
+        const Ref<WobbleCourse> mine(Listed("mycourse"));
+        ASSERT_TRUE(mine);
+        const Ref<HoleInfo> hop(mine->holes[0]);
+        const std::string inPart = c.courseInPart ? courseFile : holeFile;
+        if (c.noRoom) {
+            TakeEveryCopyPlace(folder + (c.courseInPart ? kOwnCourses : kOwnHoles),
+                               c.courseInPart ? "mycourse" : "FirstHop1");
+        }
+        const Ref<PhysicsWorld> behindMenus = new WobbleSolver();
+        const LogCapture log;
+        if (c.command == WobbleUI::kDeleteStunt) {
+            Choose(WobbleUI::kEditCourse, mine.Get());
+            Press(WobbleUI::kDeleteStunt, -1);
+            const RowMenu& list = menus->HoleMenu();
+            for (int32_t i = 0; i < list.ItemCount(); ++i) {
+                const WobbleIcon* icon = dynamic_cast<const WobbleIcon*>(list.At(i));
+                if (icon && icon->Record() == hop.Get()) {
+                    Press(icon->Action().id, icon->Action().value);
+                }
+            }
+        } else {
+            Choose(c.command, mine.Get());
+            Name("Yours");
+        }
+        EXPECT_EQ(PhysicsWorld::Current(), behindMenus.Get());
+        PhysicsWorld::ReleaseCurrent();
+
+        const char* operation = c.command == WobbleUI::kDeleteStunt    ? "WobbleUI::DeleteStunt"
+                                : c.command == WobbleUI::kDeleteCourse ? "WobbleUI::DeleteCourse"
+                                                                       : "WobbleCourse::CommitEdits";
+        if (c.noRoom) {
+            EXPECT_EQ(log.Count("**ERR** " + std::string(operation) + " leaves " + folder + inPart +
+                                " as it is: it was read only in part, and no copy of it could be kept ("),
+                      1);
+            EXPECT_EQ(Read(holeFile), holeText);
+            EXPECT_EQ(Read(courseFile), courseText);
+            EXPECT_EQ(Listed("mycourse"), mine.Get());
+            EXPECT_EQ(mine->holes.IndexOf(hop.Get()), 0);
+            continue;
+        }
+        const std::string copy = std::string(kOwnHoles) + "Damaged/FirstHop1.damaged.cog";
+        if (c.holeEdit || c.cutShort) {
+            EXPECT_EQ(Read(copy), holeText);
+            EXPECT_EQ(log.Count("++LOG++ " + std::string(operation) + " keeps a copy of " + folder + holeFile +
+                                ", read only in part, as " + folder + copy),
+                      1);
+        } else {
+            EXPECT_FALSE(Exists(std::string(kOwnHoles) + "Damaged"));
+        }
+        EXPECT_FALSE(Exists(holeFile));
+        EXPECT_TRUE(Exists(std::string(kOwnHoles) + "BarrelRoll1.cog") == (c.command == WobbleUI::kDeleteStunt));
+        EXPECT_TRUE(Exists(courseFile) == (c.command == WobbleUI::kDeleteStunt));
     }
 }
