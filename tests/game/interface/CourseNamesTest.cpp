@@ -476,7 +476,8 @@ TEST_F(CourseNamesTest, ACourseFileReadInPartIsKeptBeforeItGoesAndItsRenameLoses
 // whole one goes with no copy; reading it to tell leaves the world behind the
 // menus current. Where no copy can be kept nothing goes: the file, its record
 // and its course stay as they are. So it is for a course file read in part
-// that a rename or Delete Course would take.
+// that a rename (of the course, or of a stunt, which writes it) or Delete
+// Course would take.
 TEST_F(CourseNamesTest, AFileReadInPartGoesOnlyOnceItsBytesAreKept) {
     struct Case {
         std::string what;
@@ -500,6 +501,8 @@ TEST_F(CourseNamesTest, AFileReadInPartGoesOnlyOnceItsBytesAreKept) {
                      true});
     cases.push_back({"Delete Course, no room for a copy of the course file", WobbleUI::kDeleteCourse, nullptr, true,
                      true});
+    cases.push_back({"Edit Info on the stunt, no room for a copy of the course file", WobbleUI::kEditStuntInfo,
+                     nullptr, true, true});
 
     const std::string holeFile = std::string(kOwnHoles) + "FirstHop1.cog";
     const std::string courseFile = std::string(kOwnCourses) + "mycourse.cog";
@@ -528,9 +531,9 @@ TEST_F(CourseNamesTest, AFileReadInPartGoesOnlyOnceItsBytesAreKept) {
         }
         const Ref<PhysicsWorld> behindMenus = new WobbleSolver();
         const LogCapture log;
-        if (c.command == WobbleUI::kDeleteStunt) {
+        if (c.command == WobbleUI::kDeleteStunt || c.command == WobbleUI::kEditStuntInfo) {
             Choose(WobbleUI::kEditCourse, mine.Get());
-            Press(WobbleUI::kDeleteStunt, -1);
+            Press(c.command, -1);
             const RowMenu& list = menus->HoleMenu();
             for (int32_t i = 0; i < list.ItemCount(); ++i) {
                 const WobbleIcon* icon = dynamic_cast<const WobbleIcon*>(list.At(i));
@@ -540,8 +543,8 @@ TEST_F(CourseNamesTest, AFileReadInPartGoesOnlyOnceItsBytesAreKept) {
             }
         } else {
             Choose(c.command, mine.Get());
-            Name("Yours");
         }
+        Name("Yours");
         EXPECT_EQ(PhysicsWorld::Current(), behindMenus.Get());
         PhysicsWorld::ReleaseCurrent();
 
@@ -556,6 +559,7 @@ TEST_F(CourseNamesTest, AFileReadInPartGoesOnlyOnceItsBytesAreKept) {
             EXPECT_EQ(Read(courseFile), courseText);
             EXPECT_EQ(Listed("mycourse"), mine.Get());
             EXPECT_EQ(mine->holes.IndexOf(hop.Get()), 0);
+            EXPECT_EQ(Text(hop->map), "FirstHop1");
             continue;
         }
         const std::string copy = std::string(kOwnHoles) + "Damaged/FirstHop1.damaged.cog";
