@@ -24,7 +24,7 @@ Ref<Object> XMLObjectStream::ReadObject(const Property& handle) {
     }
     fileRootAhead = false;
     PassTextBeforeElements();
-    PassEmptyRoots("XMLObjectStream::ReadObject");
+    PassRootsWithoutElements("XMLObjectStream::ReadObject");
     const Ref<Object> root = ReadObjectAtCursor(handle);
     if (state != kEndOfStream) {
         // The references and connections waiting for the end of the text
@@ -210,7 +210,7 @@ void XMLObjectStream::BindObject(Object* object, bool nameRead) {
         // The root: what the read cannot take is told, so that the text is
         // counted as read in part, never as read whole.
         PassTextBeforeElements();
-        PassEmptyRoots("XMLObjectStream::BindObject");
+        PassRootsWithoutElements("XMLObjectStream::BindObject");
         if (state != kElement || ScanToken().length == 0) {
             Log() << "**ERR** " << "XMLObjectStream::BindObject found no root element"
                   << (path.IsEmpty() ? String() : " in " + path) << EndLine;
@@ -228,7 +228,14 @@ void XMLObjectStream::BindObject(Object* object, bool nameRead) {
             ++scan;
         }
         if (scan - start == 2 && start[0] == 'i' && start[1] == 'd') {
-            Bind(ReadInteger(), object);
+            // The number alone: read as a value is, an id that ends its
+            // element ("<N id="0"/>", or an end tag right after the ">")
+            // passed that end too, and the element after it was read as
+            // this one's content, without a word.
+            if (*scan) {
+                ++scan;
+            }
+            Bind(ReadNumber(), object);
         } else {
             ReadString();
         }

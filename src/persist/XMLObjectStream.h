@@ -52,8 +52,8 @@ public:
     // files written before end with one.
     String Damage(const ByteBuffer& data) const override;
     // The name of the root element a read of the whole text takes: the
-    // first element after a header, white space and text, past empty roots
-    // that another root follows.
+    // first element after a header, white space and text, past roots that
+    // hold no element (empty, or only text) and another root follows.
     String RootName() const override;
     // A second root after the first, which the read passes unread.
     void EndRoot() override;
@@ -220,11 +220,13 @@ private:
     // names it, where it stands and the file, and the scanner passes it to
     // the "<" after it. Nothing at a "<" or the end of the text.
     void PassStrayText();
-    // At the root element: an empty root that another root follows holds
-    // nothing and is no root. Each is passed with a logged line naming the
-    // operation, the element and the file, and the scanner stands at the
-    // root that follows.
-    void PassEmptyRoots(const char* operation);
+    // At the root element: a root that holds no element, empty or only text
+    // (a word, a "<" that opens no tag, what a hand edit meant as a comment),
+    // and that another root follows, is no root: read as one, it cost the
+    // whole file. Each is passed with a logged line naming the operation,
+    // the element, where it stands and the file, and the scanner stands at
+    // the root that follows.
+    void PassRootsWithoutElements(const char* operation);
     // After the root's read: what follows it in a file, which holds one
     // root, is passed unread with a logged line naming the operation, where
     // it stands and the file.

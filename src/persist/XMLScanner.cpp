@@ -82,32 +82,6 @@ bool OpensStartTag(const char* at) {
     return at[0] == '<' && StartsName(at[1]);
 }
 
-// From the "<" of a start tag: just past the element when it holds nothing
-// ("<N .../>", or "<N ...>" and its end tag with only white space between);
-// null when it holds anything or the text ends first.
-const char* EndOfEmptyElement(const char* at) {
-    bool quoted = false;
-    for (++at; *at && (quoted || *at != '>'); ++at) {
-        quoted = *at == '"' ? !quoted : quoted;
-    }
-    if (!*at) {
-        return nullptr;
-    }
-    if (at[-1] != '/') {
-        at = PastWhite(at + 1);
-        if (at[0] != '<' || at[1] != '/') {
-            return nullptr;
-        }
-        while (*at && *at != '>') {
-            ++at;
-        }
-        if (!*at) {
-            return nullptr;
-        }
-    }
-    return at + 1;
-}
-
 // The next "<" that opens a tag, or the end of the text.
 const char* NextTag(const char* at) {
     while (*at && !OpensTag(at)) {
@@ -116,11 +90,46 @@ const char* NextTag(const char* at) {
     return at;
 }
 
+// From the "<" of a start tag: just past the element when it holds no
+// element ("<N .../>", or "<N ...>" and its end tag with only white space or
+// text between, a "<" that opens no tag among it); null when it holds an
+// element or the text ends first. Text is passed as the reader passes it,
+// up to the next "<" that opens a tag; heldText tells whether any stood
+// there.
+const char* EndOfElementWithoutElements(const char* at, bool* heldText = nullptr) {
+    bool quoted = false;
+    for (++at; *at && (quoted || *at != '>'); ++at) {
+        quoted = *at == '"' ? !quoted : quoted;
+    }
+    if (!*at) {
+        return nullptr;
+    }
+    bool text = false;
+    if (at[-1] != '/') {
+        const char* const body = PastWhite(at + 1);
+        at = NextTag(body);
+        if (at[0] != '<' || at[1] != '/') {
+            return nullptr;
+        }
+        text = at != body;
+        while (*at && *at != '>') {
+            ++at;
+        }
+        if (!*at) {
+            return nullptr;
+        }
+    }
+    if (heldText) {
+        *heldText = text;
+    }
+    return at + 1;
+}
+
 // From the "<" of a start tag: the start tag of the root element that
-// follows, when the element is an empty root that another root follows.
-// Null otherwise.
-const char* RootAfterEmptyRoot(const char* at) {
-    const char* end = OpensStartTag(at) ? EndOfEmptyElement(at) : nullptr;
+// follows, when the element is a root that holds no element and another
+// root follows. Null otherwise.
+const char* RootAfterRootWithoutElements(const char* at) {
+    const char* end = OpensStartTag(at) ? EndOfElementWithoutElements(at) : nullptr;
     const char* next = end ? NextTag(end) : nullptr;
     return next && OpensStartTag(next) ? next : nullptr;
 }
@@ -289,15 +298,15 @@ String XMLObjectStream::RootName() const {
     const char* const text = reinterpret_cast<const char*>(buffer->Data());
     const int64_t length = buffer->Length();
     int64_t i = TextStart(text, length);
-    // As the reader does, past text before the root, and past empty roots
-    // that another root follows.
+    // As the reader does, past text before the root, and past roots that
+    // hold no element and another root follows.
     while (i + 1 < length && !OpensTag(text + i)) {
         ++i;
     }
     if (i + 1 >= length || text[i + 1] == '/') {
         return String();
     }
-    for (const char* next = RootAfterEmptyRoot(text + i); next; next = RootAfterEmptyRoot(next)) {
+    for (const char* next = RootAfterRootWithoutElements(text + i); next; next = RootAfterRootWithoutElements(next)) {
         i = next - text;
     }
     const int64_t start = ++i;
@@ -416,10 +425,12 @@ void XMLObjectStream::PassStrayText() {
           << EndLine;
 }
 
-void XMLObjectStream::PassEmptyRoots(const char* operation) {
+void XMLObjectStream::PassRootsWithoutElements(const char* operation) {
     while (state == kElement) {
         char* const start = scan - 1;
-        const char* const end = RootAfterEmptyRoot(start) ? EndOfEmptyElement(start) : nullptr;
+        bool heldText = false;
+        const char* const end =
+            RootAfterRootWithoutElements(start) ? EndOfElementWithoutElements(start, &heldText) : nullptr;
         if (!end) {
             return;
         }
@@ -427,7 +438,8 @@ void XMLObjectStream::PassEmptyRoots(const char* operation) {
         while (kCharacterKinds[static_cast<uint8_t>(scan[length])] == kPlain) {
             ++length;
         }
-        Log() << "**ERR** " << operation << " passing the empty element " << String::Copy(scan, length)
+        Log() << "**ERR** " << operation << " passing the " << (heldText ? "element " : "empty element ")
+              << String::Copy(scan, length) << (heldText ? " holding only text" : "")
               << " before the root element, at offset " << (start - reinterpret_cast<const char*>(buffer->Data()))
               << (path.IsEmpty() ? String() : " of " + path) << EndLine;
         // Any text between the two is told too.

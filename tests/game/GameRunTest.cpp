@@ -590,29 +590,61 @@ INSTANTIATE_TEST_SUITE_P(, DamagedFileTest, ::testing::ValuesIn(kDamages),
 namespace {
 
 // A hand edit of a player's file, or a paste into it, that once cost its
-// records: the text put in, where, and the stray text as its line quotes it
-// (none: an empty root, whose line names it).
+// records: the text put in, where, and what its line tells: the stray text
+// as it quotes it, a root above (empty, or holding only text) by its name,
+// or an element the game never writes, by its name.
 struct HandEdit {
-    const char* name;
+    std::string name;
     const char* path;
     enum Where { kAbove, kAmongRecords, kAfter } where;
-    const char* text;
-    const char* shown;
+    std::string text;
+    enum Told { kStrayText, kEmptyRoot, kRootOfText, kForeignElement } told;
+    std::string shown;
 };
 
-const HandEdit kHandEdits[] = {
-    {"SaveUnderAnEmptyRoot", kSave, HandEdit::kAbove, "<Tumblequince id=\"0\">\n</Tumblequince>\n", nullptr},
-    {"SaveUnderAnEmptyRootOnOneLine", kSave, HandEdit::kAbove, "<Tumblequince id=\"0\"></Tumblequince>", nullptr},
-    {"SaveUnderAnEmptyElement", kSave, HandEdit::kAbove, "<Tumblequince id=\"0\"/>\n", nullptr},
-    {"SaveWithALessThanBeforeADigit", kSave, HandEdit::kAmongRecords, "<1\n", "<1"},
-    {"SaveWithACharacterAfterTheRoot", kSave, HandEdit::kAfter, "x\n", "x"},
-    {"CourseUnderAnEmptyRoot", kFirstCourse, HandEdit::kAbove, "<Course id=\"0\">\n</Course>\n", nullptr},
-    {"CourseWithALessThanBeforeADigit", kFirstCourse, HandEdit::kAmongRecords, "<1\n", "<1"},
-    {"CourseWithACharacterAfterTheRoot", kFirstCourse, HandEdit::kAfter, "x\n", "x"},
-    {"HoleUnderAnEmptyRoot", kHopHole, HandEdit::kAbove, "<Hole id=\"0\">\n</Hole>\n", nullptr},
-    {"HoleWithALessThanBeforeADigit", kHopHole, HandEdit::kAmongRecords, "<1\n", "<1"},
-    {"HoleWithACharacterAfterTheRoot", kHopHole, HandEdit::kAfter, "x\n", "x"},
-};
+std::vector<HandEdit> HandEdits() {
+    std::vector<HandEdit> edits = {
+        {"SaveUnderAnEmptyRoot", kSave, HandEdit::kAbove, "<Tumblequince id=\"0\">\n</Tumblequince>\n",
+         HandEdit::kEmptyRoot, ""},
+        {"SaveUnderAnEmptyRootOnOneLine", kSave, HandEdit::kAbove, "<Tumblequince id=\"0\"></Tumblequince>",
+         HandEdit::kEmptyRoot, ""},
+        {"SaveUnderAnEmptyElement", kSave, HandEdit::kAbove, "<Tumblequince id=\"0\"/>\n", HandEdit::kEmptyRoot, ""},
+        {"SaveWithALessThanBeforeADigit", kSave, HandEdit::kAmongRecords, "<1\n", HandEdit::kStrayText, "<1"},
+        {"SaveWithACharacterAfterTheRoot", kSave, HandEdit::kAfter, "x\n", HandEdit::kStrayText, "x"},
+        {"CourseUnderAnEmptyRoot", kFirstCourse, HandEdit::kAbove, "<Course id=\"0\">\n</Course>\n",
+         HandEdit::kEmptyRoot, ""},
+        {"CourseWithALessThanBeforeADigit", kFirstCourse, HandEdit::kAmongRecords, "<1\n", HandEdit::kStrayText, "<1"},
+        {"CourseWithACharacterAfterTheRoot", kFirstCourse, HandEdit::kAfter, "x\n", HandEdit::kStrayText, "x"},
+        {"HoleUnderAnEmptyRoot", kHopHole, HandEdit::kAbove, "<Hole id=\"0\">\n</Hole>\n", HandEdit::kEmptyRoot, ""},
+        {"HoleWithALessThanBeforeADigit", kHopHole, HandEdit::kAmongRecords, "<1\n", HandEdit::kStrayText, "<1"},
+        {"HoleWithACharacterAfterTheRoot", kHopHole, HandEdit::kAfter, "x\n", HandEdit::kStrayText, "x"},
+        // An element name that begins outside ASCII is a name all the same:
+        // taken for text, its end tag closed the list around it, and the
+        // save was refused whole.
+        {"SaveWithAnElementNamedOutsideAscii", kSave, HandEdit::kAmongRecords,
+         "<\xC3\x89t\xC3\xA9>1</\xC3\x89t\xC3\xA9>\n", HandEdit::kForeignElement, "\xC3\x89t\xC3\xA9"},
+    };
+    // A root holding only text above was read as the whole file: every
+    // record was gone, and for the comment and the "<" no line said that
+    // the rest of the file was passed.
+    const struct {
+        const char* file;
+        const char* path;
+        const char* root;
+    } files[] = {{"Save", kSave, "Tumblequince"}, {"Course", kFirstCourse, "Course"}, {"Hole", kHopHole, "Hole"}};
+    const struct {
+        const char* name;
+        const char* text;
+    } texts[] = {{"AWord", "x"}, {"AComment", "<!-- by hand -->"}, {"ALessThan", "<1"}, {"AWordAmongBlanks", " x "}};
+    for (const auto& file : files) {
+        for (const auto& text : texts) {
+            const std::string root = file.root;
+            edits.push_back({std::string(file.file) + "UnderARootOf" + text.name, file.path, HandEdit::kAbove,
+                             "<" + root + " id=\"0\">" + text.text + "</" + root + ">\n", HandEdit::kRootOfText, ""});
+        }
+    }
+    return edits;
+}
 
 // Among records: on a line of its own before the second record (a hole
 // record of the save or the course, a node of the hole).
@@ -669,11 +701,17 @@ TEST_P(HandEditTest, CostsNoRecordAndIsToldAtTheStartAndTheSaveKept) {
     // Its line names the file and where the edit stands in it; then the
     // file is named as read only in part.
     const std::string root = original.substr(1, original.find(' ') - 1);
+    const std::string rootAbove = "**ERR** XMLObjectStream::" + std::string(save ? "BindObject" : "ReadObject") +
+                                  " passing the ";
+    const std::string told[] = {
+        "**ERR** XMLObjectStream::NextElement passing the text \"" + edit.shown +
+            "\" where an element belongs, at offset " + std::to_string(at) + " of " + path,
+        rootAbove + "empty element " + root + " before the root element, at offset 0 of " + path,
+        rootAbove + "element " + root + " holding only text before the root element, at offset 0 of " + path,
+        "**ERR** WobbleCourse::Read passing the element " + edit.shown +
+            " among the saved hole records of course First in " + path};
     std::vector<std::string> expected = {
-        edit.shown ? "**ERR** XMLObjectStream::NextElement passing the text \"" + std::string(edit.shown) +
-                         "\" where an element belongs, at offset " + std::to_string(at) + " of " + path
-                   : "**ERR** XMLObjectStream::" + std::string(save ? "BindObject" : "ReadObject") +
-                         " passing the empty element " + root + " before the root element, at offset 0 of " + path,
+        told[edit.told],
         save ? "**ERR** System::LoadObject read " + path +
                    " only in part (1 error line while reading it); a copy of it is kept as " + folder +
                    kDamagedCopies + "Tumblequince.damaged.cog"
@@ -701,5 +739,5 @@ TEST_P(HandEditTest, CostsNoRecordAndIsToldAtTheStartAndTheSaveKept) {
     EXPECT_EQ(ProgressOf(*Reloaded()), played);
 }
 
-INSTANTIATE_TEST_SUITE_P(, HandEditTest, ::testing::ValuesIn(kHandEdits),
-                         [](const ::testing::TestParamInfo<HandEdit>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, HandEditTest, ::testing::ValuesIn(HandEdits()),
+                         [](const ::testing::TestParamInfo<HandEdit>& info) { return info.param.name; });

@@ -119,6 +119,15 @@ TEST(FileRefusals, AFileReadWithRefusalsIsNamedOnceAfterThemWithHowMany) {
           "of ",
           "**ERR** XMLObjectStream::NextElement passing the text \"x\" where an element belongs, at offset 42 of "},
          " only in part (3 error lines while reading it)"},
+        // So was one that holds only text.
+        {"a root of a word above", "WordAbove.cog", "<Item id=\"0\">x</Item>\n" + root,
+         {"**ERR** XMLObjectStream::ReadObject passing the element Item holding only text before the root element, "
+          "at offset 0 of "},
+         " only in part (1 error line while reading it)"},
+        {"a root of a stray < above", "LessThanAbove.cog", "<Item id=\"0\">\n\t<1\n</Item>\n" + root,
+         {"**ERR** XMLObjectStream::ReadObject passing the element Item holding only text before the root element, "
+          "at offset 0 of "},
+         " only in part (1 error line while reading it)"},
         {"a second root", "Second.cog", root + "<Item id=\"1\">\n</Item>\n",
          {"**ERR** XMLObjectStream::ReadObject passing what follows the root element, at offset " +
           std::to_string(root.size()) + " of "},

@@ -162,6 +162,26 @@ TEST(XMLObjects, AReadIntoAnObjectTellsOfWhatItCouldNotTake) {
         {"an empty root of another name above", "<Note/>\n" + root,
          {"**ERR** XMLObjectStream::BindObject passing the empty element Note before the root element, at offset 0"},
          4},
+        // A root that holds only text is no root either: read as one, it
+        // cost the whole text below it.
+        {"a root of a word among blanks above", "<Item id=\"0\"> x </Item>\n" + root,
+         {"**ERR** XMLObjectStream::BindObject passing the element Item holding only text before the root element, "
+          "at offset 0"},
+         4},
+        {"a root of a comment above, of another name", "<Note>\n\t<!-- <1 -->\n</Note>\n" + root,
+         {"**ERR** XMLObjectStream::BindObject passing the element Note holding only text before the root element, "
+          "at offset 0"},
+         4},
+        {"a root of a stray < above, text after it", "<Item id=\"0\"><1</Item> y\n" + root,
+         {"**ERR** XMLObjectStream::BindObject passing the element Item holding only text before the root element, "
+          "at offset 0",
+          "**ERR** XMLObjectStream::NextElement passing the text \"y\" where an element belongs, at offset 23"},
+         4},
+        // One that holds an element, text beside it or not, is the root.
+        {"a root of text and an element above", "<Item id=\"0\">x<Count>5</Count></Item>\n" + root,
+         {"**ERR** XMLObjectStream::NextElement passing the text \"x\" where an element belongs, at offset 13",
+          "**ERR** XMLObjectStream::ReadInto passing what follows the root element, at offset 38"},
+         5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -172,6 +192,33 @@ TEST(XMLObjects, AReadIntoAnObjectTellsOfWhatItCouldNotTake) {
         EXPECT_EQ(stream->ReadInto(item), static_cast<int64_t>(c.lines.size()));
         EXPECT_EQ(log.Lines(), c.lines);
         EXPECT_EQ(item->count, c.count);
+    }
+}
+
+// Readers that read an element's contents into an object of their own
+// (bones, animations) bind it to the element's id first: an id that ended
+// its element passed that end too, and the element after it was read as
+// this one's content.
+TEST(XMLObjects, BindingAnElementThatEndsInItsStartTagLeavesTheNextOne) {
+    for (const std::string empty : {"<Item id=\"1\"/>", "<Item id=\"1\"></Item>", "<Item id=\"1\">\n\t</Item>"}) {
+        SCOPED_TRACE(empty);
+        const Ref<XMLObjectStream> stream =
+            ReadingStream("<List>\n\t" + empty + "\n\t<Item id=\"2\">\n\t\t<Count>2</Count>\n\t</Item>\n</List>\n");
+        const LogCapture log;
+        ASSERT_EQ(Text(stream->NextElement()), "List");
+        stream->EnterElement();
+        std::vector<Ref<Item>> items;
+        for (String name = stream->NextElement(); !name.IsEmpty(); name = stream->NextElement()) {
+            items.push_back(new Item());
+            stream->BindObject(items.back(), true);
+            items.back()->Serialise(stream, nullptr, nullptr);
+            stream->LeaveElement();
+        }
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(stream->TableObject(1), items[0].Get());
+        EXPECT_EQ(stream->TableObject(2), items[1].Get());
+        EXPECT_EQ(items[1]->count, 2);
+        EXPECT_TRUE(log.Empty()) << ::testing::PrintToString(log.Lines());
     }
 }
 

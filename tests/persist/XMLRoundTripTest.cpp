@@ -219,6 +219,10 @@ TEST(XMLRoundTrip, AFileThatIsNotWholeIsRefusedWholeWithALineSayingWhy) {
         {"after a carriage return and line end", "\r\n" + text, ""},
         {"after a header line and a blank line", "<?xml version=\"1.0\"?>\r\n\r\n" + text, ""},
         {"after a byte order mark and a line end", "\xEF\xBB\xBF\n" + text, ""},
+        // A name may begin outside ASCII, as a hand edit's may: taken for
+        // text, its end tag was one too many.
+        {"with an element named outside ASCII",
+         text.substr(0, text.size() - 8) + "\t<\xC3\x89t\xC3\xA9>1</\xC3\x89t\xC3\xA9>\n</Item>\n", ""},
         {"cut in half, in a tag", text.substr(0, text.find('<', text.size() / 2) + 2), "it stops inside a tag"},
         {"cut after a tag", text.substr(0, text.find("</Name>") + 7), "it stops before its root element closes"},
         {"a 0 byte inside", zeroInside, "it holds a 0 byte at offset 40"},
