@@ -123,6 +123,7 @@ struct HoleFileEdit {
 
 inline const HoleFileEdit kHoleFileEdits[] = {
     {"an empty root above the hole's", "<Hole id=\"0\">\n</Hole>\n", HoleFileEdit::kAbove},
+    {"a root holding a word above the hole's", "<Hole id=\"0\">x</Hole>\n", HoleFileEdit::kAbove},
     {"a \"<\" before a digit among the nodes", "<1\n", HoleFileEdit::kAmongNodes},
     {"a node of a class no one knows", "\t\t<Nobody id=\"9\">\n\t\t</Nobody>\n", HoleFileEdit::kAmongNodes},
 };
