@@ -24,4 +24,6 @@ bool ProgressHost::CourseNameHeld(const String&, const WobbleCourse*) const {
     return false;
 }
 
-void ProgressHost::SaveProgress() {}
+bool ProgressHost::SaveProgress() {
+    return true;
+}

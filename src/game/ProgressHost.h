@@ -34,6 +34,8 @@ public:
     virtual bool CourseNameHeld(const String& name, const WobbleCourse* except) const;
     // Saves the progress now: a course file just written under a new name
     // is found by that name at the next start, and the saved game must name
-    // it so before the old file goes. Nothing without a game.
-    virtual void SaveProgress();
+    // it so before the old file goes. True when the saved game now holds the
+    // progress; false when it could not be written, or the game does not
+    // save in this run. True without a game: there is nothing to save.
+    virtual bool SaveProgress();
 };

@@ -143,6 +143,12 @@ public:
     // in the modules' "Archive/Holes" folders unless a course of that name
     // exists; the progress is then marked dirty.
     void ScanArchive();
+    // After the course's file was deleted: the course that a file of the
+    // same name in a later module gives (a shipped course the deleted file
+    // stood in for) goes into the list in its order, with the progress
+    // played on the deleted one (WobbleCourse::TakeProgressOf), logged
+    // under the operation. Null when no such file gives a course.
+    WobbleCourse* BringBackCourseBehind(const WobbleCourse& deleted, const char* operation);
     // Draws a hole from the shuffle bag, so that every hole comes once in a
     // cycle; only unlocked holes unless anyHole. 1 with the course's index
     // in the list and the hole's in the course; 0 when none can be drawn.
@@ -161,8 +167,9 @@ public:
     void HoleCommitted() override;
     // A listed course's Name, or one the saved game's kept records hold.
     bool CourseNameHeld(const String& name, const WobbleCourse* except) const override;
-    // The saved game written now, as at a play's results.
-    void SaveProgress() override { SaveState(); }
+    // The saved game written now, as at a play's results; false when it
+    // could not be written, or before the run got far enough to save.
+    bool SaveProgress() override;
 
     // Stores the volume and hands it to the sound system.
     void SetVolume(float newVolume);
@@ -368,6 +375,9 @@ private:
     // Retires every character (their own requests would keep them alive)
     // and empties the list.
     void RetireCharacters();
+    // The progress brought up to date and the game written with the kept
+    // records; true when the file holds it.
+    bool WriteSave();
 
     // Not counted; the game's own members unless replaced.
     WobbleUI* shownInterface;

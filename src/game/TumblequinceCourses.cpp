@@ -129,6 +129,33 @@ void Tumblequince::ScanArchive() {
     progressDirty = 1;
 }
 
+WobbleCourse* Tumblequince::BringBackCourseBehind(const WobbleCourse& deleted, const char* operation) {
+    if (deleted.fileName.IsEmpty()) {
+        return nullptr;
+    }
+    Resource found(&GameKinds::Courses(), Resource::kRead, deleted.fileName);
+    found.Resolve();
+    const Ref<WobbleCourse> course = found.IsFound() ? ReadCourse(found) : Ref<WobbleCourse>();
+    if (!course) {
+        return nullptr;
+    }
+    course->SetFileName(found.Name());
+    course->SetReadOnly(found.IsWritable() ? 0 : 1);
+    // Listed, it holds the progress the saved game kept under its name too:
+    // the kept record is no longer written.
+    course->TakeProgressOf({static_cast<const WobbleCourse*>(unmatchedCourses.Find(course->name)), &deleted});
+    int32_t at = 0;
+    while (at < courses.Count() &&
+           (!courses[at] || WobbleCourse::CompareOrder(course.Get(), courses[at].Get()) != 1)) {
+        ++at;
+    }
+    courses.Insert(at, course);
+    progressDirty = 1;
+    Log() << "++LOG++ " << operation << " brings back the course " << course->GetName() << " of " << found.path
+          << ", which the deleted file stood in for, with the progress played on it" << EndLine;
+    return course.Get();
+}
+
 int32_t Tumblequince::PickRandomHole(bool anyHole, int32_t* courseIndex, int32_t* holeIndexOut) {
     if (!anyHole && progressDirty) {
         UpdateProgress(nullptr);

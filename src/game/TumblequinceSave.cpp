@@ -78,28 +78,38 @@ void MergeSavedCourses(Tumblequince& game, ObjectStream* stream) {
 }  // namespace
 
 void Tumblequince::SaveState() {
-    if (!saveNeeded) {
-        return;
+    if (saveNeeded) {
+        WriteSave();
     }
+}
+
+bool Tumblequince::SaveProgress() {
+    return saveNeeded && WriteSave();
+}
+
+bool Tumblequince::WriteSave() {
     UpdateProgress(nullptr);
-    if (System* system = CurrentSystem().Get()) {
-        // The kept records ride along after the course list for the write
-        // only: nothing else sees them as courses.
-        const int32_t listed = courses.Count();
-        Array<String> names;
-        for (int32_t i = 0; i < listed; ++i) {
-            names.Append(courses[i] ? courses[i]->name : String());
-        }
-        // A course found since (a later scan) holds its own progress.
-        for (WobbleData* kept : unmatchedCourses.Unlisted(names)) {
-            courses.Append(Ref<WobbleCourse>(static_cast<WobbleCourse*>(kept)));
-        }
-        // Written beside the old save and put in its place only once whole.
-        system->SaveObject(String::Wrap("Tumblequince"), this);
-        while (courses.Count() > listed) {
-            courses.RemoveAt(courses.Count() - 1);
-        }
+    System* system = CurrentSystem().Get();
+    if (!system) {
+        return false;
     }
+    // The kept records ride along after the course list for the write
+    // only: nothing else sees them as courses.
+    const int32_t listed = courses.Count();
+    Array<String> names;
+    for (int32_t i = 0; i < listed; ++i) {
+        names.Append(courses[i] ? courses[i]->name : String());
+    }
+    // A course found since (a later scan) holds its own progress.
+    for (WobbleData* kept : unmatchedCourses.Unlisted(names)) {
+        courses.Append(Ref<WobbleCourse>(static_cast<WobbleCourse*>(kept)));
+    }
+    // Written beside the old save and put in its place only once whole.
+    const bool written = system->SaveObject(String::Wrap("Tumblequince"), this);
+    while (courses.Count() > listed) {
+        courses.RemoveAt(courses.Count() - 1);
+    }
+    return written;
 }
 
 void Tumblequince::Read(const String& elementName, ObjectStream* stream) {

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ios>
 #include <limits>
 #include <string>
 
 #include "core/Console.h"
+#include "core/FileBuffer.h"
 #include "game/GameKinds.h"
 #include "game/HoleInfo.h"
 #include "game/PartlyReadFiles.h"
@@ -14,6 +16,7 @@
 #include "object/ClassOrder.h"
 #include "object/ObjectStream.h"
 #include "object/Property.h"
+#include "persist/ReplacingFile.h"
 #include "persist/Resource.h"
 #include "persist/ResourceServices.h"
 #include "persist/StreamTranslator.h"
@@ -73,7 +76,61 @@ bool CourseFileTaken(const String& fileName) {
     return !unique.Name().Equals(fileName);
 }
 
+// Deletes the course file of the name from the writable module; a file
+// there that stays is logged with the consequence given.
+void DeleteCourseFile(const String& fileName, const String& consequence) {
+    Resource file(&GameKinds::Courses(), Resource::kDelete, fileName);
+    // Resolved by the delete: a file found and not deleted is still there.
+    if (!file.Delete() && file.IsFound()) {
+        Log() << "**ERR** " << "WobbleCourse::CommitEdits unable to delete " << file.path << ": " << consequence
+              << EndLine;
+    }
+}
+
+// What the saved game would bring back to the hole from the record: the
+// counters, and the found stars, scores and framing where it holds any.
+void TakeHoleProgress(HoleInfo& hole, const HoleInfo& played) {
+    hole.CopyStats(played);
+    if (played.tokens.Size() > 0) {
+        hole.tokens = played.tokens;
+    }
+    if (played.score.x != 0.0f || played.score.y != 0.0f || played.score.z != 0.0f) {
+        hole.score = played.score;
+    }
+    if (played.worldRecord != 0.0f) {
+        hole.worldRecord = played.worldRecord;
+    }
+    if (played.zoom != 0.0f) {
+        hole.zoom = played.zoom;
+    }
+    if (played.mode != 0) {
+        hole.mode = played.mode;
+    }
+}
+
 }  // namespace
+
+void WobbleCourse::FileBefore::Take(Resource& file) {
+    file.Resolve();
+    existed = file.IsFound();
+    FileBuffer whole;
+    if (existed && whole.Load(NativePath(file.path).c_str()) > 0) {
+        bytes.assign(whole.Text(), static_cast<size_t>(whole.Length()));
+        read = true;
+    }
+}
+
+bool WobbleCourse::FileBefore::PutBack(const String& path) const {
+    if (!read) {
+        return false;
+    }
+    ReplacingFile file;
+    if (!file.Open(path)) {
+        return false;
+    }
+    file.Stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return file.Commit();
+}
 
 Class* WobbleCourse::StaticClass() {
     ClassOrder::Ensure();
@@ -375,6 +432,36 @@ void WobbleCourse::MergeSavedHole(ObjectStream* stream, const HolesByMap& listed
                         "which the course does not list");
 }
 
+void WobbleCourse::TakeProgressOf(std::initializer_list<const WobbleCourse*> others) {
+    HolesByMap listed;
+    for (int32_t i = 0; i < holes.Count(); ++i) {
+        listed[holes[i]->map] = holes[i];
+    }
+    const auto take = [&](const HoleInfo& played) {
+        if (!played.HoldsProgress() || played.map.IsEmpty()) {
+            return;
+        }
+        const auto found = listed.find(played.map);
+        HoleInfo* hole =
+            found != listed.end() ? found->second : static_cast<HoleInfo*>(unmatchedHoles.Find(played.map));
+        if (!hole) {
+            const Ref<HoleInfo> kept = new HoleInfo(played);
+            unmatchedHoles.Keep(played.map, kept.Get(), "WobbleCourse::TakeProgressOf",
+                                "hole " + played.map + " of course " + GetName(), "which the course does not list");
+            hole = kept.Get();
+        }
+        TakeHoleProgress(*hole, played);
+    };
+    for (const WobbleCourse* other : others) {
+        for (int32_t i = 0; other && i < other->unmatchedHoles.Count(); ++i) {
+            take(*static_cast<const HoleInfo*>(other->unmatchedHoles[i]));
+        }
+        for (int32_t i = 0; other && i < other->holes.Count(); ++i) {
+            take(*other->holes[i]);
+        }
+    }
+}
+
 Object* WobbleCourse::Copy(CopyMap& map, int32_t flags, Object* copy) {
     if (copy || !(flags & CopyFlag::kReal)) {
         return Object::Copy(map, flags, copy);
@@ -473,6 +560,22 @@ String WobbleCourse::FileNameApart(const String& identifier, const String& from)
     return candidate;
 }
 
+void WobbleCourse::UndoRename(const Resource& written, const FileBefore& before) {
+    Log() << "**ERR** " << "WobbleCourse::CommitEdits undoing the rename of " << fileName << " to " << name
+          << ": the saved game could not be written under the new name" << EndLine;
+    if (!before.existed) {
+        DeleteCourseFile(written.name, "the course's progress stays with " + fileName);
+    } else if (!before.PutBack(written.path)) {
+        Log() << "**ERR** " << "WobbleCourse::CommitEdits unable to put back " << written.path
+              << " as it was: it names the course " << name << EndLine;
+    }
+}
+
+void WobbleCourse::DeleteOldFile(const String& oldFileName, const String& newFileName) const {
+    DeleteCourseFile(oldFileName, "it stays beside " + newFileName + ", which holds the course " + name +
+                                      " and its progress, the two sharing their hole files");
+}
+
 int32_t WobbleCourse::CommitEdits(int32_t rename) {
     ProgressHost* host = ProgressHost::Current();
     const String typed = name;
@@ -503,32 +606,40 @@ int32_t WobbleCourse::CommitEdits(int32_t rename) {
     }
     bool written = false;
     Resource file(&GameKinds::Courses(), Resource::kWrite, newFileName + ".cog");
+    // The course as it stood on disk, for a rename undone: the bytes of the
+    // file written over, or none when the file is new.
+    FileBefore before;
     if (refused) {
         Log() << "**ERR** " << "WobbleCourse::CommitEdits refusing to rename the read-only course " << fileName
               << EndLine;
     } else if (KeepPartlyReadFile("WobbleCourse::CommitEdits")) {
+        if (rename && !fileName.IsEmpty()) {
+            before.Take(file);
+        }
         written = WriteFile(file);
         if (!written) {
             Log() << "**ERR** " << "WobbleCourse::CommitEdits Unable to create/open ObjectStream for " << file.name
                   << EndLine;
         }
     }
-    if (!written) {
-        name = typed;
-    } else {
+    // The saved game knows the course by its name: it is saved under the new
+    // name before the old file goes, so that a start after a kill finds the
+    // course and its progress under one name. A course that had a file is
+    // renamed only as far as the saved game follows it.
+    if (written && host && !host->SaveProgress() && rename && !fileName.IsEmpty()) {
+        UndoRename(file, before);
+        written = false;
+    }
+    if (written) {
         const String oldFileName = fileName;
         fileName = newFileName;
         partlyRead = String();
-        // Named so in the saved game before the old file goes: a start after
-        // a kill finds the course and its progress under one name.
-        if (host) {
-            host->SaveProgress();
-        }
         if (!oldFileName.IsEmpty() && !oldFileName.Equals(newFileName)) {
-            // Only a writable module's file can go.
-            Resource old(&GameKinds::Courses(), Resource::kDelete, oldFileName);
-            old.Delete();
+            DeleteOldFile(oldFileName, newFileName);
         }
+    }
+    if (!written) {
+        name = typed;
     }
     if (host) {
         host->CourseCommitted();

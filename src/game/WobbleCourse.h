@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -70,10 +72,14 @@ public:
     // ("mycourse 1", the words of the file name). The new file is complete
     // before an old file of another name goes, the saved game names the
     // course by its new name before that, and FileName and Name change only
-    // once the file is written. A course of a read-only module keeps its
-    // file: a name that would move it is refused, as is any write over a
-    // file read in part whose bytes cannot be kept. 0, with the course's
-    // file and FileName as they were, when nothing was written.
+    // once both are written: a rename (rename not 0) of a course that has a
+    // file, whose saved game cannot be written, is undone with a logged
+    // line, the new file deleted or the file written over given back its
+    // bytes. An old file that cannot be deleted is logged. A course of a
+    // read-only module keeps its file: a name that would move it is
+    // refused, as is any write over a file read in part whose bytes cannot
+    // be kept. 0, with the course's file and FileName as they were, when
+    // nothing was written or the rename was undone.
     int32_t CommitEdits(int32_t rename) override;
     // -Level for a negative Level, else what the first hole needs; 0 without
     // holes.
@@ -98,6 +104,15 @@ public:
     // a record in this merge keeps it against a later one of fewer plays
     // (a stale copy of it kept beside another course's holes).
     void MergeSavedRecord(ObjectStream* stream, SavedMerge& merge);
+    // Takes over what the player did on other courses of these holes (one
+    // whose file stood in for this one's), in the order given, nulls passed:
+    // each of their hole records that
+    // holds progress, its kept saved ones too, gives its plays, completions,
+    // time, found stars, scores and framing to the hole of its Map, as the
+    // saved game's merge gives them, the later of two records of a hole
+    // counting (a listed record after a kept one); one whose Map this course
+    // does not list is kept apart (unmatchedHoles), as the merge keeps it.
+    void TakeProgressOf(std::initializer_list<const WobbleCourse*> others);
     // Keeps the bytes of the course's file, when it was read only in part,
     // as a damaged copy (DamagedCopies) before anything writes over it or
     // deletes it, and logs where under the operation's name. False, logged,
@@ -157,6 +172,24 @@ private:
     bool CopyHoleFiles();
     // Writes a copy of the course to the resource; true when complete.
     bool WriteFile(Resource& target) const;
+    // What the file a commit writes held before: whether it existed, and
+    // its bytes when they could be read.
+    struct FileBefore {
+        bool existed = false;
+        bool read = false;
+        std::string bytes;
+        // Resolves the resource a commit writes and reads what is there.
+        void Take(Resource& file);
+        // Writes the bytes back at the path; false when they were not read
+        // or cannot be written.
+        bool PutBack(const String& path) const;
+    };
+    // The saved game could not follow a rename: the file written goes (or
+    // takes back the bytes it had), logged; FileName stays.
+    void UndoRename(const Resource& written, const FileBefore& before);
+    // Deletes the file the course had before it was renamed; logs a file
+    // that stays.
+    void DeleteOldFile(const String& oldFileName, const String& newFileName) const;
     // The file name the course is written under: fileName while its
     // identifier names it, else a unique name made from the identifier.
     String ChooseFileName(const String& identifier) const;

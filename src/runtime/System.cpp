@@ -306,9 +306,9 @@ std::string FileBytes(const String& path) {
 
 }  // namespace
 
-void System::SaveObject(const String& name, Object* object) {
+bool System::SaveObject(const String& name, Object* object) {
     if (!object || heldSaves.Find(name) >= 0) {
-        return;
+        return false;
     }
     Resource record(&ResourceKind::Games, Resource::kWrite | Resource::kLibraryCopies, name + ".cog");
     record.Resolve();
@@ -322,14 +322,16 @@ void System::SaveObject(const String& name, Object* object) {
         memory->Close();
         memory->SetOutput(nullptr, 0);
         if (!memory->WriteFailed() && text.str() == FileBytes(record.path)) {
-            return;
+            return true;
         }
     }
     const Ref<StreamTranslator> stream = StreamTranslator::Create(record);
-    if (stream) {
-        stream->WriteObject(object);
-        stream->Close();
+    if (!stream) {
+        return false;
     }
+    stream->WriteObject(object);
+    stream->Close();
+    return !stream->WriteFailed();
 }
 
 void System::TidySaveFolder(const String& name) {

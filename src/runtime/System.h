@@ -109,7 +109,9 @@ public:
     // of the writable modules, items of libraries as copies of them; a file
     // that already holds exactly those bytes is left untouched, and so is a
     // damaged save of the name that LoadObject could keep nowhere else.
-    virtual void SaveObject(const String& name, Object* object);
+    // True when the file now holds the object: written whole, or holding
+    // those bytes already.
+    virtual bool SaveObject(const String& name, Object* object);
     // Reads the object saved under the name (whatever its extension), into
     // the given object when one is given. The object read (or the given
     // one, read into); the given object when nothing could be read.

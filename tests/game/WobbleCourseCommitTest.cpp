@@ -7,6 +7,7 @@
 #include "CourseTesting.h"
 #include "LogCapture.h"
 #include "persist/StreamTranslator.h"
+#include "StringTesting.h"
 
 namespace {
 
@@ -104,6 +105,42 @@ TEST_F(CourseCommitTest, ARenamedCourseWritesItsNewFileBeforeTheOldOneGoes) {
     // Committed again under the same name, the file stays where it is.
     EXPECT_EQ(course->CommitEdits(1), 1);
     EXPECT_EQ(UserCourses(), (std::set<std::string>{"SeaCave.cog"}));
+}
+
+// A host whose save notes the course files there while the game is saved,
+// and answers as told.
+class SavingHost : public StandInHost {
+public:
+    bool SaveProgress() override {
+        seen = FilesIn(folder);
+        return saves;
+    }
+    std::string folder;
+    bool saves = true;
+    std::set<std::string> seen;
+};
+
+// The game is saved under the new name while the old file is still there,
+// and only a save written lets the old file go: one that fails leaves the
+// old file alone and takes the new one back.
+TEST_F(CourseCommitTest, ARenameIsSavedWhileTheOldFileIsThereAndItsOldFileGoesOnlyOnceSaved) {
+    for (const bool saves : {true, false}) {
+        SCOPED_TRACE(saves ? "saved" : "the save fails");
+        std::filesystem::remove_all(folder + kUserCourses);
+        Write(std::string(kUserCourses) + "SkyLoop.cog", "old");
+        SavingHost host;
+        host.folder = folder + kUserCourses;
+        host.saves = saves;
+        const Ref<WobbleCourse> course = MakeCourse(nullptr, "SkyLoop");
+        course->name = String::Wrap("Sea Cave");
+        EXPECT_EQ(course->CommitEdits(1), saves ? 1 : 0);
+        EXPECT_EQ(host.seen, (std::set<std::string>{"SeaCave.cog", "SkyLoop.cog"}));
+        EXPECT_EQ(UserCourses(), (std::set<std::string>{saves ? "SeaCave.cog" : "SkyLoop.cog"}));
+        EXPECT_EQ(Text(course->fileName), saves ? "SeaCave" : "SkyLoop");
+        if (!saves) {
+            EXPECT_EQ(Read(std::string(kUserCourses) + "SkyLoop.cog"), "old");
+        }
+    }
 }
 
 TEST_F(CourseCommitTest, AFailedWriteKeepsTheOldFileAndFileName) {

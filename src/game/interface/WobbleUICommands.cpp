@@ -448,6 +448,9 @@ void WobbleUI::DeleteCourse(WobbleCourse& course) {
             map.Delete();
         }
     }
+    // A file that stood in for a shipped course of its name gives that
+    // course back, with what the player did on it.
+    game->BringBackCourseBehind(course, "WobbleUI::DeleteCourse");
     courseMenu.RemoveAll();
     game->progressDirty = 1;
     game->UpdateProgress(nullptr);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,6 +43,33 @@ std::vector<std::string> ProgressLines(const Tumblequince& game) {
         lines.push_back(line);
     }
     return lines;
+}
+
+// A saved hole record as the game writes it: its plays, then its Map and
+// its found stars.
+std::string SavedHole(const char* map, int plays, const char* tokens) {
+    return "\t\t\t\t<HoleInfo id=\"9\">\n\t\t\t\t\t<PlayCount>" + std::to_string(plays) +
+           "</PlayCount>\n\t\t\t\t\t<Map>" + map + "</Map>\n\t\t\t\t\t<Tokens length=\"1\">" + tokens +
+           "</Tokens>\n\t\t\t\t</HoleInfo>\n";
+}
+
+// A saved course record of the name and the saved hole records.
+std::string SavedCourse(const char* name, const std::vector<std::string>& holes) {
+    std::string text = "\t\t<Course id=\"1\">\n\t\t\t<Name>" + std::string(name) + "</Name>\n\t\t\t<Holes length=\"" +
+                       std::to_string(holes.size()) + "\">\n";
+    for (const std::string& h : holes) {
+        text += h;
+    }
+    return text + "\t\t\t</Holes>\n\t\t</Course>\n";
+}
+
+// A saved game of the course records.
+std::string SavedGame(const std::vector<std::string>& courses) {
+    std::string text = "<Tumblequince id=\"0\">\n\t<Courses length=\"" + std::to_string(courses.size()) + "\">\n";
+    for (const std::string& c : courses) {
+        text += c;
+    }
+    return text + "\t</Courses>\n</Tumblequince>\n";
 }
 
 // The lines in the order of their text: a list is sorted at the start that
@@ -323,26 +351,11 @@ TEST_F(CourseNamesTest, EveryNameGivenStaysApartAndEveryCourseKeepsItsPlays) {
 TEST_F(CourseNamesTest, TwoCoursesSavedUnderOneNameEachKeepTheirPlays) {
     Write(std::string(kOwnCourses) + "mycourse1.cog",
           "<Course id=\"0\">\n\t<Name>mycourse</Name>\n" + CourseText(0, {{"FirstHop2", 1}}).substr(16));
-    const auto hole = [](const char* map, int plays, const char* tokens) {
-        return "\t\t\t\t<HoleInfo id=\"9\">\n\t\t\t\t\t<PlayCount>" + std::to_string(plays) +
-               "</PlayCount>\n\t\t\t\t\t<Map>" + map + "</Map>\n\t\t\t\t\t<Tokens length=\"1\">" + tokens +
-               "</Tokens>\n\t\t\t\t</HoleInfo>\n";
-    };
-    const auto course = [](const char* name, const std::vector<std::string>& holes) {
-        std::string text = "\t\t<Course id=\"1\">\n\t\t\t<Name>" + std::string(name) + "</Name>\n\t\t\t<Holes length=\"" +
-                           std::to_string(holes.size()) + "\">\n";
-        for (const std::string& h : holes) {
-            text += h;
-        }
-        return text + "\t\t\t</Holes>\n\t\t</Course>\n";
-    };
     // The first course's record, then the second's with the first's holes
     // as an earlier run kept them beside its own.
     Write("data/User/Games/Tumblequince.cog",
-          "<Tumblequince id=\"0\">\n\t<Courses length=\"2\">\n" +
-              course("mycourse", {hole("FirstHop1", 9, "1")}) +
-              course("mycourse", {hole("FirstHop2", 4, "1"), hole("FirstHop1", 6, "0")}) +
-              "\t</Courses>\n</Tumblequince>\n");
+          SavedGame({SavedCourse("mycourse", {SavedHole("FirstHop1", 9, "1")}),
+                     SavedCourse("mycourse", {SavedHole("FirstHop2", 4, "1"), SavedHole("FirstHop1", 6, "0")})}));
     const LogCapture log;
     Restart();
     EXPECT_EQ(log.Count(" keeps the saved record of "), 0);
@@ -574,5 +587,242 @@ TEST_F(CourseNamesTest, AFileReadInPartGoesOnlyOnceItsBytesAreKept) {
         EXPECT_FALSE(Exists(holeFile));
         EXPECT_TRUE(Exists(std::string(kOwnHoles) + "BarrelRoll1.cog") == (c.command == WobbleUI::kDeleteStunt));
         EXPECT_TRUE(Exists(courseFile) == (c.command == WobbleUI::kDeleteStunt));
+    }
+}
+
+namespace {
+
+// The file services in use, except that the files of the names are never
+// deleted, as a file system may refuse (a file another user holds in a
+// shared folder); the previous services are back when it goes.
+class RefusedDeletes : public ResourceServices {
+public:
+    explicit RefusedDeletes(std::set<std::string> names_)
+        : inner(ResourceServices::Current()), names(std::move(names_)) {
+        SetCurrent(this);
+    }
+    ~RefusedDeletes() override { SetCurrent(inner); }
+
+    void SetModuleFolders(Module* module) override { inner->SetModuleFolders(module); }
+    void ResetModule(Module* module) override { inner->ResetModule(module); }
+    bool ResolveResource(Resource& record, int32_t flag) override { return inner->ResolveResource(record, flag); }
+    void ListResources(Resource& request, Array<Resource>& list, bool unique) override {
+        inner->ListResources(request, list, unique);
+    }
+    bool CopyResource(Resource& source, Resource& target) override { return inner->CopyResource(source, target); }
+    bool RenameResource(Resource& record, const String& newName) override {
+        return inner->RenameResource(record, newName);
+    }
+    bool DeleteResource(Resource& record, int32_t flag) override {
+        record.mode = Resource::kDelete;
+        if (!record.resolved) {
+            record.Resolve();
+        }
+        if (names.count(std::filesystem::path(Text(record.path)).filename().string()) > 0) {
+            return false;
+        }
+        return inner->DeleteResource(record, flag);
+    }
+    void MakeUniqueName(Resource& record, const char* separator) override {
+        inner->MakeUniqueName(record, separator);
+    }
+
+private:
+    ResourceServices* inner;
+    std::set<std::string> names;
+};
+
+}  // namespace
+
+// A rename is done only as far as the saved game follows it: where the save
+// cannot be written the course keeps its name, its file as it was and its
+// progress, at once and at the next start, and a line says so. A file that
+// cannot be deleted on the way is named in a line of its own: an old file
+// left beside the renamed one is the course once more, without progress.
+TEST_F(CourseNamesTest, ARenameTheSavedGameCannotFollowIsUndoneAndAFileLeftIsTold) {
+    enum Unsaved { kSaved, kReadOnlyFolder, kFullDisk };
+    struct Case {
+        const char* what;
+        const char* typed;
+        Unsaved unsaved;                 // why the save cannot be written
+        const char* undeletable;         // a course file that is never deleted
+        const char* becomes;             // the course's name and file after Enter
+        std::set<std::string> files;     // the course files after Enter
+        std::vector<std::string> lines;  // logged once each
+        const char* atNextStart;         // the renamed course's line; mycourse's as it was where empty
+        const char* leftBehind = "";     // another course's line at the next start
+    };
+    const std::string courses = folder + kOwnCourses;
+    const std::string commit = "**ERR** WobbleCourse::CommitEdits ";
+    const std::string undone = commit + "undoing the rename of mycourse to ";
+    const std::string unsaved = ": the saved game could not be written under the new name";
+    const Case cases[] = {
+        {"to a file of its own", "Yours", kReadOnlyFolder, "", "mycourse",
+         {"Gone.cog", "mycourse.cog", "mycourse1.cog"}, {undone + "Yours" + unsaved}, ""},
+        // The file keeps its name and is written over: it takes its bytes
+        // back.
+        {"in its own file", "my course", kReadOnlyFolder, "", "mycourse",
+         {"Gone.cog", "mycourse.cog", "mycourse1.cog"}, {undone + "my course" + unsaved}, ""},
+        // The course file fits, the save does not.
+        {"to a file of its own on a disk that is nearly full", "Yours", kFullDisk, "", "mycourse",
+         {"Gone.cog", "mycourse.cog", "mycourse1.cog"}, {undone + "Yours" + unsaved}, ""},
+        {"with a new file that cannot be deleted", "Yours", kReadOnlyFolder, "Yours.cog", "mycourse",
+         {"Gone.cog", "Yours.cog", "mycourse.cog", "mycourse1.cog"},
+         {undone + "Yours" + unsaved,
+          commit + "unable to delete " + courses + "Yours.cog: the course's progress stays with mycourse"},
+         "", "Yours: FirstHop1 -1/0/0 BarrelRoll1 -1/0/"},
+        {"with an old file that cannot be deleted", "Yours", kSaved, "mycourse.cog", "Yours",
+         {"Gone.cog", "Yours.cog", "mycourse.cog", "mycourse1.cog"},
+         {commit + "unable to delete " + courses +
+          "mycourse.cog: it stays beside Yours, which holds the course Yours and its progress, the two sharing "
+          "their hole files"},
+         "Yours: FirstHop1 3/1/1 BarrelRoll1 -1/0/", "mycourse: FirstHop1 -1/0/0 BarrelRoll1 -1/0/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFiles();
+        Restart();
+        PlayEachCourse(*game);
+        WobbleCourse* mine = Listed("mycourse");
+        ASSERT_TRUE(mine);
+        const std::vector<std::string> played = Sorted(ProgressLines(*game));
+        const std::string file = Read(std::string(kOwnCourses) + "mycourse.cog");
+        const LogCapture log;
+        {
+            const WithoutOverride asAnyone;
+            const RefusedDeletes refused({c.undeletable});
+            if (c.unsaved == kReadOnlyFolder) {
+                chmod((folder + "data/User/Games").c_str(), 0555);
+            }
+            Choose(WobbleUI::kEditCourseInfo, mine);
+            std::unique_ptr<FileSizeLimit> full;
+            if (c.unsaved == kFullDisk) {
+                full = std::make_unique<FileSizeLimit>(1024);
+            }
+            Name(c.typed);
+            chmod((folder + "data/User/Games").c_str(), 0755);
+        }
+        EXPECT_EQ(Text(mine->name), c.becomes);
+        EXPECT_EQ(Text(mine->fileName), std::string(c.becomes) == "Yours" ? "Yours" : "mycourse");
+        EXPECT_EQ(FilesIn(courses), c.files);
+        for (const std::string& line : c.lines) {
+            EXPECT_EQ(log.Count(line), 1) << line;
+        }
+        std::vector<std::string> expected = played;
+        if (*c.atNextStart) {
+            expected.erase(std::find(expected.begin(), expected.end(), "mycourse: FirstHop1 3/1/1 BarrelRoll1 -1/0/"));
+            expected.push_back(c.atNextStart);
+        } else {
+            EXPECT_EQ(Read(std::string(kOwnCourses) + "mycourse.cog"), file);
+            EXPECT_EQ(Sorted(ProgressLines(*game)), played);
+        }
+        if (*c.leftBehind) {
+            expected.push_back(c.leftBehind);
+        }
+        // Killed now: the next start shows what the files and the save hold.
+        EXPECT_EQ(StartPlayAndLeave().shown, Sorted(expected));
+    }
+}
+
+// Each saved course record's holes go to the holes of that record's course
+// alone: a record another course keeps for a Map the first course lists
+// stays that course's.
+TEST_F(CourseNamesTest, ASavedHoleRecordGoesToItsOwnCoursesHoleAlone) {
+    // mycourse no longer lists FirstHop, and keeps its record (a hole it
+    // listed once under the shipped hole's Map).
+    Write("data/User/Games/Tumblequince.cog",
+          SavedGame({SavedCourse("First Flight", {SavedHole("FirstHop", 2, "1")}),
+                     SavedCourse("mycourse", {SavedHole("FirstHop1", 9, "0"), SavedHole("FirstHop", 7, "0")})}));
+    Restart();
+    const std::vector<std::string> shown = Sorted(ProgressLines(*game));
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "First Flight: FirstHop 2/0/1 BarrelRoll -1/0/"), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "mycourse: FirstHop1 9/0/0 BarrelRoll1 -1/0/"), shown.end());
+    // The kept record stays with its course through the saves after.
+    const Run first = StartPlayAndLeave();
+    EXPECT_EQ(first.shown, shown);
+    EXPECT_EQ(StartPlayAndLeave().shown, first.left);
+    EXPECT_NE(Read("data/User/Games/Tumblequince.cog").find("<PlayCount>7</PlayCount>"), std::string::npos);
+}
+
+// A course file of the player's own under a shipped course's file name
+// stands in for that course, its progress with it. Deleted, it gives the
+// shipped course back at once with every play, completion, time and star
+// played on either, and after the exit's save so does the next start.
+// Renamed in Edit Info, it takes the progress to its new name, as a rename
+// does, and the shipped course is back at the next start without any.
+TEST_F(CourseNamesTest, AStandInDeletedGivesItsProgressBackToTheShippedCourse) {
+    struct Case {
+        const char* what;
+        std::string standIn;
+        const char* name;  // the stand-in's
+        bool deleted;      // else renamed "Mine"
+        std::vector<std::string> atNextStart;
+        int firstHopTime;  // then, in the course that holds the progress
+    };
+    const std::string copy = CourseText(1, {{"FirstHop", 1}, {"BarrelRoll", 0}});
+    // It keeps the saved record of the hole it leaves out.
+    const std::string shorter = CourseText(1, {{"FirstHop", 1}});
+    // The saved game keeps the shipped course's record under its name, and
+    // the stand-in's plays are its own.
+    const std::string named = "<Course id=\"0\">\n\t<Name>Other Flight</Name>\n" + copy.substr(16);
+    const std::string shipped = "First Flight: FirstHop 6/2/1 BarrelRoll 2/1/";
+    const std::string fresh = "First Flight: FirstHop -1/0/0 BarrelRoll -1/0/";
+    const Case cases[] = {
+        {"a copy of the shipped file, deleted", copy, "First Flight", true, {shipped}, 8000},
+        {"a copy leaving a played hole out, deleted", shorter, "First Flight", true, {shipped}, 8000},
+        {"a copy under a name of its own, deleted", named, "Other Flight", true,
+         {"First Flight: FirstHop 3/1/1 BarrelRoll 2/1/"}, 4000},
+        {"a copy of the shipped file, renamed", copy, "First Flight", false,
+         {fresh, "Mine: FirstHop 6/2/1 BarrelRoll 2/1/"}, 8000},
+        {"a copy leaving a played hole out, renamed", shorter, "First Flight", false, {fresh, "Mine: FirstHop 6/2/1"},
+         8000},
+    };
+    const std::string standInFile = std::string(kOwnCourses) + "FirstFlight.cog";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFiles();
+        Restart();
+        Listed("First Flight")->holes[1]->AddResult(2, 1500, 5.0f, true);
+        PlayEachCourse(*game);
+        Write(standInFile, c.standIn);
+        Restart();
+        WobbleCourse* standIn = Listed(c.name);
+        ASSERT_TRUE(standIn);
+        ASSERT_EQ(standIn->readOnly, 0);
+        // Played on as it stands in.
+        PlayEachCourse(*game);
+        const LogCapture log;
+        Choose(c.deleted ? WobbleUI::kDeleteCourse : WobbleUI::kEditCourseInfo, standIn);
+        Name("Mine");
+        EXPECT_FALSE(Exists(standInFile));
+        for (const char* map : {"FirstHop", "BarrelRoll"}) {
+            EXPECT_TRUE(Exists(std::string(kShippedHoles) + map + ".cog")) << map;
+        }
+        std::vector<std::string> lines = {"Gone: GoneHop 6/2/", "Star Trail: StarHop 6/2/",
+                                          "mycourse: FirstHop1 6/2/1 BarrelRoll1 -1/0/", "mycourse 1: FirstHop2 6/2/1"};
+        if (c.deleted) {
+            EXPECT_EQ(log.Count("++LOG++ WobbleUI::DeleteCourse brings back the course First Flight of " + folder +
+                                kShippedCourses + "FirstFlight.cog, which the deleted file stood in for, with the "
+                                "progress played on it"),
+                      1);
+            WobbleCourse* back = Listed("First Flight");
+            ASSERT_TRUE(back);
+            EXPECT_EQ(back->readOnly, 1);
+            std::vector<std::string> now = lines;
+            now.insert(now.end(), c.atNextStart.begin(), c.atNextStart.end());
+            EXPECT_EQ(Sorted(ProgressLines(*game)), Sorted(now));
+        } else {
+            // Back only at the next start.
+            EXPECT_FALSE(Listed("First Flight"));
+        }
+        // The exit's save, then the next start.
+        game->Shutdown();
+        Restart();
+        lines.insert(lines.end(), c.atNextStart.begin(), c.atNextStart.end());
+        EXPECT_EQ(Sorted(ProgressLines(*game)), Sorted(lines));
+        const WobbleCourse* kept = Listed(c.deleted ? "First Flight" : "Mine");
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->holes[0]->totalTime, c.firstHopTime);
+        EXPECT_FLOAT_EQ(kept->holes[0]->score.y, 120.0f);
     }
 }

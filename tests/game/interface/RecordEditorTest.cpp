@@ -99,6 +99,8 @@ protected:
         game->courses.Append(beach);
         game->course = beach;
         game->holeRecord = beach->holes[0];
+        // Past its start, where the game saves: a rename is saved with it.
+        game->saveNeeded = 1;
     }
 
     void TearDown() override {
