@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/BitField.h"
 #include "core/Console.h"
 #include "game/GameKinds.h"
 #include "game/HoleInfo.h"
@@ -256,10 +257,39 @@ void Hole::LoadTemplate() {
     }
 }
 
+Array<Ref<Token>> Hole::TokensAsWritten() const {
+    // The template's kids come back with its name, which is read before the
+    // kids; a hole without one writes every kid.
+    const bool templated = !Template.IsEmpty();
+    Array<Ref<Token>> order;
+    if (templated) {
+        for (const Ref<Token>& token : tokens) {
+            if (token->flags & kTemplateNode) {
+                order.Append(token);
+            }
+        }
+    }
+    for (const Ref<Node>& kid : kids.Entries()) {
+        if (templated && (kid->flags & kTemplateNode)) {
+            continue;
+        }
+        if (Token* token = ObjectCast<Token>(kid.Get())) {
+            order.Append(Ref<Token>(token));
+        }
+    }
+    return order;
+}
+
+bool Hole::StarsReadInPart(const HoleInfo& record) const {
+    return !partlyRead.IsEmpty() && record.tokens.Size() != tokens.Count();
+}
+
 int32_t Hole::RecordTokens(HoleInfo& record) const {
-    int32_t i = 0;
-    for (const Ref<Token>& token : tokens) {
-        i = token->SaveFound(record.tokens, i);
+    if (!StarsReadInPart(record)) {
+        int32_t i = 0;
+        for (const Ref<Token>& token : tokens) {
+            i = token->SaveFound(record.tokens, i);
+        }
     }
     record.starsFound = record.tokens.Count();
     return record.starsFound;
@@ -267,7 +297,12 @@ int32_t Hole::RecordTokens(HoleInfo& record) const {
 
 void Hole::RestoreTokens(HoleInfo& record) {
     const int32_t n = tokens.Count();
-    if (record.tokens.Size() != n) {
+    const bool readInPart = StarsReadInPart(record);
+    if (readInPart) {
+        Log() << "++LOG++ " << "Hole::RestoreTokens keeps the found stars of " << GetName()
+              << " as they are: " << partlyRead << " was read only in part (save data has "
+              << record.tokens.Size() << ", the hole read has " << n << ")" << EndLine;
+    } else if (record.tokens.Size() != n) {
         Log() << "**ERR** " << "Invalid Token data for " << GetName() << ": save data has "
               << record.tokens.Size() << ", but actual hole has " << n << EndLine;
         record.tokens.SetSize(n);
@@ -277,8 +312,11 @@ void Hole::RestoreTokens(HoleInfo& record) {
         return;
     }
     const bool shown = record.incomplete == 0 && record.starsTotal != 0;
+    // Stars read in part start as those of a record that does not fit.
+    const BitField none;
+    const BitField& found = readInPart ? none : record.tokens;
     int32_t i = 0;
     for (const Ref<Token>& token : tokens) {
-        i = token->RestoreFound(record.tokens, shown, i);
+        i = token->RestoreFound(found, shown, i);
     }
 }

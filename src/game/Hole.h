@@ -74,13 +74,24 @@ public:
     void SetTemplate(const String& newName);
 
     const Array<Ref<Token>>& Tokens() const { return tokens; }
+    // The tokens in the order a read of the hole as it would be written now
+    // lists them: those the template brings first, in the order it brings
+    // them, then the hole's own in the order its kids are written.
+    Array<Ref<Token>> TokensAsWritten() const;
+    // Whether the record's found stars are for another count of stars than
+    // this read of a file read in part holds: they belong to the stars of
+    // the whole file, which this read may lack, so they are no bits of
+    // these tokens.
+    bool StarsReadInPart(const HoleInfo& record) const;
     // Sets the record's bit of every token no longer to collect and recounts
-    // its StarsFound; that count.
+    // its StarsFound; that count. Bits of stars read in part are left as
+    // they are.
     int32_t RecordTokens(HoleInfo& record) const;
     // Each token's state from the record's bits. A record whose bit count is
     // not the hole's token count is logged and starts with every star
-    // unfound. Tokens are shown (those not yet found) only on a completed
-    // course with stars; otherwise every one is hidden.
+    // unfound; it keeps its bits when the stars were read in part. Tokens
+    // are shown (those not yet found) only on a completed course with stars;
+    // otherwise every one is hidden.
     void RestoreTokens(HoleInfo& record);
 
     // Held by value and counted once for good; drawn only.

@@ -5,9 +5,11 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
 #include <sstream>
 
+#include "core/BitField.h"
 #include "game/GameKinds.h"
 #include "game/HoleInfo.h"
 #include "game/WobbleCourse.h"
@@ -621,5 +623,428 @@ TEST_F(NewHoleContent, AStarPlacedAndSavedIsKnownAtTheNextStartAndAStarFoundStay
     EXPECT_EQ(played->Tokens()[0]->state, Token::kFoundBefore);
     EXPECT_EQ(invalidTokenLines(), 0);
 }
+
+// A course maker's own stunt of two stars, A on the shot's way down to the
+// goal and B up in the air, its course completed and A found by a shot
+// through it; the game then quit and started again, and the stunt opened
+// in Build.
+class FoundStarsContent : public NewHoleContent {
+public:
+    // The stars by where they stand: those placed, N (a new star under A,
+    // on the way down too), C (top left) and D (where a copy goes).
+    std::map<std::string, Vector> at;
+
+    // The stars of the labels made the editor's selection, as taps on them
+    // make it.
+    void Pick(const std::vector<std::string>& labels) {
+        editor().ClearSelection();
+        for (const std::string& label : labels) {
+            Node* star = StarAt(at[label]);
+            ASSERT_TRUE(star) << label;
+            editor().Select(star, Editor::kAdd);
+        }
+    }
+    // The editor's command of the id, as its button fires it.
+    void Ed(int32_t id) {
+        WidgetAction action;
+        action.target = &editor();
+        action.id = id;
+        action.value = -1;
+        editor().HandleAction(&action);
+    }
+    void PlaceStar(const std::string& label) { ASSERT_TRUE(Place("Star", at[label])); }
+    // The node selected (a copy just made) dragged to the label's place,
+    // as the move tool leaves it.
+    void DragCurrentTo(const std::string& label) {
+        ASSERT_EQ(editor().Selection().Count(), 1);
+        Node* held = editor().Selection()[0].Get();
+        Matrix moved = held->LocalMatrix();
+        moved.SetRow(3, at[label]);
+        (new EditTransform(held, moved))->Commit(editor().Undos(), Undoable::kAlone);
+    }
+    void Save() { SaveFromTheMenu(); }
+    void PlayTest() { PlayTestFromTheMenu(60); }
+
+protected:
+    void SetUp() override {
+        NewHoleContent::SetUp();
+        // The stunt's name taken as New Stunt offered it: its course is
+        // written.
+        ui->RecordEditor().KeyDown(KeyCode::kEnter, 0);
+        courseFile = game->course->fileName;
+        Edit();
+        const Vector launch = UnderTheTee(0.0f);
+        at = {{"A", UnderTheTee(1.5f)},
+              {"N", UnderTheTee(2.2f)},
+              {"B", {launch.x + 6.0f, launch.y + 4.0f, 0.0f}},
+              {"C", {launch.x - 6.0f, launch.y + 4.0f, 0.0f}},
+              {"D", {launch.x + 3.0f, launch.y + 6.0f, 0.0f}}};
+        ASSERT_TRUE(Place("Goal", UnderTheTee(4.0f)));
+        PlaceStar("A");
+        PlaceStar("B");
+        ASSERT_TRUE(editor().Save());
+        PlayFromThePlayMenu();
+        ExpectShotFliesIntoTheGoal("the course completed");
+        Frames(40);
+        Command(WobbleUI::kReplay, -1);
+        Frames(5);
+        ShootDownForAStar();
+        ASSERT_EQ(Labels(record->tokens), "A");
+        Restart(true);
+        OpenInBuild();
+    }
+
+    // Build, the course, the stunt in the editor.
+    void OpenInBuild() {
+        Command(WobbleUI::kCourseEditor, -1);
+        Frames(40);
+        Command(WobbleUI::kEditCourse, OpenCourse(courseFile));
+        Frames(40);
+        ASSERT_EQ(game->course->holes.Count(), 1);
+        record = game->course->holes[0];
+        Edit();
+    }
+
+    // A launch straight down through whatever star stands under the tee,
+    // until a star is found or the shot is long over.
+    void ShootDownForAStar() {
+        const int32_t before = record->tokens.Count();
+        ui->SetMode(WobbleUI::kPlaying);
+        Frames(10);
+        game->tee->Aim({0.0f, 0.6f});
+        Frames(10);
+        ASSERT_TRUE(game->tee->Launch());
+        for (int32_t frame = 0; frame < 600 && record->tokens.Count() == before; ++frame) {
+            platform->Frame(16);
+        }
+    }
+
+    // The label of the place nearest the point, within a tenth.
+    std::string LabelOf(const Vector& point) const {
+        for (const auto& [label, place] : at) {
+            if ((place - point).LengthSquared() < 0.01f) {
+                return label;
+            }
+        }
+        return "?";
+    }
+    // The hole's star standing at the place.
+    Node* StarAt(const Vector& place) {
+        for (const Ref<Node>& kid : game->hole->GetKids()) {
+            if (ObjectCast<Token>(kid.Get()) && (kid->WorldPosition() - place).LengthSquared() < 0.01f) {
+                return kid.Get();
+            }
+        }
+        return nullptr;
+    }
+    // The stars of the stunt's file by their labels, in the order it lists
+    // them (that of the found bits).
+    std::vector<std::string> StarsInFile() {
+        const std::string text = Saved();
+        std::vector<std::string> labels;
+        const std::regex star("<(?:Copy doc=\"World#Star\"|Token) id=\"[0-9]+\">\n\t*<Position>([^<]*)</Position>");
+        for (std::sregex_iterator it(text.begin(), text.end(), star), end; it != end; ++it) {
+            Vector place = ZeroVector;
+            std::sscanf((*it)[1].str().c_str(), "%f,%f,%f", &place.x, &place.y, &place.z);
+            labels.push_back(LabelOf(place));
+        }
+        return labels;
+    }
+    // The stunt's file with the text put in before the element of the
+    // label's star, or that star's class mistyped ("Tokn"), as a hand may
+    // leave it: read in part, that star lost.
+    void HandEditStar(const std::string& label, const char* before) {
+        std::string text = Saved();
+        const std::vector<std::string> listed = StarsInFile();
+        size_t place = std::string::npos;
+        for (size_t k = 0, from = 0; k < listed.size(); ++k, ++from) {
+            from = text.find("<Copy doc=\"World#Star\"", from);
+            place = listed[k] == label ? from : place;
+        }
+        ASSERT_NE(place, std::string::npos) << label;
+        if (before) {
+            text.insert(place, before);
+        } else {
+            text.replace(text.find("</Copy>", place), 7, "</Tokn>");
+            text.replace(place, std::string("<Copy doc=\"World#Star\"").size(), "<Tokn");
+        }
+        Rewrite(text);
+    }
+    // The labels of the stars the bits mark found, sorted.
+    std::string Labels(const BitField& bits) {
+        const std::vector<std::string> listed = StarsInFile();
+        if (static_cast<int32_t>(listed.size()) != bits.Size()) {
+            return "bits for " + std::to_string(bits.Size()) + " of " + std::to_string(listed.size()) + " stars";
+        }
+        std::vector<std::string> found;
+        for (size_t k = 0; k < listed.size(); ++k) {
+            if (bits.Get(static_cast<int32_t>(k))) {
+                found.push_back(listed[k]);
+            }
+        }
+        return Joined(found);
+    }
+    static std::string Joined(std::vector<std::string> labels) {
+        std::sort(labels.begin(), labels.end());
+        std::string joined;
+        for (const std::string& label : labels) {
+            joined += (joined.empty() ? "" : " ") + label;
+        }
+        return joined;
+    }
+    // The stunt's found stars as the saved game holds them.
+    std::string SavedTokens() {
+        const std::string save = Read("data/User/Games/Tumblequince.cog");
+        const size_t map = save.find("<Map>" + Text(record->map) + "</Map>");
+        const size_t end = save.find("</HoleInfo>", map);
+        const std::regex tokens("<Tokens length=\"[0-9]+\">[01]*</Tokens>");
+        std::smatch found;
+        const std::string element = map == std::string::npos ? "" : save.substr(map, end - map);
+        return std::regex_search(element, found, tokens) ? found.str() : "none in " + element;
+    }
+    // A Tokens element with a bit per star of the file, set for the labels.
+    std::string TokensFor(const std::string& labels) {
+        const std::vector<std::string> listed = StarsInFile();
+        std::string bits;
+        for (const std::string& label : listed) {
+            bits += (" " + labels + " ").find(" " + label + " ") != std::string::npos ? "1" : "0";
+        }
+        return "<Tokens length=\"" + std::to_string(listed.size()) + "\">" + bits + "</Tokens>";
+    }
+    // The labels of the stars drawn in the hole being played.
+    std::string Drawn() {
+        std::vector<std::string> drawn;
+        for (const Ref<Token>& star : ObjectCast<Hole>(game->hole.Get())->Tokens()) {
+            if (star->flags & ComponentFlag::kVisible) {
+                drawn.push_back(LabelOf(star->WorldPosition()));
+            }
+        }
+        return Joined(drawn);
+    }
+
+    String courseFile;
+};
+
+// An edit of the stunt's stars in the editor, then Exit Editor.
+struct StarEdit {
+    const char* name;
+    std::function<void(FoundStarsContent&)> edit;
+    // The stars of the stunt after, and of them those found, those drawn at
+    // its start and the count its course shows.
+    const char* stars;
+    const char* found;
+    const char* drawn;
+    const char* shown;
+    // A star on the shot's way down, collected by it.
+    const char* collected;
+};
+
+const StarEdit kStarEdits[] = {
+    {"TheFoundStarDeleted",
+     [](FoundStarsContent& t) {
+         t.Pick({"A"});
+         t.Ed(WobbleEd::kDeleteCommand);
+         t.Ed(WobbleEd::kUndoCommand);
+         t.Ed(WobbleEd::kRedoCommand);
+         t.Save();
+     },
+     "B", "", "B", "0/1", nullptr},
+    {"AnotherStarDeleted",
+     [](FoundStarsContent& t) {
+         t.Pick({"B"});
+         t.Ed(WobbleEd::kDeleteCommand);
+         t.Save();
+     },
+     "A", "A", "", "1/1", nullptr},
+    {"ANewStarPlaced",
+     [](FoundStarsContent& t) {
+         t.PlaceStar("C");
+         t.Save();
+     },
+     "A B C", "A", "B C", "1/3", nullptr},
+    // The new star stands on the way down, where A stood, and is played
+    // in a play test before the Save.
+    {"TheFoundStarReplaced",
+     [](FoundStarsContent& t) {
+         t.Pick({"A"});
+         t.Ed(WobbleEd::kDeleteCommand);
+         t.PlaceStar("N");
+         t.PlayTest();
+         t.Save();
+     },
+     "B N", "", "B N", "0/2", "N"},
+    {"TwoStarsDeletedAndOneAdded",
+     [](FoundStarsContent& t) {
+         t.Pick({"A", "B"});
+         t.Ed(WobbleEd::kDeleteCommand);
+         t.PlaceStar("C");
+         t.Save();
+     },
+     "C", "", "C", "0/1", nullptr},
+    {"ADeleteUndoneBeforeTheSave",
+     [](FoundStarsContent& t) {
+         t.Pick({"A"});
+         t.Ed(WobbleEd::kDeleteCommand);
+         t.Ed(WobbleEd::kUndoCommand);
+         t.Save();
+     },
+     "A B", "A", "B", "1/2", nullptr},
+    {"TheFoundStarCopied",
+     [](FoundStarsContent& t) {
+         t.Pick({"A"});
+         t.Ed(WobbleEd::kCopyCommand);
+         t.DragCurrentTo("D");
+         t.Save();
+     },
+     "A B D", "A", "B D", "1/3", nullptr},
+    {"TheFoundStarDeletedAndNotSaved",
+     [](FoundStarsContent& t) {
+         t.Pick({"A"});
+         t.Ed(WobbleEd::kDeleteCommand);
+     },
+     "A B", "A", "B", "1/2", nullptr},
+};
+
+void PrintTo(const StarEdit& edit, std::ostream* out) {
+    *out << edit.name;
+}
+
+class StarEditContent : public FoundStarsContent, public ::testing::WithParamInterface<StarEdit> {};
+
+TEST_P(StarEditContent, KeepsEveryFoundStarFoundAndEveryNewStarToCollectAfterTheSaveAndTheNextStart) {
+    const StarEdit& row = GetParam();
+    row.edit(*this);
+    editor().ReloadHole();
+    Frames(40);
+    EXPECT_EQ(Joined(StarsInFile()), row.stars);
+    EXPECT_EQ(Labels(record->tokens), row.found);
+    // The saved game is written with the Save, before any way out.
+    const std::string tokens = TokensFor(row.found);
+    EXPECT_EQ(SavedTokens(), tokens);
+
+    // Killed, then started again.
+    Restart(false);
+    Command(WobbleUI::kPlay, Tumblequince::kNormalPlay);
+    Frames(40);
+    const int32_t place = OpenCourse(courseFile);
+    record = game->course->holes[0];
+    EXPECT_EQ(SavedTokens(), tokens);
+    EXPECT_EQ(Labels(record->tokens), row.found);
+    const WobbleIcon* shown = IconOf(ui->CourseMenu(), game->course.Get());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(Text(shown->CountText()), row.shown);
+    Command(WobbleUI::kHoleList, place);
+    Frames(40);
+    Command(WobbleUI::kPlayHole, 0);
+    Frames(5);
+    EXPECT_EQ(Drawn(), row.drawn);
+    if (row.collected) {
+        ShootDownForAStar();
+        EXPECT_EQ(Labels(record->tokens), row.found + std::string(row.found[0] ? " " : "") + row.collected);
+    }
+    for (const std::string& line : log->Lines()) {
+        EXPECT_EQ(line.find("Invalid Token data"), std::string::npos) << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, StarEditContent, ::testing::ValuesIn(kStarEdits),
+                         [](const ::testing::TestParamInfo<StarEdit>& info) { return std::string(info.param.name); });
+
+// Save As makes a new stunt of the stars as they stand, none found, and a
+// Save of it after keeps them so; the first stunt keeps its found star.
+TEST_F(FoundStarsContent, SaveAsMakesAStuntOfItsStarsNoneFoundAndTheFirstKeepsItsOwn) {
+    HoleInfo* const first = record;
+    const std::string firstTokens = TokensFor("A");
+    Pick({"B"});
+    Ed(WobbleEd::kDeleteCommand);
+    Ed(WobbleEd::kSaveAsCommand);
+    ui->RecordEditor().KeyDown(KeyCode::kEnter, 0);
+    ASSERT_EQ(game->course->holes.Count(), 2);
+    record = game->course->holes[1];
+    ASSERT_EQ(editor().holeRecord, record);
+    Save();
+    EXPECT_EQ(Labels(record->tokens), "");
+    EXPECT_EQ(record->tokens.Size(), 1);
+    EXPECT_EQ(SavedTokens(), TokensFor(""));
+    record = first;
+    EXPECT_EQ(SavedTokens(), firstTokens);
+    EXPECT_EQ(Labels(record->tokens), "A");
+}
+
+// A stray "<" a hand left before a star: the file is read in part, every
+// star of it read, and the marks follow the stars as in a whole read.
+TEST_F(FoundStarsContent, AStuntReadInPartWithEveryStarKeepsEachMarkOnItsStar) {
+    editor().ReloadHole();
+    Frames(40);
+    HandEditStar("B", "<1\n");
+    OpenInBuild();
+    ASSERT_FALSE(ObjectCast<Hole>(game->hole.Get())->partlyRead.IsEmpty());
+    Pick({"B"});
+    Ed(WobbleEd::kDeleteCommand);
+    Save();
+    EXPECT_EQ(Labels(record->tokens), "A");
+    EXPECT_EQ(SavedTokens(), TokensFor("A"));
+}
+
+// A star's element mistyped by a hand, the found one (A) or the other (B):
+// the stunt is read in part without it. Neither playing it nor the
+// editor's Save clears a found star or marks another, and the course file
+// keeps the count of the stars the player found them among.
+class PartlyReadStarsContent : public FoundStarsContent, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PartlyReadStarsContent, StayAsFoundInPlayAndThroughTheEditorsSave) {
+    const std::string lost = GetParam();
+    const std::string read = lost == "A" ? "B" : "A";
+    editor().ReloadHole();
+    Frames(40);
+    const std::string tokens = TokensFor("A");
+    ASSERT_EQ(SavedTokens(), tokens);
+    const BitField bits = record->tokens;
+    const std::string courseFile = "data/User/Courses/" + Text(game->course->fileName) + ".cog";
+    ASSERT_NE(Read(courseFile).find("<Tokens length=\"2\">"), std::string::npos);
+    HandEditStar(lost, nullptr);
+    const auto linesWith = [&](const std::string& text) {
+        int32_t lines = 0;
+        for (const std::string& line : log->Lines()) {
+            lines += line.find(text) != std::string::npos ? 1 : 0;
+        }
+        return lines;
+    };
+
+    // The star read is out to collect, as in a hole that does not fit its
+    // record. Shot straight down: into the goal past B, or through A.
+    Command(WobbleUI::kPlayHole, 0);
+    Frames(5);
+    EXPECT_EQ(Drawn(), read);
+    EXPECT_EQ(linesWith("Hole::RestoreTokens keeps the found stars of "), 1);
+    if (read == "A") {
+        ShootDownForAStar();
+        const Hole* played = ObjectCast<Hole>(game->hole.Get());
+        ASSERT_EQ(played->Tokens().Count(), 1);
+        EXPECT_EQ(played->Tokens()[0]->state, Token::kCollected);
+    } else {
+        ExpectShotFliesIntoTheGoal("read in part");
+    }
+    EXPECT_TRUE(record->tokens == bits);
+    EXPECT_EQ(SavedTokens(), tokens);
+
+    // Saved in the editor without a star changed: the record, the saved
+    // game and the course file's count stay as they were.
+    Frames(40);
+    Command(WobbleUI::kMainMenu, -1);
+    Frames(40);
+    OpenInBuild();
+    Save();
+    EXPECT_EQ(linesWith("WobbleEd::Save keeps the found stars of "), 1);
+    EXPECT_TRUE(record->tokens == bits);
+    EXPECT_EQ(SavedTokens(), tokens);
+    EXPECT_NE(Read(courseFile).find("<Tokens length=\"2\">"), std::string::npos);
+    EXPECT_EQ(linesWith("Invalid Token data"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, PartlyReadStarsContent, ::testing::Values("A", "B"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "A" ? "TheFoundStarLost" : "TheOtherStarLost";
+                         });
 
 }  // namespace

@@ -255,6 +255,40 @@ TEST_F(HoleFiles, AHoleIsWrittenWithoutItsTemplateKidsAndReadsThemBack) {
     EXPECT_EQ(KidNames(ReadText<Hole>(WrittenText(hole))), (Names{"Own", "Second"}));
 }
 
+// The found bits go by the order a read of the saved hole lists its
+// tokens: the template's first, then its own in the order of its kids,
+// which a kid taken out shuffles (the last kid takes its place) where the
+// token list keeps the order they came in.
+TEST_F(HoleFiles, TokensAsWrittenAreListedAsAReadOfTheWrittenHoleListsThem) {
+    WriteTemplate("Shared", TemplateText({"Ground", "Token1", "Token2"}));
+    LoadRootAndUser();
+    const Ref<Hole> hole = NewHole();
+    hole->SetTemplate(String::Wrap("Shared"));
+    const Ref<Node> rock = NamedNode("Rock", {}, hole);
+    for (const char* name : {"Token3", "Token4"}) {
+        const Ref<Token> token = new Token();
+        token->SetName(String::Wrap(name));
+        token->SetParent(hole, ParentMode::kKeepLocal, nullptr);
+    }
+    rock->SetParent(nullptr, ParentMode::kKeepLocal, nullptr);
+    ASSERT_EQ(TokenNames(hole), (Names{"Token2", "Token1", "Token3", "Token4"}));
+
+    Names written;
+    for (const Ref<Token>& token : hole->TokensAsWritten()) {
+        written.push_back(Str(token->GetName()));
+    }
+    EXPECT_EQ(written, (Names{"Token2", "Token1", "Token4", "Token3"}));
+    EXPECT_EQ(TokenNames(ReadText<Hole>(WrittenText(hole))), written);
+    // Without a template, every token as its kid stands.
+    hole->SetTemplate(String());
+    written.clear();
+    for (const Ref<Token>& token : hole->TokensAsWritten()) {
+        written.push_back(Str(token->GetName()));
+    }
+    EXPECT_EQ(written.size(), 2u);
+    EXPECT_EQ(TokenNames(ReadText<Hole>(WrittenText(hole))), written);
+}
+
 TEST_F(HoleFiles, TemplateCyclesAndDeepChainsStopWithAnError) {
     WriteTemplate("Loop", TemplateText({"Stone"}, "Loop"));
     WriteTemplate("Ping", TemplateText({"Left"}, "Pong"));

@@ -547,6 +547,8 @@ void WobbleEd::WorldUnloaded() {
     }
     ClearUndoList(UndoQueue::List::kUndo);
     ClearUndoList(UndoQueue::List::kRedo);
+    // The stars go with the world; a hole read again is tied afresh.
+    foundStars.Forget();
     ResetPick();
     RestoreHidden(false);
     if (ManualCamera* own = GetCamera()) {

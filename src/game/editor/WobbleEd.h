@@ -10,6 +10,7 @@
 #include "persist/Resource.h"
 #include "editor/Editor.h"
 #include "game/editor/EditorCamera.h"
+#include "game/editor/FoundStars.h"
 #include "game/editor/KeyRequestOwner.h"
 #include "game/editor/PlayAreaManip.h"
 #include "render/Materials.h"
@@ -27,6 +28,7 @@ class ClearBuffer;
 class Container;
 class Class;
 class Facade;
+class Hole;
 class HoleInfo;
 class Tumblequince;
 struct ZoneBounds;
@@ -104,9 +106,9 @@ public:
     // The four tools (move 'w', rotate 'e', along x 'x', along y 'y'), the
     // first current; the highlight material; the timeline.
     void Setup() override;
-    // Ignored while a play test runs; otherwise the undo history, the pick
-    // and the hidden nodes (shown again) are dropped and the context's own
-    // camera forgets the world.
+    // Ignored while a play test runs; otherwise the undo history, the ties
+    // of found marks to stars, the pick and the hidden nodes (shown again)
+    // are dropped and the context's own camera forgets the world.
     void WorldUnloaded() override;
     void SetTool(Tool* tool) override;
     // A tile is hit where it is drawn, its sprites included; nodes the
@@ -225,8 +227,9 @@ public:
     void Deanimate(int32_t signal);
     // The hole, named after its file as the shipped holes are, written
     // under the record's Map and restarted for editing; false (logged) when
-    // nothing was written. A record whose count of stars the hole no longer
-    // has takes the hole's, none found, and its course file is written.
+    // nothing was written. The record's found marks follow the stars as
+    // written (see FoundStars); a new count of stars writes the course file
+    // and the saved game, other marks the saved game.
     bool Save();
     // The hole, named after its new file, written as a new record of the
     // course with the hole's count of stars, none found; the record becomes
@@ -263,9 +266,9 @@ public:
     Popup* DeanimatePopup() const { return deanimatePopup.Get(); }
 
 private:
-    // The record given the current hole's count of stars, none found, when
-    // it holds another count: whether it changed.
-    bool CountStars(HoleInfo& record) const;
+    // The edited record's found marks made those of the saved hole's
+    // stars, and what changed kept where the next start reads it.
+    void RecordFoundStars(const Hole& scene);
     // A binding of this editor's command with the value.
     WidgetAction EditorAction(int32_t id, int32_t value);
     // A message of the kind sent to the object about itself.
@@ -292,6 +295,8 @@ private:
     Ref<Popup> deanimatePopup;
     Ref<TextWidget<Icon>> moveButton;
     Ref<TextWidget<Icon>> rotateButton;
+    // The player's found marks of the edited hole's stars.
+    FoundStars foundStars;
 
 public:
     // ---- End of hole editing.

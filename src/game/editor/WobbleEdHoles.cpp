@@ -55,6 +55,9 @@ void WobbleEd::EditHole(HoleInfo* record, const WidgetAction& exit, bool matchCa
     if (game && record) {
         game->LoadHole(record);
         RestartForEditing();
+        if (const Hole* scene = ObjectCast<Hole>(game->hole.Get())) {
+            foundStars.Tie(*scene, *record);
+        }
     }
     if (!modeButton) {
         MakeFixedControls();
@@ -171,13 +174,8 @@ bool WobbleEd::Save() {
     const bool written = game->SaveObject(path, game->hole.Get());
     if (!written) {
         Log() << "**ERR** " << "WobbleEd::Save unable to write " << holeRecord->map << EndLine;
-    } else if (CountStars(*holeRecord)) {
-        // The course file tells the next start how many stars the hole has:
-        // a count that differs from the hole's would be taken for damage.
-        WobbleCourse* course = game->CurrentCourse();
-        if (course && course->holes.IndexOf(holeRecord) >= 0) {
-            course->CommitEdits(0);
-        }
+    } else if (const Hole* scene = ObjectCast<Hole>(game->hole.Get())) {
+        RecordFoundStars(*scene);
     }
     if (written && scene) {
         // The file holds the hole now.
@@ -188,16 +186,33 @@ bool WobbleEd::Save() {
     return written;
 }
 
-bool WobbleEd::CountStars(HoleInfo& record) const {
-    const Hole* scene = game ? ObjectCast<Hole>(game->hole.Get()) : nullptr;
-    const int32_t stars = scene ? scene->Tokens().Count() : 0;
-    if (record.tokens.Size() == stars) {
-        return false;
+void WobbleEd::RecordFoundStars(const Hole& scene) {
+    switch (foundStars.Record(scene, *holeRecord)) {
+        case FoundStars::Change::kNone:
+            return;
+        case FoundStars::Change::kKept:
+            Log() << "++LOG++ " << "WobbleEd::Save keeps the found stars of " << holeRecord->GetName()
+                  << " as they stand: " << scene.partlyRead << " was read only in part (save data has "
+                  << holeRecord->tokens.Size() << ", the hole read has " << scene.Tokens().Count() << ")"
+                  << EndLine;
+            return;
+        case FoundStars::Change::kCount: {
+            // The course file tells the next start how many stars the hole
+            // has: a count that differs from the hole's would be taken for
+            // damage. Its commit saves the game too.
+            WobbleCourse* course = game->CurrentCourse();
+            if (course && course->holes.IndexOf(holeRecord) >= 0 && course->CommitEdits(0)) {
+                return;
+            }
+            break;
+        }
+        case FoundStars::Change::kFound:
+            break;
     }
-    // Found bits of another count belong to no star of this hole.
-    record.tokens.SetSize(stars);
-    record.tokens.ClearAll();
-    return true;
+    // The marks as the hole file now lists its stars, saved with it: the
+    // saved game's older ones would hide a new star in a found one's place.
+    game->progressDirty = 1;
+    game->SaveState();
 }
 
 void WobbleEd::SaveAs() {
@@ -218,7 +233,6 @@ void WobbleEd::SaveAs() {
     made->score = holeRecord->score;
     made->worldRecord = holeRecord->worldRecord;
     made->tutorial = holeRecord->tutorial;
-    CountStars(*made);
     made->zoom = holeRecord->zoom;
     made->mode = holeRecord->mode;
     made->starsNeeded = holeRecord->starsNeeded;
@@ -235,6 +249,11 @@ void WobbleEd::SaveAs() {
     const String formerName = game->hole->OwnName();
     game->hole->SetName(target.Name());
     const bool written = game->SaveObject(path, game->hole.Get());
+    const Hole* scene = ObjectCast<Hole>(game->hole.Get());
+    if (written && scene) {
+        // A new hole: its stars as written, none of them found.
+        foundStars.StartAfresh(*scene, *made);
+    }
     RestartForEditing();
     if (!written) {
         Log() << "**ERR** " << "WobbleEd::Save unable to write " << target.Name() << EndLine;

@@ -523,11 +523,11 @@ TEST_F(HoleEditingTest, SaveKeepsTheRecordAndItsCourseFileInStepWithTheHolesStar
     EXPECT_EQ(lagoon->tokens.Count(), 1);
     EXPECT_FALSE(Exists(courseFile));
 
-    // A second star: the found bit belongs to no star of the new count.
+    // A second star: the first stays found, the new one is not.
     addStar();
     Run(WobbleEd::kSaveCommand);
     EXPECT_EQ(lagoon->tokens.Size(), 2);
-    EXPECT_EQ(lagoon->tokens.Count(), 0);
+    EXPECT_EQ(lagoon->tokens.Count(), 1);
     EXPECT_NE(Read(courseFile).find("<Tokens length=\"2\">"), std::string::npos);
     {
         // Started as a play starts it, the record and the file agree.

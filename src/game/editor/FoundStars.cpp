@@ -1,0 +1,98 @@
+#include "game/editor/FoundStars.h"
+
+#include "core/BitField.h"
+#include "game/Hole.h"
+#include "game/HoleInfo.h"
+
+namespace {
+
+int32_t PlaceOf(const Array<Ref<Token>>& stars, const Token* star) {
+    for (int32_t i = 0; i < stars.Count(); ++i) {
+        if (stars[i].Get() == star) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+void FoundStars::Tie(const Hole& hole, const HoleInfo& record) {
+    Forget();
+    // Copied star by star: a list sharing the hole's would follow it as
+    // stars come and go.
+    for (const Ref<Token>& star : hole.Tokens()) {
+        listed.Append(star);
+    }
+    if (record.tokens.Size() == listed.Count()) {
+        for (int32_t k = 0; k < listed.Count(); ++k) {
+            if (record.tokens.Get(k)) {
+                found.Append(listed[k]);
+            }
+        }
+    } else if (hole.StarsReadInPart(record)) {
+        keepRecord = true;
+    } else {
+        listed.Clear();
+    }
+}
+
+void FoundStars::Forget() {
+    listed.Clear();
+    found.Clear();
+    keepRecord = false;
+}
+
+bool FoundStars::SameStars(const Array<Ref<Token>>& a, const Array<Ref<Token>>& b) {
+    if (a.Count() != b.Count()) {
+        return false;
+    }
+    for (const Ref<Token>& star : a) {
+        if (PlaceOf(b, star.Get()) < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+FoundStars::Change FoundStars::Record(const Hole& hole, HoleInfo& record) {
+    const Array<Ref<Token>> order = hole.TokensAsWritten();
+    if (keepRecord) {
+        if (SameStars(order, listed)) {
+            return Change::kKept;
+        }
+        // Stars placed or taken out: the record's marks are still no bits of
+        // these stars, and the hole as written is whole from now on.
+        keepRecord = false;
+    }
+    if (listed.Count() == record.tokens.Size()) {
+        for (int32_t k = 0; k < listed.Count(); ++k) {
+            const int32_t at = PlaceOf(found, listed[k].Get());
+            if (record.tokens.Get(k) && at < 0) {
+                found.Append(listed[k]);
+            } else if (!record.tokens.Get(k) && at >= 0) {
+                found.RemoveAt(at);
+            }
+        }
+    }
+    BitField bits(order.Count());
+    bits.ClearAll();
+    for (int32_t k = 0; k < order.Count(); ++k) {
+        if (PlaceOf(found, order[k].Get()) >= 0) {
+            bits.Set(k);
+        }
+    }
+    const Change change = bits.Size() != record.tokens.Size() ? Change::kCount
+                          : bits != record.tokens          ? Change::kFound
+                                                           : Change::kNone;
+    record.tokens = bits;
+    listed = order;
+    return change;
+}
+
+void FoundStars::StartAfresh(const Hole& hole, HoleInfo& record) {
+    Forget();
+    listed = hole.TokensAsWritten();
+    record.tokens.SetSize(listed.Count());
+    record.tokens.ClearAll();
+}
