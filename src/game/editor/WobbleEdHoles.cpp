@@ -174,10 +174,8 @@ bool WobbleEd::Save() {
     const bool written = game->SaveObject(path, game->hole.Get());
     if (!written) {
         Log() << "**ERR** " << "WobbleEd::Save unable to write " << holeRecord->map << EndLine;
-    } else if (const Hole* scene = ObjectCast<Hole>(game->hole.Get())) {
+    } else if (scene) {
         RecordFoundStars(*scene);
-    }
-    if (written && scene) {
         // The file holds the hole now.
         scene->partlyRead = String();
     }
@@ -192,7 +190,7 @@ void WobbleEd::RecordFoundStars(const Hole& scene) {
             return;
         case FoundStars::Change::kKept:
             Log() << "++LOG++ " << "WobbleEd::Save keeps the found stars of " << holeRecord->GetName()
-                  << " as they stand: " << scene.partlyRead << " was read only in part (save data has "
+                  << " as they stand: its file " << holeRecord->map << " was read only in part (save data has "
                   << holeRecord->tokens.Size() << ", the hole read has " << scene.Tokens().Count() << ")"
                   << EndLine;
             return;
