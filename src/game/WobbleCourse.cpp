@@ -80,11 +80,7 @@ bool CourseFileTaken(const String& fileName) {
 // there that stays is logged with the consequence given.
 void DeleteCourseFile(const String& fileName, const String& consequence) {
     Resource file(&GameKinds::Courses(), Resource::kDelete, fileName);
-    // Resolved by the delete: a file found and not deleted is still there.
-    if (!file.Delete() && file.IsFound()) {
-        Log() << "**ERR** " << "WobbleCourse::CommitEdits unable to delete " << file.path << ": " << consequence
-              << EndLine;
-    }
+    WobbleCourse::DeleteFile(file, "WobbleCourse::CommitEdits", consequence);
 }
 
 // What the saved game would bring back to the hole from the record: the
@@ -558,6 +554,17 @@ String WobbleCourse::FileNameApart(const String& identifier, const String& from)
         candidate = identifier + String::FromDecimal(n);
     }
     return candidate;
+}
+
+bool WobbleCourse::DeleteFile(Resource& file, const char* operation, const String& consequence) {
+    if (file.Delete()) {
+        return true;
+    }
+    // Resolved by the delete: a file found and not deleted is still there.
+    if (file.IsFound()) {
+        Log() << "**ERR** " << operation << " unable to delete " << file.path << ": " << consequence << EndLine;
+    }
+    return false;
 }
 
 void WobbleCourse::UndoRename(const Resource& written, const FileBefore& before) {

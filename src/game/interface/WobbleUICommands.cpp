@@ -424,7 +424,8 @@ void WobbleUI::DeleteCourse(WobbleCourse& course) {
     }
     Resource file(&GameKinds::Courses(), Resource::kRead, course.fileName);
     if (!MayDelete(file, course, "WobbleUI::DeleteCourse") || !KeepHoleFilesReadInPart(course) ||
-        !course.KeepPartlyReadFile("WobbleUI::DeleteCourse") || !file.Delete()) {
+        !course.KeepPartlyReadFile("WobbleUI::DeleteCourse") ||
+        !WobbleCourse::DeleteFile(file, "WobbleUI::DeleteCourse", "the course " + course.GetName() + " stays")) {
         return;
     }
     const Ref<WobbleCourse> held(&course);
@@ -445,7 +446,7 @@ void WobbleUI::DeleteCourse(WobbleCourse& course) {
         ForgetPlayedRecord(hole);
         Resource map(&GameKinds::Holes(), Resource::kRead, hole->map);
         if (HoleFileGoesWith(course, *hole, map)) {
-            map.Delete();
+            WobbleCourse::DeleteFile(map, "WobbleUI::DeleteCourse", String::Wrap("no course names it now"));
         }
     }
     // A file that stood in for a shipped course of its name gives that
@@ -501,7 +502,7 @@ void WobbleUI::DeleteStunt(HoleInfo& hole) {
         return;
     }
     if (mapGoes) {
-        map.Delete();
+        WobbleCourse::DeleteFile(map, "WobbleUI::DeleteStunt", String::Wrap("no course names it now"));
     }
     ForgetPlayedRecord(&hole);
     holeMenu.RemoveAll();

@@ -826,3 +826,62 @@ TEST_F(CourseNamesTest, AStandInDeletedGivesItsProgressBackToTheShippedCourse) {
         EXPECT_FLOAT_EQ(kept->holes[0]->score.y, 120.0f);
     }
 }
+
+// A file Delete Course or Delete Stunt cannot delete is named in a line: a
+// course file that stays keeps its course listed, its hole files with it; a
+// hole file that stays is only told, the record that named it gone.
+TEST_F(CourseNamesTest, AFileADeleteCannotTakeIsToldAndWhatNamesItStays) {
+    struct Case {
+        const char* what;
+        int32_t command;
+        const char* undeletable;
+        std::string line;  // after "**ERR** " and the operation
+        bool courseListed;
+        std::set<std::string> holeFiles;
+    };
+    const std::string holes = folder + kOwnHoles;
+    const Case cases[] = {
+        {"Delete Course, its course file", WobbleUI::kDeleteCourse, "mycourse.cog",
+         "unable to delete " + folder + kOwnCourses + "mycourse.cog: the course mycourse stays", true,
+         {"BarrelRoll1.cog", "FirstHop1.cog", "FirstHop2.cog", "GoneHop.cog"}},
+        {"Delete Course, a hole file", WobbleUI::kDeleteCourse, "FirstHop1.cog",
+         "unable to delete " + holes + "FirstHop1.cog: no course names it now", false,
+         {"FirstHop1.cog", "FirstHop2.cog", "GoneHop.cog"}},
+        {"Delete Stunt, its hole file", WobbleUI::kDeleteStunt, "FirstHop1.cog",
+         "unable to delete " + holes + "FirstHop1.cog: no course names it now", true,
+         {"BarrelRoll1.cog", "FirstHop1.cog", "FirstHop2.cog", "GoneHop.cog"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFiles();
+        Restart();
+        const Ref<WobbleCourse> mine(Listed("mycourse"));
+        ASSERT_TRUE(mine);
+        const Ref<HoleInfo> hop(mine->holes[0]);
+        const LogCapture log;
+        {
+            const RefusedDeletes refused({c.undeletable});
+            if (c.command == WobbleUI::kDeleteCourse) {
+                Choose(WobbleUI::kDeleteCourse, mine.Get());
+            } else {
+                Choose(WobbleUI::kEditCourse, mine.Get());
+                Press(WobbleUI::kDeleteStunt, -1);
+                const RowMenu& list = menus->HoleMenu();
+                for (int32_t i = 0; i < list.ItemCount(); ++i) {
+                    const WobbleIcon* icon = dynamic_cast<const WobbleIcon*>(list.At(i));
+                    if (icon && icon->Record() == hop.Get()) {
+                        Press(icon->Action().id, icon->Action().value);
+                    }
+                }
+            }
+        }
+        const char* operation =
+            c.command == WobbleUI::kDeleteCourse ? "WobbleUI::DeleteCourse " : "WobbleUI::DeleteStunt ";
+        EXPECT_EQ(log.Count("**ERR** " + std::string(operation) + c.line), 1);
+        EXPECT_EQ(Listed("mycourse") == mine.Get(), c.courseListed);
+        EXPECT_EQ(FilesIn(holes), c.holeFiles);
+        if (c.command == WobbleUI::kDeleteStunt) {
+            EXPECT_EQ(mine->holes.IndexOf(hop.Get()), -1);
+        }
+    }
+}
