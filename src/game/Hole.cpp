@@ -313,7 +313,7 @@ void Hole::RestoreTokens(HoleInfo& record) {
     }
     const bool shown = record.incomplete == 0 && record.starsTotal != 0;
     // Stars read in part start as those of a record that does not fit.
-    const BitField none;
+    const BitField none{};
     const BitField& found = readInPart ? none : record.tokens;
     int32_t i = 0;
     for (const Ref<Token>& token : tokens) {
