@@ -552,6 +552,21 @@ TEST_F(BlackberryTest, AWindowThatGoesCancelsWhatIsHeldOnItAndTheNextTouchIsAFre
         typed.Detach(&keyboard, kRequest);
         game->Deactivate();
     }
+    // A tap, and a press at once after it held as the window goes: back,
+    // the next press there is a first tap, not the third of a triple one.
+    std::vector<std::string> journal;
+    LiftNotingHandler handler("h", journal);
+    handler.accepting = 1;
+    handler.Attach(&touch, kNewLayer);
+    for (const uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEBUTTONDOWN}) {
+        Push(PointerEvent(type, 10, 20));
+    }
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Push(PointerEvent(SDL_MOUSEBUTTONDOWN, 10, 20));
+    ASSERT_TRUE(system->DrainEvents());
+    EXPECT_EQ(journal.back(), "h:TouchDown 0 taps 1");
+    handler.Detach(&touch, kRequest);
 }
 
 TEST_F(BlackberryTest, AButtonStillHeldWhenTheWindowComesBackStartsNothingTillItIsLetGo) {
