@@ -210,3 +210,10 @@ bool Box2dManip::TouchUp(const TouchPoint*, int32_t index, InputDevice*) {
     }
     return true;
 }
+
+void Box2dManip::CancelHeld(InputDevice*) {
+    if (handle != kNoHandle) {
+        EndEdit();
+        handle = kNoHandle;
+    }
+}

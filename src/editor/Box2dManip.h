@@ -48,6 +48,8 @@ public:
     // The first finger's release ends the edit; another finger's leaves the
     // drag running.
     bool TouchUp(const TouchPoint* touch, int32_t index, InputDevice* device) override;
+    // A drag ends where it stands, as after its release.
+    void CancelHeld(InputDevice* device) override;
 
     // The box to change in this drag step, in the state it had when the drag
     // began: every step adds the whole offset since the press.

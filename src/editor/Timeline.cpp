@@ -324,6 +324,11 @@ bool Timeline::TouchUp(const TouchPoint* touch, int32_t, InputDevice* device) {
     return true;
 }
 
+void Timeline::CancelHeld(InputDevice*) {
+    dragMode = kNoDrag;
+    scrollSpeed = 0.0f;
+}
+
 void Timeline::Open(bool silent) {
     lastAnimationTime = Now() - 1;
     if (silent) {

@@ -52,6 +52,8 @@ public:
     bool TouchMove(const TouchPoint* old, const int32_t point[2], int32_t index, InputDevice* device) override;
     // Ends a drag, snapping a dragged cursor.
     bool TouchUp(const TouchPoint* touch, int32_t index, InputDevice* device) override;
+    // A drag ends where it stands, unsnapped, and a flung view stops.
+    void CancelHeld(InputDevice* device) override;
     // Scrolling restarts from now; unless silent the menus' opening sound
     // plays at a random pitch.
     void Open(bool silent) override;

@@ -132,6 +132,10 @@ int32_t Tool::TouchUp(TouchPoint* touch, int32_t, InputDevice*) {
     return 1;
 }
 
+void Tool::CancelHeld(InputDevice*) {
+    EndEdit();
+}
+
 void Tool::Sweep(int32_t x, int32_t y, bool cast) {
     if (cast) {
         context->CastPickRay(x, y);

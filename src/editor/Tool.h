@@ -41,6 +41,10 @@ public:
     int32_t TouchDown(TouchPoint* touch, int32_t index, InputDevice* device) override;
     int32_t TouchMove(TouchPoint* touch, int32_t x, int32_t y, int32_t index, InputDevice* device) override;
     int32_t TouchUp(TouchPoint* touch, int32_t index, InputDevice* device) override;
+    // A drag under way ends where it stands (what it moved stays, one step
+    // to undo, as after its release); nothing is picked or selected, as a
+    // tap's or a click's release would.
+    void CancelHeld(InputDevice* device) override;
 
     // Drops a copy of the edited node into the target container as one undo
     // step; with recordOffset the grid of later drops is anchored here.

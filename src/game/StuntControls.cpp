@@ -252,9 +252,21 @@ void StuntControls::ResetAim() {
     blocked = 1;
 }
 
+void StuntControls::CancelHeld(InputDevice* device) {
+    static_cast<WidgetContainer&>(game->Interface()).CancelHeld(device);
+    game->PlayCamera().CancelHeld(device);
+    TakeBackPull();
+    // What a release would have cleared: a block from the pause button's
+    // press, a press over a pop-up, a camera gesture.
+    state = kIdle;
+    blocked = 0;
+    touchOverPopup = 0;
+}
+
 void StuntControls::TakeBackPull() {
     if (state == kDragNear || state == kDragElsewhere) {
-        ResetAim();
+        state = kIdle;
+        ClearAim(true);
     }
 }
 

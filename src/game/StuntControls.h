@@ -84,14 +84,18 @@ public:
     int32_t TouchDown(TouchPoint* touch, int32_t index, InputDevice* device) override;
     int32_t TouchMove(TouchPoint* touch, int32_t x, int32_t y, int32_t index, InputDevice* device) override;
     int32_t TouchUp(TouchPoint* touch, int32_t index, InputDevice* device) override;
+    // The interface's widgets hear it first, then the play camera; a pull
+    // under way is taken back, and whatever a gesture held is dropped, so
+    // the next touch is a fresh one: it aims, taps and retries as ever.
+    // Nothing fires, launches or retries.
+    void CancelHeld(InputDevice* device) override;
 
     // While playing: the drag dropped, the aim back to nothing, the tee aimed
     // with it, and the drags blocked until the next primary release.
     void ResetAim();
-    // A pull under way (a drag from the loaded tee) is dropped as ResetAim
-    // drops it: the character back in the cup, and the release that ends
-    // the drag launches nothing. Without one nothing changes, so the next
-    // pull aims as ever.
+    // A pull under way (a drag from the loaded tee, begun on the character
+    // or anywhere the scheme lets a pull begin) is dropped: the character
+    // back in the cup, the gesture over. Without one the aim stands.
     void TakeBackPull();
     // The aim back to nothing; with aimTee the tee is aimed with it.
     void ClearAim(bool aimTee);

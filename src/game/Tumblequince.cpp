@@ -170,10 +170,6 @@ void Tumblequince::SetPaused(bool paused) {
     }
 }
 
-void Tumblequince::WindowLeaving() {
-    controls.TakeBackPull();
-}
-
 void Tumblequince::OnResize(Viewport& viewport) {
     Widget::ResizeAll(&viewport);
     Interface().LayoutScreen(&viewport);

@@ -88,8 +88,6 @@ public:
     void Tick(int32_t elapsed) override;
     // A change of the flag pauses or resumes the bank's listed sounds.
     void SetPaused(bool paused) override;
-    // A pull under way is taken back, not fired by the lift that ends it.
-    void WindowLeaving() override;
     // Every widget, then the interface and the editor's toolbar.
     void OnResize(Viewport& viewport) override;
     // Takes the current hole down: its snapshot, its play actors, the hole

@@ -256,8 +256,6 @@ void Game::SetPaused(bool paused) {
     ShowPausedToClock();
 }
 
-void Game::WindowLeaving() {}
-
 void Game::OnResize(Viewport&) {}
 
 void Game::SaveState() {}

@@ -64,12 +64,6 @@ public:
     // Drops the loaded world; the players keep their objects, out of it.
     virtual void Unload();
     virtual void SetPaused(bool paused);
-    // The window is going (focus lost, minimised, hidden), and every touch
-    // held on it is about to be lifted where it is, since its own release
-    // would come while the game waits, unheard. The game takes back first
-    // what such a lift would carry out that the player never let go of;
-    // nothing here.
-    virtual void WindowLeaving();
     virtual void OnResize(Viewport& viewport);
     virtual void SaveState();
     // Stops being the current game; nothing when it is not.

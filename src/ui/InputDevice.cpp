@@ -22,6 +22,10 @@ Class* InputDevice::StaticClass() {
 
 void InputDevice::Poll() {}
 
+void InputDevice::CancelAll() {
+    CallEveryHandler([this](InputHandler* handler) { handler->CancelHeld(this); });
+}
+
 void InputDevice::AddHandler(InputHandler* handler) {
     handlers.Append(handler);
     if (handler) {
@@ -166,9 +170,5 @@ int32_t InputDevice::StartOfLayerBelow(int32_t separator) const {
 }
 
 void InputDevice::TellAllRemoved() {
-    for (int32_t i = handlers.Count() - 1; i >= 0; --i) {
-        if (i < handlers.Count() && handlers[i]) {
-            handlers[i]->Detach(this, kRemoved);
-        }
-    }
+    CallEveryHandler([this](InputHandler* handler) { handler->Detach(this, kRemoved); });
 }

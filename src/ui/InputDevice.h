@@ -25,6 +25,12 @@ public:
 
     // Per-update work; nothing here.
     virtual void Poll();
+    // Everything held on the device is cancelled (the window it is on
+    // went): every handler of every layer, newest first, hears CancelHeld,
+    // since a covered one may hold what a press began before the layer
+    // over it came; then the device forgets what was held, offering no
+    // release. A device holds nothing here.
+    virtual void CancelAll();
 
     // Appends the handler to the top layer; no check for null or repeats.
     void AddHandler(InputHandler* handler);
@@ -82,6 +88,16 @@ private:
     void DropEntry(int32_t index);
     // The first entry of the layer whose separator stands at the index.
     int32_t StartOfLayerBelow(int32_t separator) const;
+    // Calls every handler of every layer, newest first, skipping separators
+    // and reading the stack afresh at every step.
+    template <typename Call>
+    void CallEveryHandler(Call call) {
+        for (int32_t i = handlers.Count() - 1; i >= 0; --i) {
+            if (i < handlers.Count() && handlers[i]) {
+                call(handlers[i]);
+            }
+        }
+    }
     // Tells every handler kRemoved, newest first, skipping separators.
     void TellAllRemoved();
 

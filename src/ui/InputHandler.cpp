@@ -62,6 +62,8 @@ int32_t InputHandler::TouchUp(TouchPoint*, int32_t, InputDevice*) {
     return 0;
 }
 
+void InputHandler::CancelHeld(InputDevice*) {}
+
 void InputHandler::Attach(InputDevice* device, int32_t mode) {
     if (!device) {
         return;

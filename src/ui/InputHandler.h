@@ -102,6 +102,16 @@ public:
     // The record still holds the old position; the device writes (x, y) after.
     virtual int32_t TouchMove(TouchPoint* touch, int32_t x, int32_t y, int32_t index, InputDevice* device);
     virtual int32_t TouchUp(TouchPoint* touch, int32_t index, InputDevice* device);
+    // Everything held on the device (its touches, and the buttons and keys
+    // held with them) is cancelled, as a touch screen cancels the touches
+    // the system takes from the program when its window goes: their moves
+    // and releases never come. The handler drops what they began (a press,
+    // a drag, the glide a drag set going, a pull) and carries out nothing a
+    // release would. Devices tell every handler they hold, covered ones
+    // too, so it must do no harm to one that holds nothing; and the window
+    // going cancels every device at once, so a handler on several may drop
+    // all it holds at the first. Nothing here.
+    virtual void CancelHeld(InputDevice* device);
 
     // kNewLayer pushes a layer and joins it, kReplaceLayer empties the top
     // layer and joins it, kUncovered does nothing, anything else joins the

@@ -39,6 +39,11 @@ void Joystick::SetButtons(int32_t bits) {
     buttons = bits;
 }
 
+void Joystick::CancelAll() {
+    InputDevice::CancelAll();
+    buttons = 0;
+}
+
 Keyboard::Keyboard(const String& name) : Joystick(name), keys(KeyCode::kStates) {}
 
 Class* Keyboard::StaticClass() {
@@ -48,6 +53,11 @@ Class* Keyboard::StaticClass() {
 void Keyboard::Poll() {
     UpdateSticks();
     PollHandlers([this](InputHandler* handler) { handler->UpdateKeyboard(this); });
+}
+
+void Keyboard::CancelAll() {
+    Joystick::CancelAll();
+    keys.ClearAll();
 }
 
 void Keyboard::ShowVirtualKeyboard() {}

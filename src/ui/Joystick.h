@@ -22,6 +22,8 @@ public:
     // Offers each changed button, the highest first: KeyDown for a pressed
     // one, KeyUp for a released one; then stores the word.
     void SetButtons(int32_t bits);
+    // The handlers hear it, then every button is let go, no key offered.
+    void CancelAll() override;
 
     Vector Stick0;
     // Completes Stick0 to four values: the on-screen controls write it.
@@ -42,6 +44,8 @@ public:
 
     // The sticks from the arrow keys, then the poll pass with UpdateKeyboard.
     void Poll() override;
+    // As a joystick's; then no key is held, and nothing is typed.
+    void CancelAll() override;
     // Nothing here; a platform keyboard shows its own.
     virtual void ShowVirtualKeyboard();
     virtual void HideVirtualKeyboard();

@@ -32,6 +32,11 @@ void Mouse::Poll() {
     PollHandlers([this](InputHandler* handler) { handler->UpdateMouse(this); });
 }
 
+void Mouse::CancelAll() {
+    InputDevice::CancelAll();
+    flags &= ~(kButtons | kDragged | kMoved);
+}
+
 void Mouse::CapturePointer() {}
 
 void Mouse::SetPointerPosition(int32_t, int32_t) {}

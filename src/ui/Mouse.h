@@ -29,6 +29,10 @@ public:
 
     // The poll pass with UpdateMouse.
     void Poll() override;
+    // The handlers hear it with the buttons still held; then every button
+    // is let go, no key offered, and the pointer counts as neither moved
+    // nor dragged.
+    void CancelAll() override;
     // Captures the pointer for relative movement; nothing here.
     virtual void CapturePointer();
     // Moves the pointer to a point; nothing here.

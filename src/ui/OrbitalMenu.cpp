@@ -49,6 +49,11 @@ bool OrbitalMenu::TouchMove(const TouchPoint* old, const int32_t newPoint[2], in
     return true;
 }
 
+void OrbitalMenu::CancelHeld(InputDevice* device) {
+    spinVelocity = 0.0f;
+    Menu::CancelHeld(device);
+}
+
 void OrbitalMenu::Open(bool silent) {
     Menu::Open(silent);
     int32_t& sign = SpinSign();

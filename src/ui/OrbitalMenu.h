@@ -18,6 +18,8 @@ public:
     void SetPosition(const int32_t point[2]) override;
     // Spins the ring by the drag's speed; takes every movement.
     bool TouchMove(const TouchPoint* old, const int32_t newPoint[2], int32_t index, InputDevice* device) override;
+    // The ring stops turning where it stands; then the items hear it.
+    void CancelHeld(InputDevice* device) override;
     // Starts the swing (and a ring's spin) the other way from the last one.
     void Open(bool silent) override;
     // The menu's height from the resting fraction of the new height, then

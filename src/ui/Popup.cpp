@@ -129,6 +129,14 @@ bool Popup::TouchUp(const TouchPoint* touch, int32_t index, InputDevice* device)
     return true;
 }
 
+void Popup::CancelHeld(InputDevice* device) {
+    pressed = false;
+    WidgetContainer::CancelHeld(device);
+    if (header) {
+        header->CancelHeld(device);
+    }
+}
+
 void Popup::SetEnabled(bool enabled, bool fromParent) {
     WidgetContainer::SetEnabled(enabled, fromParent);
     if (header) {

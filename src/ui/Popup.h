@@ -46,6 +46,9 @@ public:
     // The first finger's release ends the press: an enabled pop-up passes
     // it to the child under it and toggles on a short, still tap.
     bool TouchUp(const TouchPoint* touch, int32_t index, InputDevice* device) override;
+    // No longer pressed, neither toggled nor passing on a release; an open
+    // list stays open.
+    void CancelHeld(InputDevice* device) override;
     // Its own bit; every child, the header and the background as from a
     // parent.
     void SetEnabled(bool enabled, bool fromParent) override;

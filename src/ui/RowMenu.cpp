@@ -214,6 +214,11 @@ bool RowMenu::TouchMove(const TouchPoint* old, const int32_t newPoint[2], int32_
     return true;
 }
 
+void RowMenu::CancelHeld(InputDevice* device) {
+    velocity = 0.0f;
+    Menu::CancelHeld(device);
+}
+
 void RowMenu::Draw(WidgetRenderer* renderer) {
     if (bandColour != 0) {
         if (ScreenPainter* painter = ScreenPainter::Current()) {

@@ -25,6 +25,9 @@ public:
     bool TouchDown(const TouchPoint* touch, int32_t index, InputDevice* device) override;
     bool TouchUp(const TouchPoint* touch, int32_t index, InputDevice* device) override;
     bool TouchMove(const TouchPoint* old, const int32_t newPoint[2], int32_t index, InputDevice* device) override;
+    // The glide a drag set going stops where the row stands (the spring
+    // still brings its ends back); then the items hear it.
+    void CancelHeld(InputDevice* device) override;
     // Starts a third of the screen to one side of its settled place.
     void Open(bool silent) override;
     // Moves the row by the time since its last step (a long pause in

@@ -210,6 +210,12 @@ int32_t TargetBasedCamera::MouseMove(int32_t, int32_t) {
     return MouseMove() ? 1 : 0;
 }
 
+void TargetBasedCamera::CancelHeld(InputDevice*) {
+    yawRate = 0.0f;
+    zoomRate = 0.0f;
+    panVelocity = ZeroVector;
+}
+
 bool TargetBasedCamera::KeyDown(int32_t key) {
     if (IsMouseButton(key)) {
         return true;

@@ -55,6 +55,9 @@ public:
     int32_t KeyDown(int32_t key, int32_t value) override;
     int32_t KeyUp(int32_t key, int32_t value) override;
     int32_t MouseMove(int32_t x, int32_t y) override;
+    // The keys' rates and the glide a drag set going stop: the view stays
+    // where it is.
+    void CancelHeld(InputDevice* device) override;
 
     // The arrow keys set the rates; the mouse buttons are taken.
     virtual bool KeyDown(int32_t key);

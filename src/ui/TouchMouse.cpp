@@ -80,6 +80,14 @@ void TouchMouse::Detach(InputDevice* device, int32_t reason) {
     InputHandler::Detach(device, reason);
 }
 
+void TouchMouse::CancelHeld(InputDevice* device) {
+    if (device != wrapped) {
+        return;
+    }
+    CancelAll();
+    pressed = false;
+}
+
 void TouchMouse::Install() {
     InputServices* services = InputServices::Current();
     if (!services) {

@@ -27,6 +27,9 @@ public:
     int32_t MouseMove(int32_t x, int32_t y) override;
     // A wrapped mouse that goes is forgotten.
     void Detach(InputDevice* device, int32_t reason) override;
+    // The wrapped mouse's cancel lifts no finger: its own handlers hear the
+    // cancel instead of the release.
+    void CancelHeld(InputDevice* device) override;
 
     // Unless the System has a touch screen already, wraps the last mouse of
     // its devices in the one touch mouse of the process, which takes the

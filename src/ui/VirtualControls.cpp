@@ -188,6 +188,10 @@ bool VirtualStickControl::TouchUp(const TouchPoint* touch, int32_t, InputDevice*
     return true;
 }
 
+void VirtualStickControl::CancelHeld(InputDevice*) {
+    UpdateFromPoint(origin);
+}
+
 void VirtualStickControl::MoveToCorner(bool right, Icon& anchored) {
     const int32_t w = ScreenSize.width;
     const int32_t h = ScreenSize.height;

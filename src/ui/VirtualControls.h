@@ -99,6 +99,8 @@ public:
     bool TouchMove(const TouchPoint* old, const int32_t newPoint[2], int32_t index, InputDevice* device) override;
     // Its own touch's release returns the value to 0.
     bool TouchUp(const TouchPoint* touch, int32_t index, InputDevice* device) override;
+    // The value goes back to 0, as after a release.
+    void CancelHeld(InputDevice* device) override;
 
     // Takes the value at the point and writes the stick.
     virtual void UpdateFromPoint(const int32_t point[2]) = 0;

@@ -182,6 +182,12 @@ bool WidgetAlbum::TouchMove(const TouchPoint* old, const int32_t newPoint[2], in
     return true;
 }
 
+void WidgetAlbum::CancelHeld(InputDevice* device) {
+    velocity = 0.0f;
+    dragging = 0;
+    Menu::CancelHeld(device);
+}
+
 void WidgetAlbum::Open(bool silent) {
     Menu::Open(silent);
     velocity = 0.0f;

@@ -26,6 +26,9 @@ public:
     // The first finger's drag sets the velocity; without free drag only
     // touches that began on the band are the album's.
     bool TouchMove(const TouchPoint* old, const int32_t newPoint[2], int32_t index, InputDevice* device) override;
+    // The drag and its glide stop, so the spring settles on the nearest
+    // item; then the items hear it.
+    void CancelHeld(InputDevice* device) override;
     // Stops, keeps the selection within the items, and starts a little to one
     // side of the selected item so that it springs onto it.
     void Open(bool silent) override;

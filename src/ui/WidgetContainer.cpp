@@ -250,6 +250,14 @@ bool WidgetContainer::TouchMove(const TouchPoint* old, const int32_t newPoint[2]
     return false;
 }
 
+void WidgetContainer::CancelHeld(InputDevice* device) {
+    const KeepAlive self(this);
+    for (int32_t i = 0; i < contents.Count(); ++i) {
+        const Ref<Widget> child = contents[i];
+        child->CancelHeld(device);
+    }
+}
+
 void WidgetContainer::SetEnabled(bool enabled, bool fromParent) {
     Widget::SetEnabled(enabled, fromParent);
     for (int32_t i = 0; i < contents.Count(); ++i) {

@@ -50,6 +50,8 @@ public:
     bool TouchDown(const TouchPoint* touch, int32_t index, InputDevice* device) override;
     bool TouchUp(const TouchPoint* touch, int32_t index, InputDevice* device) override;
     bool TouchMove(const TouchPoint* old, const int32_t newPoint[2], int32_t index, InputDevice* device) override;
+    // Every child hears it, whichever took the press.
+    void CancelHeld(InputDevice* device) override;
     // Its own bit, then every child's kDisabledByParent.
     void SetEnabled(bool enabled, bool fromParent) override;
     // Children's positions scaled about the screen's origin, then the

@@ -120,10 +120,11 @@ TEST_F(HoleOpening, LongBounceShowsTheTeeAndTheCharacterFromTheFirstFrameOfPlayA
     ExpectTeeAndCharacterShown("reset");
 }
 
-TEST_F(HoleOpening, APullHeldAsTheWindowGoesIsTakenBackAndTheNextPullAndPauseWork) {
-    // The window going lifts the finger where it is (the program's own
-    // releases come while it waits, unheard): a pull is not a shot the
-    // player let go of, so it is taken back, and nothing of it counts.
+TEST_F(HoleOpening, APullCancelledAsTheWindowGoesIsTakenBackAndTheNextPullAndPauseWork) {
+    // The window going cancels the touch (the program's own release comes
+    // while it waits, unheard): a pull is not a shot the player let go of,
+    // so it is taken back, whether it began on the character or, as the
+    // default controls allow, anywhere else; nothing of it counts.
     // The hole's help was read before.
     game->tutorials.Append(game->courses[0]->holes[0]->tutorial);
     Command(WobbleUI::kHoleList, 0);
@@ -141,19 +142,30 @@ TEST_F(HoleOpening, APullHeldAsTheWindowGoesIsTakenBackAndTheNextPullAndPauseWor
     const int32_t plays = game->holeRecord->playCount;
     const int32_t shotState = game->shotState;
 
-    // Away and back with nothing held: the next pull draws as ever.
-    game->WindowLeaving();
-    PullFromCharacter();
-    ASSERT_GT((character->WorldPosition() - cup).LengthSquared(), 0.5f) << "the pull draws the character back";
-    game->WindowLeaving();
-    Lift();
-    Frames(120);
-    EXPECT_EQ(tee->State(), Tee::kLoaded);
-    EXPECT_LT((character->WorldPosition() - cup).LengthSquared(), 1e-6f) << "back in the cup";
-    EXPECT_EQ(game->shotState, shotState);
-    EXPECT_EQ(game->CurrentRun().shot, shot);
-    EXPECT_EQ(game->holeRecord->playCount, plays);
-    EXPECT_EQ(ui->Mode(), WobbleUI::kPlaying);
+    for (const bool onCharacter : {true, false}) {
+        SCOPED_TRACE(onCharacter ? "begun on the character" : "begun elsewhere");
+        // Away and back with nothing held: the next pull draws as ever.
+        game->Controls().CancelHeld(&finger);
+        if (onCharacter) {
+            PullFromCharacter();
+        } else {
+            Press(900, 650);
+            for (int32_t step = 1; step <= 10; ++step) {
+                MoveTo(900 + 12 * step, 650 + 8 * step);
+                platform->Frame(16);
+            }
+            ASSERT_EQ(game->Controls().state, StuntControls::kDragElsewhere);
+        }
+        ASSERT_GT((character->WorldPosition() - cup).LengthSquared(), 0.5f) << "the pull draws the character back";
+        game->Controls().CancelHeld(&finger);
+        Frames(120);
+        EXPECT_EQ(tee->State(), Tee::kLoaded);
+        EXPECT_LT((character->WorldPosition() - cup).LengthSquared(), 1e-6f) << "back in the cup";
+        EXPECT_EQ(game->shotState, shotState);
+        EXPECT_EQ(game->CurrentRun().shot, shot);
+        EXPECT_EQ(game->holeRecord->playCount, plays);
+        EXPECT_EQ(ui->Mode(), WobbleUI::kPlaying);
+    }
 
     // The pause button pauses, and resumes.
     const JogControl& pause = ui->PlayControl();

@@ -271,3 +271,26 @@ TEST_F(ScootToolTest, AChildOfATurnedParentLandsWhereShown) {
     EXPECT_TRUE(editor->Redo());
     ExpectAt(kid->WorldPosition(), start + Vector{1.0f, 2.0f, 0.0f});
 }
+
+TEST_F(ScootToolTest, ACancelledDragEndsWhereItStandsAndAClickCancelledKeepsTheSelection) {
+    SelectAll();
+    Press(30);
+    for (int32_t x = 31; x <= 40; ++x) {
+        DragTo(x);
+    }
+    tool.CancelHeld(&finger);
+    EXPECT_EQ(editor->finished, 1);
+    EXPECT_EQ(tool.DragRecordCount(), 0);
+    EXPECT_FALSE(tool.IsEditing());
+    EXPECT_NEAR(X(c), 4.0f, 1e-5f);
+    // One step, as after a release.
+    EXPECT_TRUE(editor->Undo());
+    EXPECT_NEAR(X(c), 3.0f, 1e-5f);
+    EXPECT_FALSE(editor->Undo());
+
+    // A click on one node of the three, whose release would keep only it.
+    pointer->flags = 0;
+    Press(30);
+    tool.CancelHeld(&finger);
+    EXPECT_EQ(editor->Selected(), (Names{"A", "B", "C"}));
+}

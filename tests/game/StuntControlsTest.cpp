@@ -550,3 +550,53 @@ TEST_F(StuntControlsTest, KeysStepHolesAfterRecordingThePlay) {
     InputHandler::SetHotKeys(saved);
     EXPECT_EQ(heardKeys, std::vector<std::string>{"92"});
 }
+
+TEST_F(StuntControlsTest, ACancelTakesBackThePullActsOnNothingAndTheNextTouchIsFresh) {
+    struct Case {
+        const char* what;
+        int32_t mode;
+        int32_t scheme;
+        int32_t index;
+        int32_t start[2];
+        int32_t to[2];
+        bool pauseButton;
+    };
+    const Case cases[] = {
+        {"a pull from the character", WobbleUI::kPlaying, Tumblequince::kPro, 0, {110, 100}, {130, 90}, false},
+        {"a pull from elsewhere", WobbleUI::kPlaying, Tumblequince::kPro, 0, {160, 100}, {140, 130}, false},
+        {"a pull blocked by the pause button", WobbleUI::kPlaying, Tumblequince::kPro, 0, {110, 100}, {130, 90},
+         true},
+        {"the camera's drag", WobbleUI::kPlaying, Tumblequince::kAngry, 0, {160, 100}, {190, 130}, false},
+        {"the camera's second finger", WobbleUI::kPlaying, Tumblequince::kPro, 1, {160, 100}, {190, 130}, false},
+        // Released, these would retry or resume.
+        {"on the out-of-bounds pop-up", WobbleUI::kOutOfBounds, Tumblequince::kPro, 0, {160, 100}, {160, 100},
+         false},
+        {"on the pause menu", WobbleUI::kPauseMenu, Tumblequince::kPro, 0, {100, 100}, {100, 100}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Again();
+        controls().scheme = c.scheme;
+        controls().secondFingerSteers = 1;
+        stepping->SetMode(c.mode);
+        TouchPoint& touch = Press(c.start[0], c.start[1], c.index);
+        MoveTo(touch, c.to[0], c.to[1], c.index);
+        if (c.pauseButton) {
+            controls().ResetAim();
+        }
+        Later(300);
+        controls().CancelHeld(&fingers);
+        EXPECT_EQ(controls().state, StuntControls::kIdle);
+        EXPECT_EQ(controls().blocked, 0);
+        EXPECT_EQ(controls().touchOverPopup, 0);
+        EXPECT_EQ(Xyz(Spatial(tee().aimVector)), Xyz({0.0f, 0.0f, 0.0f})) << "back in the cup";
+        EXPECT_EQ(tee().State(), Tee::kLoaded);
+        EXPECT_EQ(stepping->Mode(), c.mode);
+        EXPECT_EQ(controls().lastActionTime, 40000) << "nothing retried";
+
+        // The next pull launches.
+        stepping->SetMode(WobbleUI::kPlaying);
+        Drag(110, 100, 130, 90, 300);
+        EXPECT_NE(tee().State(), Tee::kLoaded);
+    }
+}

@@ -63,6 +63,10 @@ public:
         Note("TouchUp " + std::to_string(index));
         return accepting;
     }
+    void CancelHeld(InputDevice* device) override {
+        const String named = device ? device->GetName() : String();
+        Note("CancelHeld " + std::string(named.Text() ? named.Text() : "", named.Length()));
+    }
     void Attach(InputDevice* device, int32_t mode) override {
         if (mode == kUncovered) {
             Note("Uncovered");

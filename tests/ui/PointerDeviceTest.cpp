@@ -265,3 +265,51 @@ TEST_F(PointerDevices, AKeyboardPollSetsTheFirstStickFromTheArrows) {
     EXPECT_FALSE(keyboard.IsHeld(256));
     EXPECT_FALSE(keyboard.IsHeld(-1));
 }
+
+TEST_F(PointerDevices, ACancelTellsEveryLayerAndLetsGoWithoutAReleaseOrAKey) {
+    // The mouse: a button held through a drag, a handler in a covered layer.
+    Mouse mouse;
+    NotingHandler covered("covered", journal);
+    NotingHandler top("top", journal);
+    covered.Attach(&mouse, kNewLayer);
+    top.Attach(&mouse, kNewLayer);
+    mouse.SetButton(0, true);
+    mouse.Move(30, 0);
+    mouse.SetButton(2, true);
+    journal.clear();
+    mouse.CancelAll();
+    EXPECT_EQ(journal, (std::vector<std::string>{"top:CancelHeld Mouse", "covered:CancelHeld Mouse"}));
+    EXPECT_EQ(mouse.flags & (Mouse::kButtons | Mouse::kDragged | Mouse::kMoved), 0);
+
+    // The keyboard: keys and buttons held, let go untyped.
+    Keyboard keyboard{String::Wrap("Keys")};
+    NotingHandler typed("typed", journal);
+    typed.Attach(&keyboard, kNewLayer);
+    keyboard.SetHeld(KeyCode::kUp, true);
+    keyboard.SetHeld('a', true);
+    keyboard.SetButtons(5);
+    journal.clear();
+    keyboard.CancelAll();
+    EXPECT_EQ(journal, std::vector<std::string>{"typed:CancelHeld Keys"});
+    EXPECT_FALSE(keyboard.IsHeld(KeyCode::kUp));
+    EXPECT_FALSE(keyboard.IsHeld('a'));
+    EXPECT_EQ(keyboard.buttons, 0);
+    keyboard.Poll();
+    EXPECT_EQ(keyboard.Stick0.y, 0.0f);
+
+    // The touch mouse: its finger is cancelled, not lifted, and the button's
+    // late release lifts nothing; the next press is a new touch.
+    Mouse wrapped;
+    TouchMouse touch(&wrapped);
+    NotingHandler finger("finger", journal);
+    finger.Attach(&touch, kNewLayer);
+    wrapped.SetButton(0, true);
+    journal.clear();
+    wrapped.CancelAll();
+    wrapped.SetButton(0, false);
+    EXPECT_EQ(journal, std::vector<std::string>{"finger:CancelHeld Mouse"});
+    EXPECT_FALSE(touch.IsPressed());
+    EngineClock()->realTime += 1000;
+    wrapped.SetButton(0, true);
+    EXPECT_EQ(journal.back(), "finger:TouchDown 0 taps 1");
+}

@@ -159,14 +159,12 @@ void BBTouch::HandleRelease(const TouchEvent& event) {
     }
 }
 
-void BBTouch::LiftAll() {
-    // The first finger goes last, so the pointer never moves to a finger
-    // that is going too. Bounded by the count: a release always takes out
-    // the newest touch of its id, which is the last one here.
-    for (int32_t left = touches.Count(); left > 0 && !touches.IsEmpty(); --left) {
-        const FingerTouch& last = touches[touches.Count() - 1];
-        HandleRelease({TouchEvent::kRelease, last.x, last.y, last.id});
-    }
+void BBTouch::CancelAll() {
+    TouchScreen::CancelAll();
+    touches.Clear();
+    peakTouches = 0;
+    // A press before the window went is no first tap of a double one.
+    lastTapTime = LongAgo();
 }
 
 int32_t BBTouch::FindTouch(intptr_t id) const {

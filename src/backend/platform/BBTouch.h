@@ -51,10 +51,12 @@ public:
     void HandleTouch(const TouchEvent& event);
     void HandleMove(const TouchEvent& event);
     void HandleRelease(const TouchEvent& event);
-    // Every touch released where it is, the newest first, as its finger's
-    // lifting would release it: for a window that goes while they are held
-    // and will never hear them lifted.
-    void LiftAll();
+    // Every touch and the buttons they hold cancelled, for a window that
+    // goes while they are held and will never hear them lifted: the
+    // handlers hear it with the touches still there, then the touches are
+    // forgotten with no release offered, and the next press starts a new
+    // gesture and a new count of taps.
+    void CancelAll() override;
 
     int32_t TapCount() const { return tapCount; }
 

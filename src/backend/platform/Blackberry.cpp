@@ -598,14 +598,11 @@ bool Blackberry::WaitWhileInactive() {
     const uint32_t wentAway = Microseconds();
     // The releases of what is held on the window come, if at all, while
     // the loop waits below, which hears nothing but the window: a finger
-    // kept down for good would make every later touch a second finger, and
-    // a pull would be fired by the next tap. So all is lifted now, where it
-    // is, after the game has taken back a pull the player never let go of;
-    // the lifts may pause the game (the pause button), which stands then.
-    if (Game* game = CurrentGame()) {
-        game->WindowLeaving();
-    }
-    LiftHeld();
+    // kept down for good would make every later touch a second finger. Nor
+    // is what was held let go as a release there: the system took the
+    // touch, so a button held or a key is not pressed and a pull not shot.
+    // Everything held is cancelled, as touch screens cancel touches.
+    CancelHeld();
     // A game the player had paused stays paused behind its menu: only the
     // pause the window's going made is undone.
     bool wasPaused = false;
@@ -639,17 +636,16 @@ bool Blackberry::WaitWhileInactive() {
     return false;
 }
 
-void Blackberry::LiftHeld() {
-    screenKeyboard.LiftAll();
-    touch.LiftAll();
+void Blackberry::CancelHeld() {
+    screenKeyboard.CancelAll();
+    for (int32_t i = devices.Count() - 1; i >= 0; --i) {
+        devices[i]->CancelAll();
+    }
     pointerPressed = false;
     // A finger's own events that come later name a finger no longer
-    // followed, and are dropped.
+    // followed, and are dropped; a release of the pointer finds no touch.
     for (bool& used : fingerUsed) {
         used = false;
-    }
-    for (int32_t key = 0; key < KeyCode::kStates; ++key) {
-        keyboard.SetHeld(key, false);
     }
 }
 

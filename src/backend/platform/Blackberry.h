@@ -203,8 +203,10 @@ private:
     // game's pause as it was, the time away left out of the next update) or
     // for the exit request (false).
     bool WaitWhileInactive();
-    // Every touch, button and key held on the window let go where it is.
-    void LiftHeld();
+    // Every touch, button and key held on the window cancelled: every
+    // device's handlers drop what was held and act on nothing, the
+    // on-screen keyboard types nothing, and the devices forget it.
+    void CancelHeld();
     // The drawable size becomes the Screen's and the System's.
     void TakeDrawableSize();
     void HandleKey(const void* event);

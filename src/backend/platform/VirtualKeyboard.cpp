@@ -170,13 +170,8 @@ bool VirtualKeyboard::Release(intptr_t id, int32_t x, int32_t y) {
     return true;
 }
 
-void VirtualKeyboard::LiftAll() {
-    while (touchCount > 0) {
-        const int32_t key = touches[--touchCount].key;
-        if (visible && key >= 0) {
-            Act(keys[key].code);
-        }
-    }
+void VirtualKeyboard::CancelAll() {
+    touchCount = 0;
 }
 
 void VirtualKeyboard::Act(int32_t code) {

@@ -84,9 +84,9 @@ public:
     bool Press(intptr_t id, int32_t x, int32_t y);
     bool Move(intptr_t id, int32_t x, int32_t y);
     bool Release(intptr_t id, int32_t x, int32_t y);
-    // Every touch it holds lifted where it is: one still on its key types
-    // it, as a lift there would.
-    void LiftAll();
+    // Every touch it holds is forgotten, cancelled: no key it holds is
+    // typed, and its later moves and release are the touch device's.
+    void CancelAll();
 
     // The panel, the keys and their labels, over whatever was drawn, in
     // screen pixels; nothing while hidden.

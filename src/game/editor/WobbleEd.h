@@ -136,6 +136,10 @@ public:
     // As TouchDown, the widgets left out while a tile is dragged.
     bool TouchMove(const TouchPoint* old, const int32_t point[2], int32_t index, InputDevice* device) override;
     bool TouchUp(const TouchPoint* touch, int32_t index, InputDevice* device) override;
+    // The widgets, the current tool and the camera drop what they held; a
+    // tile pulled out of the palette goes again with its drag, as if never
+    // pulled (no step to undo or redo).
+    void CancelHeld(InputDevice* device) override;
     // Backspace, 'f', the camera key, undo, redo and the tools' shortcuts
     // are taken; the rest go to the engine's hot keys.
     int32_t KeyDown(int32_t key, int32_t value) override;

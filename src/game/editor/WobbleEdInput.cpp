@@ -62,6 +62,27 @@ bool WobbleEd::TouchUp(const TouchPoint* touch, int32_t index, InputDevice* devi
     return taken;
 }
 
+void WobbleEd::CancelHeld(InputDevice* device) {
+    WidgetContainer::CancelHeld(device);
+    if (Tool* tool = CurrentTool()) {
+        tool->CancelHeld(device);
+    }
+    editorCamera.CancelHeld(device);
+    fingerMoved = false;
+    if (!draggedNode) {
+        return;
+    }
+    draggedNode = nullptr;
+    // The placing and the drag after it, one step, taken back and dropped.
+    if (Undos().JoinSince(placeMark) && Undo()) {
+        Undos().DropNewestGroup(UndoQueue::List::kRedo);
+    }
+    placeMark = nullptr;
+    ClearSelection();
+    SetCurrentNode(nullptr);
+    Refresh();
+}
+
 int32_t WobbleEd::KeyDown(int32_t key, int32_t value) {
     switch (key) {
         case KeyCode::kBackspace:

@@ -77,14 +77,21 @@ int32_t Flipper::TouchDown(TouchPoint*, int32_t index, InputDevice*) {
 }
 
 int32_t Flipper::TouchUp(TouchPoint*, int32_t index, InputDevice*) {
-    if (index != 0) {
-        return 0;
+    if (index == 0) {
+        LetGo();
     }
+    return 0;
+}
+
+void Flipper::CancelHeld(InputDevice*) {
+    LetGo();
+}
+
+void Flipper::LetGo() {
     if (flipState == kRising) {
         flipState = kRisingReleased;
     } else if (flipState == kHeld) {
         flipState = kRest;
         Play(GameSignals::Fire(), kFallSpeed, nullptr);
     }
-    return 0;
 }

@@ -45,9 +45,15 @@ public:
     // The first finger only: a held flipper falls, a rising one falls once
     // its rise ends. Always 0.
     int32_t TouchUp(TouchPoint* touch, int32_t index, InputDevice* device) override;
+    // The finger is gone: the swing falls back as when it lifts, rather than
+    // stay up for good.
+    void CancelHeld(InputDevice* device) override;
 
     int32_t FlipState() const { return flipState; }
 
 private:
+    // The first finger let go of the swing.
+    void LetGo();
+
     int32_t flipState = kRest;
 };

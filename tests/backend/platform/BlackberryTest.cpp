@@ -454,14 +454,6 @@ TEST_F(BlackberryTest, TheLeftButtonIsTouchZeroAndFingersCountFromOne) {
     EXPECT_EQ(touch.TouchCount(), 0);
 }
 
-// A game that notes in a journal when it hears that the window is leaving.
-class LeavingGame : public CountingGame {
-public:
-    explicit LeavingGame(std::vector<std::string>& journal_) : journal(journal_) {}
-    void WindowLeaving() override { journal.push_back("game:WindowLeaving"); }
-    std::vector<std::string>& journal;
-};
-
 // Takes every touch, so no button key is offered, and notes where each
 // touch was lifted; the pointer's moves it leaves out.
 class LiftNotingHandler : public NotingHandler {
@@ -474,10 +466,22 @@ public:
     }
 };
 
-TEST_F(BlackberryTest, AWindowThatGoesLiftsWhatIsHeldOnItWhereItIsAfterTheGameTookBackItsPull) {
+// The left button as SDL was told of it and as the window system holds it,
+// the test's answers in place of SDL's while it lives.
+struct ButtonQueries {
+    ButtonQueries(Blackberry::ButtonsQuery told, Blackberry::ButtonsQuery held) {
+        Blackberry::SetButtonQueries(told, held);
+    }
+    ButtonQueries(const ButtonQueries&) = delete;
+    ButtonQueries& operator=(const ButtonQueries&) = delete;
+    ~ButtonQueries() { Blackberry::SetButtonQueries(nullptr, nullptr); }
+};
+
+TEST_F(BlackberryTest, AWindowThatGoesCancelsWhatIsHeldOnItAndTheNextTouchIsAFreshOne) {
     // The releases come while the loop waits for the window, which hears
-    // nothing else: a finger kept down for good made every later touch a
-    // second finger, and the game's pull went off at the next tap.
+    // nothing else, and what was held is no press the player finished: the
+    // handlers hear a cancel and no release, no key is typed, and a finger
+    // kept down for good would have made every later touch a second one.
     REQUIRE_WINDOW();
     const struct {
         uint8_t going;
@@ -488,18 +492,21 @@ TEST_F(BlackberryTest, AWindowThatGoesLiftsWhatIsHeldOnItWhereItIsAfterTheGameTo
         {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN},
     };
     BBTouch& touch = system->TouchDevice();
-    const BBKeyboard& keyboard = system->KeyboardDevice();
+    BBKeyboard& keyboard = system->KeyboardDevice();
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.going));
+        StartGame();
         std::vector<std::string> journal;
-        Ref<LeavingGame> leaving = new LeavingGame(journal);
-        game = leaving.Get();
-        leaving->Activate(String());
         LiftNotingHandler handler("h", journal);
         handler.accepting = 1;
         handler.Attach(&touch, kNewLayer);
+        NotingHandler typed("typed", journal);
+        typed.Attach(&keyboard, kNewLayer);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        // A pull with the pointer, a second finger and keys held down.
+        // A tap, then at once a pull with the pointer, a second finger and
+        // keys held down.
+        Push(PointerEvent(SDL_MOUSEBUTTONDOWN, 10, 20));
+        Push(PointerEvent(SDL_MOUSEBUTTONUP, 10, 20));
         Push(PointerEvent(SDL_MOUSEBUTTONDOWN, 10, 20));
         Push(PointerEvent(SDL_MOUSEMOTION, 40, 50));
         Push(FingerEvent(SDL_FINGERDOWN, 77, 0.5f, 0.25f));
@@ -512,27 +519,27 @@ TEST_F(BlackberryTest, AWindowThatGoesLiftsWhatIsHeldOnItWhereItIsAfterTheGameTo
         PushKey(SDL_KEYUP, SDLK_LSHIFT);
         PushWindowEvent(c.coming);
         ASSERT_TRUE(system->DrainEvents());
-        const std::vector<std::string> lifted = {
-            "h:TouchDown 0 taps 1",  "h:TouchMove 0 10,20 to 40,50", "h:TouchDown 1 taps 1", "game:WindowLeaving",
-            "h:TouchUp 1 at 512,192", "h:TouchUp 0 at 40,50",
+        const std::vector<std::string> cancelled = {
+            "h:TouchDown 0 taps 1",        "h:TouchUp 0 at 10,20",       "h:TouchDown 0 taps 2",
+            "h:TouchMove 0 10,20 to 40,50", "h:TouchDown 1 taps 1",       "typed:KeyDown 229 0",
+            "typed:CancelHeld BlackberryVirtualKeyboard", "h:CancelHeld Mouse",
         };
-        EXPECT_EQ(journal, lifted);
+        EXPECT_EQ(journal, cancelled);
         EXPECT_EQ(touch.TouchCount(), 0);
-        for (int32_t button = 0; button < Mouse::kButtonCount; ++button) {
-            EXPECT_FALSE(touch.IsHeld(button)) << button;
-        }
+        EXPECT_EQ(touch.flags & (Mouse::kButtons | Mouse::kDragged), 0);
         EXPECT_FALSE(keyboard.IsHeld(Blackberry::kKeyShift));
         EXPECT_FALSE(keyboard.IsHeld(Blackberry::kKeyUp));
-        EXPECT_FALSE(leaving->IsPaused());
+        EXPECT_FALSE(game->IsPaused());
 
-        // Back, the next press is the first finger again, and the finger
-        // that went away with the window moves nothing when heard of.
+        // Back, the next press is the first finger again and a first tap,
+        // not the second of a double one; the finger that went away with
+        // the window moves nothing when heard of.
         journal.clear();
         Push(FingerEvent(SDL_FINGERMOTION, 77, 0.6f, 0.25f));
-        Push(PointerEvent(SDL_MOUSEBUTTONDOWN, 100, 100));
-        Push(PointerEvent(SDL_MOUSEBUTTONUP, 100, 100));
+        Push(PointerEvent(SDL_MOUSEBUTTONDOWN, 10, 20));
+        Push(PointerEvent(SDL_MOUSEBUTTONUP, 10, 20));
         ASSERT_TRUE(system->DrainEvents());
-        EXPECT_EQ(journal, (std::vector<std::string>{"h:TouchDown 0 taps 1", "h:TouchUp 0 at 100,100"}));
+        EXPECT_EQ(journal, (std::vector<std::string>{"h:TouchDown 0 taps 1", "h:TouchUp 0 at 10,20"}));
         // Every finger the platform follows is free again.
         for (const uint32_t type : {SDL_FINGERDOWN, SDL_FINGERUP}) {
             for (int64_t id = 200; id < 210; ++id) {
@@ -542,8 +549,57 @@ TEST_F(BlackberryTest, AWindowThatGoesLiftsWhatIsHeldOnItWhereItIsAfterTheGameTo
             EXPECT_EQ(touch.TouchCount(), type == SDL_FINGERDOWN ? 10 : 0);
         }
         handler.Detach(&touch, kRequest);
-        leaving->Deactivate();
+        typed.Detach(&keyboard, kRequest);
+        game->Deactivate();
     }
+    // A tap, and a press at once after it held as the window goes: back,
+    // the next press there is a first tap, not the third of a triple one.
+    std::vector<std::string> journal;
+    LiftNotingHandler handler("h", journal);
+    handler.accepting = 1;
+    handler.Attach(&touch, kNewLayer);
+    for (const uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEBUTTONDOWN}) {
+        Push(PointerEvent(type, 10, 20));
+    }
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Push(PointerEvent(SDL_MOUSEBUTTONDOWN, 10, 20));
+    ASSERT_TRUE(system->DrainEvents());
+    EXPECT_EQ(journal.back(), "h:TouchDown 0 taps 1");
+    handler.Detach(&touch, kRequest);
+}
+
+TEST_F(BlackberryTest, AButtonStillHeldWhenTheWindowComesBackStartsNothingTillItIsLetGo) {
+    // The button held through the minimise is as SDL was told of it and as
+    // the window system holds it: its moves and its release after the
+    // window is back belong to the cancelled touch, and start no new one.
+    REQUIRE_WINDOW();
+    const ButtonQueries queries([] { return uint32_t{SDL_BUTTON_LMASK}; }, [] { return uint32_t{SDL_BUTTON_LMASK}; });
+    std::vector<std::string> journal;
+    LiftNotingHandler handler("h", journal);
+    handler.accepting = 1;
+    handler.Attach(&system->TouchDevice(), kNewLayer);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    Push(PointerEvent(SDL_MOUSEBUTTONDOWN, 10, 20));
+    Push(PointerEvent(SDL_MOUSEMOTION, 30, 40));
+    PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+    ASSERT_TRUE(system->DrainEvents());
+    journal.clear();
+    for (const int32_t x : {50, 70, 90}) {
+        Push(PointerEvent(SDL_MOUSEMOTION, x, 60));
+        ASSERT_TRUE(system->DrainEvents());
+    }
+    Push(PointerEvent(SDL_MOUSEBUTTONUP, 90, 60));
+    ASSERT_TRUE(system->DrainEvents());
+    EXPECT_EQ(journal, std::vector<std::string>{});
+    EXPECT_EQ(system->TouchDevice().TouchCount(), 0);
+    // The next press is a touch of its own.
+    Push(PointerEvent(SDL_MOUSEBUTTONDOWN, 200, 200));
+    Push(PointerEvent(SDL_MOUSEBUTTONUP, 200, 200));
+    ASSERT_TRUE(system->DrainEvents());
+    EXPECT_EQ(journal, (std::vector<std::string>{"h:TouchDown 0 taps 1", "h:TouchUp 0 at 200,200"}));
+    handler.Detach(&system->TouchDevice(), kRequest);
 }
 
 // The left button as the window system holds it, for the test's query.
@@ -554,12 +610,7 @@ TEST_F(BlackberryTest, APressSDLNeverToldOfAfterTheWindowCameBackStartsAtTheFirs
     // release went to another window), which then drops the next press as
     // no change: the first tap or pull back would be lost.
     REQUIRE_WINDOW();
-    struct Queries {
-        Queries() {
-            Blackberry::SetButtonQueries([] { return uint32_t{SDL_BUTTON_LMASK}; }, [] { return heldNow; });
-        }
-        ~Queries() { Blackberry::SetButtonQueries(nullptr, nullptr); }
-    } queries;
+    const ButtonQueries queries([] { return uint32_t{SDL_BUTTON_LMASK}; }, [] { return heldNow; });
     std::vector<std::string> journal;
     LiftNotingHandler handler("h", journal);
     handler.accepting = 1;

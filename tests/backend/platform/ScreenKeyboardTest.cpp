@@ -226,39 +226,55 @@ TEST_F(ScreenKeyboardTest, TheMainLoopTypesTheKeysThePointerTapsAndDrawsTheKeybo
     EXPECT_EQ(log.Count("**ERR** VirtualKeyboard::Draw has no font \"DejaVuSans\" for its keys"), 1);
 }
 
-TEST_F(ScreenKeyboardTest, AKeyHeldAsTheWindowGoesIsLiftedThereAndTheKeyboardKeepsNoTouch) {
-    // The release comes while the loop waits for the window, unheard: a
-    // touch the keyboard kept would take every later move and release of
-    // its id, the game's among them.
+TEST_F(ScreenKeyboardTest, AKeyHeldAsTheWindowGoesTypesNothingAndTheKeyboardKeepsNoTouch) {
+    // The release comes while the loop waits for the window, unheard, and
+    // the key was never tapped: nothing is typed, shown or hidden. A touch
+    // the keyboard kept would take every later move and release of its id,
+    // the game's among them.
     if (!OpenWindow()) {
         GTEST_SKIP() << "no GL ES context on the offscreen video driver";
     }
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    system->KeyboardDevice().ShowVirtualKeyboard();
+    BBKeyboard& device = system->KeyboardDevice();
+    device.ShowVirtualKeyboard();
     int32_t q[2] = {0, 0};
-    int32_t a[2] = {0, 0};
-    int32_t s[2] = {0, 0};
+    int32_t hide[2] = {0, 0};
     Middle('q', q);
-    Middle('a', a);
-    Middle('s', s);
+    Middle(VirtualKeyboard::kHideKey, hide);
     const auto push = [](SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1); };
-    const auto finger = [&](uint32_t type, const int32_t at[2]) {
-        return FingerEvent(type, 9, static_cast<float>(at[0]) / static_cast<float>(system->ScreenWidth()),
+    const auto finger = [&](uint32_t type, int64_t id, const int32_t at[2]) {
+        return FingerEvent(type, id, static_cast<float>(at[0]) / static_cast<float>(system->ScreenWidth()),
                            static_cast<float>(at[1]) / static_cast<float>(system->ScreenHeight()));
     };
-    // The pointer on "q"; a finger gone from "a" to "s", which types
-    // nothing.
-    push(PointerEvent(SDL_MOUSEBUTTONDOWN, q[0], q[1]));
-    push(finger(SDL_FINGERDOWN, a));
-    push(finger(SDL_FINGERMOTION, s));
-    push(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
-    push(PointerEvent(SDL_MOUSEBUTTONUP, q[0], q[1]));
-    push(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
-    ASSERT_TRUE(system->DrainEvents());
-    EXPECT_EQ(Heard(), std::vector<std::string>{"typed:KeyDown 113 0"});
+    // The pointer on "q" and a finger on Hide; then again with the program
+    // hiding the keyboard under them.
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "hidden under the fingers" : "shown");
+        push(PointerEvent(SDL_MOUSEBUTTONDOWN, q[0], q[1]));
+        push(finger(SDL_FINGERDOWN, 8, hide));
+        ASSERT_TRUE(system->DrainEvents());
+        if (hidden) {
+            device.HideVirtualKeyboard();
+        }
+        push(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+        push(PointerEvent(SDL_MOUSEBUTTONUP, q[0], q[1]));
+        push(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+        ASSERT_TRUE(system->DrainEvents());
+        EXPECT_EQ(Heard(), (std::vector<std::string>{"typed:CancelHeld BlackberryVirtualKeyboard",
+                                                     "game:CancelHeld Mouse"}));
+        EXPECT_EQ(device.IsShown(), !hidden);
+        EXPECT_EQ(Board().IsVisible(), !hidden);
+        // Back, a tap on a key types it; the old finger's release is
+        // nobody's.
+        device.ShowVirtualKeyboard();
+        push(finger(SDL_FINGERUP, 8, hide));
+        TapKey('w');
+        EXPECT_EQ(Heard(), std::vector<std::string>{"typed:KeyDown 119 0"});
+        EXPECT_TRUE(Board().IsVisible());
+    }
 
     // The program hides the keyboard; the game hears the whole drag.
-    system->KeyboardDevice().HideVirtualKeyboard();
+    device.HideVirtualKeyboard();
     push(PointerEvent(SDL_MOUSEBUTTONDOWN, 500, 100));
     push(PointerEvent(SDL_MOUSEMOTION, 520, 100));
     push(PointerEvent(SDL_MOUSEBUTTONUP, 520, 100));

@@ -10,6 +10,7 @@
 #include "FileTrouble.h"
 #include "LogCapture.h"
 #include "animation/Animator.h"
+#include "editor/Tool.h"
 #include "editor/TransformEdits.h"
 #include "game/GameKinds.h"
 #include "game/HoleInfo.h"
@@ -1001,6 +1002,53 @@ TEST_F(HoleEditingTest, APaletteThatPullsAgainInOneDragPlacesOneTileThatFollowsT
     screen->down = false;
     EXPECT_EQ(rocks(), 2);
     EXPECT_NE(ed->Selection()[0], placed);
+    CurrentPointerDevice() = pointer.Get();
+}
+
+TEST_F(HoleEditingTest, ATilePulledOutWhenTheTouchIsCancelledIsNotPlacedAndLeavesTheHistoryAsItWas) {
+    const Ref<OneFinger> screen = new OneFinger();
+    RowMenu& row = OpenOnPalette(screen.Get());
+    const int32_t x = row.At(0)->X();
+    const int32_t y = row.Y();
+    const auto rocks = [&] { return KidsNamed("Rock"); };
+    const auto pull = [&](int32_t toX, int32_t toY) {
+        screen->At(x, y);
+        ed->TouchDown(&screen->finger, 0, screen.Get());
+        for (const int32_t step : {0, 1, 2}) {
+            const int32_t at[2] = {x + 2 + (toX - x) * step / 2, y - 100 + (toY - y + 100) * step / 2};
+            ed->TouchMove(&screen->finger, at, 0, screen.Get());
+            screen->At(at[0], at[1]);
+        }
+    };
+    // A tile placed as ever: one step.
+    pull(x + 60, y - 200);
+    ed->TouchUp(&screen->finger, 0, screen.Get());
+    screen->down = false;
+    ASSERT_EQ(rocks(), 2);
+    const Undoable* placedBefore = ed->Undos().UndoHead();
+
+    // The next one pulled out and dragged on, then cancelled: gone, with no
+    // step to undo or redo, nothing selected, the palette back.
+    pull(x + 120, y - 250);
+    ASSERT_EQ(rocks(), 3);
+    ASSERT_NE(ed->draggedNode, nullptr);
+    ed->CancelHeld(screen.Get());
+    screen->down = false;
+    EXPECT_EQ(rocks(), 2);
+    EXPECT_EQ(ed->draggedNode, nullptr);
+    EXPECT_TRUE(ed->Selection().IsEmpty());
+    EXPECT_EQ(ed->CurrentNode(), nullptr);
+    EXPECT_EQ(ed->Undos().UndoHead(), placedBefore);
+    EXPECT_EQ(ed->Undos().RedoHead(), nullptr);
+    EXPECT_GE(ed->IndexOf(&ed->PlainRow()), 0);
+    EXPECT_FALSE(ed->CurrentTool()->IsEditing());
+
+    // The next pull places a tile of its own, as one step.
+    pull(x + 60, y - 200);
+    ed->TouchUp(&screen->finger, 0, screen.Get());
+    screen->down = false;
+    EXPECT_EQ(rocks(), 3);
+    EXPECT_EQ(Steps(ed->Undos()), 2);
     CurrentPointerDevice() = pointer.Get();
 }
 

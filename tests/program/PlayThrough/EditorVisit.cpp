@@ -234,15 +234,7 @@ bool EditorVisit::OpenHole() {
     WobbleEd& editor = Editor();
     // The lists open at the course and hole last stepped to: the first of
     // each is scrolled into sight as a player would.
-    bool listed = run.TapCommand(WobbleUI::kCourseEditor);
-    if (listed) {
-        run.RevealInRow(WobbleUI::kEditCourse, 0);
-        listed = run.TapCommand(WobbleUI::kEditCourse, 0);
-    }
-    if (listed) {
-        run.RevealInRow(WobbleUI::kEditStunt, 0);
-        listed = run.TapCommand(WobbleUI::kEditStunt, 0);
-    }
+    const bool listed = run.OpenInEditor(0, 0);
     checks.Expect(listed, "editor: the editor's lists did not lead to the first hole (mode " +
                               std::to_string(run.UI().Mode()) + ")");
     if (!listed) {

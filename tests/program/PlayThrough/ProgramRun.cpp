@@ -28,15 +28,6 @@ void Push(SDL_Event& event) {
     }
 }
 
-// The widget's middle on screen.
-void Middle(const Widget& widget, int32_t point[2]) {
-    int32_t min[2] = {0, 0};
-    int32_t max[2] = {0, 0};
-    widget.GetExtents(min, max);
-    point[0] = widget.X() + (min[0] + max[0]) / 2;
-    point[1] = widget.Y() + (min[1] + max[1]) / 2;
-}
-
 Widget* FindIn(Widget* widget, int32_t command, int32_t value) {
     if (!widget || (widget->Flags() & WidgetFlag::kOffScreen)) {
         return nullptr;
@@ -56,6 +47,14 @@ Widget* FindIn(Widget* widget, int32_t command, int32_t value) {
 }
 
 }  // namespace
+
+void ProgramRun::Middle(const Widget& widget, int32_t point[2]) {
+    int32_t min[2] = {0, 0};
+    int32_t max[2] = {0, 0};
+    widget.GetExtents(min, max);
+    point[0] = widget.X() + (min[0] + max[0]) / 2;
+    point[1] = widget.Y() + (min[1] + max[1]) / 2;
+}
 
 ProgramRun::ProgramRun(const std::string& folder_) : folder(folder_) {
     namespace fs = std::filesystem;
@@ -321,19 +320,27 @@ Widget* ProgramRun::FindCommandIn(WidgetContainer& root, int32_t command, int32_
 }
 
 bool ProgramRun::TapCommandIn(WidgetContainer& root, int32_t command, int32_t value, int32_t count) {
+    int32_t point[2];
+    if (!WaitForCommandIn(root, command, value, count, point)) {
+        return false;
+    }
+    Tap(point[0], point[1]);
+    return true;
+}
+
+bool ProgramRun::WaitForCommandIn(WidgetContainer& root, int32_t command, int32_t value, int32_t count,
+                                  int32_t point[2]) {
     int32_t last[2] = {-1, -1};
     int32_t still = 0;
     for (int32_t i = 0; i < count; ++i) {
         Widget* widget = FindCommandIn(root, command, value);
         if (widget) {
-            int32_t point[2];
             Middle(*widget, point);
             still = point[0] == last[0] && point[1] == last[1] ? still + 1 : 0;
             last[0] = point[0];
             last[1] = point[1];
             // Standing still for a few passes: the menu's animation is over.
             if (still >= 5 && EngineClock()->realTime >= UI().InputBlockedUntil) {
-                Tap(point[0], point[1]);
                 return true;
             }
         }
@@ -371,6 +378,18 @@ bool ProgramRun::TapIntoPlay() {
     FreePoint(free);
     Tap(free[0], free[1]);
     return WaitForMode(WobbleUI::kPlaying, 60);
+}
+
+bool ProgramRun::OpenInEditor(int32_t course, int32_t hole) {
+    if (!TapCommand(WobbleUI::kCourseEditor)) {
+        return false;
+    }
+    RevealInRow(WobbleUI::kEditCourse, course);
+    if (!TapCommand(WobbleUI::kEditCourse, course)) {
+        return false;
+    }
+    RevealInRow(WobbleUI::kEditStunt, hole);
+    return TapCommand(WobbleUI::kEditStunt, hole);
 }
 
 void ProgramRun::RevealInRow(int32_t command, int32_t value) {

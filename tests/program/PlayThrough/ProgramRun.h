@@ -104,6 +104,12 @@ public:
     // As FindCommand and TapCommand, over the widgets of the container.
     Widget* FindCommandIn(WidgetContainer& root, int32_t command, int32_t value = kAnyValue) const;
     bool TapCommandIn(WidgetContainer& root, int32_t command, int32_t value = kAnyValue, int32_t passes = 300);
+    // What TapCommandIn waits for before its tap: the command's widget
+    // shown, standing still and taking input; its middle goes to point.
+    // False when the passes ran out first.
+    bool WaitForCommandIn(WidgetContainer& root, int32_t command, int32_t value, int32_t passes, int32_t point[2]);
+    // The widget's middle on screen.
+    static void Middle(const Widget& widget, int32_t point[2]);
     // Taps the widget's middle.
     void TapWidget(const Widget& widget);
     // Passes, through a tutorial's dialogs, until the hole's opening pop-up
@@ -112,6 +118,10 @@ public:
     // Once the opening takes input, the tap where no widget is that starts
     // play; false when play did not start.
     bool TapIntoPlay();
+    // From the main menu's "Build" through the editor's lists, each
+    // scrolled to it as a player would, the course's hole opened in the
+    // editor; false when a list or its icon never showed.
+    bool OpenInEditor(int32_t course, int32_t hole);
     // Drags a row of the command's icons (a list of courses or holes)
     // sideways from the screen's middle, as a player scrolls it, until the
     // middle of the icon of the value shows; a row of one screen stays.
