@@ -267,6 +267,9 @@ public:
     // written, and only in a writable module. False when nothing was
     // written.
     bool SaveObject(String& path, Object* object);
+    // The name SaveObject writes the path under: with the game's object
+    // extension in place of its own.
+    String ObjectFileName(const String& path) const;
     // Loads a hole from the "Snapshots" resource of the name, as it was
     // saved, with no record.
     void LoadSnapshot(const String& snapshotName);

@@ -350,14 +350,21 @@ void Tumblequince::ClearHole() {
     }
 }
 
+String Tumblequince::ObjectFileName(const String& path) const {
+    if (objectExtension.IsEmpty()) {
+        return path;
+    }
+    const String extension = Resource::Extension(path);
+    return path.SubString(0, path.Length() - extension.Length()) + objectExtension;
+}
+
 bool Tumblequince::SaveObject(String& path, Object* object) {
     // A file of the same name with another extension would be found before
     // the new one; it goes, but only once the new file is safely written.
     Resource older(&GameKinds::Holes(), Resource::kDelete, String());
     bool replacesOlder = false;
     if (!objectExtension.IsEmpty()) {
-        const String extension = Resource::Extension(path);
-        const String newPath = path.SubString(0, path.Length() - extension.Length()) + objectExtension;
+        const String newPath = ObjectFileName(path);
         if (!newPath.EqualsNoCase(path)) {
             older.name = path;
             older.Resolve();

@@ -2,12 +2,11 @@
 
 #include <cstdint>
 #include <cstring>
-#include <ios>
 #include <limits>
 #include <string>
 
 #include "core/Console.h"
-#include "core/FileBuffer.h"
+#include "game/FileBefore.h"
 #include "game/GameKinds.h"
 #include "game/HoleInfo.h"
 #include "game/PartlyReadFiles.h"
@@ -16,7 +15,6 @@
 #include "object/ClassOrder.h"
 #include "object/ObjectStream.h"
 #include "object/Property.h"
-#include "persist/ReplacingFile.h"
 #include "persist/Resource.h"
 #include "persist/ResourceServices.h"
 #include "persist/StreamTranslator.h"
@@ -105,28 +103,6 @@ void TakeHoleProgress(HoleInfo& hole, const HoleInfo& played) {
 }
 
 }  // namespace
-
-void WobbleCourse::FileBefore::Take(Resource& file) {
-    file.Resolve();
-    existed = file.IsFound();
-    FileBuffer whole;
-    if (existed && whole.Load(NativePath(file.path).c_str()) > 0) {
-        bytes.assign(whole.Text(), static_cast<size_t>(whole.Length()));
-        read = true;
-    }
-}
-
-bool WobbleCourse::FileBefore::PutBack(const String& path) const {
-    if (!read) {
-        return false;
-    }
-    ReplacingFile file;
-    if (!file.Open(path)) {
-        return false;
-    }
-    file.Stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return file.Commit();
-}
 
 Class* WobbleCourse::StaticClass() {
     ClassOrder::Ensure();

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -11,6 +10,7 @@
 #include "game/KeptRecords.h"
 #include "game/WobbleData.h"
 
+class FileBefore;
 struct Resource;
 
 // A course: an ordered list of hole records with a name, a description and
@@ -175,18 +175,6 @@ private:
     bool CopyHoleFiles();
     // Writes a copy of the course to the resource; true when complete.
     bool WriteFile(Resource& target) const;
-    // What the file a commit writes held before: whether it existed, and
-    // its bytes when they could be read.
-    struct FileBefore {
-        bool existed = false;
-        bool read = false;
-        std::string bytes;
-        // Resolves the resource a commit writes and reads what is there.
-        void Take(Resource& file);
-        // Writes the bytes back at the path; false when they were not read
-        // or cannot be written.
-        bool PutBack(const String& path) const;
-    };
     // The saved game could not follow a rename: the file written goes (or
     // takes back the bytes it had), logged; FileName stays.
     void UndoRename(const Resource& written, const FileBefore& before);

@@ -3,6 +3,8 @@
 // course editor, over the content module as the build made it.
 #include "ContentTesting.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <functional>
 #include <map>
@@ -29,6 +31,7 @@
 #include "physics/PhysicsWorld.h"
 #include "render/RenderTarget.h"
 #include "ui/Icon3d.h"
+#include "FileTrouble.h"
 
 namespace {
 
@@ -909,7 +912,36 @@ void PrintTo(const StarEdit& edit, std::ostream* out) {
     *out << edit.name;
 }
 
-class StarEditContent : public FoundStarsContent, public ::testing::WithParamInterface<StarEdit> {};
+// The game killed after the edit, then started again: the saved tokens,
+// the found stars and the count the course shows, the stars drawn at the
+// stunt's start, and the star on the way down collected.
+class StarEditContent : public FoundStarsContent, public ::testing::WithParamInterface<StarEdit> {
+protected:
+    void ExpectAfterAKill(const StarEdit& row, const std::string& tokens) {
+        Restart(false);
+        Command(WobbleUI::kPlay, Tumblequince::kNormalPlay);
+        Frames(40);
+        const int32_t place = OpenCourse(courseFile);
+        record = game->course->holes[0];
+        EXPECT_EQ(SavedTokens(), tokens);
+        EXPECT_EQ(Labels(record->tokens), row.found);
+        const WobbleIcon* shown = IconOf(ui->CourseMenu(), game->course.Get());
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(Text(shown->CountText()), row.shown);
+        Command(WobbleUI::kHoleList, place);
+        Frames(40);
+        Command(WobbleUI::kPlayHole, 0);
+        Frames(5);
+        EXPECT_EQ(Drawn(), row.drawn);
+        if (row.collected) {
+            ShootDownForAStar();
+            EXPECT_EQ(Labels(record->tokens), row.found + std::string(row.found[0] ? " " : "") + row.collected);
+        }
+        for (const std::string& line : log->Lines()) {
+            EXPECT_EQ(line.find("Invalid Token data"), std::string::npos) << line;
+        }
+    }
+};
 
 TEST_P(StarEditContent, KeepsEveryFoundStarFoundAndEveryNewStarToCollectAfterTheSaveAndTheNextStart) {
     const StarEdit& row = GetParam();
@@ -922,29 +954,7 @@ TEST_P(StarEditContent, KeepsEveryFoundStarFoundAndEveryNewStarToCollectAfterThe
     const std::string tokens = TokensFor(row.found);
     EXPECT_EQ(SavedTokens(), tokens);
 
-    // Killed, then started again.
-    Restart(false);
-    Command(WobbleUI::kPlay, Tumblequince::kNormalPlay);
-    Frames(40);
-    const int32_t place = OpenCourse(courseFile);
-    record = game->course->holes[0];
-    EXPECT_EQ(SavedTokens(), tokens);
-    EXPECT_EQ(Labels(record->tokens), row.found);
-    const WobbleIcon* shown = IconOf(ui->CourseMenu(), game->course.Get());
-    ASSERT_TRUE(shown);
-    EXPECT_EQ(Text(shown->CountText()), row.shown);
-    Command(WobbleUI::kHoleList, place);
-    Frames(40);
-    Command(WobbleUI::kPlayHole, 0);
-    Frames(5);
-    EXPECT_EQ(Drawn(), row.drawn);
-    if (row.collected) {
-        ShootDownForAStar();
-        EXPECT_EQ(Labels(record->tokens), row.found + std::string(row.found[0] ? " " : "") + row.collected);
-    }
-    for (const std::string& line : log->Lines()) {
-        EXPECT_EQ(line.find("Invalid Token data"), std::string::npos) << line;
-    }
+    ExpectAfterAKill(row, tokens);
 }
 
 INSTANTIATE_TEST_SUITE_P(, StarEditContent, ::testing::ValuesIn(kStarEdits),
@@ -970,6 +980,66 @@ TEST_F(FoundStarsContent, SaveAsMakesAStuntOfItsStarsNoneFoundAndTheFirstKeepsIt
     EXPECT_EQ(SavedTokens(), firstTokens);
     EXPECT_EQ(Labels(record->tokens), "A");
 }
+
+// An edit of the stunt's stars saved while the saved game cannot be written
+// (a Games folder the game may not write): the Save is taken back whole, the
+// stunt's file and its course file as they were and the found star still
+// found, so no mark lands on another star (a new star in the found one's
+// place, hidden for good). The edit stays in the editor; once the game can
+// be saved, a Save keeps the marks on their stars, after a kill too.
+class UnsavedStarEditContent : public StarEditContent {};
+
+const StarEdit kUnsavedStarEdits[] = {
+    // Another count of stars: the course file is rewritten too.
+    {"AnotherStarDeleted",
+     [](FoundStarsContent& t) {
+         t.Pick({"B"});
+         t.Ed(WobbleEd::kDeleteCommand);
+     },
+     "A", "A", "", "1/1", nullptr},
+    {"TheFoundStarReplaced",
+     [](FoundStarsContent& t) {
+         t.Pick({"A"});
+         t.Ed(WobbleEd::kDeleteCommand);
+         t.PlaceStar("N");
+     },
+     "B N", "", "B N", "0/2", "N"},
+};
+
+TEST_P(UnsavedStarEditContent, IsTakenBackWholeAndSavedOnceTheGameCanBe) {
+    const StarEdit& row = GetParam();
+    const std::string course = std::string("data/User/Courses/") + Text(courseFile) + ".cog";
+    const std::string courseText = Read(course);
+    const std::string stunt = Saved();
+    const std::string tokens = SavedTokens();
+    row.edit(*this);
+    const std::string games = folder + "data/User/Games";
+    {
+        chmod(games.c_str(), 0555);
+        const WithoutOverride lowered;
+        Save();
+        chmod(games.c_str(), 0755);
+    }
+    EXPECT_EQ(log->Count("**ERR** WobbleEd::Save takes back the save of " + Text(record->map) +
+                         ": the found stars could not be saved with it, and would mark other stars"),
+              1);
+    EXPECT_EQ(Saved(), stunt);
+    EXPECT_EQ(Read(course), courseText);
+    EXPECT_EQ(Labels(record->tokens), "A");
+    EXPECT_EQ(SavedTokens(), tokens);
+
+    Save();
+    editor().ReloadHole();
+    Frames(40);
+    EXPECT_EQ(Joined(StarsInFile()), row.stars);
+    EXPECT_EQ(Labels(record->tokens), row.found);
+    EXPECT_EQ(SavedTokens(), TokensFor(row.found));
+
+    ExpectAfterAKill(row, TokensFor(row.found));
+}
+
+INSTANTIATE_TEST_SUITE_P(, UnsavedStarEditContent, ::testing::ValuesIn(kUnsavedStarEdits),
+                         [](const ::testing::TestParamInfo<StarEdit>& info) { return std::string(info.param.name); });
 
 // A stray "<" a hand left before a star: the file is read in part, every
 // star of it read, and the marks follow the stars as in a whole read.

@@ -15,6 +15,15 @@ int32_t PlaceOf(const Array<Ref<Token>>& stars, const Token* star) {
     return -1;
 }
 
+// Copied star by star: an array copy would share the source's buffer and
+// follow it.
+void CopyStars(const Array<Ref<Token>>& from, Array<Ref<Token>>& to) {
+    to.Clear();
+    for (const Ref<Token>& star : from) {
+        to.Append(star);
+    }
+}
+
 }  // namespace
 
 void FoundStars::Tie(const Hole& hole, const HoleInfo& record) {
@@ -95,4 +104,18 @@ void FoundStars::StartAfresh(const Hole& hole, HoleInfo& record) {
     listed = hole.TokensAsWritten();
     record.tokens.SetSize(listed.Count());
     record.tokens.ClearAll();
+}
+
+FoundStars::Kept FoundStars::Keep() const {
+    Kept kept;
+    CopyStars(listed, kept.listed);
+    CopyStars(found, kept.found);
+    kept.keepRecord = keepRecord;
+    return kept;
+}
+
+void FoundStars::PutBack(const Kept& kept) {
+    CopyStars(kept.listed, listed);
+    CopyStars(kept.found, found);
+    keepRecord = kept.keepRecord;
 }

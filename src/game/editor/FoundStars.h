@@ -44,6 +44,16 @@ public:
     // found: a new hole's.
     void StartAfresh(const Hole& hole, HoleInfo& record);
 
+    // The ties as they stand, star by star, to be put back when the Save
+    // that recorded them is taken back.
+    struct Kept {
+        Array<Ref<Token>> listed;
+        Array<Ref<Token>> found;
+        bool keepRecord = false;
+    };
+    Kept Keep() const;
+    void PutBack(const Kept& kept);
+
 private:
     // Whether both hold the same stars, in any order.
     static bool SameStars(const Array<Ref<Token>>& a, const Array<Ref<Token>>& b);

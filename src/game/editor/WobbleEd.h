@@ -4,11 +4,13 @@
 
 #include "core/Angle.h"
 #include "core/Array.h"
+#include "core/BitField.h"
 #include "core/Ref.h"
 #include "core/String.h"
 #include "editor/AnimationTimeline.h"
 #include "persist/Resource.h"
 #include "editor/Editor.h"
+#include "game/FileBefore.h"
 #include "game/editor/EditorCamera.h"
 #include "game/editor/FoundStars.h"
 #include "game/editor/KeyRequestOwner.h"
@@ -31,6 +33,7 @@ class Facade;
 class Hole;
 class HoleInfo;
 class Tumblequince;
+class WobbleCourse;
 struct ZoneBounds;
 
 // The course and stunt editor: the program's current editor (selection,
@@ -270,9 +273,26 @@ public:
     Popup* DeanimatePopup() const { return deanimatePopup.Get(); }
 
 private:
+    // What a Save changes besides the hole file, as it stood before: taken
+    // back when the found marks cannot be saved with the hole.
+    struct SaveSteps {
+        FileBefore hole;
+        BitField tokens;
+        FoundStars::Kept stars;
+        // The course whose file a new count of stars rewrote, or none.
+        WobbleCourse* course = nullptr;
+        Resource courseFile;
+        FileBefore courseBytes;
+    };
     // The edited record's found marks made those of the saved hole's
-    // stars, and what changed kept where the next start reads it.
-    void RecordFoundStars(const Hole& scene);
+    // stars, and what changed kept where the next start reads it (the
+    // course file for a new count, and the saved game); false when it could
+    // not be, and the Save must be taken back.
+    bool RecordFoundStars(const Hole& scene, SaveSteps& before);
+    // The hole file put back as it was (or deleted where there was none),
+    // the course file too when it was rewritten, and the record's marks and
+    // their ties as before; logged.
+    void TakeBackSave(Resource& holeFile, const SaveSteps& before);
     // A binding of this editor's command with the value.
     WidgetAction EditorAction(int32_t id, int32_t value);
     // A message of the kind sent to the object about itself.

@@ -1,6 +1,7 @@
 #include <initializer_list>
 
 #include "core/Console.h"
+#include "game/FileBefore.h"
 #include "game/GameKinds.h"
 #include "game/Hole.h"
 #include "game/HoleInfo.h"
@@ -171,36 +172,55 @@ bool WobbleEd::Save() {
     StoreStartPoint();
     game->hole->SetName(holeRecord->map);
     String path = holeRecord->map;
-    const bool written = game->SaveObject(path, game->hole.Get());
+    // The hole file, the course file and the saved game hold the found
+    // marks between them, each for the stars as the hole file lists them:
+    // one that cannot follow the others would give a mark to another star
+    // (a new star in a found one's place, hidden for good). What the Save
+    // changes is kept to be taken back.
+    SaveSteps before;
+    Resource holeFile(&GameKinds::Holes(), Resource::kWrite, game->ObjectFileName(path));
+    before.hole.Take(holeFile);
+    before.tokens = holeRecord->tokens;
+    before.stars = foundStars.Keep();
+    bool written = game->SaveObject(path, game->hole.Get());
     if (!written) {
         Log() << "**ERR** " << "WobbleEd::Save unable to write " << holeRecord->map << EndLine;
     } else if (scene) {
-        RecordFoundStars(*scene);
-        // The file holds the hole now.
-        scene->partlyRead = String();
+        if (RecordFoundStars(*scene, before)) {
+            // The file holds the hole now.
+            scene->partlyRead = String();
+        } else {
+            TakeBackSave(holeFile, before);
+            written = false;
+        }
     }
     // The same nodes start again: the history stays valid.
     RestartForEditing();
     return written;
 }
 
-void WobbleEd::RecordFoundStars(const Hole& scene) {
+bool WobbleEd::RecordFoundStars(const Hole& scene, SaveSteps& before) {
     switch (foundStars.Record(scene, *holeRecord)) {
         case FoundStars::Change::kNone:
-            return;
+            return true;
         case FoundStars::Change::kKept:
             Log() << "++LOG++ " << "WobbleEd::Save keeps the found stars of " << holeRecord->GetName()
                   << " as they stand: its file " << holeRecord->map << " was read only in part (save data has "
                   << holeRecord->tokens.Size() << ", the hole read has " << scene.Tokens().Count() << ")"
                   << EndLine;
-            return;
+            return true;
         case FoundStars::Change::kCount: {
             // The course file tells the next start how many stars the hole
             // has: a count that differs from the hole's would be taken for
             // damage. Its commit saves the game too.
             WobbleCourse* course = game->CurrentCourse();
-            if (course && course->holes.IndexOf(holeRecord) >= 0 && course->CommitEdits(0)) {
-                return;
+            if (course && course->holes.IndexOf(holeRecord) >= 0) {
+                before.course = course;
+                before.courseFile = Resource(&GameKinds::Courses(), Resource::kWrite, course->fileName + ".cog");
+                before.courseBytes.Take(before.courseFile);
+                if (!course->CommitEdits(0)) {
+                    return false;
+                }
             }
             break;
         }
@@ -209,8 +229,29 @@ void WobbleEd::RecordFoundStars(const Hole& scene) {
     }
     // The marks as the hole file now lists its stars, saved with it: the
     // saved game's older ones would hide a new star in a found one's place.
+    // A save the commit above made is found whole and not written again.
     game->progressDirty = 1;
-    game->SaveState();
+    return game->SaveProgress();
+}
+
+void WobbleEd::TakeBackSave(Resource& holeFile, const SaveSteps& before) {
+    Log() << "**ERR** " << "WobbleEd::Save takes back the save of " << holeRecord->map
+          << ": the found stars could not be saved with it, and would mark other stars" << EndLine;
+    if (before.hole.existed) {
+        if (!before.hole.PutBack(holeFile.path)) {
+            Log() << "**ERR** " << "WobbleEd::Save unable to put back " << holeFile.path << " as it was" << EndLine;
+        }
+    } else {
+        Resource made(&GameKinds::Holes(), Resource::kDelete, holeFile.name);
+        WobbleCourse::DeleteFile(made, "WobbleEd::Save", String::Wrap("it holds the hole as edited, the saved game as before"));
+    }
+    if (before.course && !before.courseBytes.PutBack(before.courseFile.path)) {
+        Log() << "**ERR** " << "WobbleEd::Save unable to put back " << before.courseFile.path << " as it was"
+              << EndLine;
+    }
+    holeRecord->tokens = before.tokens;
+    foundStars.PutBack(before.stars);
+    game->progressDirty = 1;
 }
 
 void WobbleEd::SaveAs() {

@@ -128,6 +128,8 @@ protected:
         course->name = String::Wrap("Isle");
         game->course = course;
         lagoon = AddRecord("Lagoon", "Lagoon");
+        // A run past its start, which saves the game.
+        game->saveNeeded = 1;
         pointer = new Mouse();
         CurrentPointerDevice() = pointer.Get();
     }
