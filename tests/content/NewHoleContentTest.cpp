@@ -1110,6 +1110,18 @@ TEST_P(PartlyReadStarsContent, StayAsFoundInPlayAndThroughTheEditorsSave) {
     EXPECT_EQ(SavedTokens(), tokens);
     EXPECT_NE(Read(courseFile).find("<Tokens length=\"2\">"), std::string::npos);
     EXPECT_EQ(linesWith("Invalid Token data"), 0);
+
+    // The file is whole now, without the star it lost; opened after a
+    // restart and saved again without a star changed, the marks still stay.
+    editor().ReloadHole();
+    Restart(true);
+    OpenInBuild();
+    const LogCapture again;
+    Save();
+    EXPECT_EQ(again.Count("WobbleEd::Save keeps the found stars of "), 1);
+    EXPECT_TRUE(record->tokens == bits);
+    EXPECT_EQ(SavedTokens(), tokens);
+    EXPECT_NE(Read(courseFile).find("<Tokens length=\"2\">"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(, PartlyReadStarsContent, ::testing::Values("A", "B"),

@@ -39,10 +39,12 @@ void FoundStars::Tie(const Hole& hole, const HoleInfo& record) {
                 found.Append(listed[k]);
             }
         }
-    } else if (hole.StarsReadInPart(record)) {
-        keepRecord = true;
     } else {
-        listed.Clear();
+        // Marks of another count belong to no star here that anyone can
+        // name (the stars of a whole file this read lacks, or a record out
+        // of step): a Save that leaves the stars as read leaves them alone,
+        // for a play to settle as it settles any such record.
+        keepRecord = true;
     }
 }
 

@@ -25,14 +25,15 @@ public:
         kFound,
         // The hole has another count of stars.
         kCount,
-        // Left as they were: the stars of a file read in part, not edited.
+        // Left as they were: marks of another count, the stars not edited.
         kKept,
     };
 
     // Ties the record's bits to the hole's stars as they were read: bit k to
     // the k-th. A record of another count ties none: its marks belong to no
-    // star of this hole, as a play would find, unless the hole was read in
-    // part, whose record stays as it stands while its stars are not edited.
+    // star of this hole (a file read in part lacks stars they were for), and
+    // the record stays as it stands while the stars are not edited; a play
+    // settles it as it settles any record out of step.
     void Tie(const Hole& hole, const HoleInfo& record);
     // Ties nothing.
     void Forget();

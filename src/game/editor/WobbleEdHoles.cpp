@@ -205,8 +205,9 @@ bool WobbleEd::RecordFoundStars(const Hole& scene, SaveSteps& before) {
             return true;
         case FoundStars::Change::kKept:
             Log() << "++LOG++ " << "WobbleEd::Save keeps the found stars of " << holeRecord->GetName()
-                  << " as they stand: its file " << holeRecord->map << " was read only in part (save data has "
-                  << holeRecord->tokens.Size() << ", the hole read has " << scene.Tokens().Count() << ")"
+                  << " as they stand: the save data has " << holeRecord->tokens.Size() << ", the hole as read "
+                  << scene.Tokens().Count()
+                  << (scene.partlyRead.IsEmpty() ? String() : " (its file " + holeRecord->map + " read only in part)")
                   << EndLine;
             return true;
         case FoundStars::Change::kCount: {
