@@ -2,9 +2,21 @@
 
 #include <ios>
 
+#include "core/Console.h"
 #include "core/FileBuffer.h"
 #include "persist/ReplacingFile.h"
 #include "persist/Resource.h"
+
+bool FileBefore::Delete(Resource& file, const char* operation, const String& consequence) {
+    if (file.Delete()) {
+        return true;
+    }
+    // Resolved by the delete: a file found and not deleted is still there.
+    if (file.IsFound()) {
+        Log() << "**ERR** " << operation << " unable to delete " << file.path << ": " << consequence << EndLine;
+    }
+    return false;
+}
 
 void FileBefore::Take(Resource& file) {
     file.Resolve();
@@ -16,14 +28,19 @@ void FileBefore::Take(Resource& file) {
     }
 }
 
-bool FileBefore::PutBack(const String& path) const {
-    if (!read) {
-        return false;
+bool FileBefore::PutBack(const Resource& file, const char* operation, const String& consequence) const {
+    if (!existed) {
+        Resource made(file.kind, Resource::kDelete, file.name);
+        return Delete(made, operation, consequence);
     }
-    ReplacingFile file;
-    if (!file.Open(path)) {
-        return false;
+    ReplacingFile back;
+    if (read && back.Open(file.path)) {
+        back.Stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (back.Commit()) {
+            return true;
+        }
     }
-    file.Stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return file.Commit();
+    Log() << "**ERR** " << operation << " unable to put back " << file.path << " as it was: " << consequence
+          << EndLine;
+    return false;
 }

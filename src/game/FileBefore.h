@@ -11,11 +11,17 @@ struct Resource;
 // existed, and its bytes when they could be read.
 class FileBefore {
 public:
+    // Deletes the file; false when it stays, and a file found that stays is
+    // logged under the operation with what that leaves.
+    static bool Delete(Resource& file, const char* operation, const String& consequence);
+
     // Resolves the resource the write goes to and reads what is there.
     void Take(Resource& file);
-    // Writes the bytes back at the path, whole or not at all; false when
-    // they were not read or cannot be written.
-    bool PutBack(const String& path) const;
+    // The file Take read, as it stood: its bytes written back, whole or not
+    // at all, or, where there was none, the file the write made deleted.
+    // False when it cannot be, logged under the operation with what that
+    // leaves.
+    bool PutBack(const Resource& file, const char* operation, const String& consequence) const;
 
     bool existed = false;
     bool read = false;

@@ -78,11 +78,6 @@ public:
     // lists them: those the template brings first, in the order it brings
     // them, then the hole's own in the order its kids are written.
     Array<Ref<Token>> TokensAsWritten() const;
-    // Whether the record's found stars are for another count of stars than
-    // this read of a file read in part holds: they belong to the stars of
-    // the whole file, which this read may lack, so they are no bits of
-    // these tokens.
-    bool StarsReadInPart(const HoleInfo& record) const;
     // Sets the record's bit of every token no longer to collect and recounts
     // its StarsFound; that count. Bits of stars read in part are left as
     // they are.
@@ -117,6 +112,11 @@ public:
 private:
     // Takes the curve or shape of a zone kid; false when the kid is none.
     bool TakeZone(Node* kid);
+    // Whether the record's found stars are for another count of stars than
+    // this read of a file read in part holds: they belong to the stars of
+    // the whole file, which this read may lack, so they are no bits of
+    // these tokens.
+    bool StarsReadInPart(const HoleInfo& record) const;
     // Detaches every kid that came from the template.
     void RemoveTemplateNodes();
     // Moves the kids of the named template in; false when there is none.

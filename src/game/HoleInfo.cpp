@@ -220,6 +220,25 @@ void HoleInfo::TakeSaved(const HoleInfo& saved, const Array<const PropertyInfo*>
     DefaultName();
 }
 
+void HoleInfo::TakeProgress(const HoleInfo& played) {
+    CopyStats(played);
+    if (played.tokens.Size() > 0) {
+        tokens = played.tokens;
+    }
+    if (played.score.x != 0.0f || played.score.y != 0.0f || played.score.z != 0.0f) {
+        score = played.score;
+    }
+    if (played.worldRecord != 0.0f) {
+        worldRecord = played.worldRecord;
+    }
+    if (played.zoom != 0.0f) {
+        zoom = played.zoom;
+    }
+    if (played.mode != 0) {
+        mode = played.mode;
+    }
+}
+
 bool HoleInfo::HoldsProgress() const {
     return playCount != kNeverPlayed || completeCount != 0 || totalTime != 0 || tokens.Count() > 0 ||
            score.x != 0.0f || score.y != 0.0f || score.z != 0.0f;

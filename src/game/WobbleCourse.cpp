@@ -78,28 +78,7 @@ bool CourseFileTaken(const String& fileName) {
 // there that stays is logged with the consequence given.
 void DeleteCourseFile(const String& fileName, const String& consequence) {
     Resource file(&GameKinds::Courses(), Resource::kDelete, fileName);
-    WobbleCourse::DeleteFile(file, "WobbleCourse::CommitEdits", consequence);
-}
-
-// What the saved game would bring back to the hole from the record: the
-// counters, and the found stars, scores and framing where it holds any.
-void TakeHoleProgress(HoleInfo& hole, const HoleInfo& played) {
-    hole.CopyStats(played);
-    if (played.tokens.Size() > 0) {
-        hole.tokens = played.tokens;
-    }
-    if (played.score.x != 0.0f || played.score.y != 0.0f || played.score.z != 0.0f) {
-        hole.score = played.score;
-    }
-    if (played.worldRecord != 0.0f) {
-        hole.worldRecord = played.worldRecord;
-    }
-    if (played.zoom != 0.0f) {
-        hole.zoom = played.zoom;
-    }
-    if (played.mode != 0) {
-        hole.mode = played.mode;
-    }
+    FileBefore::Delete(file, "WobbleCourse::CommitEdits", consequence);
 }
 
 }  // namespace
@@ -422,7 +401,7 @@ void WobbleCourse::TakeProgressOf(std::initializer_list<const WobbleCourse*> oth
                                 "hole " + played.map + " of course " + GetName(), "which the course does not list");
             hole = kept.Get();
         }
-        TakeHoleProgress(*hole, played);
+        hole->TakeProgress(played);
     };
     for (const WobbleCourse* other : others) {
         for (int32_t i = 0; other && i < other->unmatchedHoles.Count(); ++i) {
@@ -532,26 +511,10 @@ String WobbleCourse::FileNameApart(const String& identifier, const String& from)
     return candidate;
 }
 
-bool WobbleCourse::DeleteFile(Resource& file, const char* operation, const String& consequence) {
-    if (file.Delete()) {
-        return true;
-    }
-    // Resolved by the delete: a file found and not deleted is still there.
-    if (file.IsFound()) {
-        Log() << "**ERR** " << operation << " unable to delete " << file.path << ": " << consequence << EndLine;
-    }
-    return false;
-}
-
 void WobbleCourse::UndoRename(const Resource& written, const FileBefore& before) {
     Log() << "**ERR** " << "WobbleCourse::CommitEdits undoing the rename of " << fileName << " to " << name
           << ": the saved game could not be written under the new name" << EndLine;
-    if (!before.existed) {
-        DeleteCourseFile(written.name, "the course's progress stays with " + fileName);
-    } else if (!before.PutBack(written.path)) {
-        Log() << "**ERR** " << "WobbleCourse::CommitEdits unable to put back " << written.path
-              << " as it was: it names the course " << name << EndLine;
-    }
+    before.PutBack(written, "WobbleCourse::CommitEdits", "the course's progress stays with " + fileName);
 }
 
 void WobbleCourse::DeleteOldFile(const String& oldFileName, const String& newFileName) const {

@@ -118,9 +118,6 @@ public:
     // deletes it, and logs where under the operation's name. False, logged,
     // when no copy could be kept: the file must then stay as it is.
     bool KeepPartlyReadFile(const char* operation);
-    // Deletes the file; false when it stays, and one found that stays is
-    // logged under the operation with what that leaves.
-    static bool DeleteFile(Resource& file, const char* operation, const String& consequence);
     // Sets the file name, keeping a default Name in step with it.
     void SetFileName(const String& newName);
     // Totals cleared, then every hole record's added in order.

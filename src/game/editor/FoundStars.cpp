@@ -16,7 +16,7 @@ int32_t PlaceOf(const Array<Ref<Token>>& stars, const Token* star) {
 }
 
 // Copied star by star: an array copy would share the source's buffer and
-// follow it.
+// follow it (the hole's list as stars come and go).
 void CopyStars(const Array<Ref<Token>>& from, Array<Ref<Token>>& to) {
     to.Clear();
     for (const Ref<Token>& star : from) {
@@ -28,11 +28,7 @@ void CopyStars(const Array<Ref<Token>>& from, Array<Ref<Token>>& to) {
 
 void FoundStars::Tie(const Hole& hole, const HoleInfo& record) {
     Forget();
-    // Copied star by star: a list sharing the hole's would follow it as
-    // stars come and go.
-    for (const Ref<Token>& star : hole.Tokens()) {
-        listed.Append(star);
-    }
+    CopyStars(hole.Tokens(), listed);
     if (record.tokens.Size() == listed.Count()) {
         for (int32_t k = 0; k < listed.Count(); ++k) {
             if (record.tokens.Get(k)) {

@@ -292,7 +292,7 @@ private:
     // The hole file put back as it was (or deleted where there was none),
     // the course file too when it was rewritten, and the record's marks and
     // their ties as before; logged.
-    void TakeBackSave(Resource& holeFile, const SaveSteps& before);
+    void TakeBackSave(const Resource& holeFile, const SaveSteps& before);
     // A binding of this editor's command with the value.
     WidgetAction EditorAction(int32_t id, int32_t value);
     // A message of the kind sent to the object about itself.

@@ -235,20 +235,14 @@ bool WobbleEd::RecordFoundStars(const Hole& scene, SaveSteps& before) {
     return game->SaveProgress();
 }
 
-void WobbleEd::TakeBackSave(Resource& holeFile, const SaveSteps& before) {
+void WobbleEd::TakeBackSave(const Resource& holeFile, const SaveSteps& before) {
     Log() << "**ERR** " << "WobbleEd::Save takes back the save of " << holeRecord->map
           << ": the found stars could not be saved with it, and would mark other stars" << EndLine;
-    if (before.hole.existed) {
-        if (!before.hole.PutBack(holeFile.path)) {
-            Log() << "**ERR** " << "WobbleEd::Save unable to put back " << holeFile.path << " as it was" << EndLine;
-        }
-    } else {
-        Resource made(&GameKinds::Holes(), Resource::kDelete, holeFile.name);
-        WobbleCourse::DeleteFile(made, "WobbleEd::Save", String::Wrap("it holds the hole as edited, the saved game as before"));
-    }
-    if (before.course && !before.courseBytes.PutBack(before.courseFile.path)) {
-        Log() << "**ERR** " << "WobbleEd::Save unable to put back " << before.courseFile.path << " as it was"
-              << EndLine;
+    before.hole.PutBack(holeFile, "WobbleEd::Save",
+                        String::Wrap("it holds the hole as edited, the saved game its stars as before"));
+    if (before.course) {
+        before.courseBytes.PutBack(before.courseFile, "WobbleEd::Save",
+                                   String::Wrap("it holds the count of stars as edited, the save as before"));
     }
     holeRecord->tokens = before.tokens;
     foundStars.PutBack(before.stars);

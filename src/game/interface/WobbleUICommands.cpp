@@ -1,6 +1,7 @@
 // The interface's commands: what every button does, stepping from hole to
 // hole, and the deletion of a user's courses and stunts.
 #include "core/Console.h"
+#include "game/FileBefore.h"
 #include "game/GameKinds.h"
 #include "game/HoleInfo.h"
 #include "game/PartlyReadFiles.h"
@@ -425,7 +426,7 @@ void WobbleUI::DeleteCourse(WobbleCourse& course) {
     Resource file(&GameKinds::Courses(), Resource::kRead, course.fileName);
     if (!MayDelete(file, course, "WobbleUI::DeleteCourse") || !KeepHoleFilesReadInPart(course) ||
         !course.KeepPartlyReadFile("WobbleUI::DeleteCourse") ||
-        !WobbleCourse::DeleteFile(file, "WobbleUI::DeleteCourse", "the course " + course.GetName() + " stays")) {
+        !FileBefore::Delete(file, "WobbleUI::DeleteCourse", "the course " + course.GetName() + " stays")) {
         return;
     }
     const Ref<WobbleCourse> held(&course);
@@ -446,7 +447,7 @@ void WobbleUI::DeleteCourse(WobbleCourse& course) {
         ForgetPlayedRecord(hole);
         Resource map(&GameKinds::Holes(), Resource::kRead, hole->map);
         if (HoleFileGoesWith(course, *hole, map)) {
-            WobbleCourse::DeleteFile(map, "WobbleUI::DeleteCourse", String::Wrap("no course names it now"));
+            FileBefore::Delete(map, "WobbleUI::DeleteCourse", String::Wrap("no course names it now"));
         }
     }
     // A file that stood in for a shipped course of its name gives that
@@ -502,7 +503,7 @@ void WobbleUI::DeleteStunt(HoleInfo& hole) {
         return;
     }
     if (mapGoes) {
-        WobbleCourse::DeleteFile(map, "WobbleUI::DeleteStunt", String::Wrap("no course names it now"));
+        FileBefore::Delete(map, "WobbleUI::DeleteStunt", String::Wrap("no course names it now"));
     }
     ForgetPlayedRecord(&hole);
     holeMenu.RemoveAll();
