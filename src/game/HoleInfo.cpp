@@ -220,23 +220,52 @@ void HoleInfo::TakeSaved(const HoleInfo& saved, const Array<const PropertyInfo*>
     DefaultName();
 }
 
-void HoleInfo::TakeProgress(const HoleInfo& played) {
-    CopyStats(played);
-    if (played.tokens.Size() > 0) {
-        tokens = played.tokens;
+bool HoleInfo::TakeProgress(const HoleInfo& played) {
+    // Plays only grow and a found star stays found: neither record is put
+    // over the other.
+    const int32_t ownCompleted = completeCount > 0 ? completeCount : 0;
+    const int32_t takenCompleted = played.completeCount > 0 ? played.completeCount : 0;
+    if (takenCompleted > 0) {
+        score.z = ownCompleted > 0 ? static_cast<float>((static_cast<double>(score.z) * ownCompleted +
+                                                         static_cast<double>(played.score.z) * takenCompleted) /
+                                                        (static_cast<double>(ownCompleted) + takenCompleted))
+                                   : played.score.z;
+    } else if (score.z == 0.0f) {
+        score.z = played.score.z;
     }
-    if (played.score.x != 0.0f || played.score.y != 0.0f || played.score.z != 0.0f) {
-        score = played.score;
+    // As AddResult keeps them: a score of exactly 0 is none.
+    if (played.score.x != 0.0f && (score.x == 0.0f || played.score.x < score.x)) {
+        score.x = played.score.x;
     }
-    if (played.worldRecord != 0.0f) {
+    if (played.score.y != 0.0f && (score.y == 0.0f || played.score.y > score.y)) {
+        score.y = played.score.y;
+    }
+    if (played.worldRecord != 0.0f && (worldRecord == 0.0f || played.worldRecord < worldRecord)) {
         worldRecord = played.worldRecord;
     }
+    AddPlays(played);
     if (played.zoom != 0.0f) {
         zoom = played.zoom;
     }
     if (played.mode != 0) {
         mode = played.mode;
     }
+    bool starsTaken = true;
+    if (tokens.Size() == 0) {
+        tokens = played.tokens;
+    } else if (played.tokens.Size() == tokens.Size()) {
+        for (int32_t i = 0; i < tokens.Size(); ++i) {
+            if (played.tokens.Get(i)) {
+                tokens.Set(i);
+            }
+        }
+    } else {
+        // Marks for another count of stars fit no star of this one's.
+        starsTaken = played.tokens.Count() == 0;
+    }
+    starsFound = tokens.Count();
+    starsTotal = tokens.Size();
+    return starsTaken;
 }
 
 bool HoleInfo::HoldsProgress() const {

@@ -67,10 +67,14 @@ public:
     // Takes the values a saved element held, as if this record had read them
     // itself: each member of the list from the other record.
     void TakeSaved(const HoleInfo& saved, const Array<const PropertyInfo*>& members);
-    // Takes what a player did on another record of the same hole (a course
-    // file that stood in for this one's): its counters, and its found stars,
-    // scores, world record and framing where it holds any.
-    void TakeProgress(const HoleInfo& played);
+    // Adds what a player did on another record of the same hole (a course
+    // file that stood in for this one's) to this one's, as if both had been
+    // played on one record: the plays, completions and time of both, the
+    // lowest and highest score and world record of either with the mean
+    // over both, and a star found on either; the other's framing where it
+    // holds any. False, the stars left as they are, when the two count
+    // different stars and the other found any.
+    bool TakeProgress(const HoleInfo& played);
     // Fills an empty name with the words of Map.
     void DefaultName();
     // Whether the record holds something the player did: a play (a PlayCount

@@ -143,8 +143,8 @@ public:
     void ScanArchive();
     // After the course's file was deleted: the course that a file of the
     // same name in a later module gives (a shipped course the deleted file
-    // stood in for) goes into the list in its order, with the progress
-    // played on the deleted one (WobbleCourse::TakeProgressOf), logged
+    // stood in for) goes into the list in its order, the progress played on
+    // the deleted one added to its own (WobbleCourse::TakeProgressOf), logged
     // under the operation. Null when no such file gives a course.
     WobbleCourse* BringBackCourseBehind(const WobbleCourse& deleted, const char* operation);
     // Draws a hole from the shuffle bag, so that every hole comes once in a

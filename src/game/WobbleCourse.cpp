@@ -388,7 +388,7 @@ void WobbleCourse::TakeProgressOf(std::initializer_list<const WobbleCourse*> oth
     for (int32_t i = 0; i < holes.Count(); ++i) {
         listed[holes[i]->map] = holes[i];
     }
-    const auto take = [&](const HoleInfo& played) {
+    const auto take = [&](const HoleInfo& played, const WobbleCourse& from) {
         if (!played.HoldsProgress() || played.map.IsEmpty()) {
             return;
         }
@@ -401,14 +401,20 @@ void WobbleCourse::TakeProgressOf(std::initializer_list<const WobbleCourse*> oth
                                 "hole " + played.map + " of course " + GetName(), "which the course does not list");
             hole = kept.Get();
         }
-        hole->TakeProgress(played);
+        const int32_t counted = hole->tokens.Size();
+        if (!hole->TakeProgress(played)) {
+            Log() << "++LOG++ " << "WobbleCourse::TakeProgressOf keeps the stars of hole " << hole->GetName()
+                  << " of course " << GetName() << " as they are: its record in course " << from.GetName()
+                  << " marks " << played.tokens.Count() << " of " << played.tokens.Size()
+                  << " stars found, and this one counts " << counted << EndLine;
+        }
     };
     for (const WobbleCourse* other : others) {
         for (int32_t i = 0; other && i < other->unmatchedHoles.Count(); ++i) {
-            take(*static_cast<const HoleInfo*>(other->unmatchedHoles[i]));
+            take(*static_cast<const HoleInfo*>(other->unmatchedHoles[i]), *other);
         }
         for (int32_t i = 0; other && i < other->holes.Count(); ++i) {
-            take(*other->holes[i]);
+            take(*other->holes[i], *other);
         }
     }
 }

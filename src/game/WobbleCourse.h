@@ -104,14 +104,14 @@ public:
     // a record in this merge keeps it against a later one of fewer plays
     // (a stale copy of it kept beside another course's holes).
     void MergeSavedRecord(ObjectStream* stream, SavedMerge& merge);
-    // Takes over what the player did on other courses of these holes (one
-    // whose file stood in for this one's), in the order given, nulls passed:
-    // each of their hole records that
-    // holds progress, its kept saved ones too, gives its plays, completions,
-    // time, found stars, scores and framing to the hole of its Map, as the
-    // saved game's merge gives them, the later of two records of a hole
-    // counting (a listed record after a kept one); one whose Map this course
-    // does not list is kept apart (unmatchedHoles), as the merge keeps it.
+    // Adds what the player did on other courses of these holes (one whose
+    // file stood in for this one's) to its own, in the order given, nulls
+    // passed: each of their hole records that holds progress, its kept saved
+    // ones too, adds its plays, completions, time, found stars and scores to
+    // the hole of its Map (HoleInfo::TakeProgress), and a hole whose record
+    // there counts other stars keeps its own, with a line; one whose Map this
+    // course does not list is kept apart (unmatchedHoles), as the saved
+    // game's merge keeps it.
     void TakeProgressOf(std::initializer_list<const WobbleCourse*> others);
     // Keeps the bytes of the course's file, when it was read only in part,
     // as a damaged copy (DamagedCopies) before anything writes over it or

@@ -93,6 +93,10 @@ void WobbleData::Accumulate(const WobbleData& other) {
     completedCount = SaturatedSum(completedCount, other.completedCount);
     starsFound = SaturatedSum(starsFound, other.starsFound);
     starsTotal = SaturatedSum(starsTotal, other.starsTotal);
+    AddPlays(other);
+}
+
+void WobbleData::AddPlays(const WobbleData& other) {
     if (other.playCount != kNeverPlayed) {
         if (playCount == kNeverPlayed) {
             playCount = 0;

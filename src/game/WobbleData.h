@@ -43,6 +43,9 @@ public:
     // Adds another record's totals; a record whose parts were never played
     // keeps PlayCount -1.
     void Accumulate(const WobbleData& other);
+    // Adds another record's plays, completions and time played; PlayCount
+    // stays -1 only when neither was ever played.
+    void AddPlays(const WobbleData& other);
 
     static constexpr int32_t kNeverPlayed = -1;
 

@@ -10,6 +10,7 @@
 #include "object/Object.h"
 #include "object/Property.h"
 #include "persist/StreamTranslator.h"
+#include "persist/XMLSections.h"
 
 // The text form of object files (".cog"): elements with quoted attributes,
 // values in fixed text forms, objects numbered by id and referred to by
@@ -49,7 +50,8 @@ public:
     // Why the text read from a file cannot be read whole: a 0 byte inside
     // it, a tag it stops in, an element it never closes, or no element at
     // all; empty for a whole text. 0 bytes after the last tag are passed, as
-    // files written before end with one.
+    // files written before end with one, and so are comments and CDATA
+    // sections with any tag inside them, as the reader passes them.
     String Damage(const ByteBuffer& data) const override;
     // The name of the root element a read of the whole text takes: the
     // first element after a header, white space and text, past roots that
@@ -218,7 +220,8 @@ private:
     // Text where only elements may stand (between an object's elements,
     // first or last among them) is no end of the object: one logged line
     // names it, where it stands and the file, and the scanner passes it to
-    // the "<" after it. Nothing at a "<" or the end of the text.
+    // the "<" that opens a tag after it, comments and CDATA sections in it
+    // whole. Nothing at a "<" that opens a tag or the end of the text.
     void PassStrayText();
     // At the root element: a root that holds no element, empty or only text
     // (a word, a "<" that opens no tag, what a hand edit meant as a comment),
@@ -270,6 +273,9 @@ private:
     String indent;
     // Where the scanner stands in the buffer, which it writes into.
     char* scan = nullptr;
+    // The comments and CDATA sections of the text, which stray text passes
+    // whole.
+    XMLSections sections{nullptr};
     // Where the element whose count ReadInteger last read ended, when it
     // ended in its start tag, and where the cursor stood after passing it:
     // EnterElement goes back to that end while nothing has moved since.

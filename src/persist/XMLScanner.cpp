@@ -82,10 +82,12 @@ bool OpensStartTag(const char* at) {
     return at[0] == '<' && StartsName(at[1]);
 }
 
-// The next "<" that opens a tag, or the end of the text.
-const char* NextTag(const char* at) {
+// The next "<" that opens a tag, or the end of the text; comments and CDATA
+// sections are passed whole.
+const char* NextTag(const char* at, XMLSections& sections) {
     while (*at && !OpensTag(at)) {
-        ++at;
+        const char* const past = *at == '<' ? sections.Past(at) : nullptr;
+        at = past ? past : at + 1;
     }
     return at;
 }
@@ -96,7 +98,7 @@ const char* NextTag(const char* at) {
 // element or the text ends first. Text is passed as the reader passes it,
 // up to the next "<" that opens a tag; heldText tells whether any stood
 // there.
-const char* EndOfElementWithoutElements(const char* at, bool* heldText = nullptr) {
+const char* EndOfElementWithoutElements(const char* at, XMLSections& sections, bool* heldText = nullptr) {
     bool quoted = false;
     for (++at; *at && (quoted || *at != '>'); ++at) {
         quoted = *at == '"' ? !quoted : quoted;
@@ -107,7 +109,7 @@ const char* EndOfElementWithoutElements(const char* at, bool* heldText = nullptr
     bool text = false;
     if (at[-1] != '/') {
         const char* const body = PastWhite(at + 1);
-        at = NextTag(body);
+        at = NextTag(body, sections);
         if (at[0] != '<' || at[1] != '/') {
             return nullptr;
         }
@@ -128,9 +130,9 @@ const char* EndOfElementWithoutElements(const char* at, bool* heldText = nullptr
 // From the "<" of a start tag: the start tag of the root element that
 // follows, when the element is a root that holds no element and another
 // root follows. Null otherwise.
-const char* RootAfterRootWithoutElements(const char* at) {
-    const char* end = OpensStartTag(at) ? EndOfElementWithoutElements(at) : nullptr;
-    const char* next = end ? NextTag(end) : nullptr;
+const char* RootAfterRootWithoutElements(const char* at, XMLSections& sections) {
+    const char* end = OpensStartTag(at) ? EndOfElementWithoutElements(at, sections) : nullptr;
+    const char* next = end ? NextTag(end, sections) : nullptr;
     return next && OpensStartTag(next) ? next : nullptr;
 }
 
@@ -200,6 +202,7 @@ bool XMLObjectStream::OpenBuffer(ByteBuffer* data, uint32_t newMode) {
     }
     buffer->Data()[buffer->Length()] = 0;
     scan = reinterpret_cast<char*>(buffer->Data());
+    sections = XMLSections(scan + buffer->Length());
     state = kElement;
     scan += ByteOrderMark(scan, buffer->Length());
     if (scan[0] == '<' && scan[1] == '?') {
@@ -254,11 +257,21 @@ String XMLObjectStream::Damage(const ByteBuffer& data) const {
     }
     int64_t i = TextStart(text, length);
     // Text before the root, among elements and after the root, a "<" that
-    // opens no tag with it, is passed by the reader with a line.
+    // opens no tag with it, is passed by the reader with a line; so are
+    // comments and CDATA sections, whatever they hold.
+    XMLSections sections(text + length);
     bool rooted = false;
     int64_t open = 0;
     while (i < length) {
-        if (text[i] != '<' || i + 1 >= length || !OpensTag(text + i)) {
+        if (text[i] != '<') {
+            ++i;
+            continue;
+        }
+        if (const char* past = sections.Past(text + i)) {
+            i = past - text;
+            continue;
+        }
+        if (i + 1 >= length || !OpensTag(text + i)) {
             ++i;
             continue;
         }
@@ -297,16 +310,15 @@ String XMLObjectStream::RootName() const {
     }
     const char* const text = reinterpret_cast<const char*>(buffer->Data());
     const int64_t length = buffer->Length();
-    int64_t i = TextStart(text, length);
+    XMLSections sections(text + length);
     // As the reader does, past text before the root, and past roots that
     // hold no element and another root follows.
-    while (i + 1 < length && !OpensTag(text + i)) {
-        ++i;
-    }
+    int64_t i = NextTag(text + TextStart(text, length), sections) - text;
     if (i + 1 >= length || text[i + 1] == '/') {
         return String();
     }
-    for (const char* next = RootAfterRootWithoutElements(text + i); next; next = RootAfterRootWithoutElements(next)) {
+    for (const char* next = RootAfterRootWithoutElements(text + i, sections); next;
+         next = RootAfterRootWithoutElements(next, sections)) {
         i = next - text;
     }
     const int64_t start = ++i;
@@ -404,9 +416,7 @@ void XMLObjectStream::PassStrayText() {
         return;
     }
     char* const start = scan;
-    while (*scan && !OpensTag(scan)) {
-        ++scan;
-    }
+    scan += NextTag(scan, sections) - scan;
     // On one line of the log: white space as spaces, none at the end.
     int32_t length = static_cast<int32_t>(scan - start);
     while (length > 0 && IsWhite(start[length - 1])) {
@@ -429,8 +439,9 @@ void XMLObjectStream::PassRootsWithoutElements(const char* operation) {
     while (state == kElement) {
         char* const start = scan - 1;
         bool heldText = false;
-        const char* const end =
-            RootAfterRootWithoutElements(start) ? EndOfElementWithoutElements(start, &heldText) : nullptr;
+        const char* const end = RootAfterRootWithoutElements(start, sections)
+                                    ? EndOfElementWithoutElements(start, sections, &heldText)
+                                    : nullptr;
         if (!end) {
             return;
         }

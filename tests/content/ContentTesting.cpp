@@ -97,6 +97,18 @@ void StartUpContentTest::RunOnWindow(float dpi) {
     game->Run(ProgramArguments());
 }
 
+void StartUpContentTest::ReadCoursesAgain() {
+    game->Unload();
+    game->holeRecord = nullptr;
+    game->course = nullptr;
+    game->courses.SetCount(0);
+    game->unmatchedCourses.Clear();
+    game->ScanArchive();
+    platform->LoadObject(String::Wrap("Tumblequince"), game.Get());
+    game->progressDirty = 1;
+    game->UpdateProgress(nullptr);
+}
+
 void StartUpContentTest::Command(int32_t id, int32_t value) {
     WidgetAction action;
     action.target = ui.Get();

@@ -52,6 +52,10 @@ protected:
     // The game run as the program runs it, on a 1024 x 768 window (at the
     // density dpi, where given), through its first frames to the title.
     void RunOnWindow(float dpi = 0.0f);
+    // What another start reads, the course files and the saved game as
+    // they are now, read again into the running game: what it loaded let
+    // go, the course list built again and the progress recomputed.
+    void ReadCoursesAgain();
 };
 
 // A touch screen of one finger.

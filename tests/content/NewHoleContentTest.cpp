@@ -221,14 +221,7 @@ protected:
         ui->CourseMenu().RemoveAll();
         ui->HoleMenu().RemoveAll();
         editor().holeRecord = nullptr;
-        game->Unload();
-        game->holeRecord = nullptr;
-        game->course = nullptr;
-        game->courses.SetCount(0);
-        game->ScanArchive();
-        platform->LoadObject(String::Wrap("Tumblequince"), game.Get());
-        game->progressDirty = 1;
-        game->UpdateProgress(nullptr);
+        ReadCoursesAgain();
         Frames(40);
         Command(WobbleUI::kMainMenu, -1);
         Frames(40);

@@ -9,22 +9,25 @@
 namespace {
 
 // What a hand edit or another program leaves in a player's file: white
-// space or a word before the root, which XML allows, or a "<" that opens no
-// tag among the records. Each was read silently as the end of the records,
-// or refused the whole file.
+// space or a word before the root, which XML allows, a "<" that opens no
+// tag among the records, or a comment or CDATA section, which the format
+// has not. Each was read silently as the end of the records, or refused the
+// whole file.
 struct Slip {
     const char* what;
     // Where the text goes: before the whole text, before the line of the
     // second record, right before the second record's "<", right after the
-    // root's start tag, before the line of the first record's end tag, or
-    // before the line of the root's end tag.
+    // root's start tag, before the line of the first record's end tag,
+    // before the line of the root's end tag, or right before the first end
+    // tag, after the first value.
     enum Where {
         kBeforeRoot,
         kBeforeSecondLine,
         kBeforeSecondTag,
         kAfterRootTag,
         kBeforeRecordEnd,
-        kBeforeRootEnd
+        kBeforeRootEnd,
+        kAfterFirstValue
     } where;
     const char* text;
     const char* shown;  // the stray text as its line quotes it; empty: white space, no line
@@ -48,6 +51,17 @@ const Slip kSlips[] = {
     {"a \"<\" on a line before a record's end", Slip::kBeforeRecordEnd, "<\n", "<"},
     {"\"x < y\" before a record's end", Slip::kBeforeRecordEnd, "x < y\n", "x < y"},
     {"a \"<\" last before the root's end", Slip::kBeforeRootEnd, "<\n", "<"},
+    // A tag inside a comment or CDATA section is no tag: each reads as the
+    // same without one.
+    {"a comment among the records", Slip::kBeforeSecondLine, "<!-- x -->\n", "<!-- x -->"},
+    {"a comment holding a record among the records", Slip::kBeforeSecondLine,
+     "<!-- <HoleInfo id=\"9\"><Map>Old</Map> -->\n", "<!-- <HoleInfo id=\"9\"><Map>Old</..."},
+    {"a CDATA section after a value", Slip::kAfterFirstValue, "<![CDATA[a < b]]>", "<![CDATA[a < b]]>"},
+    {"a CDATA section holding an end tag after a value", Slip::kAfterFirstValue, "<![CDATA[</x>]]>",
+     "<![CDATA[</x>]]>"},
+    {"a comment on a line above the root", Slip::kBeforeRoot, "<!-- x -->\n", "<!-- x -->"},
+    {"a comment holding a root's start tag on a line above the root", Slip::kBeforeRoot,
+     "<!-- <Tumblequince id=\"0\"> -->\n", "<!-- <Tumblequince id=\"0\"> -->"},
 };
 
 // The bytes with the slip's text put in, and where its stray text begins;
@@ -73,6 +87,9 @@ std::string WithSlip(const std::string& bytes, const Slip& slip, size_t& offset,
             break;
         case Slip::kAfterRootTag:
             offset = bytes.find('>') + 1;
+            break;
+        case Slip::kAfterFirstValue:
+            offset = bytes.find("</");
             break;
     }
     std::string changed = bytes;

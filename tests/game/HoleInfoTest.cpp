@@ -5,6 +5,7 @@
 
 #include "CourseTesting.h"
 #include "LogCapture.h"
+#include "ProgressTesting.h"
 
 namespace {
 
@@ -62,6 +63,84 @@ TEST(HoleInfoTest, AccumulatingANeverPlayedHoleKeepsTheCount) {
     EXPECT_EQ(total.playCount, 4);
     EXPECT_EQ(total.completeCount, 1);
     EXPECT_EQ(total.holeCount, 3);
+}
+
+// A record that takes another's progress holds what one record holds that
+// had every play of both: the counts and time added, the lowest and highest
+// score of either, the mean over both.
+TEST(HoleInfoTest, TakingAnothersProgressHoldsThePlaysOfBoth) {
+    struct Play {
+        int32_t shots;
+        int32_t time;
+        float score;
+        bool completed;
+    };
+    const struct {
+        const char* what;
+        std::vector<Play> own;
+        std::vector<Play> other;
+    } cases[] = {
+        {"neither played", {}, {}},
+        {"only this one", {{2, 100, 4.0f, true}}, {}},
+        {"only the other", {}, {{2, 100, 4.0f, true}, {1, 50, 6.0f, true}}},
+        {"this one completed, the other not", {{3, 5008, 12.0f, true}}, {{1, 2000, 0.0f, false}}},
+        {"the other completed, this one not", {{1, 2000, 0.0f, false}}, {{3, 5008, 12.0f, true}}},
+        {"the lowest here, the highest there", {{1, 10, 10.0f, true}, {1, 10, 30.0f, true}},
+         {{1, 10, 40.0f, true}, {2, 10, 15.0f, true}, {1, 10, 20.0f, false}}},
+        {"the lowest there, the highest here", {{1, 10, 50.0f, true}}, {{1, 10, 5.0f, true}, {1, 10, 7.0f, true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HoleInfo own;
+        HoleInfo other;
+        HoleInfo both;
+        for (const Play& p : c.own) {
+            own.AddResult(p.shots, p.time, p.score, p.completed);
+            both.AddResult(p.shots, p.time, p.score, p.completed);
+        }
+        for (const Play& p : c.other) {
+            other.AddResult(p.shots, p.time, p.score, p.completed);
+            both.AddResult(p.shots, p.time, p.score, p.completed);
+        }
+        EXPECT_TRUE(own.TakeProgress(other));
+        EXPECT_EQ(own.playCount, both.playCount);
+        EXPECT_EQ(own.completeCount, both.completeCount);
+        EXPECT_EQ(own.totalTime, both.totalTime);
+        EXPECT_FLOAT_EQ(own.worldRecord, both.worldRecord);
+        EXPECT_FLOAT_EQ(own.score.x, both.score.x);
+        EXPECT_FLOAT_EQ(own.score.y, both.score.y);
+        EXPECT_NEAR(own.score.z, both.score.z, 1e-4f);
+    }
+}
+
+// A star found on either record stays found where both count the same
+// stars; marks for another count of stars fit none of this one's, which
+// stay as they are.
+TEST(HoleInfoTest, TakingAnothersProgressKeepsAStarFoundOnEither) {
+    const struct {
+        const char* what;
+        const char* own;
+        const char* other;
+        const char* after;
+        bool taken;
+    } cases[] = {
+        {"found on either", "100", "001", "101", true},
+        {"found on both", "1", "1", "1", true},
+        {"found on neither", "00", "00", "00", true},
+        {"this one counting none yet", "", "01", "01", true},
+        {"the other counting none", "1", "", "1", true},
+        {"another count, none found there", "1", "000", "1", true},
+        {"another count, one found there", "10", "001", "10", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Ref<HoleInfo> own = HoleRecord("Hop", c.own);
+        const Ref<HoleInfo> other = HoleRecord("Hop", c.other);
+        EXPECT_EQ(own->TakeProgress(*other), c.taken);
+        EXPECT_EQ(Bits(own->tokens), c.after);
+        EXPECT_EQ(own->starsFound, own->tokens.Count());
+        EXPECT_EQ(own->starsTotal, own->tokens.Size());
+    }
 }
 
 TEST(HoleInfoTest, NameIsWrittenOnlyWhenItIsNoDefaultAndNeverUnderTheCopyFlag) {

@@ -29,6 +29,7 @@ std::string FileOf(const std::string& name, const std::string& bytes) {
 struct ReadResult {
     Ref<Object> object;
     Lines lines;
+    std::string rootName;
 };
 ReadResult ReadFile(const std::string& path) {
     const LogCapture log;
@@ -38,6 +39,7 @@ ReadResult ReadFile(const std::string& path) {
             StreamTranslator::CreateNamed(String::Copy(path.c_str()), ObjectStream::kRead, true);
         EXPECT_NE(stream, nullptr);
         if (stream) {
+            read.rootName = Text(stream->RootName());
             read.object = stream->ReadObject(Property::Empty());
         }
     }
@@ -101,6 +103,28 @@ TEST(FileRefusals, AFileReadWithRefusalsIsNamedOnceAfterThemWithHowMany) {
          {"**ERR** XMLObjectStream::NextElement passing the text \"<!-- by hand -->\" where an element belongs, at "
           "offset 0 of "},
          " only in part (1 error line while reading it)"},
+        // What a comment or CDATA section holds is text, a tag too: counted
+        // as a tag, it had the file refused, or taken for another root.
+        {"a comment holding another root's tag before the root", "CommentedRoot.cog",
+         "<!-- <Old id=\"0\"> -->\n" + root,
+         {"**ERR** XMLObjectStream::NextElement passing the text \"<!-- <Old id=\"0\"> -->\" where an element "
+          "belongs, at offset 0 of "},
+         " only in part (1 error line while reading it)"},
+        {"a comment holding an element", "CommentedCount.cog",
+         "<Item id=\"0\">\n\t<!-- <Count>9</Count> -->\n\t<Count>3</Count>\n</Item>\n",
+         {"**ERR** XMLObjectStream::NextElement passing the text \"<!-- <Count>9</Count> -->\" where an element "
+          "belongs, at offset 15 of "},
+         " only in part (1 error line while reading it)"},
+        {"a CDATA section holding an end tag after a value", "Section.cog",
+         "<Item id=\"0\">\n\t<Count>3<![CDATA[</Item>]]></Count>\n</Item>\n",
+         {"**ERR** XMLObjectStream::NextElement passing the text \"<![CDATA[</Item>]]>\" where an element belongs, "
+          "at offset 23 of "},
+         " only in part (1 error line while reading it)"},
+        // One that never ends is none, as before: its "<" opens no tag.
+        {"a comment that never ends", "Unended.cog", "<Item id=\"0\">\n\t<!-- x\n\t<Count>3</Count>\n</Item>\n",
+         {"**ERR** XMLObjectStream::NextElement passing the text \"<!-- x\" where an element belongs, at offset 15 "
+          "of "},
+         " only in part (1 error line while reading it)"},
         // After the root too: the file was refused whole for it.
         {"text after the root", "After.cog", root + "x\n",
          {"**ERR** XMLObjectStream::NextElement passing the text \"x\" where an element belongs, at offset " +
@@ -138,6 +162,8 @@ TEST(FileRefusals, AFileReadWithRefusalsIsNamedOnceAfterThemWithHowMany) {
         const std::string path = FileOf(c.name, c.bytes);
         const ReadResult read = ReadFile(path);
         ASSERT_NE(read.object, nullptr);
+        // The root the read takes; the binary form names none before it.
+        EXPECT_EQ(read.rootName, path.find(".jug") == std::string::npos ? "Item" : "");
         // What the refusals left is read.
         EXPECT_EQ(static_cast<Item*>(read.object.Get())->count, 3);
         Lines expected = c.refusals;

@@ -172,6 +172,11 @@ TEST(XMLObjects, AReadIntoAnObjectTellsOfWhatItCouldNotTake) {
          {"**ERR** XMLObjectStream::BindObject passing the element Note holding only text before the root element, "
           "at offset 0"},
          4},
+        // An element inside a comment is text too.
+        {"a root of a comment holding an element above", "<Note>\n\t<!-- <Count>9</Count> -->\n</Note>\n" + root,
+         {"**ERR** XMLObjectStream::BindObject passing the element Note holding only text before the root element, "
+          "at offset 0"},
+         4},
         {"a root of a stray < above, text after it", "<Item id=\"0\"><1</Item> y\n" + root,
          {"**ERR** XMLObjectStream::BindObject passing the element Item holding only text before the root element, "
           "at offset 0",

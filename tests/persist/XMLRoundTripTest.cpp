@@ -229,6 +229,12 @@ TEST(XMLRoundTrip, AFileThatIsNotWholeIsRefusedWholeWithALineSayingWhy) {
         {"random bytes", "\x93\x1f\xc4zq!\x02", "it holds no element"},
         {"white space alone", " \n\t", "it holds no element"},
         {"an end tag too many", text + "</Item>\n", "it closes an element it never opened"},
+        // A comment or CDATA section that never ends is none: the tags
+        // after its opening count, as before.
+        {"a comment that never ends, a tag in it", text + "<!-- <Item id=\"9\">\n",
+         "it stops before its root element closes"},
+        {"a CDATA section that never ends, an end tag in it",
+         text.substr(0, text.size() - 8) + "<![CDATA[</x>\n</Item>\n", "it closes an element it never opened"},
     };
     const std::string path = ScratchPath("Damaged.cog");
     for (const auto& c : cases) {

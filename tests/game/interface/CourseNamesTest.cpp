@@ -746,8 +746,9 @@ TEST_F(CourseNamesTest, ASavedHoleRecordGoesToItsOwnCoursesHoleAlone) {
 
 // A course file of the player's own under a shipped course's file name
 // stands in for that course, its progress with it. Deleted, it gives the
-// shipped course back at once with every play, completion, time and star
-// played on either, and after the exit's save so does the next start.
+// shipped course back at once with the plays, completions and times played
+// on both added together and every star found on either, and after the
+// exit's save so does the next start.
 // Renamed in Edit Info, it takes the progress to its new name, as a rename
 // does, and the shipped course is back at the next start without any.
 TEST_F(CourseNamesTest, AStandInDeletedGivesItsProgressBackToTheShippedCourse) {
@@ -763,15 +764,14 @@ TEST_F(CourseNamesTest, AStandInDeletedGivesItsProgressBackToTheShippedCourse) {
     // It keeps the saved record of the hole it leaves out.
     const std::string shorter = CourseText(1, {{"FirstHop", 1}});
     // The saved game keeps the shipped course's record under its name, and
-    // the stand-in's plays are its own.
+    // the stand-in's plays are its own: they add up.
     const std::string named = "<Course id=\"0\">\n\t<Name>Other Flight</Name>\n" + copy.substr(16);
     const std::string shipped = "First Flight: FirstHop 6/2/1 BarrelRoll 2/1/";
     const std::string fresh = "First Flight: FirstHop -1/0/0 BarrelRoll -1/0/";
     const Case cases[] = {
         {"a copy of the shipped file, deleted", copy, "First Flight", true, {shipped}, 8000},
         {"a copy leaving a played hole out, deleted", shorter, "First Flight", true, {shipped}, 8000},
-        {"a copy under a name of its own, deleted", named, "Other Flight", true,
-         {"First Flight: FirstHop 3/1/1 BarrelRoll 2/1/"}, 4000},
+        {"a copy under a name of its own, deleted", named, "Other Flight", true, {shipped}, 8000},
         {"a copy of the shipped file, renamed", copy, "First Flight", false,
          {fresh, "Mine: FirstHop 6/2/1 BarrelRoll 2/1/"}, 8000},
         {"a copy leaving a played hole out, renamed", shorter, "First Flight", false, {fresh, "Mine: FirstHop 6/2/1"},

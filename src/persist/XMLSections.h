@@ -1,0 +1,29 @@
+#pragma once
+
+// Comments ("<!--" to "-->") and CDATA sections ("<![CDATA[" to "]]>") in
+// object file text. The format has neither, but a hand edit brings them, and
+// a tag written inside one is no tag: every scan of the text, the reader's
+// and the checks before it, passes one whole as the text it is. One that
+// never ends is none: its "<" is text that opens no tag, as a "<" before
+// any other character is.
+class XMLSections {
+public:
+    // Over the text up to the end, or up to a 0 byte before it, which ends
+    // the text for the scanner.
+    explicit XMLSections(const char* end) : end(end) {}
+
+    // Just past the comment or section that begins at the character; null
+    // when none begins there or it never ends.
+    const char* Past(const char* at);
+
+private:
+    // Just past the first closing from the character on; null when none
+    // follows. A closing looked for in vain is not looked for again from
+    // there on, so that a text of many openings that never end is still
+    // passed in one pass.
+    const char* Closed(const char* from, const char* closing, const char*& unclosedFrom);
+
+    const char* end;
+    const char* commentUnclosedFrom = nullptr;
+    const char* sectionUnclosedFrom = nullptr;
+};
