@@ -1117,9 +1117,66 @@ TEST_P(PartlyReadStarsContent, StayAsFoundInPlayAndThroughTheEditorsSave) {
     EXPECT_NE(Read(courseFile).find("<Tokens length=\"2\">"), std::string::npos);
 }
 
+// The only star read deleted from a stunt read in part, and saved: the
+// stars are no longer those the marks were kept for, so the course file
+// counts the stars left and the saved game keeps no mark of a star gone.
+TEST_P(PartlyReadStarsContent, TheOnlyStarReadDeletedAndSavedLeavesNoMarkOfAStarGone) {
+    const std::string lost = GetParam();
+    editor().ReloadHole();
+    Frames(40);
+    const std::string courseFile = "data/User/Courses/" + Text(game->course->fileName) + ".cog";
+    HandEditStar(lost, nullptr);
+    OpenInBuild();
+    ASSERT_FALSE(ObjectCast<Hole>(game->hole.Get())->partlyRead.IsEmpty());
+    Pick({lost == "A" ? "B" : "A"});
+    Ed(WobbleEd::kDeleteCommand);
+    Save();
+    // No stars: the bits of none are written as no element at all.
+    EXPECT_EQ(StarsInFile(), std::vector<std::string>{});
+    EXPECT_EQ(record->tokens.Size(), 0);
+    EXPECT_EQ(SavedTokens().find("<Tokens"), std::string::npos) << SavedTokens();
+    EXPECT_EQ(Read(courseFile).find("<Tokens"), std::string::npos) << Read(courseFile);
+}
+
 INSTANTIATE_TEST_SUITE_P(, PartlyReadStarsContent, ::testing::Values("A", "B"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param) == "A" ? "TheFoundStarLost" : "TheOtherStarLost";
                          });
+
+// The found star listed first in the stunt's file and lost to a hand edit:
+// the star then read first, which nobody found, takes no mark of the lost
+// one's place, so it is out to collect and the shot down collects it.
+TEST_F(FoundStarsContent, TheFoundStarListedFirstAndLostLeavesTheOtherToCollect) {
+    // N, placed on the way down under A, is found by the shot down past A,
+    // found already and out of the way.
+    PlaceStar("N");
+    Save();
+    PlayFromThePlayMenu();
+    ShootDownForAStar();
+    ASSERT_EQ(Labels(record->tokens), "A N");
+    // A and B go, and a new star, listed after N, stands where A stood.
+    Frames(40);
+    Command(WobbleUI::kMainMenu, -1);
+    Frames(40);
+    OpenInBuild();
+    Pick({"A", "B"});
+    Ed(WobbleEd::kDeleteCommand);
+    PlaceStar("A");
+    Save();
+    ASSERT_EQ(StarsInFile(), (std::vector<std::string>{"N", "A"}));
+    ASSERT_EQ(Labels(record->tokens), "N");
+    editor().ReloadHole();
+    Frames(40);
+    HandEditStar("N", nullptr);
+
+    Command(WobbleUI::kPlayHole, 0);
+    Frames(5);
+    EXPECT_EQ(log->Count("Hole::RestoreTokens keeps the found stars of "), 1);
+    EXPECT_EQ(Drawn(), "A");
+    ShootDownForAStar();
+    const Hole* played = ObjectCast<Hole>(game->hole.Get());
+    ASSERT_EQ(played->Tokens().Count(), 1);
+    EXPECT_EQ(played->Tokens()[0]->state, Token::kCollected);
+}
 
 }  // namespace

@@ -600,3 +600,36 @@ TEST_F(StuntControlsTest, ACancelTakesBackThePullActsOnNothingAndTheNextTouchIsF
         EXPECT_NE(tee().State(), Tee::kLoaded);
     }
 }
+
+// A camera gesture held as the window goes: the glide its drag set going
+// goes with it, so the view stands still when the window is back.
+TEST_F(StuntControlsTest, ACameraDragCancelledLeavesTheViewStill) {
+    struct Case {
+        const char* what;
+        int32_t scheme;
+        int32_t index;
+    };
+    const Case cases[] = {
+        {"the camera's drag", Tumblequince::kAngry, 0},
+        {"the camera's second finger", Tumblequince::kPro, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Again();
+        EngineClock()->stepsPerSecond = 1.0f / EngineClock()->stepSeconds;
+        controls().scheme = c.scheme;
+        controls().secondFingerSteers = 1;
+        TouchPoint& touch = Press(160, 100, c.index);
+        ASSERT_EQ(controls().state, StuntControls::kCameraGesture);
+        MoveTo(touch, 190, 130, c.index);
+        Camera* camera = game->camera.Get();
+        StuntCam& view = game->PlayCamera();
+        controls().CancelHeld(&fingers);
+        view.Direct(camera, false);
+        const Vector seen = camera->current.lookAt;
+        for (int32_t frame = 0; frame < 10; ++frame) {
+            view.Direct(camera, false);
+        }
+        EXPECT_EQ(Xyz(camera->current.lookAt), Xyz(seen));
+    }
+}

@@ -209,20 +209,32 @@ protected:
         menus->RunCommand(command, value);
     }
 
+    // The record's icon in the list, pressed.
+    void PressIcon(const RowMenu& list, const WobbleData* record) {
+        for (int32_t i = 0; i < list.ItemCount(); ++i) {
+            const WobbleIcon* icon = dynamic_cast<const WobbleIcon*>(list.At(i));
+            if (icon && icon->Record() == record) {
+                Press(icon->Action().id, icon->Action().value);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no icon of " << Text(record->GetName()) << " in the list";
+    }
+
     // The command's list of the course editor, then the course's icon in
     // it.
     void Choose(int32_t command, const WobbleCourse* course) {
         Press(WobbleUI::kCourseEditor, -1);
         Press(command, -1);
-        RowMenu& list = menus->CourseMenu();
-        for (int32_t i = 0; i < list.ItemCount(); ++i) {
-            const WobbleIcon* icon = dynamic_cast<const WobbleIcon*>(list.At(i));
-            if (icon && icon->Record() == course) {
-                Press(icon->Action().id, icon->Action().value);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no icon of the course in the list";
+        PressIcon(menus->CourseMenu(), course);
+    }
+
+    // The command's list of the course's stunts in Build, then the stunt's
+    // icon in it.
+    void ChooseStunt(int32_t command, const WobbleCourse* course, const HoleInfo* hole) {
+        Choose(WobbleUI::kEditCourse, course);
+        Press(command, -1);
+        PressIcon(menus->HoleMenu(), hole);
     }
 
     // The name typed into the record editor when it is open; Enter then.
@@ -545,15 +557,7 @@ TEST_F(CourseNamesTest, AFileReadInPartGoesOnlyOnceItsBytesAreKept) {
         const Ref<PhysicsWorld> behindMenus = new WobbleSolver();
         const LogCapture log;
         if (c.command == WobbleUI::kDeleteStunt || c.command == WobbleUI::kEditStuntInfo) {
-            Choose(WobbleUI::kEditCourse, mine.Get());
-            Press(c.command, -1);
-            const RowMenu& list = menus->HoleMenu();
-            for (int32_t i = 0; i < list.ItemCount(); ++i) {
-                const WobbleIcon* icon = dynamic_cast<const WobbleIcon*>(list.At(i));
-                if (icon && icon->Record() == hop.Get()) {
-                    Press(icon->Action().id, icon->Action().value);
-                }
-            }
+            ChooseStunt(c.command, mine.Get(), hop.Get());
         } else {
             Choose(c.command, mine.Get());
         }
@@ -721,6 +725,34 @@ TEST_F(CourseNamesTest, ARenameTheSavedGameCannotFollowIsUndoneAndAFileLeftIsTol
         }
         // Killed now: the next start shows what the files and the save hold.
         EXPECT_EQ(StartPlayAndLeave().shown, Sorted(expected));
+    }
+}
+
+// A commit that renames no course (Delete Stunt, a stunt's record named in
+// Edit Info) while the saved game cannot be written: the course file it
+// wrote is the course's all the same, there and listed at the next start.
+TEST_F(CourseNamesTest, ACommitWithoutARenameTheSavedGameCannotFollowKeepsTheCourse) {
+    const std::string courseFile = std::string(kOwnCourses) + "mycourse.cog";
+    for (const int32_t command : {WobbleUI::kDeleteStunt, WobbleUI::kEditStuntInfo}) {
+        SCOPED_TRACE(command == WobbleUI::kDeleteStunt ? "Delete Stunt" : "Edit Info on a stunt");
+        WriteFiles();
+        Restart();
+        PlayEachCourse(*game);
+        WobbleCourse* mine = Listed("mycourse");
+        ASSERT_TRUE(mine);
+        const Ref<HoleInfo> roll(mine->holes[1]);
+        {
+            const WithoutOverride asAnyone;
+            chmod((folder + "data/User/Games").c_str(), 0555);
+            ChooseStunt(command, mine, roll.Get());
+            Name("Yours");
+            chmod((folder + "data/User/Games").c_str(), 0755);
+        }
+        EXPECT_TRUE(Exists(courseFile));
+        const std::vector<std::string> shown = StartPlayAndLeave().shown;
+        EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                                [](const std::string& line) { return line.rfind("mycourse:", 0) == 0; }),
+                  1);
     }
 }
 

@@ -177,3 +177,19 @@ TEST_F(FlipperTest, TheSwingFollowsTheFingerAndTheEndsOfItsRise) {
         EXPECT_EQ(controls.ups, ups);
     }
 }
+
+// The window going cancels the finger on every device: its lift never
+// comes, so the flipper lets go once, as a lift would, and is down when the
+// window is back.
+TEST_F(FlipperTest, AFlipperHeldAsTheWindowGoesFallsBackOnce) {
+    Tell(MessageIds::kStart);
+    tee->SetState(Tee::kEmpty);
+    Touch(true);
+    Tell(~MessageIds::kAction);
+    ASSERT_EQ(flipper->FlipState(), Flipper::kHeld);
+    for (const Ref<InputDevice>& device : devices) {
+        device->CancelAll();
+    }
+    EXPECT_EQ(flipper->FlipState(), Flipper::kRest);
+    EXPECT_EQ(probe->heard, (std::vector<std::string>{"Play Fire 1 by Flipper", "Play Fire -0.5"}));
+}
