@@ -159,7 +159,9 @@ TEST(XwdProbe, WatchEndsAtTheFirstReadingWhereEveryRectangleSuffices) {
     }
 }
 
-TEST(XwdProbe, WatchSeesAFrameThatComesLater) {
+// Runs the probe in a mode on a dark frame that gains a green patch of
+// 8 x 8 at the top left 0.2 seconds later; the rectangles follow the file.
+ProbeRun ProbeAsGreenComes(const std::string& mode, const std::string& rectangles) {
     const std::string path = ToolFolder("later") + "screen";
     Frame(32, 24).Write(path);
     std::thread painter([path] {
@@ -168,10 +170,67 @@ TEST(XwdProbe, WatchSeesAFrameThatComesLater) {
         frame.Fill(0, 0, 8, 8, 0x00FF00u);
         frame.Write(path);
     });
-    const ProbeRun run = Probe("--watch 600 " + path + " 0 255 0 0 0 32 24 8 64");
+    const ProbeRun run = Probe(mode + " " + path + rectangles);
     painter.join();
+    return run;
+}
+
+TEST(XwdProbe, WatchSeesAFrameThatComesLater) {
+    const ProbeRun run = ProbeAsGreenComes("--watch 600", " 0 255 0 0 0 32 24 8 64");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "64\n");
+}
+
+// Watching for the first of several screens: a still frame, the sets of
+// rectangles parted by "--or".
+TEST(XwdProbe, FirstTellsWhichSetSufficedFirst) {
+    const std::string path = PatchedFrame();
+    const std::string red = " 200 30 30 0 0 32 24 8 ";
+    const std::string dark = " 0 0 0 0 0 32 24 0 ";
+    const std::string green = " 0 255 0 0 0 32 24 8 ";
+    struct Case {
+        const char* name;
+        std::string sets;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"the first set", red + "40" + dark + "600 --or" + green + "1", "1 51 716 0\n"},
+        {"the second set", green + "1 --or" + red + "40" + dark + "600", "2 0 51 716\n"},
+        {"both: the first listed", dark + "600 --or" + red + "40", "1 716 51\n"},
+        {"the third of three", green + "1 --or" + red + "52 --or" + red + "51", "3 0 51 51\n"},
+        {"a set sufficing only whole", red + "40" + green + "1 --or" + dark + "717", "0 51 0 716\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        const ProbeRun run = Probe("--first 3 " + path + c.sets);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.status, c.out[0] == '0' ? 1 : 0);
+        // Time runs out only where no set sufficed.
+        if (c.out[0] == '0') {
+            EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+        }
+    }
+    // No file counts nothing in every set.
+    const ProbeRun none = Probe("--first 1 " + ToolFolder("none") + "screen" + red + "1 --or" + dark + "1");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "0 0 0\n");
+    for (const std::string& wrong :
+         {"--first 5 " + path + red + "1 --or", "--first 5 " + path + " --or" + red + "1",
+          "--first 5 " + path + red + "1 --or --or" + red + "1", "--first 5 " + path + red + "1 --or 1 2 3",
+          "--first -1 " + path + red + "1 --or" + red + "1", "--watch 5 " + path + red + "1 --or" + red + "1"}) {
+        EXPECT_EQ(Probe(wrong).status, 2) << wrong;
+    }
+}
+
+// The screen that matters shows only after the watch began: the watch goes
+// on over every set, not the first alone, and ends as it shows.
+TEST(XwdProbe, FirstSeesTheSecondSetComeLater) {
+    const auto start = std::chrono::steady_clock::now();
+    const ProbeRun run = ProbeAsGreenComes("--first 600", " 200 30 30 0 0 32 24 8 1 --or 0 255 0 0 0 32 24 8 64");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "2 0 64\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 }  // namespace

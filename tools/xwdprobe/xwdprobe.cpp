@@ -15,6 +15,17 @@
 //         pixels of its colour, or the tenths of a second have passed;
 //         prints the counts of the last reading (all 0 while the file cannot
 //         be read) and exits 0 when they all sufficed, 1 when time ran out.
+//     xwdprobe --first <tenths> <file> <red> ... <least> [...]
+//              --or <red> ... <least> [...] [--or ...]...
+//         watches as --watch does for several sets of rectangles at once (the
+//         sets parted by "--or"), in one process with no pause between the
+//         sets, until in one reading every rectangle of one set suffices or
+//         the tenths of a second have passed; so it tells which of several
+//         screens came first. Prints the number of the set that sufficed (1
+//         for the first; the first listed where two suffice in one reading; 0
+//         when time ran out), then the counts of the last reading, every
+//         rectangle of every set in the order given; exits 0 when a set
+//         sufficed, 1 when time ran out.
 //     xwdprobe --png <file> <out.png>
 //         writes the dump as a PNG (a screenshot of a virtual X server);
 //         exits 0 when written, 1 when the PNG cannot be written.
@@ -170,50 +181,89 @@ struct Watched {
     long long least;
 };
 
+// Rectangles that must all suffice in one reading.
+using WatchedSet = std::vector<Watched>;
+
 constexpr int kWatchedFields = 9;
 
-// The watch mode's arguments after "--watch": tenths, file, then groups.
-int Watch(int argc, char** argv) {
-    long long tenths = 0;
-    const int groups = (argc - 2) / kWatchedFields;
-    bool valid = argc >= 2 + kWatchedFields && (argc - 2) % kWatchedFields == 0 && Number(argv[0], tenths) &&
-                 tenths >= 0;
-    std::vector<Watched> watched;
-    for (int g = 0; valid && g < groups; ++g) {
+// The groups of numbers in arguments [from, to) as a set; false unless they
+// are one or more whole groups of numbers.
+bool ReadSet(char** argv, int from, int to, WatchedSet& set) {
+    if (to - from < kWatchedFields || (to - from) % kWatchedFields != 0) {
+        return false;
+    }
+    for (int at = from; at < to; at += kWatchedFields) {
         long long v[kWatchedFields] = {};
-        for (int k = 0; valid && k < kWatchedFields; ++k) {
-            valid = Number(argv[2 + g * kWatchedFields + k], v[k]);
+        for (int k = 0; k < kWatchedFields; ++k) {
+            if (!Number(argv[at + k], v[k])) {
+                return false;
+            }
         }
-        watched.push_back({{int(v[0]), int(v[1]), int(v[2])}, v[3], v[4], v[5], v[6], int(v[7]), v[8]});
+        set.push_back({{int(v[0]), int(v[1]), int(v[2])}, v[3], v[4], v[5], v[6], int(v[7]), v[8]});
     }
-    if (!valid) {
-        std::fprintf(stderr, "usage: xwdprobe --watch <tenths> <file> <red> <green> <blue> <x> <y> <width> "
-                             "<height> <tolerance> <least> [...]\n");
-        return 2;
-    }
+    return true;
+}
+
+// Reads the file again and again until in one reading every rectangle of a
+// set holds enough, or the time has passed. Returns the number of that set
+// (from 1; the first listed where more suffice), 0 when time ran out; the
+// counts of the last reading, of every set in order, go to the line.
+int WatchSets(long long tenths, const char* file, const std::vector<WatchedSet>& sets, std::string& line) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(tenths * 100);
-    std::vector<long long> counts(watched.size(), 0);
     Dump dump;
     for (;;) {
         // A file not there yet, or caught while it is made, counts nothing.
-        bool enough = dump.Read(argv[1]);
-        for (size_t i = 0; i < watched.size(); ++i) {
-            const Watched& w = watched[i];
-            counts[i] = enough ? Count(dump, w.want, w.x, w.y, w.w, w.h, w.tolerance) : 0;
-        }
-        for (size_t i = 0; i < watched.size(); ++i) {
-            enough = enough && counts[i] >= watched[i].least;
-        }
-        if (enough || std::chrono::steady_clock::now() >= end) {
-            std::string line;
-            for (const long long count : counts) {
+        const bool read = dump.Read(file);
+        int sufficed = 0;
+        line.clear();
+        for (size_t s = 0; s < sets.size(); ++s) {
+            bool enough = read;
+            for (const Watched& w : sets[s]) {
+                const long long count = read ? Count(dump, w.want, w.x, w.y, w.w, w.h, w.tolerance) : 0;
+                enough = enough && count >= w.least;
                 line += (line.empty() ? "" : " ") + std::to_string(count);
             }
-            std::printf("%s\n", line.c_str());
-            return enough ? 0 : 1;
+            if (enough && sufficed == 0) {
+                sufficed = int(s) + 1;
+            }
+        }
+        if (sufficed != 0 || std::chrono::steady_clock::now() >= end) {
+            return sufficed;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+// The watch modes' arguments after "--watch" or "--first": tenths, file,
+// then the groups, in sets parted by "--or" where sets are allowed.
+int Watch(int argc, char** argv, bool allowSets) {
+    long long tenths = 0;
+    bool valid = argc >= 2 && Number(argv[0], tenths) && tenths >= 0;
+    std::vector<WatchedSet> sets;
+    for (int from = 2; valid && from <= argc;) {
+        int to = from;
+        while (to < argc && !(allowSets && std::strcmp(argv[to], "--or") == 0)) {
+            ++to;
+        }
+        sets.emplace_back();
+        valid = ReadSet(argv, from, to, sets.back());
+        from = to + 1;
+    }
+    if (!valid) {
+        std::fprintf(stderr, allowSets ? "usage: xwdprobe --first <tenths> <file> <red> <green> <blue> <x> <y> "
+                                         "<width> <height> <tolerance> <least> [...] --or <red> ... [--or ...]\n"
+                                       : "usage: xwdprobe --watch <tenths> <file> <red> <green> <blue> <x> <y> "
+                                         "<width> <height> <tolerance> <least> [...]\n");
+        return 2;
+    }
+    std::string counts;
+    const int sufficed = WatchSets(tenths, argv[1], sets, counts);
+    if (allowSets) {
+        std::printf("%d %s\n", sufficed, counts.c_str());
+    } else {
+        std::printf("%s\n", counts.c_str());
+    }
+    return sufficed != 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -243,8 +293,8 @@ int WriteScreenshot(const char* from, const char* to) {
 }
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--watch") == 0) {
-        return Watch(argc - 2, argv + 2);
+    if (argc > 1 && (std::strcmp(argv[1], "--watch") == 0 || std::strcmp(argv[1], "--first") == 0)) {
+        return Watch(argc - 2, argv + 2, std::strcmp(argv[1], "--first") == 0);
     }
     if (argc > 1 && std::strcmp(argv[1], "--png") == 0) {
         if (argc != 4) {
