@@ -655,7 +655,9 @@ TEST_F(CourseNamesTest, ARenameTheSavedGameCannotFollowIsUndoneAndAFileLeftIsTol
     const std::string courses = folder + kOwnCourses;
     const std::string commit = "**ERR** WobbleCourse::CommitEdits ";
     const std::string undone = commit + "undoing the rename of mycourse to ";
-    const std::string unsaved = ": the saved game could not be written under the new name";
+    // Said with what the files hold after it.
+    const std::string unsaved = ": the saved game could not be written under the new name; mycourse.cog holds the "
+                                "course as it was";
     const Case cases[] = {
         {"to a file of its own", "Yours", kReadOnlyFolder, "", "mycourse",
          {"Gone.cog", "mycourse.cog", "mycourse1.cog"}, {undone + "Yours" + unsaved}, ""},
@@ -668,7 +670,7 @@ TEST_F(CourseNamesTest, ARenameTheSavedGameCannotFollowIsUndoneAndAFileLeftIsTol
          {"Gone.cog", "mycourse.cog", "mycourse1.cog"}, {undone + "Yours" + unsaved}, ""},
         {"with a new file that cannot be deleted", "Yours", kReadOnlyFolder, "Yours.cog", "mycourse",
          {"Gone.cog", "Yours.cog", "mycourse.cog", "mycourse1.cog"},
-         {undone + "Yours" + unsaved,
+         {undone + "Yours" + unsaved + ", and Yours.cog stays beside it",
           commit + "unable to delete " + courses + "Yours.cog: the course's progress stays with mycourse"},
          "", "Yours: FirstHop1 -1/0/0 BarrelRoll1 -1/0/"},
         {"with an old file that cannot be deleted", "Yours", kSaved, "mycourse.cog", "Yours",
