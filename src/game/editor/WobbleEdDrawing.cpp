@@ -14,7 +14,8 @@ void WobbleEd::Draw(Renderer& renderer) {
         return;
     }
     if (mode == kMenu) {
-        if (game) {
+        // The notice stands where the logo does.
+        if (game && notice.IsEmpty()) {
             game->Interface().DrawLogo(ScreenSize.width / 2, ScreenSize.height / 2);
         }
     } else {

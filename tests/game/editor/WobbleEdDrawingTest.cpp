@@ -103,6 +103,38 @@ TEST_F(WobbleEdDrawingTest, TheMenuShowsTheLogoInsteadOfTheHistory) {
     EXPECT_GE(ImagesOf(Calls("DrawImage"), texture.Get()), 1);
 }
 
+// What a command could not do stands in the logo's place, its sentence
+// drawn over the dialogs' backdrop, until the next command.
+TEST_F(WobbleEdDrawingTest, TheMenuShowsANoticeInTheLogosPlace) {
+    Open();
+    ed->SetMode(WobbleEd::kMenu);
+    ed->ShowNotice(String::Wrap("Not saved: the game's folder cannot be written"));
+    Icon& logo = IconAtlas::Get(IconAtlas::kLogo);
+    const int32_t away[2] = {1, 1};
+    logo.SetPosition(away);
+    platform->ClearDrawCalls();
+    Draw();
+    EXPECT_EQ(logo.X(), 1);
+    std::string drawn;
+    for (const HeadlessSystem::DrawCall* call : Calls("DrawText")) {
+        drawn += std::string(call->text) + "|";
+    }
+    EXPECT_NE(drawn.find("Not saved:"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("written"), std::string::npos) << drawn;
+    EXPECT_GE(ImagesOf(Calls("DrawImage"), texture.Get()), 9);
+
+    WidgetAction view;
+    view.target = ed.Get();
+    view.id = WobbleEd::kViewToggle;
+    ed->HandleAction(&view);
+    platform->ClearDrawCalls();
+    Draw();
+    EXPECT_EQ(logo.X(), 512);
+    for (const HeadlessSystem::DrawCall* call : Calls("DrawText")) {
+        EXPECT_EQ(std::string(call->text).find("Not saved"), std::string::npos) << call->text;
+    }
+}
+
 TEST_F(WobbleEdDrawingTest, AnEmptyContainerDrawsNoWidgets) {
     Open();
     ed->SetMode(5);
