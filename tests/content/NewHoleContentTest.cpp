@@ -613,6 +613,17 @@ const StarEdit kStarEdits[] = {
          t.Save();
      },
      "C", "", "C", "0/1", nullptr},
+    // Saved without it, the found star's mark waits for it: the undone
+    // delete brings it back found.
+    {"ADeleteSavedThenUndone",
+     [](FoundStarsContent& t) {
+         t.Pick({"A"});
+         t.Ed(WobbleEd::kDeleteCommand);
+         t.Save();
+         t.Ed(WobbleEd::kUndoCommand);
+         t.Save();
+     },
+     "A B", "A", "B", "1/2", nullptr},
     {"ADeleteUndoneBeforeTheSave",
      [](FoundStarsContent& t) {
          t.Pick({"A"});
