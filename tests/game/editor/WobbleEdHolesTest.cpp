@@ -759,10 +759,14 @@ TEST_F(HoleEditingTest, AFailedSaveIsLoggedAndKeepsTheHistoryAndSaveAsKeepsNoRec
     EXPECT_EQ(log.Errors(), std::vector<std::string>{"**ERR** WobbleEd::Save unable to write Lagoon"});
     EXPECT_EQ(Steps(ed->Undos()), 1);
     EXPECT_TRUE(game->IsPaused());
-    // Told in the menu in the logo's place, until the next command.
+    // Told in the menu in the logo's place, until the next command or mode.
     EXPECT_EQ(Text(ed->Notice()), "Not saved: the holes folder cannot be written");
     Run(WobbleEd::kViewToggle);
     EXPECT_TRUE(ed->Notice().IsEmpty());
+    EXPECT_FALSE(ed->Save());
+    ed->SetMode(WobbleEd::kEditing);
+    EXPECT_TRUE(ed->Notice().IsEmpty());
+    ed->SetMode(WobbleEd::kMenu);
 
     Run(WobbleEd::kSaveAsCommand);
     EXPECT_EQ(course->holes.Count(), 1);
