@@ -67,16 +67,8 @@ public:
     using NewHoleContent::game;
     using NewHoleContent::record;
     using NewHoleContent::ui;
+    using NewHoleContent::Ed;
     using NewHoleContent::Read;
-
-    // The editor's command, as its button fires it.
-    void Ed(int32_t id) {
-        WidgetAction action;
-        action.target = &editor();
-        action.id = id;
-        action.value = -1;
-        editor().HandleAction(&action);
-    }
 
     // The stars of the hole the editor holds, and of its file.
     int32_t Stars() { return ObjectCast<Hole>(game->hole.Get())->Tokens().Count(); }
@@ -183,6 +175,18 @@ protected:
 
 class RefusedCommand : public EditorRefusals, public ::testing::WithParamInterface<Refusal> {};
 
+// Edit Info on the course, "Zed" typed.
+void RenameTheCourse(EditorRefusals& t) {
+    t.Command(WobbleUI::kEditCourseInfo, t.CourseIndex());
+    t.Name("Zed");
+}
+bool TheCourseKeptItsName(EditorRefusals& t) {
+    return Text(t.game->course->name) == "Unnamed Course";
+}
+bool TheCourseWasRenamed(EditorRefusals& t) {
+    return Text(t.game->course->fileName) == "Zed";
+}
+
 const Refusal kRefusals[] = {
     {"SaveOfANewCountOfStarsWhoseGameCannotBeSaved", "Games", true,
      [](EditorRefusals& t) { t.Ed(WobbleEd::kSaveCommand); }, "Not saved: the game's folder cannot be written",
@@ -211,22 +215,10 @@ const Refusal kRefusals[] = {
      [](EditorRefusals& t) { t.Command(WobbleUI::kDeleteCourse, t.CourseIndex()); },
      "Not deleted: the courses folder cannot be written", [](EditorRefusals& t) { return t.CourseIndex() >= 0; },
      [](EditorRefusals& t) { return t.Courses() == t.coursesAtStart - 1; }},
-    {"EditInfoRenamingTheCourseWhoseGameCannotBeSaved", "Games", false,
-     [](EditorRefusals& t) {
-         t.Command(WobbleUI::kEditCourseInfo, t.CourseIndex());
-         t.Name("Zed");
-     },
-     "Not renamed: the game's folder cannot be written",
-     [](EditorRefusals& t) { return Text(t.game->course->name) == "Unnamed Course"; },
-     [](EditorRefusals& t) { return Text(t.game->course->fileName) == "Zed"; }},
-    {"EditInfoRenamingTheCourseIntoACoursesFolderThatCannotBeWritten", "Courses", false,
-     [](EditorRefusals& t) {
-         t.Command(WobbleUI::kEditCourseInfo, t.CourseIndex());
-         t.Name("Zed");
-     },
-     "Not renamed: the courses folder cannot be written",
-     [](EditorRefusals& t) { return Text(t.game->course->name) == "Unnamed Course"; },
-     [](EditorRefusals& t) { return Text(t.game->course->fileName) == "Zed"; }},
+    {"EditInfoRenamingTheCourseWhoseGameCannotBeSaved", "Games", false, RenameTheCourse,
+     "Not renamed: the game's folder cannot be written", TheCourseKeptItsName, TheCourseWasRenamed},
+    {"EditInfoRenamingTheCourseIntoACoursesFolderThatCannotBeWritten", "Courses", false, RenameTheCourse,
+     "Not renamed: the courses folder cannot be written", TheCourseKeptItsName, TheCourseWasRenamed},
     {"EditInfoRenamingTheStuntWhoseGameCannotBeSaved", "Games", false,
      [](EditorRefusals& t) {
          t.Command(WobbleUI::kEditStuntInfo, 0);

@@ -161,12 +161,16 @@ protected:
         Frames(5);
     }
 
-    void SaveFromTheMenu() {
-        WidgetAction save;
-        save.target = &editor();
-        save.id = WobbleEd::kSaveCommand;
-        editor().HandleAction(&save);
+    // The editor's command of the id, as its button fires it.
+    void Ed(int32_t id) {
+        WidgetAction action;
+        action.target = &editor();
+        action.id = id;
+        action.value = -1;
+        editor().HandleAction(&action);
     }
+
+    void SaveFromTheMenu() { Ed(WobbleEd::kSaveCommand); }
 
     // Back from the editor to the course's stunt list, then the stunt played
     // from the Play menu.

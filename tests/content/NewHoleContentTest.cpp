@@ -376,14 +376,7 @@ public:
             editor().Select(star, Editor::kAdd);
         }
     }
-    // The editor's command of the id, as its button fires it.
-    void Ed(int32_t id) {
-        WidgetAction action;
-        action.target = &editor();
-        action.id = id;
-        action.value = -1;
-        editor().HandleAction(&action);
-    }
+    using NewHoleContent::Ed;
     void PlaceStar(const std::string& label) { ASSERT_TRUE(Place("Star", at[label])); }
     // The node selected (a copy just made) dragged to the label's place,
     // as the move tool leaves it.

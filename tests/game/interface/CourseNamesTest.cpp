@@ -12,6 +12,7 @@
 #include "../CourseListTesting.h"
 #include "../CourseTesting.h"
 #include "../ProgressTesting.h"
+#include "../RefusingServices.h"
 #include "FileTrouble.h"
 #include "LogCapture.h"
 #include "OverlayTesting.h"
@@ -590,49 +591,6 @@ TEST_F(CourseNamesTest, AFileReadInPartGoesOnlyOnceItsBytesAreKept) {
     }
 }
 
-namespace {
-
-// The file services in use, except that the files of the names are never
-// deleted, as a file system may refuse (a file another user holds in a
-// shared folder); the previous services are back when it goes.
-class RefusedDeletes : public ResourceServices {
-public:
-    explicit RefusedDeletes(std::set<std::string> names_)
-        : inner(ResourceServices::Current()), names(std::move(names_)) {
-        SetCurrent(this);
-    }
-    ~RefusedDeletes() override { SetCurrent(inner); }
-
-    void SetModuleFolders(Module* module) override { inner->SetModuleFolders(module); }
-    void ResetModule(Module* module) override { inner->ResetModule(module); }
-    bool ResolveResource(Resource& record, int32_t flag) override { return inner->ResolveResource(record, flag); }
-    void ListResources(Resource& request, Array<Resource>& list, bool unique) override {
-        inner->ListResources(request, list, unique);
-    }
-    bool CopyResource(Resource& source, Resource& target) override { return inner->CopyResource(source, target); }
-    bool RenameResource(Resource& record, const String& newName) override {
-        return inner->RenameResource(record, newName);
-    }
-    bool DeleteResource(Resource& record, int32_t flag) override {
-        record.mode = Resource::kDelete;
-        if (!record.resolved) {
-            record.Resolve();
-        }
-        if (names.count(std::filesystem::path(Text(record.path)).filename().string()) > 0) {
-            return false;
-        }
-        return inner->DeleteResource(record, flag);
-    }
-    void MakeUniqueName(Resource& record, const char* separator) override {
-        inner->MakeUniqueName(record, separator);
-    }
-
-private:
-    ResourceServices* inner;
-    std::set<std::string> names;
-};
-
-}  // namespace
 
 // A rename is done only as far as the saved game follows it: where the save
 // cannot be written the course keeps its name, its file as it was and its
@@ -692,7 +650,7 @@ TEST_F(CourseNamesTest, ARenameTheSavedGameCannotFollowIsUndoneAndAFileLeftIsTol
         const LogCapture log;
         {
             const WithoutOverride asAnyone;
-            const RefusedDeletes refused({c.undeletable});
+            const RefusingServices refused({c.undeletable});
             if (c.unsaved == kReadOnlyFolder) {
                 chmod((folder + "data/User/Games").c_str(), 0555);
             }
@@ -862,7 +820,7 @@ TEST_F(CourseNamesTest, AFileADeleteCannotTakeIsToldAndWhatNamesItStays) {
         const Ref<HoleInfo> hop(mine->holes[0]);
         const LogCapture log;
         {
-            const RefusedDeletes refused({c.undeletable});
+            const RefusingServices refused({c.undeletable});
             if (c.command == WobbleUI::kDeleteCourse) {
                 Choose(WobbleUI::kDeleteCourse, mine.Get());
             } else {
