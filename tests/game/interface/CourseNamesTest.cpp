@@ -17,6 +17,7 @@
 #include "LogCapture.h"
 #include "OverlayTesting.h"
 #include "game/GameKinds.h"
+#include "game/interface/NoticeBox.h"
 #include "game/interface/WobbleDataEditor.h"
 #include "game/interface/WobbleIcon.h"
 #include "game/objects/WobbleSolver.h"
@@ -569,6 +570,14 @@ TEST_F(CourseNamesTest, AFileReadInPartGoesOnlyOnceItsBytesAreKept) {
             EXPECT_EQ(log.Count("**ERR** " + std::string(operation) + " leaves " + folder + inPart +
                                 " as it is: it was read only in part, and no copy of it could be kept ("),
                       1);
+            // And the screen says so, over the list it goes back to.
+            const NoticeBox* notice = menus->Notice();
+            ASSERT_TRUE(notice);
+            EXPECT_GE(menus->IndexOf(notice), 0);
+            const bool deleted = c.command == WobbleUI::kDeleteStunt || c.command == WobbleUI::kDeleteCourse;
+            EXPECT_EQ(Text(notice->Sentence()), std::string(deleted ? "Not deleted: " : "Not renamed: ") +
+                                                    (c.courseInPart ? "the course file could not be kept"
+                                                                    : "the hole file could not be kept"));
             EXPECT_EQ(Read(holeFile), holeText);
             EXPECT_EQ(Read(courseFile), courseText);
             EXPECT_EQ(Listed("mycourse"), mine.Get());
