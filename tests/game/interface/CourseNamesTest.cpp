@@ -328,6 +328,16 @@ TEST_F(CourseNamesTest, EveryNameGivenStaysApartAndEveryCourseKeepsItsPlays) {
         }
         if (!*c.file) {
             EXPECT_EQ(log.Count("**ERR** WobbleUI::EditRecord refusing read-only First Flight"), 1);
+            ASSERT_TRUE(menus->Notice());
+            EXPECT_EQ(Text(menus->Notice()->Sentence()), "Not renamed: it came with the game");
+        }
+        if (c.unwritable) {
+            ASSERT_TRUE(menus->Notice());
+            EXPECT_EQ(Text(menus->Notice()->Sentence()), "Not renamed: the courses folder cannot be written");
+        }
+        if (*c.file && !c.unwritable) {
+            // A name given says nothing.
+            EXPECT_TRUE(!menus->Notice() || menus->IndexOf(menus->Notice()) < 0);
         }
 
         // Killed now: the run never reaches its exit's save.
