@@ -35,9 +35,11 @@ constexpr int32_t kTimelineHeight = 61;
 // Pixels between the top of the screen and undo, and between undo and redo.
 constexpr int32_t kUndoDrop = 4;
 constexpr int32_t kRedoGap = 2;
-// The notice's lines, as a fraction of the screen's width: inside the ring
-// of the menu's buttons.
-constexpr float kNoticeWidth = 0.28f;
+// The notice's lines, as a fraction of the screen's width, and its middle a
+// quarter of the way down the screen: above the menu's buttons, which hang
+// below the logo in the middle.
+constexpr float kNoticeWidth = 0.5f;
+constexpr int32_t kNoticeRise = 4;
 
 // The "Selected" list of the editor class: found once among its
 // properties, which the editor's own class copies.
@@ -320,10 +322,9 @@ void WobbleEd::ShowNotice(const String& sentence) {
     if (!noticeBox) {
         noticeBox = new NoticeBox();
     }
-    // Inside the menu's ring, where the logo stands.
     noticeBox->Say(notice, game ? game->Interface().captionFont.Get() : nullptr,
                    static_cast<int32_t>(kNoticeWidth * static_cast<float>(ScreenSize.width)), 0);
-    noticeBox->CentreOn(ScreenSize.width / 2, ScreenSize.height / 2);
+    noticeBox->CentreOn(ScreenSize.width / 2, ScreenSize.height / kNoticeRise);
     if (mode == kMenu) {
         AddWidget(noticeBox);
     }
@@ -457,7 +458,7 @@ void WobbleEd::LayoutToolbar() {
     plainRow.SetPosition(rowAt);
     selectionRow.SetPosition(rowAt);
     if (noticeBox) {
-        noticeBox->CentreOn(W / 2, H / 2);
+        noticeBox->CentreOn(W / 2, H / kNoticeRise);
     }
 }
 

@@ -154,10 +154,10 @@ public:
     // button exists.
     virtual void LayoutToolbar();
     // Fills the container for the mode; nothing when it is the mode already.
-    // The menu shows the notice in the logo's place; any other mode drops it.
+    // The menu shows the notice above its buttons; any other mode drops it.
     virtual void SetMode(int32_t newMode);
-    // What the last command could not do, told in the menu in the logo's
-    // place until the next command or mode; empty: nothing to tell (the
+    // What the last command could not do, told in the menu above its
+    // buttons until the next command or mode; empty: nothing to tell (the
     // command worked), and a notice shown goes.
     void ShowNotice(const String& sentence);
     // The sentence shown, or empty.

@@ -14,8 +14,7 @@ void WobbleEd::Draw(Renderer& renderer) {
         return;
     }
     if (mode == kMenu) {
-        // The notice stands where the logo does.
-        if (game && notice.IsEmpty()) {
+        if (game) {
             game->Interface().DrawLogo(ScreenSize.width / 2, ScreenSize.height / 2);
         }
     } else {

@@ -5,11 +5,11 @@
 
 namespace {
 
-// The dialogs' backdrop in the "UI" texture: a rounded box whose corners
-// keep their size while its middle stretches.
+// The dialogs' backdrop in the "UI" texture: a rounded box (its corners of
+// 24 pixels) whose corners keep their size while its middle stretches.
 constexpr int32_t kOuterTopLeft[2] = {8, 568};
-constexpr int32_t kInnerTopLeft[2] = {40, 600};
-constexpr int32_t kInnerBottomRight[2] = {440, 984};
+constexpr int32_t kInnerTopLeft[2] = {32, 592};
+constexpr int32_t kInnerBottomRight[2] = {448, 992};
 constexpr int32_t kOuterBottomRight[2] = {472, 1016};
 constexpr int32_t kBorders[2] = {(kInnerTopLeft[0] - kOuterTopLeft[0]) + (kOuterBottomRight[0] - kInnerBottomRight[0]),
                                  (kInnerTopLeft[1] - kOuterTopLeft[1]) + (kOuterBottomRight[1] - kInnerBottomRight[1])};
@@ -31,8 +31,11 @@ void NoticeBox::Say(const String& said, Font* font, int32_t width, int32_t roomB
     const int32_t line = font ? font->lineHeight : 0;
     const int32_t wrapped[2] = {width, line};
     text->SetText(sentence, wrapped);
-    size[0] = text->TextWidth() + 2 * line;
-    size[1] = text->TextHeight() + 2 * line + roomBelow;
+    // Half as much again above and below: the backdrop's shading needs
+    // room to turn from its top edge to its bottom one.
+    const int32_t margin[2] = {line, line + line / 2};
+    size[0] = text->TextWidth() + 2 * margin[0];
+    size[1] = text->TextHeight() + 2 * margin[1] + roomBelow;
     // Never smaller than the backdrop's corners.
     for (int32_t k = 0; k < 2; ++k) {
         if (size[k] < kBorders[k]) {
@@ -42,7 +45,7 @@ void NoticeBox::Say(const String& said, Font* font, int32_t width, int32_t roomB
     backdrop->SetCentreSize(size[0] - kBorders[0], size[1] - kBorders[1]);
     const int32_t middle[2] = {X() + (size[0] >> 1), Y() + (size[1] >> 1)};
     backdrop->SetPosition(middle);
-    const int32_t lines[2] = {middle[0], Y() + line + (text->TextHeight() >> 1)};
+    const int32_t lines[2] = {middle[0], Y() + margin[1] + (text->TextHeight() >> 1)};
     text->SetPosition(lines);
 }
 

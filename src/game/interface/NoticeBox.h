@@ -12,8 +12,8 @@ class Font;
 
 // One short sentence on the dialogs' backdrop: what a command of the course
 // editor could not do, and why. Shown as a dialog is (the interface's pop-up
-// with its button under it) or in the stunt editor's menu in the logo's
-// place. Like a dialog, its position is its top left corner. It takes no
+// with its button under it) or in the stunt editor's menu above its
+// buttons. Like a dialog, its position is its top left corner. It takes no
 // touch: what is under it, or the button beside it, does.
 class NoticeBox : public WidgetContainer {
 public:
@@ -21,9 +21,9 @@ public:
     ~NoticeBox() override = default;
 
     // The sentence in the font, white, wrapped to the width in pixels; the
-    // backdrop around it with a line's height to spare on every side, and
-    // the pixels asked for below that (room for a button). The box keeps its
-    // top left corner.
+    // backdrop around it with a line's height to spare at either side and
+    // one and a half above and below, and the pixels asked for below that
+    // (room for a button). The box keeps its top left corner.
     void Say(const String& sentence, Font* font, int32_t width, int32_t roomBelow);
     // The box placed with its middle on the point.
     void CentreOn(int32_t x, int32_t y);

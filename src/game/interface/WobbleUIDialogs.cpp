@@ -16,7 +16,7 @@ namespace {
 // sits as far down the dialog.
 constexpr float kDialogArea = 0.9625f;
 // A notice's lines, as a fraction of the screen's width.
-constexpr float kNoticeWidth = 0.4f;
+constexpr float kNoticeWidth = 0.5f;
 
 }  // namespace
 

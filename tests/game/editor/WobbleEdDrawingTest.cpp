@@ -103,36 +103,35 @@ TEST_F(WobbleEdDrawingTest, TheMenuShowsTheLogoInsteadOfTheHistory) {
     EXPECT_GE(ImagesOf(Calls("DrawImage"), texture.Get()), 1);
 }
 
-// What a command could not do stands in the logo's place, its sentence
+// What a command could not do stands above the menu's buttons, its sentence
 // drawn over the dialogs' backdrop, until the next command.
-TEST_F(WobbleEdDrawingTest, TheMenuShowsANoticeInTheLogosPlace) {
+TEST_F(WobbleEdDrawingTest, TheMenuShowsANoticeAboveItsButtons) {
     Open();
     ed->SetMode(WobbleEd::kMenu);
     ed->ShowNotice(String::Wrap("Not saved: the game's folder cannot be written"));
-    Icon& logo = IconAtlas::Get(IconAtlas::kLogo);
-    const int32_t away[2] = {1, 1};
-    logo.SetPosition(away);
-    platform->ClearDrawCalls();
-    Draw();
-    EXPECT_EQ(logo.X(), 1);
-    std::string drawn;
-    for (const HeadlessSystem::DrawCall* call : Calls("DrawText")) {
-        drawn += std::string(call->text) + "|";
-    }
+    const auto drawnText = [&] {
+        platform->ClearDrawCalls();
+        Draw();
+        std::string drawn;
+        for (const HeadlessSystem::DrawCall* call : Calls("DrawText")) {
+            drawn += std::string(call->text) + "|";
+        }
+        return drawn;
+    };
+    const std::string drawn = drawnText();
     EXPECT_NE(drawn.find("Not saved:"), std::string::npos) << drawn;
     EXPECT_NE(drawn.find("written"), std::string::npos) << drawn;
-    EXPECT_GE(ImagesOf(Calls("DrawImage"), texture.Get()), 9);
+    // The backdrop's nine parts and the logo.
+    EXPECT_GE(ImagesOf(Calls("DrawImage"), texture.Get()), 10);
+    const Widget* box = ed->At(ed->Count() - 1);
+    EXPECT_EQ(box->X() + box->Width() / 2, 512);
+    EXPECT_EQ(box->Y() + box->Height() / 2, 192);
 
     WidgetAction view;
     view.target = ed.Get();
     view.id = WobbleEd::kViewToggle;
     ed->HandleAction(&view);
-    platform->ClearDrawCalls();
-    Draw();
-    EXPECT_EQ(logo.X(), 512);
-    for (const HeadlessSystem::DrawCall* call : Calls("DrawText")) {
-        EXPECT_EQ(std::string(call->text).find("Not saved"), std::string::npos) << call->text;
-    }
+    EXPECT_EQ(drawnText().find("Not saved"), std::string::npos);
 }
 
 TEST_F(WobbleEdDrawingTest, AnEmptyContainerDrawsNoWidgets) {

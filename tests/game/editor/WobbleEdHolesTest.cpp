@@ -759,7 +759,7 @@ TEST_F(HoleEditingTest, AFailedSaveIsLoggedAndKeepsTheHistoryAndSaveAsKeepsNoRec
     EXPECT_EQ(log.Errors(), std::vector<std::string>{"**ERR** WobbleEd::Save unable to write Lagoon"});
     EXPECT_EQ(Steps(ed->Undos()), 1);
     EXPECT_TRUE(game->IsPaused());
-    // Told in the menu in the logo's place, until the next command or mode.
+    // Told in the menu above its buttons, until the next command or mode.
     EXPECT_EQ(Text(ed->Notice()), "Not saved: the holes folder cannot be written");
     Run(WobbleEd::kViewToggle);
     EXPECT_TRUE(ed->Notice().IsEmpty());
