@@ -334,6 +334,20 @@ TEST_F(EditorRefusals, AStuntRenamedWhileTheGameCannotBeSavedKeepsItsNameFileAnd
     expectAfterAKill("Zed", "Zed");
 }
 
+// The stunt Save As made, named while its course file cannot be written:
+// the stunt editor's menu says so when the record editor closes.
+TEST_F(EditorRefusals, SaveAsNamedWhileTheCourseFileCannotBeWrittenSaysSoInTheMenu) {
+    PlaceSecondStar();
+    Ed(WobbleEd::kSaveAsCommand);
+    const std::string course = CourseText();
+    Lock("Courses");
+    Name("");
+    Unlock();
+    EXPECT_EQ(editor().Mode(), WobbleEd::kMenu);
+    EXPECT_EQ(Shown(), "Not saved: the courses folder cannot be written");
+    EXPECT_EQ(CourseText(), course);
+}
+
 // A new stunt has no progress for the saved game to keep: named while the
 // game cannot be saved, it takes the name, its course file lists it, and the
 // next start finds it.
