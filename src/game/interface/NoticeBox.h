@@ -40,7 +40,6 @@ public:
     bool TouchMove(const TouchPoint* old, const int32_t newPoint[2], int32_t index, InputDevice* device) override;
 
     const String& Sentence() const { return sentence; }
-    const TextBox& Text() const { return *text; }
 
 private:
     Ref<Panel> backdrop;
