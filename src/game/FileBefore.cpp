@@ -44,3 +44,7 @@ bool FileBefore::PutBack(const Resource& file, const char* operation, const Stri
           << EndLine;
     return false;
 }
+
+bool FileBefore::Holds(const String& text) const {
+    return read && bytes.find(text.Text(), 0, static_cast<size_t>(text.Length())) != std::string::npos;
+}

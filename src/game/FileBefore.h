@@ -22,6 +22,8 @@ public:
     // False when it cannot be, logged under the operation with what that
     // leaves.
     bool PutBack(const Resource& file, const char* operation, const String& consequence) const;
+    // Whether the bytes read hold the text.
+    bool Holds(const String& text) const;
 
     bool existed = false;
     bool read = false;

@@ -1,6 +1,7 @@
 #include "game/HoleInfo.h"
 
 #include "core/Console.h"
+#include "game/FileBefore.h"
 #include "game/GameKinds.h"
 #include "game/HoleRun.h"
 #include "game/ProgressHost.h"
@@ -128,6 +129,7 @@ void HoleInfo::Write(const Property& handle, ObjectStream* stream, const Propert
 }
 
 int32_t HoleInfo::CommitEdits(int32_t) {
+    commitTrouble = EditTrouble::kNone;
     const String identifier = GetName().ToIdentifier();
     const String oldMap = map;
     if (!map.StartsWithNoCase(identifier)) {
@@ -140,8 +142,25 @@ int32_t HoleInfo::CommitEdits(int32_t) {
     }
     ProgressHost* host = ProgressHost::Current();
     WobbleCourse* course = host ? host->CurrentCourse() : nullptr;
-    const int32_t written = course ? course->CommitEdits(0) : 0;
-    if (!written && !map.Equals(oldMap)) {
+    // The saved game holds the hole's progress under the name of its file:
+    // a hole its course file lists is renamed only as far as the saved game
+    // follows, as a course is. A hole the file does not list yet (new, or a
+    // copy) has no progress there to lose.
+    const bool renamed = !map.Equals(oldMap);
+    const String courseFileName = course ? course->fileName : String();
+    Resource courseFile(&GameKinds::Courses(), Resource::kWrite, courseFileName + ".cog");
+    FileBefore courseBefore;
+    if (renamed && !courseFileName.IsEmpty()) {
+        courseBefore.Take(courseFile);
+    }
+    int32_t written = course ? course->CommitEdits(0) : 0;
+    commitTrouble = course ? course->commitTrouble : EditTrouble::kNone;
+    if (written && renamed && commitTrouble == EditTrouble::kGamesFolder &&
+        course->fileName.Equals(courseFileName) && courseBefore.Holds("<Map>" + oldMap + "</Map>")) {
+        if (UndoRename(oldMap, *course, courseFile, courseBefore)) {
+            written = 0;
+        }
+    } else if (!written && renamed) {
         // The course file still names the old file: the hole file goes back
         // to it, so that no course names a file that is gone.
         Resource moved(&GameKinds::Holes(), Resource::kRead, map);
@@ -154,6 +173,30 @@ int32_t HoleInfo::CommitEdits(int32_t) {
         host->HoleCommitted();
     }
     return written;
+}
+
+bool HoleInfo::UndoRename(const String& oldMap, WobbleCourse& course, const Resource& courseFile,
+                          const FileBefore& before) {
+    const String undoing = "HoleInfo::CommitEdits undoing the rename of " + oldMap + " to " + GetName() +
+                           ": the saved game could not be written under the new name; ";
+    if (!before.PutBack(courseFile, "HoleInfo::CommitEdits",
+                        "it names the hole's file " + map + ", the saved game its progress under " + oldMap)) {
+        Log() << "**ERR** " << undoing << "the hole keeps its new file " << map << EndLine;
+        return false;
+    }
+    Resource moved(&GameKinds::Holes(), Resource::kRead, map);
+    ResourceServices* services = ResourceServices::Current();
+    if (!services || !services->RenameResource(moved, oldMap)) {
+        // The course file as it was names a file that is gone: it is written
+        // again naming the file the hole has.
+        course.CommitEdits(0);
+        Log() << "**ERR** " << undoing << map << " cannot take back its name, and the hole keeps it" << EndLine;
+        return false;
+    }
+    map = oldMap;
+    Log() << "**ERR** " << undoing << "its file " << oldMap << " and the course file " << courseFile.name
+          << " hold the hole as it was" << EndLine;
+    return true;
 }
 
 void HoleInfo::AddResult(int32_t shots, int32_t time, float result, bool completed) {

@@ -8,7 +8,10 @@
 #include "core/Vector.h"
 #include "game/WobbleData.h"
 
+class FileBefore;
 class HoleRun;
+struct Resource;
+class WobbleCourse;
 
 // How a hole is played and scored; the values "Type" stores.
 enum class HoleType : int32_t {
@@ -51,8 +54,11 @@ public:
     void Write(const Property& handle, ObjectStream* stream, const Property* prototype) override;
     // After the editor renamed the record: the hole file takes a name made
     // from the record's, then the current course commits. Answers the
-    // course's commit (0 without a course); a hole file that cannot be renamed
-    // keeps its Map.
+    // course's commit (0 without a course), whose trouble it takes; a hole
+    // file that cannot be renamed keeps its Map. A hole its course file
+    // listed keeps its Map, its file and the course file as they were when
+    // the saved game cannot follow its file's new name (0, kGamesFolder),
+    // since the game keeps its progress under the old one.
     int32_t CommitEdits(int32_t rename) override;
     int32_t StarsToUnlock() const override { return starsNeeded; }
 
@@ -99,4 +105,11 @@ public:
     float worldRecord = 0.0f;
     // Filled from the course's "Unlockable".
     int32_t starsNeeded = 0;
+
+private:
+    // The course file put back as it was and the hole file given back its
+    // old name, logged with what the files hold after it; false when that
+    // could not be, and the rename stands.
+    bool UndoRename(const String& oldMap, WobbleCourse& course, const Resource& courseFile,
+                    const FileBefore& before);
 };

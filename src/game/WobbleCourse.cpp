@@ -518,9 +518,18 @@ String WobbleCourse::FileNameApart(const String& identifier, const String& from)
 }
 
 void WobbleCourse::UndoRename(const Resource& written, const FileBefore& before) {
+    const String kept = fileName + ".cog";
+    String holds = kept + " holds the course as it was";
+    if (!before.existed) {
+        if (!before.PutBack(written, "WobbleCourse::CommitEdits", "the course's progress stays with " + fileName)) {
+            holds += ", and " + written.name + " stays beside it";
+        }
+    } else if (!before.PutBack(written, "WobbleCourse::CommitEdits",
+                               "it holds the course as renamed, the saved game its progress under " + fileName)) {
+        holds = kept + " holds the course as renamed";
+    }
     Log() << "**ERR** " << "WobbleCourse::CommitEdits undoing the rename of " << fileName << " to " << name
-          << ": the saved game could not be written under the new name" << EndLine;
-    before.PutBack(written, "WobbleCourse::CommitEdits", "the course's progress stays with " + fileName);
+          << ": the saved game could not be written under the new name; " << holds << EndLine;
 }
 
 void WobbleCourse::DeleteOldFile(const String& oldFileName, const String& newFileName) const {
@@ -557,6 +566,7 @@ int32_t WobbleCourse::CommitEdits(int32_t rename) {
         }
     }
     bool written = false;
+    commitTrouble = EditTrouble::kNone;
     Resource file(&GameKinds::Courses(), Resource::kWrite, newFileName + ".cog");
     // The course as it stood on disk, for a rename undone: the bytes of the
     // file written over, or none when the file is new.
@@ -564,7 +574,10 @@ int32_t WobbleCourse::CommitEdits(int32_t rename) {
     if (refused) {
         Log() << "**ERR** " << "WobbleCourse::CommitEdits refusing to rename the read-only course " << fileName
               << EndLine;
-    } else if (KeepPartlyReadFile("WobbleCourse::CommitEdits")) {
+        commitTrouble = EditTrouble::kGameOwn;
+    } else if (!KeepPartlyReadFile("WobbleCourse::CommitEdits")) {
+        commitTrouble = EditTrouble::kCourseNotKept;
+    } else {
         if (rename && !fileName.IsEmpty()) {
             before.Take(file);
         }
@@ -572,15 +585,19 @@ int32_t WobbleCourse::CommitEdits(int32_t rename) {
         if (!written) {
             Log() << "**ERR** " << "WobbleCourse::CommitEdits Unable to create/open ObjectStream for " << file.name
                   << EndLine;
+            commitTrouble = EditTrouble::kCoursesFolder;
         }
     }
     // The saved game knows the course by its name: it is saved under the new
     // name before the old file goes, so that a start after a kill finds the
     // course and its progress under one name. A course that had a file is
     // renamed only as far as the saved game follows it.
-    if (written && host && !host->SaveProgress() && rename && !fileName.IsEmpty()) {
-        UndoRename(file, before);
-        written = false;
+    if (written && host && !host->SaveProgress()) {
+        commitTrouble = EditTrouble::kGamesFolder;
+        if (rename && !fileName.IsEmpty()) {
+            UndoRename(file, before);
+            written = false;
+        }
     }
     if (written) {
         const String oldFileName = fileName;

@@ -79,7 +79,9 @@ public:
     // read-only module keeps its file: a name that would move it is
     // refused, as is any write over a file read in part whose bytes cannot
     // be kept. 0, with the course's file and FileName as they were, when
-    // nothing was written or the rename was undone.
+    // nothing was written or the rename was undone; commitTrouble says why,
+    // and also tells a commit that renamed nothing, and kept the file it
+    // wrote, that its saved game could not be written (kGamesFolder).
     int32_t CommitEdits(int32_t rename) override;
     // -Level for a negative Level, else what the first hole needs; 0 without
     // holes.
@@ -173,7 +175,8 @@ private:
     // Writes a copy of the course to the resource; true when complete.
     bool WriteFile(Resource& target) const;
     // The saved game could not follow a rename: the file written goes (or
-    // takes back the bytes it had), logged; FileName stays.
+    // takes back the bytes it had), logged with what the files hold after
+    // it; FileName stays.
     void UndoRename(const Resource& written, const FileBefore& before);
     // Deletes the file the course had before it was renamed; logs a file
     // that stays.

@@ -52,6 +52,7 @@ void WobbleData::SetReadOnly(int32_t value) {
 }
 
 int32_t WobbleData::CommitEdits(int32_t) {
+    commitTrouble = EditTrouble::kNone;
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/String.h"
+#include "game/EditTrouble.h"
 #include "object/Object.h"
 
 // The game's progress record: a display name, play statistics and the star,
@@ -31,7 +32,7 @@ public:
 
     virtual void SetReadOnly(int32_t value);
     // Saves the record's edits; 1 when a file was written, 0 when not. A plain
-    // record has no file.
+    // record has no file. Each commit sets commitTrouble.
     virtual int32_t CommitEdits(int32_t rename);
     // The stars the player needs before the record unlocks.
     virtual int32_t StarsToUnlock() const;
@@ -67,6 +68,11 @@ public:
     int32_t incomplete = 1;
     int32_t holeCount = 0;
     int32_t completedCount = 0;
+    // What the last CommitEdits could not do: kNone when its file and the
+    // saved game hold the edit. kGamesFolder with a file written (1) is a
+    // commit that renamed nothing whose saved game could not follow; the
+    // file stays, and the next save of the game catches up.
+    EditTrouble commitTrouble = EditTrouble::kNone;
 
 protected:
     // The game core's classes name their instances "Tumblequince".

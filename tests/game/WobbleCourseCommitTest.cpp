@@ -6,6 +6,7 @@
 
 #include "CourseTesting.h"
 #include "LogCapture.h"
+#include "RefusingServices.h"
 #include "persist/StreamTranslator.h"
 #include "StringTesting.h"
 
@@ -279,6 +280,47 @@ TEST_F(CourseCommitTest, AHoleFileGoesBackWhenItsCourseCannotBeWritten) {
     EXPECT_EQ(hole->CommitEdits(0), 0);
     EXPECT_TRUE(hole->map.EqualsText("Cave"));
     EXPECT_EQ(UserHoles(), (std::set<std::string>{"Cave.cog"}));
+}
+
+// A hole renamed whose saved game cannot be written goes back: its file
+// takes its old name again and the course file its bytes, since the save
+// holds the hole's progress under the old name. Where the file cannot take
+// its old name back, the rename stands, and the course file is written again
+// naming the file the hole has: no course names a file that is gone.
+TEST_F(CourseCommitTest, ARenamedHoleWhoseSaveFailsGoesBackOrKeepsTheFileItHas) {
+    for (const bool nameBack : {true, false}) {
+        SCOPED_TRACE(nameBack ? "the file takes its name back" : "the old name cannot be taken back");
+        std::filesystem::remove_all(folder + kUserHoles);
+        std::filesystem::remove_all(folder + kUserCourses);
+        Write(std::string(kUserHoles) + "Cave.cog", "hole");
+        SavingHost host;
+        host.folder = folder + kUserCourses;
+        host.course = MakeCourse("Sky Loop", "SkyLoop");
+        ASSERT_EQ(host.course->CommitEdits(0), 1);
+        const std::string courseFile = std::string(kUserCourses) + "SkyLoop.cog";
+        const std::string listed = Read(courseFile);
+        ASSERT_NE(listed.find("<Map>Cave</Map>"), std::string::npos);
+        host.saves = false;
+        const RefusingServices refused({}, nameBack ? std::set<std::string>{} : std::set<std::string>{"Cave"});
+        HoleInfo* hole = host.course->holes[0];
+        hole->name = String::Wrap("Sea Cave");
+        const LogCapture log;
+        const std::string undoing = "**ERR** HoleInfo::CommitEdits undoing the rename of Cave to Sea Cave: the saved "
+                                    "game could not be written under the new name; ";
+        EXPECT_EQ(hole->CommitEdits(1), nameBack ? 0 : 1);
+        EXPECT_EQ(hole->commitTrouble, EditTrouble::kGamesFolder);
+        if (nameBack) {
+            EXPECT_EQ(Text(hole->map), "Cave");
+            EXPECT_EQ(UserHoles(), (std::set<std::string>{"Cave.cog"}));
+            EXPECT_EQ(Read(courseFile), listed);
+            EXPECT_EQ(log.Count(undoing + "its file Cave and the course file SkyLoop.cog hold the hole as it was"), 1);
+        } else {
+            EXPECT_EQ(Text(hole->map), "SeaCave");
+            EXPECT_EQ(UserHoles(), (std::set<std::string>{"SeaCave.cog"}));
+            EXPECT_NE(Read(courseFile).find("<Map>SeaCave</Map>"), std::string::npos);
+            EXPECT_EQ(log.Count(undoing + "SeaCave cannot take back its name, and the hole keeps it"), 1);
+        }
+    }
 }
 
 TEST_F(CourseCommitTest, ADeepCopyGivesEveryHoleAFileOfItsOwn) {

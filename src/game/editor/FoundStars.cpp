@@ -1,18 +1,23 @@
 #include "game/editor/FoundStars.h"
 
+#include <utility>
+
 #include "core/BitField.h"
+#include "core/PointerIndex.h"
 #include "game/Hole.h"
 #include "game/HoleInfo.h"
 
 namespace {
 
-int32_t PlaceOf(const Array<Ref<Token>>& stars, const Token* star) {
+// Each star of the list by its place, so that finding one among many costs
+// the same whatever their number: a hole of thousands of stars is tied in
+// time that grows with them, not with their square.
+PointerIndex Places(const Array<Ref<Token>>& stars) {
+    PointerIndex places;
     for (int32_t i = 0; i < stars.Count(); ++i) {
-        if (stars[i].Get() == star) {
-            return i;
-        }
+        places.Add(stars[i].Get(), i);
     }
-    return -1;
+    return places;
 }
 
 // Copied star by star: an array copy would share the source's buffer and
@@ -54,8 +59,9 @@ bool FoundStars::SameStars(const Array<Ref<Token>>& a, const Array<Ref<Token>>& 
     if (a.Count() != b.Count()) {
         return false;
     }
+    const PointerIndex inB = Places(b);
     for (const Ref<Token>& star : a) {
-        if (PlaceOf(b, star.Get()) < 0) {
+        if (inB.Find(star.Get()) < 0) {
             return false;
         }
     }
@@ -73,19 +79,31 @@ FoundStars::Change FoundStars::Record(const Hole& hole, HoleInfo& record) {
         keepRecord = false;
     }
     if (listed.Count() == record.tokens.Size()) {
+        // The bit each listed star has now; a found star the record does not
+        // list (one deleted) keeps its mark.
+        PointerIndex bitOf;
         for (int32_t k = 0; k < listed.Count(); ++k) {
-            const int32_t at = PlaceOf(found, listed[k].Get());
-            if (record.tokens.Get(k) && at < 0) {
-                found.Append(listed[k]);
-            } else if (!record.tokens.Get(k) && at >= 0) {
-                found.RemoveAt(at);
+            bitOf.Set(listed[k].Get(), record.tokens.Get(k) ? 1 : 0);
+        }
+        const PointerIndex wasFound = Places(found);
+        Array<Ref<Token>> nowFound;
+        for (const Ref<Token>& star : found) {
+            if (bitOf.Find(star.Get()) != 0) {
+                nowFound.Append(star);
             }
         }
+        for (int32_t k = 0; k < listed.Count(); ++k) {
+            if (record.tokens.Get(k) && wasFound.Find(listed[k].Get()) < 0) {
+                nowFound.Append(listed[k]);
+            }
+        }
+        found = std::move(nowFound);
     }
+    const PointerIndex foundAt = Places(found);
     BitField bits(order.Count());
     bits.ClearAll();
     for (int32_t k = 0; k < order.Count(); ++k) {
-        if (PlaceOf(found, order[k].Get()) >= 0) {
+        if (foundAt.Find(order[k].Get()) >= 0) {
             bits.Set(k);
         }
     }

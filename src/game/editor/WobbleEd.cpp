@@ -35,6 +35,11 @@ constexpr int32_t kTimelineHeight = 61;
 // Pixels between the top of the screen and undo, and between undo and redo.
 constexpr int32_t kUndoDrop = 4;
 constexpr int32_t kRedoGap = 2;
+// The notice's lines, as a fraction of the screen's width, and its middle a
+// quarter of the way down the screen: above the menu's buttons, which hang
+// below the logo in the middle.
+constexpr float kNoticeWidth = 0.5f;
+constexpr int32_t kNoticeRise = 4;
 
 // The "Selected" list of the editor class: found once among its
 // properties, which the editor's own class copies.
@@ -164,6 +169,7 @@ WobbleEd::~WobbleEd() {
     editorCamera.DetachFromCamera();
     highlight = nullptr;
     savedWorld = nullptr;
+    notice = String();
     mapName = String();
     undoButton = nullptr;
     redoButton = nullptr;
@@ -272,6 +278,9 @@ void WobbleEd::SetMode(int32_t newMode) {
     }
     mode = newMode;
     WidgetContainer::RemoveAll();
+    if (mode != kMenu) {
+        notice = String();
+    }
     switch (mode) {
         case kEditing:
             AddWidget(modeButton);
@@ -293,9 +302,31 @@ void WobbleEd::SetMode(int32_t newMode) {
             AddWidget(modeButton);
             AddWidget(&menu);
             menu.Open(false);
+            if (noticeBox && !notice.IsEmpty()) {
+                AddWidget(noticeBox);
+            }
             break;
         default:
             break;
+    }
+}
+
+void WobbleEd::ShowNotice(const String& sentence) {
+    notice = sentence;
+    if (noticeBox) {
+        RemoveWidget(noticeBox.Get());
+    }
+    if (notice.IsEmpty()) {
+        return;
+    }
+    if (!noticeBox) {
+        noticeBox = new NoticeBox();
+    }
+    noticeBox->Say(notice, game ? game->Interface().captionFont.Get() : nullptr,
+                   static_cast<int32_t>(kNoticeWidth * static_cast<float>(ScreenSize.width)), 0);
+    noticeBox->CentreOn(ScreenSize.width / 2, ScreenSize.height / kNoticeRise);
+    if (mode == kMenu) {
+        AddWidget(noticeBox);
     }
 }
 
@@ -426,6 +457,9 @@ void WobbleEd::LayoutToolbar() {
     const int32_t rowAt[2] = {0, H - kRowRise};
     plainRow.SetPosition(rowAt);
     selectionRow.SetPosition(rowAt);
+    if (noticeBox) {
+        noticeBox->CentreOn(W / 2, H / kNoticeRise);
+    }
 }
 
 void WobbleEd::MakeFixedControls() {

@@ -10,11 +10,13 @@
 #include "editor/AnimationTimeline.h"
 #include "persist/Resource.h"
 #include "editor/Editor.h"
+#include "game/EditTrouble.h"
 #include "game/FileBefore.h"
 #include "game/editor/EditorCamera.h"
 #include "game/editor/FoundStars.h"
 #include "game/editor/KeyRequestOwner.h"
 #include "game/editor/PlayAreaManip.h"
+#include "game/interface/NoticeBox.h"
 #include "render/Materials.h"
 #include "render/Overlay.h"
 #include "scene/Node.h"
@@ -152,7 +154,14 @@ public:
     // button exists.
     virtual void LayoutToolbar();
     // Fills the container for the mode; nothing when it is the mode already.
+    // The menu shows the notice above its buttons; any other mode drops it.
     virtual void SetMode(int32_t newMode);
+    // What the last command could not do, told in the menu above its
+    // buttons until the next command or mode; empty: nothing to tell (the
+    // command worked), and a notice shown goes.
+    void ShowNotice(const String& sentence);
+    // The sentence shown, or empty.
+    const String& Notice() const { return notice; }
     // Over the current hole: the screen cleared each frame, the editor's
     // input, overlay and camera in place of the game's.
     virtual void ShowEditor(bool matchCamera);
@@ -233,15 +242,17 @@ public:
     // Every animator of the selection forgets the signal's animation.
     void Deanimate(int32_t signal);
     // The hole, named after its file as the shipped holes are, written
-    // under the record's Map and restarted for editing; false (logged) when
-    // nothing was written. The record's found marks follow the stars as
-    // written (see FoundStars); a new count of stars writes the course file
-    // and the saved game, other marks the saved game.
+    // under the record's Map and restarted for editing; false (logged, and
+    // told in the menu) when nothing was written or the Save was taken back.
+    // The record's found marks follow the stars as written (see FoundStars);
+    // a new count of stars writes the course file, whose commit saves the
+    // game, other marks the saved game.
     bool Save();
     // The hole, named after its new file, written as a new record of the
     // course with the hole's count of stars, none found; the record becomes
     // the edited one and the game's current hole, and its record editor is
-    // opened.
+    // opened. A file that cannot be written adds no record; the menu tells
+    // it.
     void SaveAs();
     // The plain row: a tile per "World" library node of the class, then the
     // "Character", "Theme" and "Goal" popups.
@@ -279,6 +290,9 @@ private:
         FileBefore hole;
         BitField tokens;
         FoundStars::Kept stars;
+        // Whether the hole has a new count of stars, which its course file
+        // tells.
+        bool countChanged = false;
         // The course whose file a new count of stars rewrote, or none.
         WobbleCourse* course = nullptr;
         Resource courseFile;
@@ -286,13 +300,15 @@ private:
     };
     // The edited record's found marks made those of the saved hole's
     // stars, and what changed kept where the next start reads it (the
-    // course file for a new count, and the saved game); false when it could
-    // not be, and the Save must be taken back.
-    bool RecordFoundStars(const Hole& scene, SaveSteps& before);
+    // course file for a new count, and the saved game); why it could not
+    // be, when the Save must be taken back.
+    EditTrouble RecordFoundStars(const Hole& scene, SaveSteps& before);
     // The hole file put back as it was (or deleted where there was none),
     // the course file too when it was rewritten, and the record's marks and
-    // their ties as before; logged.
-    void TakeBackSave(const Resource& holeFile, const SaveSteps& before);
+    // their ties as before; logged with why and what the files hold.
+    void TakeBackSave(const Resource& holeFile, const SaveSteps& before, EditTrouble why);
+    // What the menu's notice says the Save did not do.
+    static constexpr const char* kNotSaved = "Not saved";
     // A binding of this editor's command with the value.
     WidgetAction EditorAction(int32_t id, int32_t value);
     // A message of the kind sent to the object about itself.
@@ -426,6 +442,9 @@ private:
     Ref<TextWidget<Icon>> undoButton;
     Ref<TextWidget<Icon>> redoButton;
     int32_t clearOnNextPick = 0;
+    // The notice of the last command and the box that shows it.
+    String notice;
+    Ref<NoticeBox> noticeBox;
     // The screen clear pass's colour bit before the editor was shown, and
     // whether one was found to take it from.
     int32_t savedClearFlag = 0;

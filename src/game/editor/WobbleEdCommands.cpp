@@ -6,6 +6,7 @@
 #include "editor/UndoQueue.h"
 #include "game/Tumblequince.h"
 #include "game/editor/WobbleEd.h"
+#include "game/interface/WobbleUI.h"
 #include "game/objects/WobbleTot.h"
 #include "object/Class.h"
 #include "scene/Message.h"
@@ -33,6 +34,8 @@ Physics* OwnBody(Node* node) {
 }  // namespace
 
 int32_t WobbleEd::RunCommand(const WidgetAction& action) {
+    // A notice answers the command before; this one tells its own.
+    ShowNotice(String());
     switch (action.id) {
         case kSetMode:
             SetMode(action.value);
@@ -80,6 +83,9 @@ int32_t WobbleEd::RunCommand(const WidgetAction& action) {
         case kRecordEditorClosed:
             TitleMenu();
             SetMode(kMenu);
+            if (game) {
+                ShowNotice(game->Interface().RecordEditor().TakeRefusal());
+            }
             break;
         case kRevertCommand: {
             const WidgetAction exit = exitAction;

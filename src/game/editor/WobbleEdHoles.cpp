@@ -6,6 +6,7 @@
 #include "game/Hole.h"
 #include "game/HoleInfo.h"
 #include "game/PartlyReadFiles.h"
+#include "game/ProgressHost.h"
 #include "game/Tumblequince.h"
 #include "game/WobbleCourse.h"
 #include "game/editor/WobbleEd.h"
@@ -167,6 +168,7 @@ bool WobbleEd::Save() {
     // stays as it is unless its bytes can be kept first.
     Hole* scene = ObjectCast<Hole>(game->hole.Get());
     if (!PartlyReadFiles::KeepLoadedHole(scene, "WobbleEd::Save")) {
+        ShowNotice(TroubleSentence(kNotSaved, EditTrouble::kHoleNotKept));
         return false;
     }
     StoreStartPoint();
@@ -182,45 +184,55 @@ bool WobbleEd::Save() {
     before.hole.Take(holeFile);
     before.tokens = holeRecord->tokens;
     before.stars = foundStars.Keep();
-    bool written = game->SaveObject(path, game->hole.Get());
-    if (!written) {
+    EditTrouble trouble = EditTrouble::kNone;
+    if (!game->SaveObject(path, game->hole.Get())) {
         Log() << "**ERR** " << "WobbleEd::Save unable to write " << holeRecord->map << EndLine;
+        trouble = EditTrouble::kHolesFolder;
     } else if (scene) {
-        if (RecordFoundStars(*scene, before)) {
+        trouble = RecordFoundStars(*scene, before);
+        if (trouble == EditTrouble::kNone) {
             // The file holds the hole now.
             scene->partlyRead = String();
         } else {
-            TakeBackSave(holeFile, before);
-            written = false;
+            TakeBackSave(holeFile, before, trouble);
         }
     }
     // The same nodes start again: the history stays valid.
     RestartForEditing();
-    return written;
+    ShowNotice(TroubleSentence(kNotSaved, trouble));
+    return trouble == EditTrouble::kNone;
 }
 
-bool WobbleEd::RecordFoundStars(const Hole& scene, SaveSteps& before) {
+EditTrouble WobbleEd::RecordFoundStars(const Hole& scene, SaveSteps& before) {
     switch (foundStars.Record(scene, *holeRecord)) {
         case FoundStars::Change::kNone:
-            return true;
+            return EditTrouble::kNone;
         case FoundStars::Change::kKept:
             Log() << "++LOG++ " << "WobbleEd::Save keeps the found stars of " << holeRecord->GetName()
                   << " as they stand: the save data has " << holeRecord->tokens.Size() << ", the hole as read "
                   << scene.Tokens().Count()
                   << (scene.partlyRead.IsEmpty() ? String() : " (its file " + holeRecord->map + " read only in part)")
                   << EndLine;
-            return true;
+            return EditTrouble::kNone;
         case FoundStars::Change::kCount: {
             // The course file tells the next start how many stars the hole
             // has: a count that differs from the hole's would be taken for
-            // damage. Its commit saves the game too.
+            // damage. Its commit saves the game with the marks as the hole
+            // file now lists its stars, and tells whether it could.
+            before.countChanged = true;
             WobbleCourse* course = game->CurrentCourse();
             if (course && course->holes.IndexOf(holeRecord) >= 0) {
-                before.course = course;
                 before.courseFile = Resource(&GameKinds::Courses(), Resource::kWrite, course->fileName + ".cog");
                 before.courseBytes.Take(before.courseFile);
-                if (!course->CommitEdits(0)) {
-                    return false;
+                game->progressDirty = 1;
+                if (course->CommitEdits(0)) {
+                    // Written: put back should the Save be taken back.
+                    before.course = course;
+                }
+                // The commit saved the game through the progress host and
+                // told whether it could: no second save.
+                if (course->commitTrouble != EditTrouble::kNone || ProgressHost::Current()) {
+                    return course->commitTrouble;
                 }
             }
             break;
@@ -230,23 +242,40 @@ bool WobbleEd::RecordFoundStars(const Hole& scene, SaveSteps& before) {
     }
     // The marks as the hole file now lists its stars, saved with it: the
     // saved game's older ones would hide a new star in a found one's place.
-    // A save the commit above made is found whole and not written again.
     game->progressDirty = 1;
-    return game->SaveProgress();
+    // Through the progress host, as a commit saves it.
+    ProgressHost* host = ProgressHost::Current();
+    const bool saved = host ? host->SaveProgress() : game->SaveProgress();
+    return saved ? EditTrouble::kNone : EditTrouble::kGamesFolder;
 }
 
-void WobbleEd::TakeBackSave(const Resource& holeFile, const SaveSteps& before) {
-    Log() << "**ERR** " << "WobbleEd::Save takes back the save of " << holeRecord->map
-          << ": the found stars could not be saved with it, and would mark other stars" << EndLine;
-    before.hole.PutBack(holeFile, "WobbleEd::Save",
-                        String::Wrap("it holds the hole as edited, the saved game its stars as before"));
+void WobbleEd::TakeBackSave(const Resource& holeFile, const SaveSteps& before, EditTrouble why) {
+    const bool holeBack = before.hole.PutBack(
+        holeFile, "WobbleEd::Save", String::Wrap("it holds the hole as edited, the saved game its stars as before"));
+    bool courseBack = true;
     if (before.course) {
-        before.courseBytes.PutBack(before.courseFile, "WobbleEd::Save",
-                                   String::Wrap("it holds the count of stars as edited, the save as before"));
+        courseBack = before.courseBytes.PutBack(
+            before.courseFile, "WobbleEd::Save",
+            String::Wrap("it holds the count of stars as edited, the saved game its stars as before"));
     }
     holeRecord->tokens = before.tokens;
     foundStars.PutBack(before.stars);
     game->progressDirty = 1;
+    // What the files hold now: each as it was but one that could not be put
+    // back (its own line tells it).
+    String asTheyWere = holeBack ? String::Wrap("the hole file, ") : String();
+    if (before.countChanged && courseBack) {
+        asTheyWere += "the course file, ";
+    }
+    if (asTheyWere.IsEmpty()) {
+        asTheyWere = String::Wrap("the saved game is as it was");
+    } else {
+        asTheyWere.Chop(2);
+        asTheyWere += " and the saved game are as they were";
+    }
+    Log() << "**ERR** " << "WobbleEd::Save takes back the save of " << holeRecord->map
+          << ": the found stars could not be saved with it (" << TroubleReason(why)
+          << "), and would mark other stars; " << asTheyWere << EndLine;
 }
 
 void WobbleEd::SaveAs() {
@@ -295,6 +324,7 @@ void WobbleEd::SaveAs() {
         course->holes.RemoveAt(course->holes.IndexOf(made.Get()));
         game->hole->SetName(formerName);
         SetMode(kMenu);
+        ShowNotice(TroubleSentence(kNotSaved, EditTrouble::kHolesFolder));
         return;
     }
     made->map = target.Name();

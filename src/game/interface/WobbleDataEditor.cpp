@@ -50,6 +50,7 @@ void WobbleDataEditor::Edit(WobbleData* record_, WidgetContainer* screen, const 
         record_->locked = 0;
     }
     typed = 0;
+    refusal = String();
     record = record_;
     opened = record ? record->name : String();
     if (Keyboard* keyboard = CurrentKeyboardDevice()) {
@@ -72,10 +73,13 @@ int32_t WobbleDataEditor::KeyDown(int32_t key, int32_t) {
         return 0;
     }
     if (key == KeyCode::kEnter || key == KeyCode::kKeyboardClosed) {
+        refusal = String();
         if (!record->CommitEdits(1)) {
             // Its file holds the old name still, and the saved game finds
             // it by that.
+            const bool renamed = !record->name.Equals(opened);
             record->name = opened;
+            refusal = TroubleSentence(renamed ? "Not renamed" : "Not saved", record->commitTrouble);
         }
         const WidgetAction fired = action;
         Close();
@@ -104,6 +108,12 @@ int32_t WobbleDataEditor::KeyDown(int32_t key, int32_t) {
     }
     typed = 1;
     return 1;
+}
+
+String WobbleDataEditor::TakeRefusal() {
+    String taken = refusal;
+    refusal = String();
+    return taken;
 }
 
 void WobbleDataEditor::Cancel() {

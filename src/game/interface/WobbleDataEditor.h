@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/String.h"
 #include "ui/WidgetContainer.h"
 
 class WobbleData;
@@ -15,8 +16,9 @@ class WobbleIcon;
 // Backspace takes the last character. Enter, or the keyboard's dismissal
 // (key 228), commits the record, closes the editor and fires its action; a
 // record that could not be committed takes back the name it had when the
-// editor opened. Nothing else ends it: other keys and every touch are taken
-// and ignored. The overlay holds one.
+// editor opened, and the screen the action shows tells why (TakeRefusal).
+// Nothing else ends it: other keys and every touch are taken and ignored.
+// The overlay holds one.
 class WobbleDataEditor : public WidgetContainer {
 public:
     // The most characters a typed name holds.
@@ -58,6 +60,10 @@ public:
 
     // Whether a key is one a name may hold.
     static bool IsNameKey(int32_t key);
+    // What the last Enter could not do, as the screen tells it ("Not
+    // renamed: the game's folder cannot be written"), taken once; empty when
+    // the commit worked.
+    String TakeRefusal();
 
 private:
     // Not counted: the record outlives the editing.
@@ -67,4 +73,5 @@ private:
     int32_t typed = 0;
     // The record's name when the editor opened.
     String opened;
+    String refusal;
 };

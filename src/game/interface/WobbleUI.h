@@ -6,8 +6,10 @@
 #include "core/Ref.h"
 #include "core/String.h"
 #include "core/Vector.h"
+#include "game/EditTrouble.h"
 #include "game/interface/JogControl.h"
 #include "game/interface/MeasuredText.h"
+#include "game/interface/NoticeBox.h"
 #include "game/interface/PulseButton.h"
 #include "game/interface/UIShape.h"
 #include "game/interface/WobbleDataEditor.h"
@@ -172,13 +174,21 @@ public:
     // A user's course: its file, then its maps that no other course names,
     // the current course and a played record it held cleared. Read-only
     // courses and files outside "User" are refused; so is the whole when a
-    // file that goes was read in part and its bytes cannot be kept.
-    virtual void DeleteCourse(WobbleCourse& course);
+    // file that goes was read in part and its bytes cannot be kept, or when
+    // the course file cannot be deleted. Why it was refused; kNone when the
+    // course went, or when it had no file to delete (it stays).
+    virtual EditTrouble DeleteCourse(WobbleCourse& course);
     // A user's hole of the current course: the record goes, the course is
     // written again, and only then its map goes (unless another record
     // names it). A failed write puts the record back and deletes nothing;
     // a map that reads in part and whose bytes cannot be kept keeps all.
-    virtual void DeleteStunt(HoleInfo& hole);
+    // Why it was refused, as DeleteCourse tells it.
+    virtual EditTrouble DeleteStunt(HoleInfo& hole);
+    // The sentence as a dialog, its button running the command with -1 (the
+    // list the refused command was chosen from).
+    void ShowNotice(const String& sentence, int32_t command);
+    // The box of the last notice shown, or null.
+    NoticeBox* Notice() const { return notice.Get(); }
 
     // Empties the screen and puts the root back at (0, 0), where the drop-in
     // moved it.
@@ -305,6 +315,7 @@ protected:
     Ref<TextWidget<Icon>> editButton;
     Ref<PulseButton> nextButton;
     Ref<PulseButton> pagerButton;
+    Ref<NoticeBox> notice;
     Ref<SwitchWidget> soundSwitch;
     Ref<SwitchWidget> controlsSwitch;
     Ref<SwitchWidget> spinSwitch;
@@ -376,6 +387,14 @@ private:
     WobbleCourse* CourseWithHoles(int32_t from, int32_t direction) const;
     // Played records that are about to go become the empty record.
     void ForgetPlayedRecord(const HoleInfo* gone);
+    // The list of the command, or first the sentence, when there is one, as
+    // a notice whose button shows the list.
+    void ShowListOrNotice(const String& sentence, int32_t command);
+    // What the notices say was not done.
+    static constexpr const char* kNotDeleted = "Not deleted";
+    static constexpr const char* kNotRenamed = "Not renamed";
+    static constexpr const char* kNotCopied = "Not copied";
+    static constexpr const char* kNotMade = "Not made";
     // Whether a record of the course list other than the skipped one (or
     // of a course other than the skipped course) names the map.
     bool MapNamedElsewhere(const String& map, const WobbleCourse* skippedCourse, const HoleInfo* skippedHole) const;
@@ -403,17 +422,18 @@ public:
     // A deep copy of the course (every map copied to a file of its own),
     // writable, current, " Copy" appended unless its name ends so, with no
     // file until committed; named then command 24. A copy that fails adds
-    // nothing and runs command 24 with -1.
+    // nothing and tells it in a notice whose button runs command 24 with -1.
     virtual void CopyCourse(WobbleCourse* source);
     // A new hole of the current course, "Unnamed Stunt", whose map is a
     // 30 x 20 play area under "Clouds" saved at once under a unique name
     // made from "UnnamedStunt"; named then command 30. A map that cannot
-    // be saved takes the record out again, logs and runs command 24 with -1.
+    // be saved takes the record out again, logs and tells it in a notice
+    // whose button runs command 24 with -1.
     virtual void NewStunt();
     // A copy of the hole record at the end of the current course with a copy
     // of its map under a unique name; named then command 30. A map that
-    // cannot be copied takes the record out again and runs command 24 with
-    // -1.
+    // cannot be copied takes the record out again, logs and tells it in a
+    // notice whose button runs command 24 with -1.
     virtual void CopyStunt(HoleInfo* source);
     // The record editor on the record over the emptied screen, firing the
     // action when done.
@@ -428,9 +448,6 @@ public:
     SecretCodeEditor& CodeEditor() { return *codeEditor; }
 
 private:
-    // Runs the command with -1 through HandleAction, as its button would.
-    void FireCommand(int32_t command);
-
     Ref<WobbleDataEditor> recordEditor = new WobbleDataEditor();
     Ref<SecretCodeEditor> codeEditor = new SecretCodeEditor();
 };

@@ -202,6 +202,15 @@ bool WobbleUI::PerformEditorCommand(int32_t command, int32_t value) {
     WobbleCourse* listed = value >= 0 && value < game->courses.Count() ? game->courses[value].Get() : nullptr;
     HoleInfo* hole = course ? course->holes.At(value) : nullptr;
     const bool asList = value < 0;
+    // The list the record editor returns to tells first what its Enter
+    // could not do; the notice's button shows the list.
+    if ((command == kEditCourse || command == kEditStunt) && asList) {
+        const String refused = recordEditor->TakeRefusal();
+        if (!refused.IsEmpty()) {
+            ShowNotice(refused, command);
+            return true;
+        }
+    }
     switch (command) {
     case kEditCourse:
         if (asList) {
@@ -232,14 +241,13 @@ bool WobbleUI::PerformEditorCommand(int32_t command, int32_t value) {
                 // The name is its file's, and the game's own file keeps its
                 // name: the list again, as for a deletion.
                 Log() << "**ERR** " << "WobbleUI::EditRecord refusing read-only " << listed->GetName() << EndLine;
-                Perform(kEditCourse, -1);
+                ShowNotice(TroubleSentence(kNotRenamed, EditTrouble::kGameOwn), kEditCourse);
             } else {
                 EditRecord(listed, Bind(kEditCourse, -1));
                 LogoShown = 0;
             }
         } else {
-            DeleteCourse(*listed);
-            Perform(kEditCourse, -1);
+            ShowListOrNotice(TroubleSentence(kNotDeleted, DeleteCourse(*listed)), kEditCourse);
         }
         return true;
     case kEditStunt:
@@ -272,8 +280,7 @@ bool WobbleUI::PerformEditorCommand(int32_t command, int32_t value) {
         } else if (command == kEditStuntInfo) {
             EditRecord(hole, Bind(kEditStunt, -1));
         } else {
-            DeleteStunt(*hole);
-            Perform(kEditStunt, -1);
+            ShowListOrNotice(TroubleSentence(kNotDeleted, DeleteStunt(*hole)), kEditStunt);
         }
         return true;
     default:
@@ -419,15 +426,24 @@ bool WobbleUI::MapNamedElsewhere(const String& map, const WobbleCourse* skippedC
     return IndexOfCourse(game->courses, game->course.Get()) < 0 && names(game->course.Get());
 }
 
-void WobbleUI::DeleteCourse(WobbleCourse& course) {
+EditTrouble WobbleUI::DeleteCourse(WobbleCourse& course) {
     if (!game) {
-        return;
+        return EditTrouble::kNone;
     }
     Resource file(&GameKinds::Courses(), Resource::kRead, course.fileName);
-    if (!MayDelete(file, course, "WobbleUI::DeleteCourse") || !KeepHoleFilesReadInPart(course) ||
-        !course.KeepPartlyReadFile("WobbleUI::DeleteCourse") ||
-        !FileBefore::Delete(file, "WobbleUI::DeleteCourse", "the course " + course.GetName() + " stays")) {
-        return;
+    if (!MayDelete(file, course, "WobbleUI::DeleteCourse")) {
+        return EditTrouble::kGameOwn;
+    }
+    if (!KeepHoleFilesReadInPart(course)) {
+        return EditTrouble::kHoleNotKept;
+    }
+    if (!course.KeepPartlyReadFile("WobbleUI::DeleteCourse")) {
+        return EditTrouble::kCourseNotKept;
+    }
+    if (!FileBefore::Delete(file, "WobbleUI::DeleteCourse", "the course " + course.GetName() + " stays")) {
+        // A course without a file has nothing to delete and stays, as it
+        // always has.
+        return file.IsFound() ? EditTrouble::kCoursesFolder : EditTrouble::kNone;
     }
     const Ref<WobbleCourse> held(&course);
     const int32_t at = IndexOfCourse(game->courses, &course);
@@ -456,6 +472,7 @@ void WobbleUI::DeleteCourse(WobbleCourse& course) {
     courseMenu.RemoveAll();
     game->progressDirty = 1;
     game->UpdateProgress(nullptr);
+    return EditTrouble::kNone;
 }
 
 bool WobbleUI::HoleFileGoesWith(const WobbleCourse& course, const HoleInfo& hole, Resource& map) const {
@@ -478,20 +495,23 @@ bool WobbleUI::KeepHoleFilesReadInPart(const WobbleCourse& course) const {
     return true;
 }
 
-void WobbleUI::DeleteStunt(HoleInfo& hole) {
+EditTrouble WobbleUI::DeleteStunt(HoleInfo& hole) {
     WobbleCourse* course = game ? game->course.Get() : nullptr;
     const int32_t at = course ? course->holes.IndexOf(&hole) : -1;
     if (at < 0) {
         Log() << "**ERR** " << "WobbleUI::DeleteStunt no current course holds " << hole.GetName() << EndLine;
-        return;
+        return EditTrouble::kNone;
     }
     Resource map(&GameKinds::Holes(), Resource::kRead, hole.map);
-    if (!MayDelete(map, hole, "WobbleUI::DeleteStunt") || !map.IsFound()) {
-        return;
+    if (!MayDelete(map, hole, "WobbleUI::DeleteStunt")) {
+        return EditTrouble::kGameOwn;
+    }
+    if (!map.IsFound()) {
+        return EditTrouble::kNone;
     }
     const bool mapGoes = !MapNamedElsewhere(hole.map, nullptr, &hole);
     if (mapGoes && !PartlyReadFiles::KeepHoleFile(map, "WobbleUI::DeleteStunt")) {
-        return;
+        return EditTrouble::kHoleNotKept;
     }
     // The course file is written without the record before its map goes: a
     // course file never names a deleted map.
@@ -500,7 +520,7 @@ void WobbleUI::DeleteStunt(HoleInfo& hole) {
     if (!course->CommitEdits(0)) {
         course->holes.Insert(at, &hole);
         Log() << "**ERR** " << "WobbleUI::DeleteStunt unable to save the course " << course->GetName() << EndLine;
-        return;
+        return course->commitTrouble;
     }
     if (mapGoes) {
         FileBefore::Delete(map, "WobbleUI::DeleteStunt", String::Wrap("no course names it now"));
@@ -508,4 +528,13 @@ void WobbleUI::DeleteStunt(HoleInfo& hole) {
     ForgetPlayedRecord(&hole);
     holeMenu.RemoveAll();
     game->progressDirty = 1;
+    return EditTrouble::kNone;
+}
+
+void WobbleUI::ShowListOrNotice(const String& sentence, int32_t command) {
+    if (sentence.IsEmpty()) {
+        Perform(command, -1);
+    } else {
+        ShowNotice(sentence, command);
+    }
 }

@@ -324,6 +324,11 @@ void WobbleUI::AddListButtons(RowMenu& menu, Ref<TextWidget<Icon>> (&buttons)[4]
 }
 
 void WobbleUI::ShowCourseEditor() {
+    // A screen of the title: a notice's button comes back here from the
+    // dialog it showed.
+    if (mode != kTitle) {
+        SetMode(kTitle);
+    }
     if (game && !game->courseEditor) {
         game->courseEditor = 1;
         game->progressDirty = 1;

@@ -59,11 +59,6 @@ void TakeBack(WobbleCourse& course, HoleInfo* record, int32_t focus) {
 
 }  // namespace
 
-void WobbleUI::FireCommand(int32_t command) {
-    const WidgetAction binding = Bind(command, -1);
-    HandleAction(&binding);
-}
-
 void WobbleUI::EditRecord(WobbleData* record, const WidgetAction& binding) {
     recordEditor->Edit(record, this, binding);
     LogoShown = 0;
@@ -100,7 +95,7 @@ void WobbleUI::CopyCourse(WobbleCourse* source) {
     const Ref<Object> made = source->Clone(CopyFlag::kReal);
     WobbleCourse* copy = ObjectCast<WobbleCourse>(made.Get());
     if (!copy) {
-        FireCommand(kEditCourse);
+        ShowNotice(TroubleSentence(kNotCopied, EditTrouble::kHolesFolder), kEditCourse);
         return;
     }
     copy->SetReadOnly(0);
@@ -135,7 +130,7 @@ void WobbleUI::NewStunt() {
         // No record may name a map that was never written.
         Log() << "**ERR** " << "WobbleUI::NewStunt unable to save " << map << EndLine;
         TakeBack(*course, record, focus);
-        FireCommand(kEditCourse);
+        ShowNotice(TroubleSentence(kNotMade, EditTrouble::kHolesFolder), kEditCourse);
         return;
     }
     record->map = map;
@@ -162,8 +157,9 @@ void WobbleUI::CopyStunt(HoleInfo* source) {
     Resource from(&GameKinds::Holes(), Resource::kRead, source->map);
     ResourceServices* services = ResourceServices::Current();
     if (!services || !services->CopyResource(from, target)) {
+        Log() << "**ERR** " << "WobbleUI::CopyStunt unable to copy the map " << source->map << EndLine;
         TakeBack(*course, record, focus);
-        FireCommand(kEditCourse);
+        ShowNotice(TroubleSentence(kNotCopied, EditTrouble::kHolesFolder), kEditCourse);
         return;
     }
     record->map = target.Name();

@@ -103,6 +103,37 @@ TEST_F(WobbleEdDrawingTest, TheMenuShowsTheLogoInsteadOfTheHistory) {
     EXPECT_GE(ImagesOf(Calls("DrawImage"), texture.Get()), 1);
 }
 
+// What a command could not do stands above the menu's buttons, its sentence
+// drawn over the dialogs' backdrop, until the next command.
+TEST_F(WobbleEdDrawingTest, TheMenuShowsANoticeAboveItsButtons) {
+    Open();
+    ed->SetMode(WobbleEd::kMenu);
+    ed->ShowNotice(String::Wrap("Not saved: the game's folder cannot be written"));
+    const auto drawnText = [&] {
+        platform->ClearDrawCalls();
+        Draw();
+        std::string drawn;
+        for (const HeadlessSystem::DrawCall* call : Calls("DrawText")) {
+            drawn += std::string(call->text) + "|";
+        }
+        return drawn;
+    };
+    const std::string drawn = drawnText();
+    EXPECT_NE(drawn.find("Not saved:"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("written"), std::string::npos) << drawn;
+    // The backdrop's nine parts and the logo.
+    EXPECT_GE(ImagesOf(Calls("DrawImage"), texture.Get()), 10);
+    const Widget* box = ed->At(ed->Count() - 1);
+    EXPECT_EQ(box->X() + box->Width() / 2, 512);
+    EXPECT_EQ(box->Y() + box->Height() / 2, 192);
+
+    WidgetAction view;
+    view.target = ed.Get();
+    view.id = WobbleEd::kViewToggle;
+    ed->HandleAction(&view);
+    EXPECT_EQ(drawnText().find("Not saved"), std::string::npos);
+}
+
 TEST_F(WobbleEdDrawingTest, AnEmptyContainerDrawsNoWidgets) {
     Open();
     ed->SetMode(5);

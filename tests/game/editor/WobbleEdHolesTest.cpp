@@ -552,6 +552,36 @@ TEST_F(HoleEditingTest, SaveKeepsTheRecordAndItsCourseFileInStepWithTheHolesStar
     EXPECT_EQ(lagoon->tokens.Size(), 0);
 }
 
+// The game as the progress host, counting the saves of the game asked of it.
+class CountingHost : public ProgressHost {
+public:
+    explicit CountingHost(Tumblequince& game_) : game(game_) { SetCurrent(this); }
+    WobbleCourse* CurrentCourse() override { return game.CurrentCourse(); }
+    void CourseCommitted() override { game.CourseCommitted(); }
+    void HoleCommitted() override { game.HoleCommitted(); }
+    bool SaveProgress() override {
+        ++saves;
+        return game.SaveProgress();
+    }
+    Tumblequince& game;
+    int32_t saves = 0;
+};
+
+// A Save of a new count of stars saves the game once: the course's commit
+// saves it and tells whether it could. A Save that changes no mark saves
+// none.
+TEST_F(HoleEditingTest, ASaveSavesTheGameOnce) {
+    ed->EditHole(lagoon, WidgetAction(), false);
+    const CountingHost host(*game);
+    Scene()->AddKid(Ref<Token>(new Token()), ParentMode::kKeepLocal, nullptr, true);
+    EXPECT_TRUE(ed->Save());
+    EXPECT_EQ(host.saves, 1);
+    EXPECT_TRUE(Exists("data/User/Games/Tumblequince.cog"));
+    EXPECT_NE(Read(std::string(kUserCoursesDir) + "Isle.cog").find("<Tokens length=\"1\">"), std::string::npos);
+    EXPECT_TRUE(ed->Save());
+    EXPECT_EQ(host.saves, 1);
+}
+
 TEST_F(HoleEditingTest, SavingRunsNothingOfTheHoleAndTwoSavesWriteTheSameFile) {
     Write(std::string(kRootHolesDir) + "Fall.cog",
           "<Hole id=\"0\">\n\t<Components length=\"1\">\n\t\t<WobbleSolver id=\"1\">\n\t\t</WobbleSolver>\n"
@@ -724,16 +754,26 @@ TEST_F(HoleEditingTest, AFailedSaveIsLoggedAndKeepsTheHistoryAndSaveAsKeepsNoRec
     Run(WobbleEd::kDepthUp);
     StreamTranslator::SetOpener([](const String&, const String&, uint32_t, bool) { return Ref<StreamTranslator>(); });
     const LogCapture log;
+    ed->SetMode(WobbleEd::kMenu);
     EXPECT_FALSE(ed->Save());
     EXPECT_EQ(log.Errors(), std::vector<std::string>{"**ERR** WobbleEd::Save unable to write Lagoon"});
     EXPECT_EQ(Steps(ed->Undos()), 1);
     EXPECT_TRUE(game->IsPaused());
+    // Told in the menu above its buttons, until the next command or mode.
+    EXPECT_EQ(Text(ed->Notice()), "Not saved: the holes folder cannot be written");
+    Run(WobbleEd::kViewToggle);
+    EXPECT_TRUE(ed->Notice().IsEmpty());
+    EXPECT_FALSE(ed->Save());
+    ed->SetMode(WobbleEd::kEditing);
+    EXPECT_TRUE(ed->Notice().IsEmpty());
+    ed->SetMode(WobbleEd::kMenu);
 
     Run(WobbleEd::kSaveAsCommand);
     EXPECT_EQ(course->holes.Count(), 1);
     EXPECT_EQ(ed->holeRecord, lagoon);
     EXPECT_TRUE(ed->notes.empty());
     EXPECT_EQ(ed->Mode(), WobbleEd::kMenu);
+    EXPECT_EQ(Text(ed->Notice()), "Not saved: the holes folder cannot be written");
 }
 
 TEST_F(HoleEditingTest, AHoleOfTheReadOnlyRootIsSavedIntoUser) {

@@ -12,10 +12,12 @@
 #include "../CourseListTesting.h"
 #include "../CourseTesting.h"
 #include "../ProgressTesting.h"
+#include "../RefusingServices.h"
 #include "FileTrouble.h"
 #include "LogCapture.h"
 #include "OverlayTesting.h"
 #include "game/GameKinds.h"
+#include "game/interface/NoticeBox.h"
 #include "game/interface/WobbleDataEditor.h"
 #include "game/interface/WobbleIcon.h"
 #include "game/objects/WobbleSolver.h"
@@ -338,6 +340,16 @@ TEST_F(CourseNamesTest, EveryNameGivenStaysApartAndEveryCourseKeepsItsPlays) {
         }
         if (!*c.file) {
             EXPECT_EQ(log.Count("**ERR** WobbleUI::EditRecord refusing read-only First Flight"), 1);
+            ASSERT_TRUE(menus->Notice());
+            EXPECT_EQ(Text(menus->Notice()->Sentence()), "Not renamed: it came with the game");
+        }
+        if (c.unwritable) {
+            ASSERT_TRUE(menus->Notice());
+            EXPECT_EQ(Text(menus->Notice()->Sentence()), "Not renamed: the courses folder cannot be written");
+        }
+        if (*c.file && !c.unwritable) {
+            // A name given says nothing.
+            EXPECT_TRUE(!menus->Notice() || menus->IndexOf(menus->Notice()) < 0);
         }
 
         // Killed now: the run never reaches its exit's save.
@@ -572,6 +584,14 @@ TEST_F(CourseNamesTest, AFileReadInPartGoesOnlyOnceItsBytesAreKept) {
             EXPECT_EQ(log.Count("**ERR** " + std::string(operation) + " leaves " + folder + inPart +
                                 " as it is: it was read only in part, and no copy of it could be kept ("),
                       1);
+            // And the screen says so, over the list it goes back to.
+            const NoticeBox* notice = menus->Notice();
+            ASSERT_TRUE(notice);
+            EXPECT_GE(menus->IndexOf(notice), 0);
+            const bool deleted = c.command == WobbleUI::kDeleteStunt || c.command == WobbleUI::kDeleteCourse;
+            EXPECT_EQ(Text(notice->Sentence()), std::string(deleted ? "Not deleted: " : "Not renamed: ") +
+                                                    (c.courseInPart ? "the course file could not be kept"
+                                                                    : "the hole file could not be kept"));
             EXPECT_EQ(Read(holeFile), holeText);
             EXPECT_EQ(Read(courseFile), courseText);
             EXPECT_EQ(Listed("mycourse"), mine.Get());
@@ -594,49 +614,6 @@ TEST_F(CourseNamesTest, AFileReadInPartGoesOnlyOnceItsBytesAreKept) {
     }
 }
 
-namespace {
-
-// The file services in use, except that the files of the names are never
-// deleted, as a file system may refuse (a file another user holds in a
-// shared folder); the previous services are back when it goes.
-class RefusedDeletes : public ResourceServices {
-public:
-    explicit RefusedDeletes(std::set<std::string> names_)
-        : inner(ResourceServices::Current()), names(std::move(names_)) {
-        SetCurrent(this);
-    }
-    ~RefusedDeletes() override { SetCurrent(inner); }
-
-    void SetModuleFolders(Module* module) override { inner->SetModuleFolders(module); }
-    void ResetModule(Module* module) override { inner->ResetModule(module); }
-    bool ResolveResource(Resource& record, int32_t flag) override { return inner->ResolveResource(record, flag); }
-    void ListResources(Resource& request, Array<Resource>& list, bool unique) override {
-        inner->ListResources(request, list, unique);
-    }
-    bool CopyResource(Resource& source, Resource& target) override { return inner->CopyResource(source, target); }
-    bool RenameResource(Resource& record, const String& newName) override {
-        return inner->RenameResource(record, newName);
-    }
-    bool DeleteResource(Resource& record, int32_t flag) override {
-        record.mode = Resource::kDelete;
-        if (!record.resolved) {
-            record.Resolve();
-        }
-        if (names.count(std::filesystem::path(Text(record.path)).filename().string()) > 0) {
-            return false;
-        }
-        return inner->DeleteResource(record, flag);
-    }
-    void MakeUniqueName(Resource& record, const char* separator) override {
-        inner->MakeUniqueName(record, separator);
-    }
-
-private:
-    ResourceServices* inner;
-    std::set<std::string> names;
-};
-
-}  // namespace
 
 // A rename is done only as far as the saved game follows it: where the save
 // cannot be written the course keeps its name, its file as it was and its
@@ -659,7 +636,9 @@ TEST_F(CourseNamesTest, ARenameTheSavedGameCannotFollowIsUndoneAndAFileLeftIsTol
     const std::string courses = folder + kOwnCourses;
     const std::string commit = "**ERR** WobbleCourse::CommitEdits ";
     const std::string undone = commit + "undoing the rename of mycourse to ";
-    const std::string unsaved = ": the saved game could not be written under the new name";
+    // Said with what the files hold after it.
+    const std::string unsaved = ": the saved game could not be written under the new name; mycourse.cog holds the "
+                                "course as it was";
     const Case cases[] = {
         {"to a file of its own", "Yours", kReadOnlyFolder, "", "mycourse",
          {"Gone.cog", "mycourse.cog", "mycourse1.cog"}, {undone + "Yours" + unsaved}, ""},
@@ -672,7 +651,7 @@ TEST_F(CourseNamesTest, ARenameTheSavedGameCannotFollowIsUndoneAndAFileLeftIsTol
          {"Gone.cog", "mycourse.cog", "mycourse1.cog"}, {undone + "Yours" + unsaved}, ""},
         {"with a new file that cannot be deleted", "Yours", kReadOnlyFolder, "Yours.cog", "mycourse",
          {"Gone.cog", "Yours.cog", "mycourse.cog", "mycourse1.cog"},
-         {undone + "Yours" + unsaved,
+         {undone + "Yours" + unsaved + ", and Yours.cog stays beside it",
           commit + "unable to delete " + courses + "Yours.cog: the course's progress stays with mycourse"},
          "", "Yours: FirstHop1 -1/0/0 BarrelRoll1 -1/0/"},
         {"with an old file that cannot be deleted", "Yours", kSaved, "mycourse.cog", "Yours",
@@ -694,7 +673,7 @@ TEST_F(CourseNamesTest, ARenameTheSavedGameCannotFollowIsUndoneAndAFileLeftIsTol
         const LogCapture log;
         {
             const WithoutOverride asAnyone;
-            const RefusedDeletes refused({c.undeletable});
+            const RefusingServices refused({c.undeletable});
             if (c.unsaved == kReadOnlyFolder) {
                 chmod((folder + "data/User/Games").c_str(), 0555);
             }
@@ -892,7 +871,7 @@ TEST_F(CourseNamesTest, AFileADeleteCannotTakeIsToldAndWhatNamesItStays) {
         const Ref<HoleInfo> hop(mine->holes[0]);
         const LogCapture log;
         {
-            const RefusedDeletes refused({c.undeletable});
+            const RefusingServices refused({c.undeletable});
             if (c.command == WobbleUI::kDeleteCourse) {
                 Choose(WobbleUI::kDeleteCourse, mine.Get());
             } else {

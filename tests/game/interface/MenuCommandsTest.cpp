@@ -650,23 +650,24 @@ TEST_F(DeletionTest, DeletingTheCurrentCourseTakesItsUnsharedMapsAndMovesTheLast
 TEST_F(DeletionTest, ReadOnlyCoursesAndStuntsAndFilesOutsideUserAreRefused) {
     struct Case {
         const char* name;
-        std::function<void()> act;
+        std::function<EditTrouble()> act;
         const char* logged;
     };
     const Case cases[] = {
-        {"read-only course", [&] { beach->readOnly = 1; overlay->DeleteCourse(*beach); },
+        {"read-only course", [&] { beach->readOnly = 1; return overlay->DeleteCourse(*beach); },
          "**ERR** WobbleUI::DeleteCourse refusing read-only Beach"},
-        {"course of the content", [&] { overlay->DeleteCourse(*dune); },
+        {"course of the content", [&] { return overlay->DeleteCourse(*dune); },
          "**ERR** WobbleUI::DeleteCourse refusing read-only Dune"},
-        {"read-only stunt", [&] { beach->holes[0]->readOnly = 1; overlay->DeleteStunt(*beach->holes[0]); },
+        {"read-only stunt", [&] { beach->holes[0]->readOnly = 1; return overlay->DeleteStunt(*beach->holes[0]); },
          "**ERR** WobbleUI::DeleteStunt refusing read-only Beach0"},
-        {"stunt of the content", [&] { game->course = dune; overlay->DeleteStunt(*dune->holes[0]); },
+        {"stunt of the content", [&] { game->course = dune; return overlay->DeleteStunt(*dune->holes[0]); },
          "**ERR** WobbleUI::DeleteStunt refusing read-only Dune0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        c.act();
+        // The screen tells why: "Not deleted: it came with the game".
+        EXPECT_EQ(c.act(), EditTrouble::kGameOwn);
         EXPECT_EQ(log.Count(c.logged), 1);
     }
     EXPECT_EQ(game->courses.Count(), 3);

@@ -14,6 +14,7 @@
 #include "game/GameKinds.h"
 #include "game/Hole.h"
 #include "game/interface/IconAtlas.h"
+#include "game/interface/NoticeBox.h"
 #include "game/interface/PulseButton.h"
 #include "game/interface/SecretCodeEditor.h"
 #include "game/interface/WobbleDataEditor.h"
@@ -562,20 +563,35 @@ TEST_F(RecordsTest, ACopiedCourseIsCurrentWithAMapForEachHoleAndNoFile) {
     EXPECT_TRUE(Commands().empty());
 }
 
-TEST_F(RecordsTest, WhatCannotBeWrittenAddsNoRecordAndReturnsToTheCourseList) {
+TEST_F(RecordsTest, WhatCannotBeWrittenAddsNoRecordAndSaysSoBeforeTheCourseList) {
     LockUser();
     HoleInfo* playing = game->holeRecord;
     LogCapture log;
+    // Each says why in a dialog whose button shows the course list.
+    const auto told = [&](const char* sentence) {
+        ASSERT_TRUE(records->Notice());
+        EXPECT_EQ(Text(records->Notice()->Sentence()), sentence);
+        ASSERT_EQ(records->Count(), 2);
+        EXPECT_EQ(records->At(0), records->Notice());
+        EXPECT_EQ(records->At(1)->Action().id, WobbleUI::kEditCourse);
+        EXPECT_EQ(records->At(1)->Action().value, -1);
+        EXPECT_EQ(records->Mode(), WobbleUI::kDialog);
+        records->SetMode(WobbleUI::kTitle);
+    };
     records->CopyStunt(beach->holes[1]);
+    told("Not copied: the holes folder cannot be written");
     records->CopyCourse(beach.Get());
+    told("Not copied: the holes folder cannot be written");
     records->NewStunt();
+    told("Not made: the holes folder cannot be written");
     EXPECT_EQ(log.Count("**ERR** WobbleUI::NewStunt unable to save UnnamedStunt"), 1);
+    EXPECT_EQ(log.Count("**ERR** WobbleUI::CopyStunt unable to copy the map Ridge"), 1);
     EXPECT_EQ(beach->holes.Count(), 2);
     EXPECT_EQ(beach->focus, 0);
     EXPECT_EQ(beach->holes[0], playing);
     EXPECT_EQ(game->courses.Count(), 1);
     EXPECT_EQ(game->course.Get(), beach.Get());
-    EXPECT_EQ(Commands(), (std::vector<std::string>{"24 -1", "24 -1", "24 -1"}));
+    EXPECT_TRUE(Commands().empty());
     EXPECT_FALSE(EditorOpen());
     EXPECT_TRUE(UserHoles().empty());
 }
