@@ -335,8 +335,10 @@ TEST_F(EditorRefusals, AStuntRenamedWhileTheGameCannotBeSavedKeepsItsNameFileAnd
 }
 
 // The stunt Save As made, named while its course file cannot be written:
-// the stunt editor's menu says so when the record editor closes.
-TEST_F(EditorRefusals, SaveAsNamedWhileTheCourseFileCannotBeWrittenSaysSoInTheMenu) {
+// the stunt editor's menu says so when the record editor closes, and the
+// next Save, once the folder can be written, lists the stunt in its course
+// file, where the next start finds it.
+TEST_F(EditorRefusals, SaveAsNamedWhileTheCourseFileCannotBeWrittenSaysSoAndTheNextSaveListsIt) {
     PlaceSecondStar();
     Ed(WobbleEd::kSaveAsCommand);
     const std::string course = CourseText();
@@ -346,6 +348,16 @@ TEST_F(EditorRefusals, SaveAsNamedWhileTheCourseFileCannotBeWrittenSaysSoInTheMe
     EXPECT_EQ(editor().Mode(), WobbleEd::kMenu);
     EXPECT_EQ(Shown(), "Not saved: the courses folder cannot be written");
     EXPECT_EQ(CourseText(), course);
+    ASSERT_EQ(game->course->holes.Count(), 2);
+    const std::string made = Text(game->course->holes[1]->map);
+
+    Ed(WobbleEd::kSaveCommand);
+    EXPECT_EQ(Shown(), "");
+    EXPECT_NE(CourseText().find("<Map>" + made + "</Map>"), std::string::npos) << CourseText();
+    Restart(true);
+    OpenCourse(String::Copy(courseFile.c_str()));
+    ASSERT_EQ(game->course->holes.Count(), 2);
+    EXPECT_EQ(Text(game->course->holes[1]->map), made);
 }
 
 // A new stunt has no progress for the saved game to keep: named while the

@@ -290,10 +290,10 @@ private:
         FileBefore hole;
         BitField tokens;
         FoundStars::Kept stars;
-        // Whether the hole has a new count of stars, which its course file
-        // tells.
-        bool countChanged = false;
-        // The course whose file a new count of stars rewrote, or none.
+        // Whether the Save commits the course file too: for a new count of
+        // stars, which it tells, or where its last commit left it behind.
+        bool commitsCourse = false;
+        // The course whose file the Save rewrote, or none.
         WobbleCourse* course = nullptr;
         Resource courseFile;
         FileBefore courseBytes;

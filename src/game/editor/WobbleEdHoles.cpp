@@ -204,41 +204,41 @@ bool WobbleEd::Save() {
 }
 
 EditTrouble WobbleEd::RecordFoundStars(const Hole& scene, SaveSteps& before) {
-    switch (foundStars.Record(scene, *holeRecord)) {
-        case FoundStars::Change::kNone:
-            return EditTrouble::kNone;
-        case FoundStars::Change::kKept:
-            Log() << "++LOG++ " << "WobbleEd::Save keeps the found stars of " << holeRecord->GetName()
-                  << " as they stand: the save data has " << holeRecord->tokens.Size() << ", the hole as read "
-                  << scene.Tokens().Count()
-                  << (scene.partlyRead.IsEmpty() ? String() : " (its file " + holeRecord->map + " read only in part)")
-                  << EndLine;
-            return EditTrouble::kNone;
-        case FoundStars::Change::kCount: {
-            // The course file tells the next start how many stars the hole
-            // has: a count that differs from the hole's would be taken for
-            // damage. Its commit saves the game with the marks as the hole
-            // file now lists its stars, and tells whether it could.
-            before.countChanged = true;
-            WobbleCourse* course = game->CurrentCourse();
-            if (course && course->holes.IndexOf(holeRecord) >= 0) {
-                before.courseFile = Resource(&GameKinds::Courses(), Resource::kWrite, course->fileName + ".cog");
-                before.courseBytes.Take(before.courseFile);
-                game->progressDirty = 1;
-                if (course->CommitEdits(0)) {
-                    // Written: put back should the Save be taken back.
-                    before.course = course;
-                }
-                // The commit saved the game through the progress host and
-                // told whether it could: no second save.
-                if (course->commitTrouble != EditTrouble::kNone || ProgressHost::Current()) {
-                    return course->commitTrouble;
-                }
-            }
-            break;
+    const FoundStars::Change change = foundStars.Record(scene, *holeRecord);
+    if (change == FoundStars::Change::kKept) {
+        Log() << "++LOG++ " << "WobbleEd::Save keeps the found stars of " << holeRecord->GetName()
+              << " as they stand: the save data has " << holeRecord->tokens.Size() << ", the hole as read "
+              << scene.Tokens().Count()
+              << (scene.partlyRead.IsEmpty() ? String() : " (its file " + holeRecord->map + " read only in part)")
+              << EndLine;
+    }
+    // The course file tells the next start how many stars the hole has: a
+    // count that differs from the hole's would be taken for damage. A course
+    // whose last commit did not reach its file (a Save As named while the
+    // Courses folder refused it) lists a hole its file does not: this Save
+    // is the course maker's next chance to write it. The commit saves the
+    // game with the marks as the hole file now lists its stars, and tells
+    // whether it could.
+    WobbleCourse* course = game->CurrentCourse();
+    const bool listed = course && course->holes.IndexOf(holeRecord) >= 0;
+    const bool courseBehind = listed && (course->commitTrouble == EditTrouble::kCoursesFolder ||
+                                         course->commitTrouble == EditTrouble::kCourseNotKept);
+    before.commitsCourse = listed && (change == FoundStars::Change::kCount || courseBehind);
+    if (before.commitsCourse) {
+        before.courseFile = Resource(&GameKinds::Courses(), Resource::kWrite, course->fileName + ".cog");
+        before.courseBytes.Take(before.courseFile);
+        game->progressDirty = 1;
+        if (course->CommitEdits(0)) {
+            // Written: put back should the Save be taken back.
+            before.course = course;
         }
-        case FoundStars::Change::kFound:
-            break;
+        // The commit saved the game through the progress host and told
+        // whether it could: no second save.
+        if (course->commitTrouble != EditTrouble::kNone || ProgressHost::Current()) {
+            return course->commitTrouble;
+        }
+    } else if (change == FoundStars::Change::kNone || change == FoundStars::Change::kKept) {
+        return EditTrouble::kNone;
     }
     // The marks as the hole file now lists its stars, saved with it: the
     // saved game's older ones would hide a new star in a found one's place.
@@ -256,7 +256,7 @@ void WobbleEd::TakeBackSave(const Resource& holeFile, const SaveSteps& before, E
     if (before.course) {
         courseBack = before.courseBytes.PutBack(
             before.courseFile, "WobbleEd::Save",
-            String::Wrap("it holds the count of stars as edited, the saved game its stars as before"));
+            String::Wrap("it holds the course as edited, the saved game its stars as before"));
     }
     holeRecord->tokens = before.tokens;
     foundStars.PutBack(before.stars);
@@ -264,7 +264,7 @@ void WobbleEd::TakeBackSave(const Resource& holeFile, const SaveSteps& before, E
     // What the files hold now: each as it was but one that could not be put
     // back (its own line tells it).
     String asTheyWere = holeBack ? String::Wrap("the hole file, ") : String();
-    if (before.countChanged && courseBack) {
+    if (before.commitsCourse && courseBack) {
         asTheyWere += "the course file, ";
     }
     if (asTheyWere.IsEmpty()) {
