@@ -334,16 +334,21 @@ TEST_F(EditorRefusals, AStuntRenamedWhileTheGameCannotBeSavedKeepsItsNameFileAnd
     expectAfterAKill("Zed", "Zed");
 }
 
-// The stunt Save As made, named while its course file cannot be written:
-// the stunt editor's menu says so when the record editor closes, and the
-// next Save, once the folder can be written, lists the stunt in its course
-// file, where the next start finds it.
-TEST_F(EditorRefusals, SaveAsNamedWhileTheCourseFileCannotBeWrittenSaysSoAndTheNextSaveListsIt) {
+// The stunt Save As made, named (its own name kept, or one typed) while its
+// course file cannot be written: the stunt editor's menu says it was not
+// saved when the record editor closes. A Save while the folder still cannot
+// be written is taken back, every file as it was; the next Save once it can
+// lists the stunt in its course file, where the next start finds it, even
+// while the saved game, which holds nothing of the new stunt, cannot be
+// written.
+class SaveAsNamed : public EditorRefusals, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SaveAsNamed, WhileTheCourseFileCannotBeWrittenSaysSoAndTheNextSaveListsIt) {
     PlaceSecondStar();
     Ed(WobbleEd::kSaveAsCommand);
     const std::string course = CourseText();
     Lock("Courses");
-    Name("");
+    Name(GetParam());
     Unlock();
     EXPECT_EQ(editor().Mode(), WobbleEd::kMenu);
     EXPECT_EQ(Shown(), "Not saved: the courses folder cannot be written");
@@ -351,7 +356,22 @@ TEST_F(EditorRefusals, SaveAsNamedWhileTheCourseFileCannotBeWrittenSaysSoAndTheN
     ASSERT_EQ(game->course->holes.Count(), 2);
     const std::string made = Text(game->course->holes[1]->map);
 
+    const std::map<std::string, std::string> before = UserFiles();
+    const LogCapture log;
+    Lock("Courses");
     Ed(WobbleEd::kSaveCommand);
+    Unlock();
+    EXPECT_EQ(Shown(), "Not saved: the courses folder cannot be written");
+    EXPECT_EQ(UserFiles(), before);
+    EXPECT_EQ(log.Count("**ERR** WobbleEd::Save takes back the save of " + made +
+                        ": the course, which its file did not hold whole since its last commit, could not be saved "
+                        "with it (the courses folder cannot be written); the hole file, the course file and the "
+                        "saved game are as they were"),
+              1);
+
+    Lock("Games");
+    Ed(WobbleEd::kSaveCommand);
+    Unlock();
     EXPECT_EQ(Shown(), "");
     EXPECT_NE(CourseText().find("<Map>" + made + "</Map>"), std::string::npos) << CourseText();
     Restart(true);
@@ -359,6 +379,11 @@ TEST_F(EditorRefusals, SaveAsNamedWhileTheCourseFileCannotBeWrittenSaysSoAndTheN
     ASSERT_EQ(game->course->holes.Count(), 2);
     EXPECT_EQ(Text(game->course->holes[1]->map), made);
 }
+
+INSTANTIATE_TEST_SUITE_P(, SaveAsNamed, ::testing::Values("", "Kick"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(*info.param ? "ANameTyped" : "ItsOwnName");
+                         });
 
 // A new stunt has no progress for the saved game to keep: named while the
 // game cannot be saved, it takes the name, its course file lists it, and the

@@ -293,6 +293,8 @@ private:
         // Whether the Save commits the course file too: for a new count of
         // stars, which it tells, or where its last commit left it behind.
         bool commitsCourse = false;
+        // Whether the saved game's found marks change with it.
+        bool marksChanged = false;
         // The course whose file the Save rewrote, or none.
         WobbleCourse* course = nullptr;
         Resource courseFile;

@@ -4,6 +4,7 @@
 #include "editor/PropertyEdits.h"
 #include "editor/TransformEdits.h"
 #include "editor/UndoQueue.h"
+#include "game/HoleInfo.h"
 #include "game/Tumblequince.h"
 #include "game/editor/WobbleEd.h"
 #include "game/interface/WobbleUI.h"
@@ -83,8 +84,11 @@ int32_t WobbleEd::RunCommand(const WidgetAction& action) {
         case kRecordEditorClosed:
             TitleMenu();
             SetMode(kMenu);
-            if (game) {
-                ShowNotice(game->Interface().RecordEditor().TakeRefusal());
+            // The record editor named the stunt Save As made: a commit that
+            // failed left it out of its course file, whatever name was
+            // typed, so the Save As is what was not done.
+            if (game && !game->Interface().RecordEditor().TakeRefusal().IsEmpty() && holeRecord) {
+                ShowNotice(TroubleSentence(kNotSaved, holeRecord->commitTrouble));
             }
             break;
         case kRevertCommand: {

@@ -223,6 +223,7 @@ EditTrouble WobbleEd::RecordFoundStars(const Hole& scene, SaveSteps& before) {
     const bool listed = course && course->holes.IndexOf(holeRecord) >= 0;
     const bool courseBehind = listed && (course->commitTrouble == EditTrouble::kCoursesFolder ||
                                          course->commitTrouble == EditTrouble::kCourseNotKept);
+    before.marksChanged = change == FoundStars::Change::kCount || change == FoundStars::Change::kFound;
     before.commitsCourse = listed && (change == FoundStars::Change::kCount || courseBehind);
     if (before.commitsCourse) {
         before.courseFile = Resource(&GameKinds::Courses(), Resource::kWrite, course->fileName + ".cog");
@@ -232,12 +233,19 @@ EditTrouble WobbleEd::RecordFoundStars(const Hole& scene, SaveSteps& before) {
             // Written: put back should the Save be taken back.
             before.course = course;
         }
+        // A course file caught up with no mark changed keeps what it wrote
+        // where the saved game could not follow: it holds nothing of the
+        // hole's to lose, as a Save of the hole alone would not touch it.
+        if (!before.marksChanged && course->commitTrouble == EditTrouble::kGamesFolder) {
+            return EditTrouble::kNone;
+        }
         // The commit saved the game through the progress host and told
         // whether it could: no second save.
         if (course->commitTrouble != EditTrouble::kNone || ProgressHost::Current()) {
             return course->commitTrouble;
         }
-    } else if (change == FoundStars::Change::kNone || change == FoundStars::Change::kKept) {
+    }
+    if (!before.marksChanged) {
         return EditTrouble::kNone;
     }
     // The marks as the hole file now lists its stars, saved with it: the
@@ -274,8 +282,11 @@ void WobbleEd::TakeBackSave(const Resource& holeFile, const SaveSteps& before, E
         asTheyWere += " and the saved game are as they were";
     }
     Log() << "**ERR** " << "WobbleEd::Save takes back the save of " << holeRecord->map
-          << ": the found stars could not be saved with it (" << TroubleReason(why)
-          << "), and would mark other stars; " << asTheyWere << EndLine;
+          << (before.marksChanged ? ": the found stars could not be saved with it ("
+                                  : ": the course, which its file did not hold whole since its last commit, could not be "
+                                    "saved with it (")
+          << TroubleReason(why) << (before.marksChanged ? "), and would mark other stars; " : "); ") << asTheyWere
+          << EndLine;
 }
 
 void WobbleEd::SaveAs() {
