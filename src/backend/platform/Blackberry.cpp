@@ -602,7 +602,7 @@ bool Blackberry::WaitWhileInactive() {
     // is what was held let go as a release there: the system took the
     // touch, so a button held or a key is not pressed and a pull not shot.
     // Everything held is cancelled, as touch screens cancel touches.
-    CancelHeld();
+    CancelEverythingHeld();
     // A game the player had paused stays paused behind its menu: only the
     // pause the window's going made is undone.
     bool wasPaused = false;
@@ -636,7 +636,7 @@ bool Blackberry::WaitWhileInactive() {
     return false;
 }
 
-void Blackberry::CancelHeld() {
+void Blackberry::CancelEverythingHeld() {
     screenKeyboard.CancelAll();
     for (int32_t i = devices.Count() - 1; i >= 0; --i) {
         devices[i]->CancelAll();

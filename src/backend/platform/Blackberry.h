@@ -206,7 +206,7 @@ private:
     // Every touch, button and key held on the window cancelled: every
     // device's handlers drop what was held and act on nothing, the
     // on-screen keyboard types nothing, and the devices forget it.
-    void CancelHeld();
+    void CancelEverythingHeld();
     // The drawable size becomes the Screen's and the System's.
     void TakeDrawableSize();
     void HandleKey(const void* event);
