@@ -108,13 +108,17 @@ void Skeleton::SetBoneCount(int32_t count) {
         return;
     }
     // A bone counted by another holder (a reader's object table, a script)
-    // would be left pointing into freed storage if it were destroyed or moved.
+    // would be left pointing into freed storage if it were destroyed or moved;
+    // so would the parts of a bone, which point to it uncounted (a kid's
+    // parent, a constraint's bone).
     const int32_t bytes = count * static_cast<int32_t>(sizeof(Bone));
     const bool moves = count > present && bones.Capacity() < bytes;
     const bool shared = bones.GetBuffer() && bones.GetBuffer()->GetRefCount() != 1;
     for (int32_t i = moves && !shared ? 0 : count; i < present; ++i) {
-        if (bones[i].GetRefCount() > 1) {
-            Log() << "**ERR** " << "Skeleton::SetBoneCount refused: bone " << i << " is held elsewhere" << EndLine;
+        const bool held = bones[i].GetRefCount() > 1;
+        if (held || bones[i].HasComponents()) {
+            Log() << "**ERR** " << "Skeleton::SetBoneCount refused: bone " << i
+                  << (held ? " is held elsewhere" : " has parts") << EndLine;
             return;
         }
     }

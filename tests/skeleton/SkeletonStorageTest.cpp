@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "../LogCapture.h"
+#include "persist/ObjectGraph.h"
 #include "persist/XMLObjectStream.h"
 #include "object/ObjectStream.h"
 #include "object/Property.h"
@@ -177,6 +178,33 @@ TEST(SkeletonFile, ALaterBonesGroupLeavesNamedBonesInPlace) {
         ASSERT_EQ(back->BoneCount(), 1) << count;
         EXPECT_EQ(Tree(back), "a()");
         EXPECT_EQ(log.Count("**ERR** Skeleton::SetBoneCount refused: bone 0 is held elsewhere"), 1) << count;
+    }
+}
+
+// A bone's part points to the bone without counting it (a kid's parent, a
+// constraint's bone): a later group leaves bones with parts where they are
+// too, and the read's objects let go of each other cleanly.
+TEST(SkeletonFile, ALaterBonesGroupLeavesBonesWithPartsInPlace) {
+    for (const char* count : {"0", "200"}) {
+        BoneNamesScope names;
+        const std::string text =
+            std::string("<Skeleton><Bones length=\"1\"><Bone><Components><Node/></Components></Bone>") +
+            "</Bones><Bones length=\"" + count + "\"><Bone/></Bones></Skeleton>";
+        LogCapture log;
+        Ref<XMLObjectStream> stream = new XMLObjectStream();
+        ASSERT_TRUE(stream->OpenBuffer(BufferOf(text), ObjectStream::kRead));
+        Array<Ref<Object>> objects;
+        objects.Append(stream->ReadObject(Property::Empty()));
+        Skeleton* back = ObjectCast<Skeleton>(objects[0].Get());
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->BoneCount(), 1) << count;
+        Bone* bone = back->GetBone(0);
+        const Node* kid = ObjectCast<Node>(bone->GetComponent(Node::StaticClass()));
+        ASSERT_NE(kid, nullptr) << count;
+        EXPECT_EQ(kid->GetParent(), bone) << count;
+        EXPECT_EQ(log.Count("**ERR** Skeleton::SetBoneCount refused: bone 0 has parts"), 1) << count;
+        stream->GetObjects(objects);
+        DropObjects(objects);
     }
 }
 
