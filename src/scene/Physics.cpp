@@ -494,9 +494,16 @@ void Physics::Adopt(Node* node) {
 }
 
 void Physics::Disown(Node* node) {
-    if (node) {
-        node->physics = nullptr;
+    if (!node) {
+        return;
     }
+    // The link may be a body's that bound the node after the world adopted
+    // it (a damaged file can give a container a body): that body must stop
+    // counting the node, or it walks a dead node when it goes.
+    if (node->physics) {
+        node->physics->ForgetBound(node);
+    }
+    node->physics = nullptr;
 }
 
 void Physics::ListConstraint(Constraint* constraint) {

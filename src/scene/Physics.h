@@ -128,7 +128,8 @@ public:
     // Sets the node's physics link to this body (a world adopts its
     // containers this way).
     void Adopt(Node* node);
-    // Clears the node's physics link, whatever it points to.
+    // Clears the node's physics link, whatever it points to; a body it
+    // pointed to no longer counts the node among its bound nodes.
     void Disown(Node* node);
 
     // The constraint list: a constraint is in it at most once unless it was

@@ -347,6 +347,22 @@ TEST(ListContainer, KidsThatOutliveTheContainerKeepNoLinkToIt) {
     EXPECT_EQ(next->KidCount(), 1);
 }
 
+// A container the world adopted and a body then bound: the body, held
+// elsewhere, outlives the container and must not walk it when it goes.
+TEST(ListContainer, ABodyThatOutlivesItsAdoptedContainerKeepsNoLinkToIt) {
+    BodyWorld::SetCurrent(new BodyWorld());
+    Ref<Physics> body = new Physics();
+    {
+        Ref<ListContainer> container = new ListContainer();
+        ASSERT_EQ(container->physics, BodyWorld::Current());
+        container->AddComponent(body, true);
+        EXPECT_EQ(container->physics, body.Get());
+    }
+    BodyWorld::SetCurrent(nullptr);
+    EXPECT_EQ(body->owner, nullptr);
+    body = nullptr;
+}
+
 TEST(ListContainer, AcceptWalksTheKidsThroughALiveCursor) {
     Ref<ListContainer> container = new ListContainer();
     std::vector<Node*> kids;
