@@ -163,11 +163,7 @@ int32_t HoleInfo::CommitEdits(int32_t) {
     } else if (!written && renamed) {
         // The course file still names the old file: the hole file goes back
         // to it, so that no course names a file that is gone.
-        Resource moved(&GameKinds::Holes(), Resource::kRead, map);
-        ResourceServices* services = ResourceServices::Current();
-        if (services && services->RenameResource(moved, oldMap)) {
-            map = oldMap;
-        }
+        RenameFileBack(oldMap);
     }
     if (host) {
         host->HoleCommitted();
@@ -184,18 +180,25 @@ bool HoleInfo::UndoRename(const String& oldMap, WobbleCourse& course, const Reso
         Log() << "**ERR** " << undoing << "the hole keeps its new file " << map << EndLine;
         return false;
     }
-    Resource moved(&GameKinds::Holes(), Resource::kRead, map);
-    ResourceServices* services = ResourceServices::Current();
-    if (!services || !services->RenameResource(moved, oldMap)) {
+    if (!RenameFileBack(oldMap)) {
         // The course file as it was names a file that is gone: it is written
         // again naming the file the hole has.
         course.CommitEdits(0);
         Log() << "**ERR** " << undoing << map << " cannot take back its name, and the hole keeps it" << EndLine;
         return false;
     }
-    map = oldMap;
     Log() << "**ERR** " << undoing << "its file " << oldMap << " and the course file " << courseFile.name
           << " hold the hole as it was" << EndLine;
+    return true;
+}
+
+bool HoleInfo::RenameFileBack(const String& oldMap) {
+    Resource moved(&GameKinds::Holes(), Resource::kRead, map);
+    ResourceServices* services = ResourceServices::Current();
+    if (!services || !services->RenameResource(moved, oldMap)) {
+        return false;
+    }
+    map = oldMap;
     return true;
 }
 

@@ -112,4 +112,7 @@ private:
     // could not be, and the rename stands.
     bool UndoRename(const String& oldMap, WobbleCourse& course, const Resource& courseFile,
                     const FileBefore& before);
+    // The hole file given back its old name, Map with it; false when the
+    // file system refused, and both keep the new one.
+    bool RenameFileBack(const String& oldMap);
 };

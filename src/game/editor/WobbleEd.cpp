@@ -35,10 +35,8 @@ constexpr int32_t kTimelineHeight = 61;
 // Pixels between the top of the screen and undo, and between undo and redo.
 constexpr int32_t kUndoDrop = 4;
 constexpr int32_t kRedoGap = 2;
-// The notice's lines, as a fraction of the screen's width, and its middle a
-// quarter of the way down the screen: above the menu's buttons, which hang
-// below the logo in the middle.
-constexpr float kNoticeWidth = 0.5f;
+// The notice's middle a quarter of the way down the screen: above the
+// menu's buttons, which hang below the logo in the middle.
 constexpr int32_t kNoticeRise = 4;
 
 // The "Selected" list of the editor class: found once among its
@@ -322,8 +320,7 @@ void WobbleEd::ShowNotice(const String& sentence) {
     if (!noticeBox) {
         noticeBox = new NoticeBox();
     }
-    noticeBox->Say(notice, game ? game->Interface().captionFont.Get() : nullptr,
-                   static_cast<int32_t>(kNoticeWidth * static_cast<float>(ScreenSize.width)), 0);
+    noticeBox->Say(notice, game ? game->Interface().captionFont.Get() : nullptr, 0);
     noticeBox->CentreOn(ScreenSize.width / 2, ScreenSize.height / kNoticeRise);
     if (mode == kMenu) {
         AddWidget(noticeBox);

@@ -1,5 +1,6 @@
 #include "game/interface/NoticeBox.h"
 
+#include "core/ScreenSize.h"
 #include "render/Font.h"
 #include "ui/Icon.h"
 
@@ -11,6 +12,9 @@ constexpr int32_t kOuterTopLeft[2] = {8, 568};
 constexpr int32_t kInnerTopLeft[2] = {32, 592};
 constexpr int32_t kInnerBottomRight[2] = {448, 992};
 constexpr int32_t kOuterBottomRight[2] = {472, 1016};
+// The notice's lines, as a fraction of the screen's width: a short sentence
+// on one or two lines, wherever it is shown.
+constexpr float kWidthOfScreen = 0.5f;
 constexpr int32_t kBorders[2] = {(kInnerTopLeft[0] - kOuterTopLeft[0]) + (kOuterBottomRight[0] - kInnerBottomRight[0]),
                                  (kInnerTopLeft[1] - kOuterTopLeft[1]) + (kOuterBottomRight[1] - kInnerBottomRight[1])};
 
@@ -24,12 +28,12 @@ NoticeBox::NoticeBox()
     AddWidget(text.Get());
 }
 
-void NoticeBox::Say(const String& said, Font* font, int32_t width, int32_t roomBelow) {
+void NoticeBox::Say(const String& said, Font* font, int32_t roomBelow) {
     sentence = said;
     text->SetFont(font);
     text->SetColour(0xFFFFFFFFu);
     const int32_t line = font ? font->lineHeight : 0;
-    const int32_t wrapped[2] = {width, line};
+    const int32_t wrapped[2] = {static_cast<int32_t>(kWidthOfScreen * static_cast<float>(ScreenSize.width)), line};
     text->SetText(sentence, wrapped);
     // Half as much again above and below: the backdrop's shading needs
     // room to turn from its top edge to its bottom one.

@@ -20,11 +20,11 @@ public:
     NoticeBox();
     ~NoticeBox() override = default;
 
-    // The sentence in the font, white, wrapped to the width in pixels; the
-    // backdrop around it with a line's height to spare at either side and
-    // one and a half above and below, and the pixels asked for below that
-    // (room for a button). The box keeps its top left corner.
-    void Say(const String& sentence, Font* font, int32_t width, int32_t roomBelow);
+    // The sentence in the font, white, wrapped to half the screen's width;
+    // the backdrop around it with a line's height to spare at either side
+    // and one and a half above and below, and the pixels asked for below
+    // that (room for a button). The box keeps its top left corner.
+    void Say(const String& sentence, Font* font, int32_t roomBelow);
     // The box placed with its middle on the point.
     void CentreOn(int32_t x, int32_t y);
 

@@ -15,8 +15,6 @@ namespace {
 // The part of the screen a dialog is centred in, from the top; the button
 // sits as far down the dialog.
 constexpr float kDialogArea = 0.9625f;
-// A notice's lines, as a fraction of the screen's width.
-constexpr float kNoticeWidth = 0.5f;
 
 }  // namespace
 
@@ -73,8 +71,7 @@ void WobbleUI::ShowNotice(const String& sentence, int32_t command) {
     int32_t margins[4];
     IconAtlas::Get(IconAtlas::kPagerButton).GetMargins(margins);
     const int32_t line = captionFont ? captionFont->lineHeight : 0;
-    notice->Say(sentence, captionFont.Get(), static_cast<int32_t>(kNoticeWidth * static_cast<float>(ScreenSize.width)),
-                margins[1] + line / 2);
+    notice->Say(sentence, captionFont.Get(), margins[1] + line / 2);
     ShowPopup(notice.Get(), command, -1);
 }
 
