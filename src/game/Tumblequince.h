@@ -29,6 +29,7 @@ class Sparkler;
 class Tee;
 class WobbleCourse;
 class WobbleTot;
+struct Resource;
 
 // The game: the one object the System makes at start-up, activates, runs and
 // ticks every frame until shut-down. Everything a hole is played with is a
@@ -141,12 +142,17 @@ public:
     // in the modules' "Archive/Holes" folders unless a course of that name
     // exists; the progress is then marked dirty.
     void ScanArchive();
-    // After the course's file was deleted: the course that a file of the
-    // same name in a later module gives (a shipped course the deleted file
-    // stood in for) goes into the list in its order, the progress played on
-    // the deleted one added to its own (WobbleCourse::TakeProgressOf), logged
-    // under the operation. Null when no such file gives a course.
-    WobbleCourse* BringBackCourseBehind(const WobbleCourse& deleted, const char* operation);
+    // The course that a file of the stand-in's name in a module searched
+    // after the one of its file gives (a shipped course the player's file
+    // stands in for), read but not listed, with the progress played on the
+    // stand-in and the progress the saved game keeps under its own name
+    // added to its own (WobbleCourse::TakeProgressOf); path is where it was
+    // read. Null when no such file gives a course. Nothing else changes, so
+    // a delete that cannot go through drops it and loses nothing.
+    Ref<WobbleCourse> ReadCourseBehind(const WobbleCourse& standIn, const Resource& file, String& path);
+    // Once the stand-in's file is gone: the course ReadCourseBehind gave
+    // goes into the list in its order, logged under the operation.
+    void BringBackCourseBehind(const Ref<WobbleCourse>& course, const String& path, const char* operation);
     // Draws a hole from the shuffle bag, so that every hole comes once in a
     // cycle; only unlocked holes unless anyHole. 1 with the course's index
     // in the list and the hole's in the course; 0 when none can be drawn.

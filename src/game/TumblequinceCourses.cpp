@@ -129,21 +129,36 @@ void Tumblequince::ScanArchive() {
     progressDirty = 1;
 }
 
-WobbleCourse* Tumblequince::BringBackCourseBehind(const WobbleCourse& deleted, const char* operation) {
-    if (deleted.fileName.IsEmpty()) {
-        return nullptr;
+Ref<WobbleCourse> Tumblequince::ReadCourseBehind(const WobbleCourse& standIn, const Resource& file, String& path) {
+    if (standIn.fileName.IsEmpty() || !file.module) {
+        return Ref<WobbleCourse>();
     }
-    Resource found(&GameKinds::Courses(), Resource::kRead, deleted.fileName);
-    found.Resolve();
+    // The file a search finds once the stand-in's is gone: the first of its
+    // name in the modules after the stand-in's own.
+    Resource found;
+    bool past = false;
+    for (ModuleIterator it(&GameKinds::Courses(), Resource::kRead, nullptr); !it.AtEnd() && !found.IsFound();
+         it.Next()) {
+        if (past) {
+            found = Resource(&GameKinds::Courses(), Resource::kRead, standIn.fileName, it.Current());
+            found.Resolve();
+        }
+        past = past || it.Current() == file.module;
+    }
     const Ref<WobbleCourse> course = found.IsFound() ? ReadCourse(found) : Ref<WobbleCourse>();
     if (!course) {
-        return nullptr;
+        return Ref<WobbleCourse>();
     }
     course->SetFileName(found.Name());
     course->SetReadOnly(found.IsWritable() ? 0 : 1);
     // Listed, it holds the progress the saved game kept under its name too:
     // the kept record is no longer written.
-    course->TakeProgressOf({static_cast<const WobbleCourse*>(unmatchedCourses.Find(course->name)), &deleted});
+    course->TakeProgressOf({static_cast<const WobbleCourse*>(unmatchedCourses.Find(course->name)), &standIn});
+    path = found.path;
+    return course;
+}
+
+void Tumblequince::BringBackCourseBehind(const Ref<WobbleCourse>& course, const String& path, const char* operation) {
     int32_t at = 0;
     while (at < courses.Count() &&
            (!courses[at] || WobbleCourse::CompareOrder(course.Get(), courses[at].Get()) != 1)) {
@@ -151,9 +166,8 @@ WobbleCourse* Tumblequince::BringBackCourseBehind(const WobbleCourse& deleted, c
     }
     courses.Insert(at, course);
     progressDirty = 1;
-    Log() << "++LOG++ " << operation << " brings back the course " << course->GetName() << " of " << found.path
+    Log() << "++LOG++ " << operation << " brings back the course " << course->GetName() << " of " << path
           << ", which the deleted file stood in for, with the progress played on it" << EndLine;
-    return course.Get();
 }
 
 int32_t Tumblequince::PickRandomHole(bool anyHole, int32_t* courseIndex, int32_t* holeIndexOut) {

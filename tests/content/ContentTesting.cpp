@@ -5,6 +5,7 @@
 
 #include "game/GameKinds.h"
 #include "game/WobbleCourse.h"
+#include "game/interface/NoticeBox.h"
 #include "geometry/Box.h"
 #include "persist/Module.h"
 #include "physics/PhysicsWorld.h"
@@ -107,6 +108,27 @@ void StartUpContentTest::ReadCoursesAgain() {
     platform->LoadObject(String::Wrap("Tumblequince"), game.Get());
     game->progressDirty = 1;
     game->UpdateProgress(nullptr);
+}
+
+std::string StartUpContentTest::NoticeShown() {
+    const NoticeBox* box = ui->Notice();
+    if (!box || ui->IndexOf(box) < 0) {
+        return std::string();
+    }
+    EXPECT_EQ(ui->Mode(), WobbleUI::kDialog);
+    return Text(box->Sentence());
+}
+
+void StartUpContentTest::DismissNotice() {
+    for (int32_t i = 0; i < 40; ++i) {
+        platform->Frame(16);
+    }
+    ASSERT_EQ(ui->Count(), 2);
+    const WidgetAction button = ui->At(1)->Action();
+    Command(button.id, button.value);
+    for (int32_t i = 0; i < 40; ++i) {
+        platform->Frame(16);
+    }
 }
 
 void StartUpContentTest::Command(int32_t id, int32_t value) {

@@ -56,6 +56,11 @@ protected:
     // they are now, read again into the running game: what it loaded let
     // go, the course list built again and the progress recomputed.
     void ReadCoursesAgain();
+    // The sentence of the interface's notice on the screen; empty when none
+    // is shown.
+    std::string NoticeShown();
+    // The notice's button pressed once it may be: the list it came from.
+    void DismissNotice();
 };
 
 // A touch screen of one finger.

@@ -22,20 +22,6 @@
 
 namespace {
 
-// Every file under the player's module and its bytes.
-std::map<std::string, std::string> FilesUnder(const std::string& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::stringstream bytes;
-            bytes << in.rdbuf();
-            files[entry.path().string()] = bytes.str();
-        }
-    }
-    return files;
-}
-
 class EditorRefusals;
 
 // A command, the folder it writes made one the game may not write: what it
@@ -152,21 +138,7 @@ protected:
             EXPECT_EQ(box != nullptr, !editor().Notice().IsEmpty());
             return box ? Text(box->Sentence()) : std::string();
         }
-        const NoticeBox* box = ui->Notice();
-        if (!box || ui->IndexOf(box) < 0) {
-            return std::string();
-        }
-        EXPECT_EQ(ui->Mode(), WobbleUI::kDialog);
-        return Text(box->Sentence());
-    }
-
-    // The notice's button pressed once it may be: the list it came from.
-    void Dismiss() {
-        Frames(40);
-        ASSERT_EQ(ui->Count(), 2);
-        const WidgetAction button = ui->At(1)->Action();
-        Command(button.id, button.value);
-        Frames(40);
+        return NoticeShown();
     }
 
     std::string locked;
@@ -269,7 +241,7 @@ TEST_P(RefusedCommand, SaysWhyOnTheScreenLeavesTheFilesAndTheEditAndWorksOnceItC
     if (!row.inEditor) {
         // Its button goes back to the list, where the command is chosen
         // again.
-        Dismiss();
+        DismissNotice();
         EXPECT_EQ(Shown(), "");
         EXPECT_EQ(ui->Mode(), WobbleUI::kTitle);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -40,11 +41,19 @@ public:
         if (undeletable.count(std::filesystem::path(Text(record.path)).filename().string()) > 0) {
             return false;
         }
-        return inner->DeleteResource(record, flag);
+        const bool deleted = inner->DeleteResource(record, flag);
+        if (deleted && afterDelete) {
+            afterDelete();
+        }
+        return deleted;
     }
     void MakeUniqueName(Resource& record, const char* separator) override {
         inner->MakeUniqueName(record, separator);
     }
+
+    // Run as soon as a file is deleted: what a program killed right then
+    // leaves on the disk can be taken there.
+    std::function<void()> afterDelete;
 
 private:
     ResourceServices* inner;

@@ -172,10 +172,14 @@ public:
     // unlocked hole; in a play test the editor's next hole.
     virtual void StepHole(int32_t step, bool wrap);
     // A user's course: its file, then its maps that no other course names,
-    // the current course and a played record it held cleared. Read-only
-    // courses and files outside "User" are refused; so is the whole when a
-    // file that goes was read in part and its bytes cannot be kept, or when
-    // the course file cannot be deleted. Why it was refused; kNone when the
+    // the current course and a played record it held cleared. A file that
+    // stands in for a shipped course of its name gives that course back with
+    // the progress played on both, and the saved game is written with it
+    // before the file goes. Read-only courses and files outside "User" are
+    // refused; so is the whole when a file that goes was read in part and
+    // its bytes cannot be kept, when the course file cannot be deleted, or,
+    // for a stand-in, when the saved game cannot be written: the course, its
+    // file and the list stay as they were. Why it was refused; kNone when the
     // course went, or when it had no file to delete (it stays).
     virtual EditTrouble DeleteCourse(WobbleCourse& course);
     // A user's hole of the current course: the record goes, the course is
@@ -406,6 +410,10 @@ private:
     // that reads only in part; false, logged, when one cannot be kept, and
     // nothing may go then.
     bool KeepHoleFilesReadInPart(const WobbleCourse& course) const;
+    // The saved game written with the course behind a stand-in (read, its
+    // progress added) in the stand-in's place in the list; the list as it
+    // was afterwards. Whether it was written.
+    bool SaveInPlaceOf(WobbleCourse& standIn, const Ref<WobbleCourse>& behind);
     // The common steps of the two results modes.
     void PrepareResultButtons();
     // The play camera stops where it is, under manual framing.

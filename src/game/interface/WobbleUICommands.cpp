@@ -430,22 +430,46 @@ EditTrouble WobbleUI::DeleteCourse(WobbleCourse& course) {
     if (!game) {
         return EditTrouble::kNone;
     }
+    const char* const operation = "WobbleUI::DeleteCourse";
     Resource file(&GameKinds::Courses(), Resource::kRead, course.fileName);
-    if (!MayDelete(file, course, "WobbleUI::DeleteCourse")) {
+    if (!MayDelete(file, course, operation)) {
         return EditTrouble::kGameOwn;
     }
     if (!KeepHoleFilesReadInPart(course)) {
         return EditTrouble::kHoleNotKept;
     }
-    if (!course.KeepPartlyReadFile("WobbleUI::DeleteCourse")) {
+    if (!course.KeepPartlyReadFile(operation)) {
         return EditTrouble::kCourseNotKept;
     }
-    if (!FileBefore::Delete(file, "WobbleUI::DeleteCourse", "the course " + course.GetName() + " stays")) {
+    const Ref<WobbleCourse> held(&course);
+    // A file that stands in for a shipped course of its name gives that
+    // course back with what the player did on either. The saved game holds
+    // that before the file goes: a program killed on the way leaves the
+    // file and its progress, or the shipped course with both, never a save
+    // whose progress no course reads.
+    String behindPath;
+    const Ref<WobbleCourse> behind =
+        file.IsFound() ? game->ReadCourseBehind(course, file, behindPath) : Ref<WobbleCourse>();
+    if (behind && !SaveInPlaceOf(course, behind)) {
+        Log() << "**ERR** " << operation << " keeps " << file.path
+              << ": the saved game could not be written with its progress added to the course "
+              << behind->GetName() << " of " << behindPath << "; the course and its progress stay as they were"
+              << EndLine;
+        return EditTrouble::kGamesFolder;
+    }
+    if (!FileBefore::Delete(file, operation, "the course " + course.GetName() + " stays")) {
+        // The saved game goes back to the course that stays, as far as it
+        // can; where it cannot, it holds the progress of both on the shipped
+        // course, which the stand-in's delete gives back whole.
+        if (behind && !game->SaveProgress()) {
+            Log() << "**ERR** " << operation << " unable to write the saved game back: it holds the progress of "
+                  << course.GetName() << " added to the course " << behind->GetName()
+                  << ", which a later delete of the course brings back" << EndLine;
+        }
         // A course without a file has nothing to delete and stays, as it
         // always has.
         return file.IsFound() ? EditTrouble::kCoursesFolder : EditTrouble::kNone;
     }
-    const Ref<WobbleCourse> held(&course);
     const int32_t at = IndexOfCourse(game->courses, &course);
     if (at >= 0) {
         const int32_t last = game->courses.Count() - 1;
@@ -463,16 +487,35 @@ EditTrouble WobbleUI::DeleteCourse(WobbleCourse& course) {
         ForgetPlayedRecord(hole);
         Resource map(&GameKinds::Holes(), Resource::kRead, hole->map);
         if (HoleFileGoesWith(course, *hole, map)) {
-            FileBefore::Delete(map, "WobbleUI::DeleteCourse", String::Wrap("no course names it now"));
+            FileBefore::Delete(map, operation, String::Wrap("no course names it now"));
         }
     }
-    // A file that stood in for a shipped course of its name gives that
-    // course back, with what the player did on it.
-    game->BringBackCourseBehind(course, "WobbleUI::DeleteCourse");
+    if (behind) {
+        game->BringBackCourseBehind(behind, behindPath, operation);
+    }
     courseMenu.RemoveAll();
     game->progressDirty = 1;
     game->UpdateProgress(nullptr);
     return EditTrouble::kNone;
+}
+
+bool WobbleUI::SaveInPlaceOf(WobbleCourse& standIn, const Ref<WobbleCourse>& behind) {
+    const int32_t at = IndexOfCourse(game->courses, &standIn);
+    if (at >= 0) {
+        game->courses[at] = behind;
+    } else {
+        game->courses.Append(behind);
+    }
+    game->progressDirty = 1;
+    const bool saved = game->SaveProgress();
+    if (at >= 0) {
+        game->courses[at] = &standIn;
+    } else {
+        game->courses.RemoveAt(game->courses.Count() - 1);
+    }
+    game->progressDirty = 1;
+    game->UpdateProgress(nullptr);
+    return saved;
 }
 
 bool WobbleUI::HoleFileGoesWith(const WobbleCourse& course, const HoleInfo& hole, Resource& map) const {
