@@ -421,8 +421,10 @@ public:
     virtual void NewCourse();
     // A deep copy of the course (every map copied to a file of its own),
     // writable, current, " Copy" appended unless its name ends so, with no
-    // file until committed; named then command 24. A copy that fails adds
-    // nothing and tells it in a notice whose button runs command 24 with -1.
+    // file until committed; named then command 24. A copy of a course that
+    // opens by the level rule has Level 0, as a new course has: it stands
+    // in no order of unlocking. A copy that fails adds nothing and tells it
+    // in a notice whose button runs command 24 with -1.
     virtual void CopyCourse(WobbleCourse* source);
     // A new hole of the current course, "Unnamed Stunt", whose map is a
     // 30 x 20 play area under "Clouds" saved at once under a unique name

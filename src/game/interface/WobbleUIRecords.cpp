@@ -99,6 +99,15 @@ void WobbleUI::CopyCourse(WobbleCourse* source) {
         return;
     }
     copy->SetReadOnly(0);
+    // The source's Level would set the copy in the source's order of
+    // unlocking, by name among the courses of that Level: one that sorts
+    // first, its holes not completed, would lock the source and every course
+    // after it, and its stars would count twice towards the courses that
+    // open by stars. A copy of a course that opens by stars keeps needing
+    // them.
+    if (copy->level > 0) {
+        copy->level = 0;
+    }
     game->courses.Append(copy);
     game->course = copy;
     MarkCopy(copy->name);
