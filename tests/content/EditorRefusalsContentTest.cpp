@@ -385,6 +385,127 @@ INSTANTIATE_TEST_SUITE_P(, SaveAsNamed, ::testing::Values("", "Kick"),
                              return std::string(*info.param ? "ANameTyped" : "ItsOwnName");
                          });
 
+// A new or copied course or stunt, named while the courses folder cannot be
+// written: the command chosen at its list (a copy's source chosen from the
+// list the command shows), then "Zed" typed and Enter.
+struct Naming {
+    const char* name;
+    int32_t list;
+    int32_t command;
+    const char* sentence;
+    // The log's line of the record taken back.
+    const char* takenBack;
+    // The record named "Zed" and listed.
+    std::function<bool(EditorRefusals&)> named;
+};
+
+void PrintTo(const Naming& naming, std::ostream* out) {
+    *out << naming.name;
+}
+
+class RefusedNaming : public EditorRefusals, public ::testing::WithParamInterface<Naming> {
+protected:
+    // What the lists hold, and the next start finds: every course with its
+    // file and its stunts with theirs, and the current course.
+    std::string Listing() {
+        std::string listing;
+        for (const Ref<WobbleCourse>& course : game->courses) {
+            listing += Text(course->GetName()) + " (" + Text(course->fileName) + "):";
+            for (int32_t h = 0; h < course->holes.Count(); ++h) {
+                listing += " " + Text(course->holes[h]->GetName()) + " (" + Text(course->holes[h]->map) + ")";
+            }
+            listing += course.Get() == game->course.Get() ? " current\n" : "\n";
+        }
+        return listing;
+    }
+
+    // The command of the row at its list, its record editor open.
+    void Choose(const Naming& row) {
+        Command(row.list, -1);
+        Frames(40);
+        if (row.command == WobbleUI::kCopyCourse) {
+            Command(row.command, -1);
+            Frames(40);
+            Command(row.command, CourseIndex());
+        } else if (row.command == WobbleUI::kCopyStunt) {
+            Command(row.command, -1);
+            Frames(40);
+            Command(row.command, 0);
+        } else {
+            Command(row.command, -1);
+        }
+    }
+};
+
+bool ACourseNamedZed(EditorRefusals& t) {
+    return t.Courses() == t.coursesAtStart + 1 && Text(t.game->course->fileName) == "Zed" &&
+           Text(t.game->course->name) == "Zed" && !t.Read("data/User/Courses/Zed.cog").empty();
+}
+bool AStuntNamedZed(EditorRefusals& t) {
+    return t.game->course->holes.Count() == 2 && Text(t.game->course->holes[1]->map) == "Zed" &&
+           t.CourseText().find("<Map>Zed</Map>") != std::string::npos;
+}
+
+const Naming kNamings[] = {
+    {"NewCourse", WobbleUI::kCourseEditor, WobbleUI::kNewCourse, "Not made: the courses folder cannot be written",
+     "**ERR** WobbleUI::EditRecord takes back the new course Unnamed Course: its name could not be committed (the "
+     "courses folder cannot be written)",
+     ACourseNamedZed},
+    {"CopyCourse", WobbleUI::kCourseEditor, WobbleUI::kCopyCourse, "Not copied: the courses folder cannot be written",
+     "**ERR** WobbleUI::EditRecord takes back the copied course Unnamed Course Copy: its name could not be committed "
+     "(the courses folder cannot be written)",
+     ACourseNamedZed},
+    {"NewStunt", WobbleUI::kEditStunt, WobbleUI::kNewStunt, "Not made: the courses folder cannot be written",
+     "**ERR** WobbleUI::EditRecord takes back the new stunt Unnamed Stunt: its name could not be committed (the "
+     "courses folder cannot be written)",
+     AStuntNamedZed},
+    {"CopyStunt", WobbleUI::kEditStunt, WobbleUI::kCopyStunt, "Not copied: the courses folder cannot be written",
+     "**ERR** WobbleUI::EditRecord takes back the copied stunt Unnamed Stunt Copy: its name could not be committed "
+     "(the courses folder cannot be written)",
+     AStuntNamedZed},
+};
+
+// Refused, the record goes again with every file its command made, and the
+// screen names the command; the next start finds the lists as they were.
+// Once the folder can be written, the same command names the record and
+// says nothing.
+TEST_P(RefusedNaming, TakesTheRecordAndItsFilesBackAndSaysTheCommandWasNotDone) {
+    const Naming& row = GetParam();
+    Command(WobbleUI::kCourseEditor, -1);
+    Frames(40);
+    const std::string listed = Listing();
+    const std::map<std::string, std::string> before = UserFiles();
+    const LogCapture log;
+    Lock("Courses");
+    Choose(row);
+    ASSERT_TRUE(ui->RecordEditor().Record());
+    // The hole file the command made (none for a new course) is there until
+    // the name is refused.
+    EXPECT_EQ(UserFiles().size(), before.size() + (row.command == WobbleUI::kNewCourse ? 0 : 1));
+    Name("Zed");
+    Unlock();
+    EXPECT_EQ(Shown(), row.sentence);
+    EXPECT_EQ(Listing(), listed);
+    EXPECT_EQ(UserFiles(), before);
+    EXPECT_EQ(log.Count(row.takenBack), 1);
+    // Its button goes back to the list.
+    Dismiss();
+    EXPECT_EQ(Shown(), "");
+    EXPECT_EQ(ui->Mode(), WobbleUI::kTitle);
+    Restart(true);
+    OpenCourse(String::Copy(courseFile.c_str()));
+    EXPECT_EQ(Listing(), listed);
+    EXPECT_EQ(UserFiles(), before);
+
+    Choose(row);
+    Name("Zed");
+    EXPECT_EQ(Shown(), "");
+    EXPECT_TRUE(row.named(*this)) << Listing();
+}
+
+INSTANTIATE_TEST_SUITE_P(, RefusedNaming, ::testing::ValuesIn(kNamings),
+                         [](const ::testing::TestParamInfo<Naming>& info) { return std::string(info.param.name); });
+
 // A new stunt has no progress for the saved game to keep: named while the
 // game cannot be saved, it takes the name, its course file lists it, and the
 // next start finds it.
