@@ -506,6 +506,111 @@ TEST_P(RefusedNaming, TakesTheRecordAndItsFilesBackAndSaysTheCommandWasNotDone) 
 INSTANTIATE_TEST_SUITE_P(, RefusedNaming, ::testing::ValuesIn(kNamings),
                          [](const ::testing::TestParamInfo<Naming>& info) { return std::string(info.param.name); });
 
+// The stunt Save As made, named while its course file cannot be written, is
+// not in the course file: Exit Editor without a Save takes it out of the
+// list with its hole file, the hole it was made from shown again. Named once
+// the folder can be written, Save As lists it, also at the next start; so
+// does a Save after the refusal, as before.
+TEST_F(EditorRefusals, ASaveAsRefusedIsTakenBackByExitEditorUnlessASaveListedIt) {
+    PlaceSecondStar();
+    const std::map<std::string, std::string> before = UserFiles();
+    const std::string course = CourseText();
+    const LogCapture log;
+    Ed(WobbleEd::kSaveAsCommand);
+    Lock("Courses");
+    Name("Kick");
+    Unlock();
+    EXPECT_EQ(Shown(), "Not saved: the courses folder cannot be written");
+    ASSERT_EQ(game->course->holes.Count(), 2);
+    const std::string made = Text(game->course->holes[1]->map);
+    EXPECT_EQ(UserFiles().size(), before.size() + 1);
+    Ed(WobbleEd::kExitCommand);
+    Frames(40);
+    EXPECT_EQ(ui->Mode(), WobbleUI::kTitle);
+    ASSERT_EQ(game->course->holes.Count(), 1);
+    EXPECT_EQ(game->course->holes[0], record);
+    EXPECT_EQ(game->holeRecord, record);
+    EXPECT_EQ(game->course->focus, 0);
+    EXPECT_EQ(UserFiles(), before);
+    EXPECT_EQ(CourseText(), course);
+    EXPECT_EQ(log.Count("**ERR** WobbleEd::TakeBackUnlisted takes back the stunt Unnamed Stunt Copy that Save As "
+                        "made: its course file " +
+                        courseFile + ".cog does not list it"),
+              1);
+    // The hole behind the list is the one the stunt was made from, as saved.
+    ASSERT_TRUE(game->hole);
+    EXPECT_EQ(Stars(), 1);
+    Restart(true);
+    OpenCourse(String::Copy(courseFile.c_str()));
+    ASSERT_EQ(game->course->holes.Count(), 1);
+    record = game->course->holes[0];
+
+    // A Save after the refusal lists it: Exit Editor keeps it.
+    PlaceSecondStar();
+    Ed(WobbleEd::kSaveAsCommand);
+    Lock("Courses");
+    Name("Kick");
+    Unlock();
+    Ed(WobbleEd::kSaveCommand);
+    EXPECT_EQ(Shown(), "");
+    Ed(WobbleEd::kExitCommand);
+    Frames(40);
+    ASSERT_EQ(game->course->holes.Count(), 2);
+    EXPECT_NE(CourseText().find("<Map>" + Text(game->course->holes[1]->map) + "</Map>"), std::string::npos);
+
+    // Named while it can be written, it is listed at once.
+    Edit();
+    ASSERT_TRUE(Place("Star", UnderTheTee(2.5f)));
+    Ed(WobbleEd::kToggleMenu);
+    Ed(WobbleEd::kSaveAsCommand);
+    Name("Zed");
+    EXPECT_EQ(Shown(), "");
+    Ed(WobbleEd::kExitCommand);
+    Frames(40);
+    ASSERT_EQ(game->course->holes.Count(), 3);
+    EXPECT_EQ(Text(game->course->holes[2]->map), "Zed");
+    Restart(true);
+    OpenCourse(String::Copy(courseFile.c_str()));
+    ASSERT_EQ(game->course->holes.Count(), 3);
+    // The name of a refused naming is the one it had.
+    EXPECT_EQ(Text(game->course->holes[1]->name), "Unnamed Stunt Copy");
+    EXPECT_EQ(Text(game->course->holes[2]->name), "Zed");
+}
+
+// A Save taken back after the refused Save As (the game's folder refused
+// the found marks of a new count of stars) put the course file back as it
+// was, without the stunt: the next Save that works lists it, also when it
+// changes no star, and Exit Editor keeps it.
+TEST_F(EditorRefusals, TheFirstSaveThatWorksAfterARefusedSaveAsListsTheStunt) {
+    PlaceSecondStar();
+    Ed(WobbleEd::kSaveAsCommand);
+    const std::string course = CourseText();
+    Lock("Courses");
+    Name("");
+    Unlock();
+    ASSERT_EQ(game->course->holes.Count(), 2);
+    const std::string made = Text(game->course->holes[1]->map);
+    ASSERT_TRUE(Place("Star", UnderTheTee(3.5f)));
+    Lock("Games");
+    Ed(WobbleEd::kSaveCommand);
+    Unlock();
+    EXPECT_EQ(Shown(), "Not saved: the game's folder cannot be written");
+    EXPECT_EQ(CourseText(), course);
+    // The star's placing and its move undone: the stars as Save As wrote
+    // them.
+    Ed(WobbleEd::kUndoCommand);
+    Ed(WobbleEd::kUndoCommand);
+    ASSERT_EQ(Stars(), 2);
+    Ed(WobbleEd::kSaveCommand);
+    EXPECT_EQ(Shown(), "");
+    EXPECT_NE(CourseText().find("<Map>" + made + "</Map>"), std::string::npos);
+    Ed(WobbleEd::kExitCommand);
+    Frames(40);
+    ASSERT_EQ(game->course->holes.Count(), 2);
+    EXPECT_EQ(Text(game->course->holes[1]->map), made);
+    EXPECT_FALSE(Read("data/User/Holes/" + made + ".cog").empty());
+}
+
 // A new stunt has no progress for the saved game to keep: named while the
 // game cannot be saved, it takes the name, its course file lists it, and the
 // next start finds it.
