@@ -466,8 +466,9 @@ private:
         int32_t formerFocus = 0;
         const char* notDone = nullptr;
     };
-    // Remembers what the command made, before the record editor opens on it.
-    void RememberMade(WobbleCourse* course, HoleInfo* hole, const char* notDone);
+    // Remembers what the command made, before the record editor opens on it,
+    // with the course's focus before it (for a hole).
+    void RememberMade(WobbleCourse* course, HoleInfo* hole, int32_t formerFocus, const char* notDone);
     // The made record whose naming was refused goes again, with every file
     // its command made: the list, the files and the current course as
     // before the command. The sentence the screen shows.

@@ -87,7 +87,7 @@ void WobbleUI::NewCourse() {
         return;
     }
     const Ref<WobbleCourse> course = new WobbleCourse();
-    RememberMade(course.Get(), nullptr, kNotMade);
+    RememberMade(course.Get(), nullptr, 0, kNotMade);
     game->courses.Append(course);
     game->course = course;
     course->name = String::Wrap("Unnamed Course");
@@ -117,7 +117,7 @@ void WobbleUI::CopyCourse(WobbleCourse* source) {
     if (copy->level > 0) {
         copy->level = 0;
     }
-    RememberMade(copy, nullptr, kNotCopied);
+    RememberMade(copy, nullptr, 0, kNotCopied);
     game->courses.Append(copy);
     game->course = copy;
     MarkCopy(copy->name);
@@ -153,8 +153,7 @@ void WobbleUI::NewStunt() {
         return;
     }
     record->map = map;
-    RememberMade(course, record, kNotMade);
-    made.formerFocus = focus;
+    RememberMade(course, record, focus, kNotMade);
     EditRecordForCommand(record, kEditStunt);
 }
 
@@ -185,17 +184,16 @@ void WobbleUI::CopyStunt(HoleInfo* source) {
     }
     record->map = target.Name();
     record->SetReadOnly(0);
-    RememberMade(course, record, kNotCopied);
-    made.formerFocus = focus;
+    RememberMade(course, record, focus, kNotCopied);
     EditRecordForCommand(record, kEditStunt);
 }
 
-void WobbleUI::RememberMade(WobbleCourse* course, HoleInfo* hole, const char* notDone) {
+void WobbleUI::RememberMade(WobbleCourse* course, HoleInfo* hole, int32_t formerFocus, const char* notDone) {
     made = MadeRecord();
     made.course = course;
     made.hole = hole;
     made.formerCourse = game->course;
-    made.formerFocus = course->focus;
+    made.formerFocus = formerFocus;
     made.notDone = notDone;
 }
 
@@ -209,11 +207,7 @@ String WobbleUI::TakeBackMade() {
     // command made are all the record leaves.
     Array<String> files;
     if (taken.hole) {
-        const int32_t at = course.holes.IndexOf(taken.hole.Get());
-        if (at >= 0) {
-            course.holes.RemoveAt(at);
-        }
-        course.focus = taken.formerFocus;
+        TakeBack(course, taken.hole.Get(), taken.formerFocus);
         files.Append(taken.hole->map);
         ForgetPlayedRecord(taken.hole.Get());
         holeMenu.RemoveAll();
