@@ -357,6 +357,232 @@ INSTANTIATE_TEST_SUITE_P(, SaveAsNamed, ::testing::Values("", "Kick"),
                              return std::string(*info.param ? "ANameTyped" : "ItsOwnName");
                          });
 
+// A new or copied course or stunt, named while the courses folder cannot be
+// written: the command chosen at its list (a copy's source chosen from the
+// list the command shows), then "Zed" typed and Enter.
+struct Naming {
+    const char* name;
+    int32_t list;
+    int32_t command;
+    const char* sentence;
+    // The log's line of the record taken back.
+    const char* takenBack;
+    // The record named "Zed" and listed.
+    std::function<bool(EditorRefusals&)> named;
+};
+
+void PrintTo(const Naming& naming, std::ostream* out) {
+    *out << naming.name;
+}
+
+class RefusedNaming : public EditorRefusals, public ::testing::WithParamInterface<Naming> {
+protected:
+    // What the lists hold, and the next start finds: every course with its
+    // file and its stunts with theirs, and the current course.
+    std::string Listing() {
+        std::string listing;
+        for (const Ref<WobbleCourse>& course : game->courses) {
+            listing += Text(course->GetName()) + " (" + Text(course->fileName) + "):";
+            for (int32_t h = 0; h < course->holes.Count(); ++h) {
+                listing += " " + Text(course->holes[h]->GetName()) + " (" + Text(course->holes[h]->map) + ")";
+            }
+            listing += course.Get() == game->course.Get() ? " current\n" : "\n";
+        }
+        return listing;
+    }
+
+    // The command of the row at its list, its record editor open.
+    void Choose(const Naming& row) {
+        Command(row.list, -1);
+        Frames(40);
+        if (row.command == WobbleUI::kCopyCourse) {
+            Command(row.command, -1);
+            Frames(40);
+            Command(row.command, CourseIndex());
+        } else if (row.command == WobbleUI::kCopyStunt) {
+            Command(row.command, -1);
+            Frames(40);
+            Command(row.command, 0);
+        } else {
+            Command(row.command, -1);
+        }
+    }
+};
+
+bool ACourseNamedZed(EditorRefusals& t) {
+    return t.Courses() == t.coursesAtStart + 1 && Text(t.game->course->fileName) == "Zed" &&
+           Text(t.game->course->name) == "Zed" && !t.Read("data/User/Courses/Zed.cog").empty();
+}
+bool AStuntNamedZed(EditorRefusals& t) {
+    return t.game->course->holes.Count() == 2 && Text(t.game->course->holes[1]->map) == "Zed" &&
+           t.CourseText().find("<Map>Zed</Map>") != std::string::npos;
+}
+
+const Naming kNamings[] = {
+    {"NewCourse", WobbleUI::kCourseEditor, WobbleUI::kNewCourse, "Not made: the courses folder cannot be written",
+     "**ERR** WobbleUI::EditRecord takes back the new course Unnamed Course: its name could not be committed (the "
+     "courses folder cannot be written)",
+     ACourseNamedZed},
+    {"CopyCourse", WobbleUI::kCourseEditor, WobbleUI::kCopyCourse, "Not copied: the courses folder cannot be written",
+     "**ERR** WobbleUI::EditRecord takes back the copied course Unnamed Course Copy: its name could not be committed "
+     "(the courses folder cannot be written)",
+     ACourseNamedZed},
+    {"NewStunt", WobbleUI::kEditStunt, WobbleUI::kNewStunt, "Not made: the courses folder cannot be written",
+     "**ERR** WobbleUI::EditRecord takes back the new stunt Unnamed Stunt: its name could not be committed (the "
+     "courses folder cannot be written)",
+     AStuntNamedZed},
+    {"CopyStunt", WobbleUI::kEditStunt, WobbleUI::kCopyStunt, "Not copied: the courses folder cannot be written",
+     "**ERR** WobbleUI::EditRecord takes back the copied stunt Unnamed Stunt Copy: its name could not be committed "
+     "(the courses folder cannot be written)",
+     AStuntNamedZed},
+};
+
+// Refused, the record goes again with every file its command made, and the
+// screen names the command; the next start finds the lists as they were.
+// Once the folder can be written, the same command names the record and
+// says nothing.
+TEST_P(RefusedNaming, TakesTheRecordAndItsFilesBackAndSaysTheCommandWasNotDone) {
+    const Naming& row = GetParam();
+    Command(WobbleUI::kCourseEditor, -1);
+    Frames(40);
+    const std::string listed = Listing();
+    const std::map<std::string, std::string> before = UserFiles();
+    const LogCapture log;
+    Lock("Courses");
+    Choose(row);
+    ASSERT_TRUE(ui->RecordEditor().Record());
+    // The hole file the command made (none for a new course) is there until
+    // the name is refused.
+    EXPECT_EQ(UserFiles().size(), before.size() + (row.command == WobbleUI::kNewCourse ? 0 : 1));
+    Name("Zed");
+    Unlock();
+    EXPECT_EQ(Shown(), row.sentence);
+    EXPECT_EQ(Listing(), listed);
+    EXPECT_EQ(UserFiles(), before);
+    EXPECT_EQ(log.Count(row.takenBack), 1);
+    // Its button goes back to the list.
+    Dismiss();
+    EXPECT_EQ(Shown(), "");
+    EXPECT_EQ(ui->Mode(), WobbleUI::kTitle);
+    Restart(true);
+    OpenCourse(String::Copy(courseFile.c_str()));
+    EXPECT_EQ(Listing(), listed);
+    EXPECT_EQ(UserFiles(), before);
+
+    Choose(row);
+    Name("Zed");
+    EXPECT_EQ(Shown(), "");
+    EXPECT_TRUE(row.named(*this)) << Listing();
+}
+
+INSTANTIATE_TEST_SUITE_P(, RefusedNaming, ::testing::ValuesIn(kNamings),
+                         [](const ::testing::TestParamInfo<Naming>& info) { return std::string(info.param.name); });
+
+// The stunt Save As made, named while its course file cannot be written, is
+// not in the course file: Exit Editor without a Save takes it out of the
+// list with its hole file, the hole it was made from shown again. Named once
+// the folder can be written, Save As lists it, also at the next start; so
+// does a Save after the refusal, as before.
+TEST_F(EditorRefusals, ASaveAsRefusedIsTakenBackByExitEditorUnlessASaveListedIt) {
+    PlaceSecondStar();
+    const std::map<std::string, std::string> before = UserFiles();
+    const std::string course = CourseText();
+    const LogCapture log;
+    Ed(WobbleEd::kSaveAsCommand);
+    Lock("Courses");
+    Name("Kick");
+    Unlock();
+    EXPECT_EQ(Shown(), "Not saved: the courses folder cannot be written");
+    ASSERT_EQ(game->course->holes.Count(), 2);
+    const std::string made = Text(game->course->holes[1]->map);
+    EXPECT_EQ(UserFiles().size(), before.size() + 1);
+    Ed(WobbleEd::kExitCommand);
+    Frames(40);
+    EXPECT_EQ(ui->Mode(), WobbleUI::kTitle);
+    ASSERT_EQ(game->course->holes.Count(), 1);
+    EXPECT_EQ(game->course->holes[0], record);
+    EXPECT_EQ(game->holeRecord, record);
+    EXPECT_EQ(game->course->focus, 0);
+    EXPECT_EQ(UserFiles(), before);
+    EXPECT_EQ(CourseText(), course);
+    EXPECT_EQ(log.Count("**ERR** WobbleEd::TakeBackUnlisted takes back the stunt Unnamed Stunt Copy that Save As "
+                        "made: its course file " +
+                        courseFile + ".cog does not list it"),
+              1);
+    // The hole behind the list is the one the stunt was made from, as saved.
+    ASSERT_TRUE(game->hole);
+    EXPECT_EQ(Stars(), 1);
+    Restart(true);
+    OpenCourse(String::Copy(courseFile.c_str()));
+    ASSERT_EQ(game->course->holes.Count(), 1);
+    record = game->course->holes[0];
+
+    // A Save after the refusal lists it: Exit Editor keeps it.
+    PlaceSecondStar();
+    Ed(WobbleEd::kSaveAsCommand);
+    Lock("Courses");
+    Name("Kick");
+    Unlock();
+    Ed(WobbleEd::kSaveCommand);
+    EXPECT_EQ(Shown(), "");
+    Ed(WobbleEd::kExitCommand);
+    Frames(40);
+    ASSERT_EQ(game->course->holes.Count(), 2);
+    EXPECT_NE(CourseText().find("<Map>" + Text(game->course->holes[1]->map) + "</Map>"), std::string::npos);
+
+    // Named while it can be written, it is listed at once.
+    Edit();
+    ASSERT_TRUE(Place("Star", UnderTheTee(2.5f)));
+    Ed(WobbleEd::kToggleMenu);
+    Ed(WobbleEd::kSaveAsCommand);
+    Name("Zed");
+    EXPECT_EQ(Shown(), "");
+    Ed(WobbleEd::kExitCommand);
+    Frames(40);
+    ASSERT_EQ(game->course->holes.Count(), 3);
+    EXPECT_EQ(Text(game->course->holes[2]->map), "Zed");
+    Restart(true);
+    OpenCourse(String::Copy(courseFile.c_str()));
+    ASSERT_EQ(game->course->holes.Count(), 3);
+    // The name of a refused naming is the one it had.
+    EXPECT_EQ(Text(game->course->holes[1]->name), "Unnamed Stunt Copy");
+    EXPECT_EQ(Text(game->course->holes[2]->name), "Zed");
+}
+
+// A Save taken back after the refused Save As (the game's folder refused
+// the found marks of a new count of stars) put the course file back as it
+// was, without the stunt: the next Save that works lists it, also when it
+// changes no star, and Exit Editor keeps it.
+TEST_F(EditorRefusals, TheFirstSaveThatWorksAfterARefusedSaveAsListsTheStunt) {
+    PlaceSecondStar();
+    Ed(WobbleEd::kSaveAsCommand);
+    const std::string course = CourseText();
+    Lock("Courses");
+    Name("");
+    Unlock();
+    ASSERT_EQ(game->course->holes.Count(), 2);
+    const std::string made = Text(game->course->holes[1]->map);
+    ASSERT_TRUE(Place("Star", UnderTheTee(3.5f)));
+    Lock("Games");
+    Ed(WobbleEd::kSaveCommand);
+    Unlock();
+    EXPECT_EQ(Shown(), "Not saved: the game's folder cannot be written");
+    EXPECT_EQ(CourseText(), course);
+    // The star's placing and its move undone: the stars as Save As wrote
+    // them.
+    Ed(WobbleEd::kUndoCommand);
+    Ed(WobbleEd::kUndoCommand);
+    ASSERT_EQ(Stars(), 2);
+    Ed(WobbleEd::kSaveCommand);
+    EXPECT_EQ(Shown(), "");
+    EXPECT_NE(CourseText().find("<Map>" + made + "</Map>"), std::string::npos);
+    Ed(WobbleEd::kExitCommand);
+    Frames(40);
+    ASSERT_EQ(game->course->holes.Count(), 2);
+    EXPECT_EQ(Text(game->course->holes[1]->map), made);
+    EXPECT_FALSE(Read("data/User/Holes/" + made + ".cog").empty());
+}
+
 // A new stunt has no progress for the saved game to keep: named while the
 // game cannot be saved, it takes the name, its course file lists it, and the
 // next start finds it.

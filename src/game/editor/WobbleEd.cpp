@@ -8,6 +8,7 @@
 #include "game/Hole.h"
 #include "game/HoleInfo.h"
 #include "game/Tumblequince.h"
+#include "game/WobbleCourse.h"
 #include "game/interface/IconAtlas.h"
 #include "game/objects/Facade.h"
 #include "geometry/Sprite.h"

@@ -252,8 +252,15 @@ public:
     // course with the hole's count of stars, none found; the record becomes
     // the edited one and the game's current hole, and its record editor is
     // opened. A file that cannot be written adds no record; the menu tells
-    // it.
+    // it. A record whose naming its course file cannot take stays for a
+    // later Save to list (see TakeBackUnlisted).
     void SaveAs();
+    // The stunts Save As made that their course files do not list (their
+    // naming could not be written, and no Save wrote the course since) go
+    // again, with their hole files: Exit Editor asks nothing and drops what
+    // was not saved, so that the lists are what the course files hold. The
+    // edited record, and the game's, become the one Save As was made from.
+    void TakeBackUnlisted();
     // The plain row: a tile per "World" library node of the class, then the
     // "Character", "Theme" and "Goal" popups.
     void BuildPalettes(const Class* nodeClass);
@@ -311,6 +318,17 @@ private:
     void TakeBackSave(const Resource& holeFile, const SaveSteps& before, EditTrouble why);
     // What the menu's notice says the Save did not do.
     static constexpr const char* kNotSaved = "Not saved";
+    // A stunt Save As made that its course file does not list yet: its
+    // course, and the record it was made from.
+    struct Unlisted {
+        Ref<WobbleCourse> course;
+        Ref<HoleInfo> hole;
+        Ref<HoleInfo> from;
+    };
+    // The course's file was written: it lists every stunt it holds.
+    void CourseWritten(const WobbleCourse* course);
+    // Whether the course holds a stunt its file does not list.
+    bool HoldsUnlisted(const WobbleCourse* course) const;
     // A binding of this editor's command with the value.
     WidgetAction EditorAction(int32_t id, int32_t value);
     // A message of the kind sent to the object about itself.
@@ -339,6 +357,8 @@ private:
     Ref<TextWidget<Icon>> rotateButton;
     // The player's found marks of the edited hole's stars.
     FoundStars foundStars;
+    // In the order Save As made them.
+    Array<Unlisted> unlisted;
 
 public:
     // ---- End of hole editing.

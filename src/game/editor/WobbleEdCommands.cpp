@@ -87,8 +87,12 @@ int32_t WobbleEd::RunCommand(const WidgetAction& action) {
             // The record editor named the stunt Save As made: a commit that
             // failed left it out of its course file, whatever name was
             // typed, so the Save As is what was not done.
-            if (game && !game->Interface().RecordEditor().TakeRefusal().IsEmpty() && holeRecord) {
-                ShowNotice(TroubleSentence(kNotSaved, holeRecord->commitTrouble));
+            if (game && !game->Interface().RecordEditor().TakeRefusal().IsEmpty()) {
+                if (holeRecord) {
+                    ShowNotice(TroubleSentence(kNotSaved, holeRecord->commitTrouble));
+                }
+            } else if (game) {
+                CourseWritten(game->CurrentCourse());
             }
             break;
         case kRevertCommand: {
@@ -98,6 +102,7 @@ int32_t WobbleEd::RunCommand(const WidgetAction& action) {
             break;
         }
         case kExitCommand:
+            TakeBackUnlisted();
             ReloadHole();
             break;
         case kPlaceTile:

@@ -197,6 +197,9 @@ bool WobbleEd::Save() {
             TakeBackSave(holeFile, before, trouble);
         }
     }
+    if (trouble == EditTrouble::kNone && before.course) {
+        CourseWritten(before.course);
+    }
     // The same nodes start again: the history stays valid.
     RestartForEditing();
     ShowNotice(TroubleSentence(kNotSaved, trouble));
@@ -222,7 +225,8 @@ EditTrouble WobbleEd::RecordFoundStars(const Hole& scene, SaveSteps& before) {
     WobbleCourse* course = game->CurrentCourse();
     const bool listed = course && course->holes.IndexOf(holeRecord) >= 0;
     const bool courseBehind = listed && (course->commitTrouble == EditTrouble::kCoursesFolder ||
-                                         course->commitTrouble == EditTrouble::kCourseNotKept);
+                                         course->commitTrouble == EditTrouble::kCourseNotKept ||
+                                         HoldsUnlisted(course));
     before.marksChanged = change == FoundStars::Change::kCount || change == FoundStars::Change::kFound;
     before.commitsCourse = listed && (change == FoundStars::Change::kCount || courseBehind);
     if (before.commitsCourse) {
@@ -346,6 +350,12 @@ void WobbleEd::SaveAs() {
         scene->partlyRead = String();
     }
 
+    // Listed in the course file by its naming, or by a later Save.
+    Unlisted pending;
+    pending.course = course;
+    pending.hole = made;
+    pending.from = holeRecord;
+    unlisted.Append(pending);
     holeRecord = made.Get();
     game->holeRecord = made.Get();
     // The hole the game is on is the new one, in its place in the course.
@@ -353,6 +363,63 @@ void WobbleEd::SaveAs() {
     course->focus = game->holeIndex;
     SetMode(kRecordEditor);
     OpenRecordEditor(made.Get(), EditorAction(kRecordEditorClosed, -1));
+}
+
+void WobbleEd::CourseWritten(const WobbleCourse* course) {
+    for (int32_t i = unlisted.Count() - 1; i >= 0; --i) {
+        if (unlisted[i].course.Get() == course) {
+            unlisted.RemoveAt(i);
+        }
+    }
+}
+
+bool WobbleEd::HoldsUnlisted(const WobbleCourse* course) const {
+    for (const Unlisted& pending : unlisted) {
+        if (pending.course.Get() == course) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void WobbleEd::TakeBackUnlisted() {
+    if (unlisted.IsEmpty()) {
+        return;
+    }
+    // The last made first: a stunt Save As made from another such stunt
+    // hands the edited record back along the line.
+    for (int32_t i = unlisted.Count() - 1; i >= 0; --i) {
+        const Unlisted taken = unlisted[i];
+        const int32_t at = taken.course->holes.IndexOf(taken.hole.Get());
+        if (at >= 0) {
+            taken.course->holes.RemoveAt(at);
+        }
+        if (holeRecord == taken.hole.Get()) {
+            holeRecord = taken.from.Get();
+        }
+        if (game && game->holeRecord == taken.hole.Get()) {
+            game->holeRecord = taken.from.Get();
+        }
+        if (game && game->CurrentRun().holeRecord == taken.hole.Get()) {
+            game->CurrentRun().holeRecord = taken.from.Get();
+        }
+        Log() << "**ERR** " << "WobbleEd::TakeBackUnlisted takes back the stunt " << taken.hole->GetName()
+              << " that Save As made: its course file " << taken.course->fileName << ".cog does not list it"
+              << EndLine;
+        Resource file(&GameKinds::Holes(), Resource::kDelete, taken.hole->map);
+        FileBefore::Delete(file, "WobbleEd::TakeBackUnlisted", String::Wrap("no course names it"));
+    }
+    unlisted.Clear();
+    if (!game) {
+        return;
+    }
+    WobbleCourse* course = game->CurrentCourse();
+    const int32_t at = course && holeRecord ? course->holes.IndexOf(holeRecord) : -1;
+    if (at >= 0) {
+        game->holeIndex = at;
+        course->focus = at;
+    }
+    game->Interface().RefreshHoleList();
 }
 
 void WobbleEd::OpenRecordEditor(HoleInfo* record, const WidgetAction& closed) {

@@ -426,11 +426,18 @@ private:
 public:
     // A new course at the end of the list, current, "Unnamed Course", named
     // then command 24.
+    //
+    // Each of the four (new and copied courses and stunts) is taken back
+    // whole when the Enter that names it cannot commit it: the record and
+    // every file its command made go again, and the list tells "Not made"
+    // or "Not copied" and why. Left without Enter, it stays.
     virtual void NewCourse();
     // A deep copy of the course (every map copied to a file of its own),
     // writable, current, " Copy" appended unless its name ends so, with no
-    // file until committed; named then command 24. A copy that fails adds
-    // nothing and tells it in a notice whose button runs command 24 with -1.
+    // file until committed; named then command 24. A copy of a course that
+    // opens by the level rule has Level 0, as a new course has: it stands
+    // in no order of unlocking. A copy that fails adds nothing and tells it
+    // in a notice whose button runs command 24 with -1.
     virtual void CopyCourse(WobbleCourse* source);
     // A new hole of the current course, "Unnamed Stunt", whose map is a
     // 30 x 20 play area under "Clouds" saved at once under a unique name
@@ -456,6 +463,26 @@ public:
     SecretCodeEditor& CodeEditor() { return *codeEditor; }
 
 private:
+    // What a new or copy command made, from the command until the Enter
+    // that names it: a course (hole null), or a hole of the course. What
+    // was current before it, and what the sentence says was not done
+    // (kNotMade, kNotCopied).
+    struct MadeRecord {
+        Ref<WobbleCourse> course;
+        Ref<HoleInfo> hole;
+        Ref<WobbleCourse> formerCourse;
+        int32_t formerFocus = 0;
+        const char* notDone = nullptr;
+    };
+    // Remembers what the command made, before the record editor opens on it,
+    // with the course's focus before it (for a hole).
+    void RememberMade(WobbleCourse* course, HoleInfo* hole, int32_t formerFocus, const char* notDone);
+    // The made record whose naming was refused goes again, with every file
+    // its command made: the list, the files and the current course as
+    // before the command. The sentence the screen shows.
+    String TakeBackMade();
+
     Ref<WobbleDataEditor> recordEditor = new WobbleDataEditor();
     Ref<SecretCodeEditor> codeEditor = new SecretCodeEditor();
+    MadeRecord made;
 };

@@ -205,7 +205,14 @@ bool WobbleUI::PerformEditorCommand(int32_t command, int32_t value) {
     // The list the record editor returns to tells first what its Enter
     // could not do; the notice's button shows the list.
     if ((command == kEditCourse || command == kEditStunt) && asList) {
-        const String refused = recordEditor->TakeRefusal();
+        String refused = recordEditor->TakeRefusal();
+        // A record a new or copy command made is no course's or stunt's
+        // until its name is committed: refused, the command is what was not
+        // done.
+        if (!refused.IsEmpty() && made.course) {
+            refused = TakeBackMade();
+        }
+        made = MadeRecord();
         if (!refused.IsEmpty()) {
             ShowNotice(refused, command);
             return true;

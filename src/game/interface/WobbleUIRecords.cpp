@@ -1,11 +1,13 @@
 // The record editor's entries of the interface: new and copied courses and
 // stunts, the name editor over them, and the secret-code screen.
 #include "core/Console.h"
+#include "game/FileBefore.h"
 #include "game/GameKinds.h"
 #include "game/Hole.h"
 #include "game/HoleInfo.h"
 #include "game/Tumblequince.h"
 #include "game/WobbleCourse.h"
+#include "game/interface/WobbleIcon.h"
 #include "game/interface/WobbleUI.h"
 #include "game/objects/WobbleSolver.h"
 #include "geometry/Box.h"
@@ -60,6 +62,12 @@ void TakeBack(WobbleCourse& course, HoleInfo* record, int32_t focus) {
 }  // namespace
 
 void WobbleUI::EditRecord(WobbleData* record, const WidgetAction& binding) {
+    // Only the record a command just made is taken back when its naming is
+    // refused: any other keeps its file and goes back to its name.
+    const WobbleData* madeRecord = made.hole ? static_cast<WobbleData*>(made.hole.Get()) : made.course.Get();
+    if (record != madeRecord) {
+        made = MadeRecord();
+    }
     recordEditor->Edit(record, this, binding);
     LogoShown = 0;
 }
@@ -79,6 +87,7 @@ void WobbleUI::NewCourse() {
         return;
     }
     const Ref<WobbleCourse> course = new WobbleCourse();
+    RememberMade(course.Get(), nullptr, 0, kNotMade);
     game->courses.Append(course);
     game->course = course;
     course->name = String::Wrap("Unnamed Course");
@@ -99,6 +108,16 @@ void WobbleUI::CopyCourse(WobbleCourse* source) {
         return;
     }
     copy->SetReadOnly(0);
+    // The source's Level would set the copy in the source's order of
+    // unlocking, by name among the courses of that Level: one that sorts
+    // first, its holes not completed, would lock the source and every course
+    // after it, and its stars would count twice towards the courses that
+    // open by stars. A copy of a course that opens by stars keeps needing
+    // them.
+    if (copy->level > 0) {
+        copy->level = 0;
+    }
+    RememberMade(copy, nullptr, 0, kNotCopied);
     game->courses.Append(copy);
     game->course = copy;
     MarkCopy(copy->name);
@@ -134,6 +153,7 @@ void WobbleUI::NewStunt() {
         return;
     }
     record->map = map;
+    RememberMade(course, record, focus, kNotMade);
     EditRecordForCommand(record, kEditStunt);
 }
 
@@ -164,5 +184,58 @@ void WobbleUI::CopyStunt(HoleInfo* source) {
     }
     record->map = target.Name();
     record->SetReadOnly(0);
+    RememberMade(course, record, focus, kNotCopied);
     EditRecordForCommand(record, kEditStunt);
+}
+
+void WobbleUI::RememberMade(WobbleCourse* course, HoleInfo* hole, int32_t formerFocus, const char* notDone) {
+    made = MadeRecord();
+    made.course = course;
+    made.hole = hole;
+    made.formerCourse = game->course;
+    made.formerFocus = formerFocus;
+    made.notDone = notDone;
+}
+
+String WobbleUI::TakeBackMade() {
+    const MadeRecord taken = made;
+    made = MadeRecord();
+    WobbleCourse& course = *taken.course;
+    const WobbleData& record = taken.hole ? static_cast<const WobbleData&>(*taken.hole) : course;
+    const EditTrouble why = record.commitTrouble;
+    // A course file never named them, nor did the saved game: the files the
+    // command made are all the record leaves.
+    Array<String> files;
+    if (taken.hole) {
+        TakeBack(course, taken.hole.Get(), taken.formerFocus);
+        files.Append(taken.hole->map);
+        ForgetPlayedRecord(taken.hole.Get());
+        holeMenu.RemoveAll();
+    } else {
+        const int32_t at = IndexOfCourse(game->courses, &course);
+        if (at >= 0) {
+            game->courses.RemoveAt(at);
+        }
+        if (game->course.Get() == &course) {
+            game->course = taken.formerCourse;
+        }
+        for (int32_t h = course.holes.Count() - 1; h >= 0; --h) {
+            files.Append(course.holes[h]->map);
+            ForgetPlayedRecord(course.holes[h]);
+        }
+        courseMenu.RemoveAll();
+    }
+    Log() << "**ERR** " << "WobbleUI::EditRecord takes back the " << (taken.notDone == kNotMade ? "new " : "copied ")
+          << (taken.hole ? "stunt " : "course ") << record.GetName() << ": its name could not be committed ("
+          << TroubleReason(why) << ")" << EndLine;
+    for (const String& map : files) {
+        if (map.IsEmpty()) {
+            continue;
+        }
+        Resource file(&GameKinds::Holes(), Resource::kDelete, map);
+        FileBefore::Delete(file, "WobbleUI::EditRecord", String::Wrap("no course names it"));
+    }
+    game->progressDirty = 1;
+    game->UpdateProgress(nullptr);
+    return TroubleSentence(taken.notDone, why);
 }

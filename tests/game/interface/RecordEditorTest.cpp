@@ -563,6 +563,21 @@ TEST_F(RecordsTest, ACopiedCourseIsCurrentWithAMapForEachHoleAndNoFile) {
     EXPECT_TRUE(Commands().empty());
 }
 
+// A copy of a course that opens by the level rule opens as a new course
+// does; one of a course that opens by stars needs them still.
+TEST_F(RecordsTest, ACopiedCourseOfALevelHasLevelZeroAndOneOfStarsKeepsNeedingThem) {
+    const int32_t levels[][2] = {{1, 0}, {7, 0}, {0, 0}, {-3, -3}};
+    for (const auto& level : levels) {
+        SCOPED_TRACE(level[0]);
+        beach->level = level[0];
+        records->CopyCourse(beach.Get());
+        ASSERT_NE(game->course.Get(), beach.Get());
+        EXPECT_EQ(game->course->level, level[1]);
+        EXPECT_EQ(beach->level, level[0]);
+        game->course = beach;
+    }
+}
+
 TEST_F(RecordsTest, WhatCannotBeWrittenAddsNoRecordAndSaysSoBeforeTheCourseList) {
     LockUser();
     HoleInfo* playing = game->holeRecord;
