@@ -135,7 +135,7 @@ protected:
             for (int32_t i = 0; i < editor().Count(); ++i) {
                 box = box ? box : dynamic_cast<const NoticeBox*>(editor().At(i));
             }
-            EXPECT_EQ(box != nullptr, !editor().Notice().IsEmpty());
+            EXPECT_EQ(box != nullptr, !editor().Notice().IsEmpty() && editor().Mode() == WobbleEd::kMenu);
             return box ? Text(box->Sentence()) : std::string();
         }
         return NoticeShown();
@@ -238,7 +238,16 @@ TEST_P(RefusedCommand, SaysWhyOnTheScreenLeavesTheFilesAndTheEditAndWorksOnceItC
     for (const std::string& line : log.Lines()) {
         EXPECT_EQ(line.find("unable to put back"), std::string::npos) << line;
     }
-    if (!row.inEditor) {
+    if (row.inEditor) {
+        // The menu closed to look at the hole, and opened again to save:
+        // the sentence is still there.
+        Ed(WobbleEd::kToggleMenu);
+        Frames(5);
+        EXPECT_EQ(Shown(), "");
+        Ed(WobbleEd::kToggleMenu);
+        Frames(5);
+        EXPECT_EQ(Shown(), row.sentence);
+    } else {
         // Its button goes back to the list, where the command is chosen
         // again.
         DismissNotice();

@@ -67,9 +67,11 @@ struct ProbeRun {
     std::string out;
 };
 
-ProbeRun Probe(const std::string& arguments) {
+// The probe's standard output, or with `errors` its standard error alone.
+ProbeRun Probe(const std::string& arguments, bool errors = false) {
     ProbeRun run{-1, std::string()};
-    FILE* pipe = popen((std::string(TQ_XWDPROBE) + " " + arguments + " 2>/dev/null").c_str(), "r");
+    const char* const streams = errors ? " 2>&1 >/dev/null" : " 2>/dev/null";
+    FILE* pipe = popen((std::string(TQ_XWDPROBE) + " " + arguments + streams).c_str(), "r");
     if (!pipe) {
         return run;
     }
@@ -92,6 +94,21 @@ std::string PatchedFrame() {
     const std::string path = ToolFolder("frame") + "screen";
     frame.Write(path);
     return path;
+}
+
+// Called with nothing it can use, the probe names every form it takes,
+// the screenshot the README takes among them.
+TEST(XwdProbe, AWrongCallListsEveryForm) {
+    for (const std::string& wrong : {std::string(), std::string("screen 200 30")}) {
+        SCOPED_TRACE(wrong);
+        const ProbeRun run = Probe(wrong, true);
+        EXPECT_EQ(run.status, 2);
+        for (const char* form : {"xwdprobe <file> <red> <green> <blue> [<x> <y> <width> <height> [tolerance]]",
+                                 "xwdprobe --watch <tenths> <file>", "xwdprobe --first <tenths> <file>",
+                                 "xwdprobe --png <file> <out.png>"}) {
+            EXPECT_NE(run.out.find(form), std::string::npos) << run.out;
+        }
+    }
 }
 
 TEST(XwdProbe, CountsAColourInAClippedRectangle) {

@@ -266,6 +266,16 @@ int Watch(int argc, char** argv, bool allowSets) {
     return sufficed != 0 ? 0 : 1;
 }
 
+// Every form the probe takes, for a call it cannot make sense of.
+void PrintUsage() {
+    std::fprintf(stderr,
+                 "usage: xwdprobe <file> <red> <green> <blue> [<x> <y> <width> <height> [tolerance]]\n"
+                 "       xwdprobe --watch <tenths> <file> <red> <green> <blue> <x> <y> <width> <height> "
+                 "<tolerance> <least> [...]\n"
+                 "       xwdprobe --first <tenths> <file> <red> ... <least> [...] --or <red> ... [--or ...]\n"
+                 "       xwdprobe --png <file> <out.png>    (the whole dump as a PNG: a screenshot)\n");
+}
+
 }  // namespace
 
 // The whole dump as a PNG file.
@@ -309,8 +319,7 @@ int main(int argc, char** argv) {
         valid = Number(argv[i], numbers[i - 2]);
     }
     if (!valid) {
-        std::fprintf(stderr,
-                     "usage: xwdprobe <file> <red> <green> <blue> [<x> <y> <width> <height> [tolerance]]\n");
+        PrintUsage();
         return 2;
     }
     Dump dump;

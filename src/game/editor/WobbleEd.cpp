@@ -277,9 +277,6 @@ void WobbleEd::SetMode(int32_t newMode) {
     }
     mode = newMode;
     WidgetContainer::RemoveAll();
-    if (mode != kMenu) {
-        notice = String();
-    }
     switch (mode) {
         case kEditing:
             AddWidget(modeButton);
@@ -392,6 +389,8 @@ void WobbleEd::ShowEditor(bool matchCamera) {
         clear->clearFlags |= ClearFlag::kColour;
     }
     WidgetContainer::AttachToAll(kNewLayer);
+    // What the menu had to tell was of the hole as it was last shown.
+    ShowNotice(String());
     Overlay::Show(this);
     if (game) {
         Overlay::Hide(&game->Interface());

@@ -154,11 +154,13 @@ public:
     // button exists.
     virtual void LayoutToolbar();
     // Fills the container for the mode; nothing when it is the mode already.
-    // The menu shows the notice above its buttons; any other mode drops it.
+    // The menu shows the notice above its buttons; the other modes keep it
+    // out of sight.
     virtual void SetMode(int32_t newMode);
     // What the last command could not do, told in the menu above its
-    // buttons until the next command or mode; empty: nothing to tell (the
-    // command worked), and a notice shown goes.
+    // buttons (closed and opened again too) until the next command or the
+    // editor is shown afresh; empty: nothing to tell (the command worked),
+    // and a notice shown goes.
     void ShowNotice(const String& sentence);
     // The sentence shown, or empty.
     const String& Notice() const { return notice; }

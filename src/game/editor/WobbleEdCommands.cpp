@@ -35,8 +35,11 @@ Physics* OwnBody(Node* node) {
 }  // namespace
 
 int32_t WobbleEd::RunCommand(const WidgetAction& action) {
-    // A notice answers the command before; this one tells its own.
-    ShowNotice(String());
+    // A notice answers the command before; this one tells its own. The
+    // menu closed and opened again is no command: it shows the notice again.
+    if (action.id != kToggleMenu) {
+        ShowNotice(String());
+    }
     switch (action.id) {
         case kSetMode:
             SetMode(action.value);

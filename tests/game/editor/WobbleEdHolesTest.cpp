@@ -16,6 +16,7 @@
 #include "game/HoleInfo.h"
 #include "game/ProgressHost.h"
 #include "game/WobbleCourse.h"
+#include "game/interface/NoticeBox.h"
 #include "game/interface/WobbleUI.h"
 #include "game/objects/Barrel.h"
 #include "game/objects/Tee.h"
@@ -759,14 +760,34 @@ TEST_F(HoleEditingTest, AFailedSaveIsLoggedAndKeepsTheHistoryAndSaveAsKeepsNoRec
     EXPECT_EQ(log.Errors(), std::vector<std::string>{"**ERR** WobbleEd::Save unable to write Lagoon"});
     EXPECT_EQ(Steps(ed->Undos()), 1);
     EXPECT_TRUE(game->IsPaused());
-    // Told in the menu above its buttons, until the next command or mode.
-    EXPECT_EQ(Text(ed->Notice()), "Not saved: the holes folder cannot be written");
+    // Told in the menu above its buttons, until the next command: the menu
+    // closed and opened again still tells it, the editor shown afresh not.
+    const std::string refused = "Not saved: the holes folder cannot be written";
+    const auto boxShown = [&] {
+        for (int32_t i = 0; i < ed->Count(); ++i) {
+            if (dynamic_cast<const NoticeBox*>(ed->At(i))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_EQ(Text(ed->Notice()), refused);
+    EXPECT_TRUE(boxShown());
+    Run(WobbleEd::kToggleMenu);
+    EXPECT_EQ(ed->Mode(), WobbleEd::kEditing);
+    EXPECT_FALSE(boxShown());
+    Run(WobbleEd::kToggleMenu);
+    EXPECT_EQ(Text(ed->Notice()), refused);
+    EXPECT_TRUE(boxShown());
     Run(WobbleEd::kViewToggle);
     EXPECT_TRUE(ed->Notice().IsEmpty());
+    EXPECT_FALSE(boxShown());
     EXPECT_FALSE(ed->Save());
-    ed->SetMode(WobbleEd::kEditing);
+    ed->HideEditor();
+    ed->ShowEditor(false);
     EXPECT_TRUE(ed->Notice().IsEmpty());
     ed->SetMode(WobbleEd::kMenu);
+    EXPECT_FALSE(boxShown());
 
     Run(WobbleEd::kSaveAsCommand);
     EXPECT_EQ(course->holes.Count(), 1);
