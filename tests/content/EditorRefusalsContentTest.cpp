@@ -470,7 +470,7 @@ TEST_P(RefusedNaming, TakesTheRecordAndItsFilesBackAndSaysTheCommandWasNotDone) 
     EXPECT_EQ(UserFiles(), before);
     EXPECT_EQ(log.Count(row.takenBack), 1);
     // Its button goes back to the list.
-    Dismiss();
+    DismissNotice();
     EXPECT_EQ(Shown(), "");
     EXPECT_EQ(ui->Mode(), WobbleUI::kTitle);
     Restart(true);
