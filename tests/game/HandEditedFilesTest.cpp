@@ -396,3 +396,57 @@ TEST_F(HandEditedFilesTest, AHoleFilesValueReadsAsItsText) {
         EXPECT_EQ(lines, CommentLines(edited, comments, folder + file, "**ERR** ObjectStream::ReadObject read "));
     }
 }
+
+// A field inside a saved record that the game does not know (a hand edit's,
+// another version's), or a tag a hand edit broke, was dropped without a
+// word and gone with the next save; a blank in a tag cost the whole record
+// and every field up to the next "=". Each is passed with a line that names
+// it and the save, which is kept as it was; every other field of the record
+// and the records after it are read.
+TEST_F(HandEditedFilesTest, AFieldOfASavedRecordTheGameDoesNotKnowIsToldAndKept) {
+    std::vector<std::string> before = ProgressAfterAStart();
+    ASSERT_EQ(before[1], "First Two 2/1/4000/");
+    const struct {
+        const char* value;
+        const char* edited;
+        const char* named;
+        const char* among;
+    } cases[] = {
+        {"<PlayCount>2</PlayCount>", "<PlayCountX>2</PlayCountX>", "PlayCountX", "HoleInfo"},
+        {"<PlayCount>2</PlayCount>", "<Play]Count>2</PlayCount>", "Play]Count", "HoleInfo"},
+        {"<PlayCount>2</PlayCount>", "<Play]]>Count>2</PlayCount>", "Play]]", "HoleInfo"},
+        {"<PlayCount>2</PlayCount>", "<Play Count>2</PlayCount>", "Play", "HoleInfo"},
+        // Of the course record: the course's holes are read after it.
+        {"<Name>First</Name>", "<Name>First</Name><Colour>red</Colour>", "Colour", "Course"},
+    };
+    const std::string copy = "data/User/Games/Damaged/Tumblequince.damaged.cog";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edited);
+        const size_t at = saved.find(c.value);
+        ASSERT_NE(at, std::string::npos);
+        std::string damaged = saved;
+        damaged.replace(at, std::strlen(c.value), c.edited);
+        Write(kSavePath, damaged);
+        std::filesystem::remove_all(folder + "data/User/Games/Damaged");
+        // The plays of the field are gone; nothing else is.
+        std::vector<std::string> expected = before;
+        if (std::string(c.among) == "HoleInfo") {
+            expected[1] = "First Two -1/1/4000/";
+        }
+        {
+            const LogCapture log;
+            EXPECT_EQ(ProgressAfterAStart(true), expected);
+            EXPECT_EQ(WithoutCopyName(log.Errors()),
+                      (std::vector<std::string>{"**ERR** WobbleData::Read passing the element " + std::string(c.named) +
+                                                    " among the fields of a " + c.among + " record in " + folder +
+                                                    kSavePath,
+                                                "**ERR** System::LoadObject read " + folder + kSavePath +
+                                                    " only in part (1 error line while reading it); a copy of it "
+                                                    "is kept as "}));
+            EXPECT_EQ(Read(copy), damaged);
+        }
+        const LogCapture log;
+        EXPECT_EQ(ProgressAfterAStart(), expected);
+        EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+    }
+}
