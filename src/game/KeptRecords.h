@@ -53,9 +53,10 @@ private:
     std::unordered_map<String, int32_t, KeyHash> positions;
 };
 
-// Passes an element found among saved records that is no record of theirs
-// (the game never writes one; a hand edit or another version's save may),
-// so that the records after it are still read: one "**ERR** " line names
-// the operation, the element, the records it stood among and the file the
-// stream reads, which makes the save count as read in part.
+// Passes an element found among saved records that is no record of theirs,
+// or among a record's fields that is no field of its (the game never writes
+// one; a hand edit or another version's save may), so that the records or
+// fields after it are still read: one "**ERR** " line names the operation,
+// the element, what it stood among and the file the stream reads, which
+// makes the save count as read in part.
 void PassForeignElement(ObjectStream* stream, const char* operation, const String& element, const String& among);

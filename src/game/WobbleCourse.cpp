@@ -21,6 +21,7 @@
 
 namespace {
 
+PropertyInfo* nameInfo = nullptr;
 PropertyInfo* levelInfo = nullptr;
 PropertyInfo* holesInfo = nullptr;
 PropertyInfo* unlockableInfo = nullptr;
@@ -93,7 +94,7 @@ Class* WobbleCourse::StaticClass() {
         namespace T = PropertyType;
         namespace F = PropertyFlag;
         record.SetPluralName(kPluralName);
-        new PropertyInfo("Name", T::kString, 0, MemberOffset(&WobbleCourse::name), &record);
+        nameInfo = new PropertyInfo("Name", T::kString, 0, MemberOffset(&WobbleCourse::name), &record);
         new PropertyInfo("Description", T::kString, 0, MemberOffset(&WobbleCourse::description), &record);
         levelInfo = new PropertyInfo("Level", T::kInteger, 0, MemberOffset(&WobbleCourse::level), &record);
         holesInfo = new PropertyInfo("Holes", T::kObjectList, F::kGetter | F::kSetter | F::kElementwise | F::kReadInto,
@@ -183,6 +184,12 @@ void WobbleCourse::ApplyUnlockable() {
 void WobbleCourse::Write(const Property& handle, ObjectStream* stream, const Property* prototype) {
     const bool saving = stream && (stream->GetMode() & ObjectStream::kLibraryCopies);
     if (saving && (handle.Is(levelInfo) || handle.Is(unlockableInfo))) {
+        return;
+    }
+    if (saving && handle.Is(nameInfo) && name.IsEmpty()) {
+        // The saved record is known by the Name it leads with: left out, the
+        // record was refused at the next start, and with it the progress.
+        stream->WriteString(nameInfo->name, name, true);
         return;
     }
     if (!saving || !handle.Is(holesInfo) || unmatchedHoles.IsEmpty()) {

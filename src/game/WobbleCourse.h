@@ -60,8 +60,9 @@ public:
     // after it are merged. Everything else as any object reads it.
     void Read(const String& elementName, ObjectStream* stream) override;
     // Under the library-copies mode (the saved game) "Level" and
-    // "Unlockable" are left out, and "Holes" holds the kept saved holes
-    // whose Map the course does not list after its own.
+    // "Unlockable" are left out, "Name" is written even when empty, and
+    // "Holes" holds the kept saved holes whose Map the course does not list
+    // after its own.
     void Write(const Property& handle, ObjectStream* stream, const Property* prototype) override;
     // The course and then every hole record, the last first.
     void SetReadOnly(int32_t value) override;

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "game/KeptRecords.h"
 #include "object/Class.h"
 #include "object/ClassOrder.h"
 #include "object/Property.h"
@@ -45,6 +46,17 @@ void WobbleData::Write(const Property& handle, ObjectStream* stream, const Prope
         return;
     }
     Object::Write(handle, stream, prototype);
+}
+
+void WobbleData::Read(const String& elementName, ObjectStream* stream) {
+    if (stream && !Property::ForObject(this).Resolve(elementName).info) {
+        // Dropped with no more than a debug line, it was gone for good with
+        // the next save.
+        PassForeignElement(stream, "WobbleData::Read", elementName,
+                           "the fields of a " + GetClass()->name + " record");
+        return;
+    }
+    Object::Read(elementName, stream);
 }
 
 void WobbleData::SetReadOnly(int32_t value) {

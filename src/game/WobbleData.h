@@ -29,6 +29,12 @@ public:
     String GetName() const override;
     // A record never played writes no "PlayCount".
     void Write(const Property& handle, ObjectStream* stream, const Property* prototype) override;
+    // An element that names no field of the record (a hand edit's, a tag it
+    // broke, another version's field) is passed with a logged error naming
+    // it and the file, which counts the file as read in part, so that its
+    // bytes are kept before the game writes over them; the fields after it
+    // are read. Every other element as any object reads it.
+    void Read(const String& elementName, ObjectStream* stream) override;
 
     virtual void SetReadOnly(int32_t value);
     // Saves the record's edits; 1 when a file was written, 0 when not. A plain

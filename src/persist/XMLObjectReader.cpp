@@ -224,8 +224,9 @@ void XMLObjectStream::BindObject(Object* object, bool nameRead) {
             break;
         }
         const char* start = scan;
-        while (*scan && *scan != '=') {
-            ++scan;
+        PassAttributeName();
+        if (*scan != '=') {
+            continue;
         }
         if (scan - start == 2 && start[0] == 'i' && start[1] == 'd') {
             // The number alone: read as a value is, an id that ends its
@@ -273,7 +274,7 @@ void XMLObjectStream::Read(Array<Ref<Object>>& objects) {
 void XMLObjectStream::Read(Array<Property>& values) {
     const int32_t count = CheckedCount(ReadListAttributes(), static_cast<int32_t>(sizeof(Property)), "Read");
     // Items past the end of the body would all be empty texts.
-    for (int32_t i = 0; i < count && *scan && *scan != '<'; ++i) {
+    for (int32_t i = 0; i < count && !EndsText(scan); ++i) {
         const String item = ReadListItem();
         const std::string text(item.IsEmpty() ? "" : item.Text(), static_cast<size_t>(item.Length()));
         values.Append(ResolvePropertyPath(text.c_str()));

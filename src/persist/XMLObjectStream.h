@@ -217,6 +217,9 @@ private:
     // Passes the attributes of the current start tag, reading and dropping
     // their values.
     void PassAttributes();
+    // Inside a start tag, at an attribute: past its name, to its "=", or to
+    // the white space or the tag's end after a name without one.
+    void PassAttributeName();
     // Text where only elements may stand (between an object's elements,
     // first or last among them) is no end of the object: one logged line
     // names it, where it stands and the file, and the scanner passes it to
@@ -246,6 +249,22 @@ private:
     // the text is passed as above, and the scanner stands at the first
     // element, or past the element's end.
     void PassTextBeforeElements();
+    // At the first character of a body past its white space: a value that
+    // holds comments or CDATA sections (a hand edit's; the writer puts a
+    // CDATA section around a text the plain form cannot hold) becomes, in
+    // place, its text with every comment left out, each with a logged line
+    // naming it, where it stands and the file, and every CDATA section taken
+    // as the text it holds. The text then ends right at the value's end tag;
+    // where it begins is returned (that end tag when the text is empty).
+    // Text that stands before an element is no value and stays as it is.
+    char* TakeValueSections(char* at);
+    // Whether the character ends the text of a body: the 0 byte that ends
+    // the text, or a "<", but for one a CDATA section gave a taken value.
+    bool EndsText(const char* at) const {
+        return *at == 0 || (*at == '<' && !(takenValueEnd && at >= takenValueStart && at < takenValueEnd));
+    }
+    // Past the rest of the text of the body.
+    void PassText();
     void SkipWhite();
     void PassQuoteValue();
     // After the last of the taken values of a body: what the body holds
@@ -268,6 +287,8 @@ private:
     void WriteHexText(uint32_t value);
     void WriteText(const String& text);
     void WriteText(const char* text);
+    // A text value, in a form the reader takes back as the same text.
+    void WriteTextValue(const String& text);
 
     State state = kElement;
     String indent;
@@ -276,6 +297,10 @@ private:
     // The comments and CDATA sections of the text, which stray text passes
     // whole.
     XMLSections sections{nullptr};
+    // The last value whose sections were taken: its text, which may hold a
+    // "<", runs from the start up to its end tag at the end.
+    const char* takenValueStart = nullptr;
+    const char* takenValueEnd = nullptr;
     // Where the element whose count ReadInteger last read ended, when it
     // ended in its start tag, and where the cursor stood after passing it:
     // EnterElement goes back to that end while nothing has moved since.

@@ -170,6 +170,22 @@ int64_t ByteOrderMark(const char* text, int64_t length) {
 // Stray text is named in its line by its first characters at most.
 constexpr int32_t kStrayTextShown = 32;
 
+// Text as a line of the log quotes it: on one line, white space as spaces,
+// none at the end, and only its first characters.
+std::string Shown(const char* start, int32_t length) {
+    while (length > 0 && IsWhite(start[length - 1])) {
+        --length;
+    }
+    std::string shown(start, static_cast<size_t>(length < kStrayTextShown ? length : kStrayTextShown));
+    for (char& c : shown) {
+        c = IsWhite(c) ? ' ' : c;
+    }
+    if (length > kStrayTextShown) {
+        shown += "...";
+    }
+    return shown;
+}
+
 StreamTranslator* MakeXMLObjectStream() {
     return new XMLObjectStream();
 }
@@ -190,6 +206,8 @@ XMLObjectStream::~XMLObjectStream() = default;
 bool XMLObjectStream::OpenBuffer(ByteBuffer* data, uint32_t newMode) {
     scan = nullptr;
     emptyElementEnd = nullptr;
+    takenValueStart = nullptr;
+    takenValueEnd = nullptr;
     if (!StreamTranslator::OpenBuffer(data, newMode)) {
         return false;
     }
@@ -358,14 +376,19 @@ bool XMLObjectStream::AdvanceOr(State unmoved) {
             state = kValue;
             return true;
         case '>':
-            at = PastWhite(at + 1);
-            if (*at != '<') {
+            at = TakeValueSections(PastWhite(at + 1));
+            if (*at != '<' || !EndsText(at)) {
                 scan = at;
                 state = kBody;
                 return true;
             }
             break;
         case '<':
+            if (!EndsText(at)) {
+                // A "<" that a CDATA section gave a value is text: what a
+                // number's read left of the value goes with it.
+                at += takenValueEnd - at;
+            }
             break;
         default:
             state = unmoved;
@@ -417,22 +440,65 @@ void XMLObjectStream::PassStrayText() {
     }
     char* const start = scan;
     scan += NextTag(scan, sections) - scan;
-    // On one line of the log: white space as spaces, none at the end.
-    int32_t length = static_cast<int32_t>(scan - start);
-    while (length > 0 && IsWhite(start[length - 1])) {
-        --length;
-    }
-    std::string shown(start, static_cast<size_t>(length < kStrayTextShown ? length : kStrayTextShown));
-    for (char& c : shown) {
-        c = IsWhite(c) ? ' ' : c;
-    }
-    if (length > kStrayTextShown) {
-        shown += "...";
-    }
     const int64_t offset = start - reinterpret_cast<const char*>(buffer->Data());
-    Log() << "**ERR** " << "XMLObjectStream::NextElement passing the text \"" << shown.c_str()
-          << "\" where an element belongs, at offset " << offset << (path.IsEmpty() ? String() : " of " + path)
-          << EndLine;
+    Log() << "**ERR** " << "XMLObjectStream::NextElement passing the text \""
+          << Shown(start, static_cast<int32_t>(scan - start)).c_str() << "\" where an element belongs, at offset "
+          << offset << (path.IsEmpty() ? String() : " of " + path) << EndLine;
+}
+
+char* XMLObjectStream::TakeValueSections(char* at) {
+    // Nearly every body holds no "<" before the tag after it.
+    const char* const first = std::strchr(at, '<');
+    if (!first || OpensTag(first)) {
+        return at;
+    }
+    char* const end = at + (NextTag(at, sections) - at);
+    if (*end && end[1] != '/') {
+        return at;
+    }
+    std::string text;
+    bool taken = false;
+    for (char* c = at; c < end;) {
+        const char* const past = *c == '<' ? sections.Past(c) : nullptr;
+        if (!past) {
+            // White space at the start of the text is no part of it, as in
+            // a body without sections.
+            if (!text.empty() || !IsWhite(*c)) {
+                text += *c;
+            }
+            ++c;
+            continue;
+        }
+        taken = true;
+        if (!XMLSections::IsComment(c)) {
+            const char* const held = XMLSections::HeldFrom(c);
+            text.append(held, static_cast<size_t>(XMLSections::HeldUpTo(past) - held));
+        } else {
+            Log() << "**ERR** " << "XMLObjectStream::NextElement passing the comment \""
+                  << Shown(c, static_cast<int32_t>(past - c)).c_str() << "\" in a value, at offset "
+                  << (c - reinterpret_cast<const char*>(buffer->Data())) << (path.IsEmpty() ? String() : " of " + path)
+                  << EndLine;
+        }
+        c += past - c;
+    }
+    if (!taken) {
+        return at;
+    }
+    // Never longer than what it was made from: it moves up to the end tag,
+    // blanks before it, so that everything the scanner has not reached yet
+    // stays where it was.
+    char* const start = end - text.size();
+    std::memset(at, ' ', static_cast<size_t>(start - at));
+    std::memcpy(start, text.data(), text.size());
+    takenValueStart = start;
+    takenValueEnd = end;
+    return text.empty() ? end : start;
+}
+
+void XMLObjectStream::PassText() {
+    while (!EndsText(scan)) {
+        ++scan;
+    }
 }
 
 void XMLObjectStream::PassRootsWithoutElements(const char* operation) {
@@ -479,12 +545,10 @@ void XMLObjectStream::EndValues(const char* operation, int32_t taken) {
     // Only a "," followed by more leaves the cursor inside the body: left
     // there, the rest of the body would be taken for the end of the
     // element, and every element after it in the object would be lost.
-    if (state == kBody && *scan && *scan != '<') {
+    if (state == kBody && !EndsText(scan)) {
         Log() << "**ERR** " << "XMLObjectStream::" << operation << " more values than the " << taken
               << " it takes; the rest are passed" << EndLine;
-        while (*scan && *scan != '<') {
-            ++scan;
-        }
+        PassText();
         Advance();
     }
     Advance();
@@ -641,7 +705,7 @@ String XMLObjectStream::ReadToken() {
 
 String XMLObjectStream::ReadListItem() {
     const char* start = scan;
-    while (*scan && *scan != ',' && *scan != '<') {
+    while (*scan != ',' && !EndsText(scan)) {
         ++scan;
     }
     const String item = String::Copy(start, static_cast<int32_t>(scan - start));
@@ -730,9 +794,7 @@ String XMLObjectStream::ReadString() {
     }
     if (state != kAttribute) {
         const char* start = scan;
-        while (*scan && *scan != '<') {
-            ++scan;
-        }
+        PassText();
         const String text = String::Copy(start, static_cast<int32_t>(scan - start));
         Advance();
         Advance();
@@ -857,10 +919,8 @@ void XMLObjectStream::Read(float* destination, int32_t count, int32_t stride, in
     }
     // Values the caller did not ask for are passed, and the end tag with
     // them, as after the last value of a whole read.
-    if (*scan && *scan != '<') {
-        while (*scan && *scan != '<') {
-            ++scan;
-        }
+    if (!EndsText(scan)) {
+        PassText();
         Advance();
     }
     Advance();
@@ -869,7 +929,7 @@ void XMLObjectStream::Read(float* destination, int32_t count, int32_t stride, in
 void XMLObjectStream::Read(String* destination, int32_t count, int32_t stride) {
     for (int32_t i = 0; i < count; ++i) {
         // Once the body is used up every further item is empty.
-        *Strided(destination, i, stride) = (*scan == '<' || *scan == 0) ? String() : ReadListItem();
+        *Strided(destination, i, stride) = EndsText(scan) ? String() : ReadListItem();
     }
     Advance();
     Advance();
@@ -899,9 +959,7 @@ void XMLObjectStream::ReadStringArray(Array<String>& values) {
               << " is more than its body holds" << EndLine;
         count = 0;
         // The body is passed whole, as reading its texts would.
-        while (*scan && *scan != '<') {
-            ++scan;
-        }
+        PassText();
     }
     values.SetCount(count);
     Read(values.Data(), count, static_cast<int32_t>(sizeof(String)));
@@ -954,7 +1012,7 @@ int64_t XMLObjectStream::InputLeft() const {
 
 int32_t XMLObjectStream::ValuesInBody() const {
     int32_t values = 1;
-    for (const char* c = scan; *c && *c != '<'; ++c) {
+    for (const char* c = scan; !EndsText(c); ++c) {
         values += *c == ',';
     }
     return values;
@@ -1027,7 +1085,7 @@ void XMLObjectStream::Read(BitField& bits) {
     if (state != kBody) {
         return;
     }
-    for (int32_t i = 0; *scan && *scan != '<'; ++scan, ++i) {
+    for (int32_t i = 0; !EndsText(scan); ++scan, ++i) {
         if (*scan == '1' && i < count) {
             bits.Set(i);
         }
@@ -1058,11 +1116,20 @@ void XMLObjectStream::PassAttributes() {
             Advance();
             continue;
         }
-        while (*scan && *scan != '=') {
-            ++scan;
-        }
+        PassAttributeName();
         // The value goes, named or not: the scan always moves on.
-        ReadString();
+        if (*scan == '=') {
+            ReadString();
+        }
+    }
+}
+
+void XMLObjectStream::PassAttributeName() {
+    // A word without a value (a blank a hand edit put inside an element's
+    // name) ends at the white space or the tag's end after it: looked for,
+    // the next "=" lay in another element, and everything up to it went.
+    while (*scan && *scan != '=' && *scan != '>' && !IsWhite(*scan)) {
+        ++scan;
     }
 }
 
@@ -1101,9 +1168,7 @@ void XMLObjectStream::SkipElement() {
             if (state == kBody) {
                 // A text is passed whole: a "/", "=" or ">" inside it is no
                 // tag's, and taken for one it ended the skip in the text.
-                while (*scan && *scan != '<') {
-                    ++scan;
-                }
+                PassText();
                 Advance();
             } else {
                 ScanToken();

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 // Comments ("<!--" to "-->") and CDATA sections ("<![CDATA[" to "]]>") in
-// object file text. The format has neither, but a hand edit brings them, and
-// a tag written inside one is no tag: every scan of the text, the reader's
-// and the checks before it, passes one whole as the text it is. One that
-// never ends is none: its "<" is text that opens no tag, as a "<" before
-// any other character is.
+// object file text. A hand edit brings them, and a tag written inside one is
+// no tag: every scan of the text, the reader's and the checks before it,
+// passes one whole as the text it is; inside a value a comment is left out
+// and a CDATA section gives the text it holds, which is how the writer keeps
+// a text the plain form cannot hold. One that never ends is none: its "<" is
+// text that opens no tag, as a "<" before any other character is.
 class XMLSections {
 public:
     // Over the text up to the end, or up to a 0 byte before it, which ends
@@ -15,6 +19,18 @@ public:
     // Just past the comment or section that begins at the character; null
     // when none begins there or it never ends.
     const char* Past(const char* at);
+
+    // Of the comment or CDATA section from the character up to just past it
+    // (as Past gives it): whether it is a comment, which a value leaves out,
+    // and where the text a CDATA section holds begins and ends, which a
+    // value takes.
+    static bool IsComment(const char* at) { return at[2] == '-'; }
+    static const char* HeldFrom(const char* at);
+    static const char* HeldUpTo(const char* past);
+    // The text as CDATA sections, which a value takes back as the text
+    // itself: one, or one more for each closing the text holds, split
+    // inside it.
+    static std::string AsSections(const char* text, size_t length);
 
 private:
     // Just past the first closing from the character on; null when none

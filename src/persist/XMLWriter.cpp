@@ -1,6 +1,8 @@
 // Writing object file text: one line per element, objects numbered by id and
 // written once, library items as copies, live objects as snapshots.
+#include <cstring>
 #include <ostream>
+#include <string>
 
 #include "core/BitField.h"
 #include "object/Connection.h"
@@ -106,8 +108,24 @@ void XMLObjectStream::WriteString(const String& name, const String& value, bool 
     }
     const String element = ElementName(name);
     OpenValue(element);
-    WriteText(value);
+    WriteTextValue(value);
     CloseValue(element);
+}
+
+void XMLObjectStream::WriteTextValue(const String& text) {
+    // A text read back loses the white space at its start and ends at a
+    // "<": such a text goes into a CDATA section, which the reader takes
+    // as the text it holds. Every other text is written as it is.
+    const char* const chars = text.IsEmpty() ? "" : text.Text();
+    const size_t length = static_cast<size_t>(text.Length());
+    const bool plain = length == 0 || (chars[0] != ' ' && chars[0] != '\t' && chars[0] != '\r' &&
+                                       chars[0] != '\n' && std::memchr(chars, '<', length) == nullptr);
+    if (plain) {
+        WriteText(text);
+    } else if (output) {
+        const std::string sections = XMLSections::AsSections(chars, length);
+        output->write(sections.data(), static_cast<std::streamsize>(sections.size()));
+    }
 }
 
 void XMLObjectStream::WriteReals(const String& name, const float* data, int32_t count, int32_t stride,

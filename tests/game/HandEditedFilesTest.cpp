@@ -1,3 +1,4 @@
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,17 +18,15 @@ struct Slip {
     const char* what;
     // Where the text goes: before the whole text, before the line of the
     // second record, right before the second record's "<", right after the
-    // root's start tag, before the line of the first record's end tag,
-    // before the line of the root's end tag, or right before the first end
-    // tag, after the first value.
+    // root's start tag, before the line of the first record's end tag, or
+    // before the line of the root's end tag.
     enum Where {
         kBeforeRoot,
         kBeforeSecondLine,
         kBeforeSecondTag,
         kAfterRootTag,
         kBeforeRecordEnd,
-        kBeforeRootEnd,
-        kAfterFirstValue
+        kBeforeRootEnd
     } where;
     const char* text;
     const char* shown;  // the stray text as its line quotes it; empty: white space, no line
@@ -56,8 +55,8 @@ const Slip kSlips[] = {
     {"a comment among the records", Slip::kBeforeSecondLine, "<!-- x -->\n", "<!-- x -->"},
     {"a comment holding a record among the records", Slip::kBeforeSecondLine,
      "<!-- <HoleInfo id=\"9\"><Map>Old</Map> -->\n", "<!-- <HoleInfo id=\"9\"><Map>Old</..."},
-    {"a CDATA section after a value", Slip::kAfterFirstValue, "<![CDATA[a < b]]>", "<![CDATA[a < b]]>"},
-    {"a CDATA section holding an end tag after a value", Slip::kAfterFirstValue, "<![CDATA[</x>]]>",
+    {"a CDATA section among the records", Slip::kBeforeSecondLine, "<![CDATA[a < b]]>\n", "<![CDATA[a < b]]>"},
+    {"a CDATA section holding an end tag among the records", Slip::kBeforeSecondLine, "<![CDATA[</x>]]>\n",
      "<![CDATA[</x>]]>"},
     {"a comment on a line above the root", Slip::kBeforeRoot, "<!-- x -->\n", "<!-- x -->"},
     {"a comment holding a root's start tag on a line above the root", Slip::kBeforeRoot,
@@ -87,9 +86,6 @@ std::string WithSlip(const std::string& bytes, const Slip& slip, size_t& offset,
             break;
         case Slip::kAfterRootTag:
             offset = bytes.find('>') + 1;
-            break;
-        case Slip::kAfterFirstValue:
-            offset = bytes.find("</");
             break;
     }
     std::string changed = bytes;
@@ -124,13 +120,17 @@ protected:
     }
 
     // Every hole record's progress, after a start over the files as they
-    // are now.
-    std::vector<std::string> ProgressAfterAStart() {
+    // are now; the game saves on the way out when asked to.
+    std::vector<std::string> ProgressAfterAStart(bool saving = false) {
         UnloadAll();
         LoadRootAndUser();
         Ref<Tumblequince> again = static_cast<Tumblequince*>(Tumblequince::Create());
         again->ScanArchive();
         platform->LoadObject(String::Wrap("Tumblequince"), again.Get());
+        if (saving) {
+            again->saveNeeded = 1;
+            again->SaveState();
+        }
         std::vector<std::string> lines;
         for (const Ref<WobbleCourse>& course : again->courses) {
             for (int32_t i = 0; i < course->holes.Count(); ++i) {
@@ -141,6 +141,27 @@ protected:
             }
         }
         return lines;
+    }
+
+    // Loads a hole from a file of the player's holding the bytes, under a
+    // name of its own so that each is read afresh, and checks that every
+    // node of it was read; the lines the load logged. The file's path.
+    std::vector<std::string> HoleReadFrom(const std::string& bytes, std::string& file) {
+        const std::string map = "Hop" + std::to_string(holeFiles++);
+        file = std::string(kRootHoles) + map + ".cog";
+        Write(file, bytes);
+        Ref<HoleInfo> record = new HoleInfo();
+        record->map = String::Copy(map.c_str());
+        const LogCapture log;
+        game->LoadHole(record);
+        Hole* scene = ObjectCast<Hole>(game->hole.Get());
+        EXPECT_NE(scene, nullptr);
+        if (scene) {
+            EXPECT_EQ(KidNames(scene), (std::vector<std::string>{"Rock", "Token1"}));
+            EXPECT_EQ(TokenNames(scene), std::vector<std::string>{"Token1"});
+        }
+        game->holeRecord = nullptr;
+        return log.Errors();
     }
 
     // The lines a slip's read gives: the stray text's, naming the file,
@@ -158,6 +179,7 @@ protected:
     }
 
     std::string saved;
+    int32_t holeFiles = 0;
 };
 
 }  // namespace
@@ -218,23 +240,213 @@ TEST_F(HandEditedFilesTest, ACourseFileKeepsEveryHoleAndItsProgress) {
 TEST_F(HandEditedFilesTest, AHoleFileKeepsEveryNode) {
     ReadyToPlay();
     const std::string original = Read(std::string(kRootHoles) + "Hop.cog");
-    int32_t n = 0;
     for (const Slip& slip : kSlips) {
         SCOPED_TRACE(slip.what);
-        // A name of its own: each file is read afresh.
-        const std::string map = "Hop" + std::to_string(n++);
-        const std::string file = std::string(kRootHoles) + map + ".cog";
         size_t offset = 0;
-        Write(file, WithSlip(original, slip, offset, "<Token"));
-        Ref<HoleInfo> record = new HoleInfo();
-        record->map = String::Copy(map.c_str());
+        std::string file;
+        const std::vector<std::string> lines = HoleReadFrom(WithSlip(original, slip, offset, "<Token"), file);
+        EXPECT_EQ(lines, LinesOf(slip, offset, file, "**ERR** ObjectStream::ReadObject read "));
+    }
+}
+
+namespace {
+
+// A value as a hand edit may leave it, a comment or CDATA section at its
+// start, inside it or after it: the value as the text stands, and as edited.
+struct ValueEdit {
+    const char* value;
+    const char* edited;
+};
+
+// Of the save: counts, a time, a found star, a course's name and a hole's
+// Map.
+const ValueEdit kSavedValues[] = {
+    {"<CompleteCount>1</CompleteCount>", "<CompleteCount><!-- x -->1</CompleteCount>"},
+    {"<CompleteCount>1</CompleteCount>", "<CompleteCount><![CDATA[1]]></CompleteCount>"},
+    {"<CompleteCount>1</CompleteCount>", "<CompleteCount>1<!-- x --></CompleteCount>"},
+    {"<TotalTime>4000</TotalTime>", "<TotalTime>40<!-- x -->00</TotalTime>"},
+    {"<TotalTime>4000</TotalTime>", "<TotalTime>4<![CDATA[00]]>0</TotalTime>"},
+    {"<Tokens length=\"1\">1</Tokens>", "<Tokens length=\"1\"><!-- x -->1</Tokens>"},
+    {"<Tokens length=\"1\">1</Tokens>", "<Tokens length=\"1\"><![CDATA[1]]></Tokens>"},
+    {"<Name>First</Name>", "<Name>Fi<!-- x -->rst</Name>"},
+    {"<Name>First</Name>", "<Name><![CDATA[First]]></Name>"},
+    {"<Name>First</Name>", "<Name><!-- x --><![CDATA[Fi]]>rst<!-- y --></Name>"},
+    {"<Map>Hop</Map>", "<Map><![CDATA[Hop]]></Map>"},
+};
+
+// Of a course file: the hole's Map, which names its saved progress.
+const ValueEdit kCourseValues[] = {
+    {"<Map>Two</Map>", "<Map><!-- x -->Two</Map>"},
+    {"<Map>Two</Map>", "<Map><![CDATA[Two]]></Map>"},
+    {"<Map>Two</Map>", "<Map>T<![CDATA[w]]>o<!-- x --></Map>"},
+};
+
+// Of a hole file: a star's name.
+const ValueEdit kHoleValues[] = {
+    {"<Name>Token1</Name>", "<Name><!-- x -->Token1</Name>"},
+    {"<Name>Token1</Name>", "<Name><![CDATA[Token1]]></Name>"},
+    {"<Name>Token1</Name>", "<Name>Tok<![CDATA[en]]>1</Name>"},
+};
+
+// The bytes with the value edited, and the offsets of the comments the
+// edit puts in.
+std::string Edited(const std::string& bytes, const ValueEdit& edit, std::vector<size_t>& comments) {
+    const size_t at = bytes.find(edit.value);
+    EXPECT_NE(at, std::string::npos) << edit.value;
+    comments.clear();
+    const std::string edited = edit.edited;
+    for (size_t c = edited.find("<!--"); c != std::string::npos; c = edited.find("<!--", c + 1)) {
+        comments.push_back(at + c);
+    }
+    std::string changed = bytes;
+    changed.replace(at, std::strlen(edit.value), edited);
+    return changed;
+}
+
+// The lines a read of the bytes gives, which has the comments at the
+// offsets: each comment's, quoting it, then the one that names the file as
+// read in part (inPart is its beginning); none without comments.
+std::vector<std::string> CommentLines(const std::string& bytes, const std::vector<size_t>& comments,
+                                      const std::string& path, const std::string& inPart) {
+    std::vector<std::string> lines;
+    for (const size_t c : comments) {
+        lines.push_back("**ERR** XMLObjectStream::NextElement passing the comment \"" +
+                        bytes.substr(c, bytes.find("-->", c) + 3 - c) + "\" in a value, at offset " +
+                        std::to_string(c) + " of " + path);
+    }
+    if (!comments.empty()) {
+        const bool save = inPart.find("System") != std::string::npos;
+        lines.push_back(inPart + path + " only in part (" + std::to_string(comments.size()) +
+                        (comments.size() == 1 ? " error line" : " error lines") + " while reading it)" +
+                        (save ? "; a copy of it is kept as " : ""));
+    }
+    return lines;
+}
+
+// A line that a save was read in part ends with the name of its copy.
+std::vector<std::string> WithoutCopyName(std::vector<std::string> errors) {
+    const std::string kept = "a copy of it is kept as ";
+    if (!errors.empty() && errors.back().find(kept) != std::string::npos) {
+        errors.back().erase(errors.back().find(kept) + kept.size());
+    }
+    return errors;
+}
+
+}  // namespace
+
+// A comment or CDATA section in a value cost the value: a count read as 0,
+// a found star as not found, a name as what came before the comment, or as
+// no name at all, which the next start refused with every field of its
+// record. Each reads as its text, in the save and after the game saved over
+// it; a comment is told, and the save kept as it was.
+TEST_F(HandEditedFilesTest, TheSavedGamesValuesReadAsTheirTextWhateverCommentsOrSectionsTheyHold) {
+    const std::vector<std::string> before = ProgressAfterAStart();
+    const std::string copy = "data/User/Games/Damaged/Tumblequince.damaged.cog";
+    for (const ValueEdit& edit : kSavedValues) {
+        SCOPED_TRACE(edit.edited);
+        std::vector<size_t> comments;
+        const std::string damaged = Edited(saved, edit, comments);
+        Write(kSavePath, damaged);
+        std::filesystem::remove_all(folder + "data/User/Games/Damaged");
+        {
+            const LogCapture log;
+            EXPECT_EQ(ProgressAfterAStart(true), before);
+            EXPECT_EQ(WithoutCopyName(log.Errors()),
+                      CommentLines(damaged, comments, folder + kSavePath, "**ERR** System::LoadObject read "));
+            EXPECT_EQ(Exists(copy), !comments.empty());
+            if (!comments.empty()) {
+                EXPECT_EQ(Read(copy), damaged);
+            }
+        }
+        // The game's own save reads back whole.
         const LogCapture log;
-        game->LoadHole(record);
-        Hole* scene = ObjectCast<Hole>(game->hole.Get());
-        ASSERT_NE(scene, nullptr);
-        EXPECT_EQ(KidNames(scene), (std::vector<std::string>{"Rock", "Token1"}));
-        EXPECT_EQ(TokenNames(scene), std::vector<std::string>{"Token1"});
-        EXPECT_EQ(log.Errors(), LinesOf(slip, offset, file, "**ERR** ObjectStream::ReadObject read "));
-        game->holeRecord = nullptr;
+        EXPECT_EQ(ProgressAfterAStart(), before);
+        EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+    }
+}
+
+TEST_F(HandEditedFilesTest, ACourseFilesMapReadsAsItsTextWithItsProgress) {
+    const std::vector<std::string> before = ProgressAfterAStart();
+    const std::string file = std::string(kRootCourses) + "First.cog";
+    const std::string original = Read(file);
+    for (const ValueEdit& edit : kCourseValues) {
+        SCOPED_TRACE(edit.edited);
+        std::vector<size_t> comments;
+        const std::string edited = Edited(original, edit, comments);
+        Write(file, edited);
+        for (const bool again : {false, true}) {
+            SCOPED_TRACE(again ? "the second start" : "the first start");
+            const LogCapture log;
+            EXPECT_EQ(ProgressAfterAStart(true), before);
+            EXPECT_EQ(log.Errors(),
+                      CommentLines(edited, comments, folder + file, "**ERR** ObjectStream::ReadObject read "));
+        }
+    }
+}
+
+TEST_F(HandEditedFilesTest, AHoleFilesValueReadsAsItsText) {
+    ReadyToPlay();
+    const std::string original = Read(std::string(kRootHoles) + "Hop.cog");
+    for (const ValueEdit& edit : kHoleValues) {
+        SCOPED_TRACE(edit.edited);
+        std::vector<size_t> comments;
+        const std::string edited = Edited(original, edit, comments);
+        std::string file;
+        const std::vector<std::string> lines = HoleReadFrom(edited, file);
+        EXPECT_EQ(lines, CommentLines(edited, comments, folder + file, "**ERR** ObjectStream::ReadObject read "));
+    }
+}
+
+// A field inside a saved record that the game does not know (a hand edit's,
+// another version's), or a tag a hand edit broke, was dropped without a
+// word and gone with the next save; a blank in a tag cost the whole record
+// and every field up to the next "=". Each is passed with a line that names
+// it and the save, which is kept as it was; every other field of the record
+// and the records after it are read.
+TEST_F(HandEditedFilesTest, AFieldOfASavedRecordTheGameDoesNotKnowIsToldAndKept) {
+    std::vector<std::string> before = ProgressAfterAStart();
+    ASSERT_EQ(before[1], "First Two 2/1/4000/");
+    const struct {
+        const char* value;
+        const char* edited;
+        const char* named;
+        const char* among;
+    } cases[] = {
+        {"<PlayCount>2</PlayCount>", "<PlayCountX>2</PlayCountX>", "PlayCountX", "HoleInfo"},
+        {"<PlayCount>2</PlayCount>", "<Play]Count>2</PlayCount>", "Play]Count", "HoleInfo"},
+        {"<PlayCount>2</PlayCount>", "<Play]]>Count>2</PlayCount>", "Play]]", "HoleInfo"},
+        {"<PlayCount>2</PlayCount>", "<Play Count>2</PlayCount>", "Play", "HoleInfo"},
+        // Of the course record: the course's holes are read after it.
+        {"<Name>First</Name>", "<Name>First</Name><Colour>red</Colour>", "Colour", "Course"},
+    };
+    const std::string copy = "data/User/Games/Damaged/Tumblequince.damaged.cog";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edited);
+        const size_t at = saved.find(c.value);
+        ASSERT_NE(at, std::string::npos);
+        std::string damaged = saved;
+        damaged.replace(at, std::strlen(c.value), c.edited);
+        Write(kSavePath, damaged);
+        std::filesystem::remove_all(folder + "data/User/Games/Damaged");
+        // The plays of the field are gone; nothing else is.
+        std::vector<std::string> expected = before;
+        if (std::string(c.among) == "HoleInfo") {
+            expected[1] = "First Two -1/1/4000/";
+        }
+        {
+            const LogCapture log;
+            EXPECT_EQ(ProgressAfterAStart(true), expected);
+            EXPECT_EQ(WithoutCopyName(log.Errors()),
+                      (std::vector<std::string>{"**ERR** WobbleData::Read passing the element " + std::string(c.named) +
+                                                    " among the fields of a " + c.among + " record in " + folder +
+                                                    kSavePath,
+                                                "**ERR** System::LoadObject read " + folder + kSavePath +
+                                                    " only in part (1 error line while reading it); a copy of it "
+                                                    "is kept as "}));
+            EXPECT_EQ(Read(copy), damaged);
+        }
+        const LogCapture log;
+        EXPECT_EQ(ProgressAfterAStart(), expected);
+        EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
     }
 }

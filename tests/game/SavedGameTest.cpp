@@ -840,3 +840,30 @@ TEST_F(SavedGameTest, ASaveBeginningWithAByteOrderMarkIsReadWhole) {
     EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
     EXPECT_EQ(GamesFolder(), (std::vector<std::string>{"Tumblequince.cog"}));
 }
+
+// A course record of an empty Name (a hand edit's, or a name a comment or
+// CDATA section once read as empty) was written back without "<Name>", and
+// the next start refused every field of it, the game's own save. It is
+// written with its empty Name and read back whole, start after start.
+TEST_F(SavedGameTest, ACourseRecordOfAnEmptyNameIsWrittenWithItAndReadBack) {
+    WriteCourse(kRootCourses, "Beach", CourseText(0, {{"Dunes", 0}}));
+    LoadRootAndUser();
+    Write(kSavePath, Save(SavedCourses({"\t\t\t<Name></Name>\n" + SavedHole("Top", 3),
+                                        "\t\t\t<Name>Beach</Name>\n" + SavedHole("Dunes", 2)})));
+    for (int32_t start = 1; start <= 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        const LogCapture log;
+        const Ref<Tumblequince> again = Reloaded();
+        EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+        ASSERT_EQ(again->unmatchedCourses.Count(), 1);
+        const WobbleCourse* kept = static_cast<const WobbleCourse*>(again->unmatchedCourses[0]);
+        EXPECT_TRUE(kept->name.IsEmpty());
+        ASSERT_EQ(kept->holes.Count(), 1);
+        EXPECT_EQ(Progress(*kept->holes[0]), "Top 3/0/0/0.000000/");
+        EXPECT_EQ(Progress(*again), std::vector<std::string>{"Beach: Dunes 2/0/0/0.000000/"});
+        again->saveNeeded = 1;
+        again->SaveState();
+        EXPECT_NE(Read(kSavePath).find("\">\n\t\t\t<Name></Name>\n"), std::string::npos)
+            << Read(kSavePath);
+    }
+}

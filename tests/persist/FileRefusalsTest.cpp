@@ -115,10 +115,10 @@ TEST(FileRefusals, AFileReadWithRefusalsIsNamedOnceAfterThemWithHowMany) {
          {"**ERR** XMLObjectStream::NextElement passing the text \"<!-- <Count>9</Count> -->\" where an element "
           "belongs, at offset 15 of "},
          " only in part (1 error line while reading it)"},
-        {"a CDATA section holding an end tag after a value", "Section.cog",
-         "<Item id=\"0\">\n\t<Count>3<![CDATA[</Item>]]></Count>\n</Item>\n",
+        {"a CDATA section holding an end tag among the elements", "Section.cog",
+         "<Item id=\"0\">\n\t<![CDATA[</Item>]]>\n\t<Count>3</Count>\n</Item>\n",
          {"**ERR** XMLObjectStream::NextElement passing the text \"<![CDATA[</Item>]]>\" where an element belongs, "
-          "at offset 23 of "},
+          "at offset 15 of "},
          " only in part (1 error line while reading it)"},
         // One that never ends is none, as before: its "<" opens no tag.
         {"a comment that never ends", "Unended.cog", "<Item id=\"0\">\n\t<!-- x\n\t<Count>3</Count>\n</Item>\n",

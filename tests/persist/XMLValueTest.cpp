@@ -530,3 +530,97 @@ TEST(XMLScanner, ASkippedElementsTextIsPassedWhole) {
         EXPECT_TRUE(log.Errors().empty());
     }
 }
+
+// A hand edit's comments and CDATA sections inside a value: the format has
+// neither, and the value was read as what came before the first, or as
+// nothing. Each value reads as its text, every comment left out with a line
+// that names it, every CDATA section taken as the text it holds (a "<" or an
+// end tag in it too), wherever it stands; the element after it is read.
+TEST(XMLValues, AValueHoldingCommentsOrSectionsReadsAsItsText) {
+    const struct {
+        const char* start;
+        const char* body;
+        const char* text;
+        int32_t comments;
+    } cases[] = {
+        {"<Count>", "<!-- x -->42", "42", 1},
+        {"<Count>", "4<!-- x -->2", "42", 1},
+        {"<Count>", "42<!-- x -->", "42", 1},
+        {"<Count>", "<!-- <Count>9</Count> -->42", "42", 1},
+        {"<Count>", "<![CDATA[42]]>", "42", 0},
+        {"<Count>", "<![CDATA[4]]>2", "42", 0},
+        {"<Count>", "4<![CDATA[2]]>", "42", 0},
+        {"<Count>", "<!-- x --><![CDATA[4]]><!-- y -->2", "42", 2},
+        // A "<" a section gives a number is no tag: the read passes what
+        // it leaves of the value, an end tag in it too.
+        {"<Count>", "42<![CDATA[</Item>]]>", "42", 0},
+        {"<Real>", "<![CDATA[-2.5]]>", "-2.5", 0},
+        {"<Name>", "First <!-- x -->Flight", "First Flight", 1},
+        {"<Name>", "<![CDATA[First Flight]]>", "First Flight", 0},
+        {"<Name>", "<![CDATA[a < b</x>]]>", "a < b</x>", 0},
+        {"<Name>", "<![CDATA[a]]]]><![CDATA[>b]]>", "a]]>b", 0},
+        // White space at the start of a text is no part of it, but a
+        // section's own is.
+        {"<Name>", " <!-- x --> words", "words", 1},
+        {"<Name>", "<![CDATA[  padded]]>", "  padded", 0},
+        {"<Name>", "<!-- x -->", "", 1},
+        {"<Name>", "<![CDATA[]]>", "", 0},
+        {"<Tokens length=\"3\">", "<!-- x -->101", "101", 1},
+        {"<Tokens length=\"3\">", "1<![CDATA[0]]>1", "101", 0},
+        {"<Numbers length=\"3\">", "1,<!-- x -->2,<![CDATA[3]]>", "1,2,3", 1},
+        {"<Position>", "<![CDATA[1.5]]>,2,<!-- x -->-3", "1.5,2,-3", 1},
+        {"<Labels length=\"2\">", "red,<![CDATA[g<b]]>", "red,g<b", 0},
+    };
+    for (const auto& c : cases) {
+        const std::string start = c.start;
+        const std::string name = start.substr(1, start.find_first_of(" >") - 1);
+        SCOPED_TRACE(start + c.body);
+        const LogCapture log;
+        Ref<Item> item = ReadItem("\t" + start + c.body + "</" + name + ">\n\t<Packed>0x12</Packed>\n");
+        ASSERT_TRUE(item);
+        std::string text;
+        if (name == "Count") {
+            text = std::to_string(item->count);
+        } else if (name == "Real") {
+            text = item->real == -2.5f ? "-2.5" : std::to_string(item->real);
+        } else if (name == "Name") {
+            text = Text(item->name);
+        } else if (name == "Tokens") {
+            for (int32_t i = 0; i < item->tokens.Size(); ++i) {
+                text += item->tokens.Get(i) ? '1' : '0';
+            }
+        } else if (name == "Numbers") {
+            for (int32_t i = 0; i < item->numbers.Count(); ++i) {
+                text += (i ? "," : "") + std::to_string(item->numbers[i]);
+            }
+        } else if (name == "Position") {
+            text = item->position.x == 1.5f && item->position.y == 2.0f && item->position.z == -3.0f ? "1.5,2,-3" : "?";
+        } else if (name == "Labels") {
+            for (int32_t i = 0; i < item->labels.Count(); ++i) {
+                text += (i ? "," : "") + Text(item->labels[i]);
+            }
+        }
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(item->packed, 0x12u);
+        EXPECT_EQ(log.Count("**ERR** XMLObjectStream::NextElement passing the comment \""), c.comments);
+        EXPECT_EQ(static_cast<int32_t>(log.Errors().size()), c.comments);
+    }
+    // The line names the comment and where it stands.
+    const LogCapture log;
+    ReadItem("\t<Count>4<!-- a note -->2</Count>\n");
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"**ERR** XMLObjectStream::NextElement passing the comment "
+                                                    "\"<!-- a note -->\" in a value, at offset 23"});
+}
+
+// A word without a value inside a start tag (a blank a hand edit put in an
+// element's name) ends at the tag's end: the next "=" was looked for, and
+// the elements up to it were lost.
+TEST(XMLScanner, AWordWithoutAValueInAStartTagEndsThere) {
+    const LogCapture log;
+    Ref<Item> item = ReadItem("\t<Play Count>3</PlayCount>\n\t<Count>4</Count>\n\t<Numbers length=\"1\">7</Numbers>\n");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->count, 4);
+    ASSERT_EQ(item->numbers.Count(), 1);
+    EXPECT_EQ(item->numbers[0], 7);
+    EXPECT_TRUE(log.Errors().empty());
+}

@@ -66,7 +66,10 @@ TEST(XMLWrite, ValueForms) {
                   s.WriteString(N, String::Wrap("a <b"));
               }),
               "<N>0</N>\n<N>-7</N>\n<N>0.1</N>\n<N>1.23457e+06</N>\n<N>-0.5</N>\n<N>1e-07</N>\n"
-              "<N>0xFF00FF00</N>\n<N>0xFF</N>\n<N>0,0,5</N>\n<N>1.5,0,-2</N>\n<N>1,0,0,0,0,0,1</N>\n<N>a <b</N>\n");
+              "<N>0xFF00FF00</N>\n<N>0xFF</N>\n<N>0,0,5</N>\n<N>1.5,0,-2</N>\n<N>1,0,0,0,0,0,1</N>\n"
+              // Written as it is, a text holding a "<" reads back as what comes
+              // before it: in a CDATA section it reads back whole.
+              "<N><![CDATA[a <b]]></N>\n");
 }
 
 TEST(XMLWrite, ListsBitsAndGroups) {
