@@ -220,6 +220,15 @@ private:
     // Inside a start tag, at an attribute: past its name, to its "=", or to
     // the white space or the tag's end after a name without one.
     void PassAttributeName();
+    // Inside a value's start tag: the words a hand edit left there without
+    // a value ("<PlayCount x>") are passed, each with a logged line naming
+    // it, where it stands and the file, up to an attribute that has one or
+    // past the tag's end.
+    void PassWordsWithoutValues(const char* operation);
+    void LogWordWithoutValue(const char* operation, const char* word, int32_t length);
+    // After a list's length: the start tag's other attributes, and its
+    // words without a value as above.
+    void PassRestOfStartTag(const char* operation);
     // Text where only elements may stand (between an object's elements,
     // first or last among them) is no end of the object: one logged line
     // names it, where it stands and the file, and the scanner passes it to

@@ -736,6 +736,7 @@ String XMLObjectStream::ReadAttributeName() {
 
 int32_t XMLObjectStream::ReadInteger() {
     emptyElementEnd = nullptr;
+    PassWordsWithoutValues("ReadInteger");
     countOfList = state == kElement || state == kAttribute;
     // An element whose first content is an element (a group written with no
     // count) holds no number: one further on belongs to something else.
@@ -785,6 +786,7 @@ float XMLObjectStream::ReadReal() {
 }
 
 String XMLObjectStream::ReadString() {
+    PassWordsWithoutValues("ReadString");
     if (state == kEndOfElement) {
         // An empty body ("<Name></Name>", "<Name/>") was passed with the
         // element's name: only the advance every value read makes is left,
@@ -937,6 +939,7 @@ void XMLObjectStream::Read(String* destination, int32_t count, int32_t stride) {
 
 void XMLObjectStream::ReadStringArray(Array<String>& values) {
     int32_t count = ReadInteger();
+    PassRestOfStartTag("ReadStringArray");
     if (!countOfList) {
         // A plain integer where the list belongs: reading it passed the
         // element, so the texts' end is not there to pass.
@@ -971,8 +974,12 @@ int32_t XMLObjectStream::ReadListAttributes() {
         const Token name = ScanToken();
         if (name.Is("length") && state == kValue) {
             count = ReadNumber();
-        } else {
+        } else if (state == kValue) {
             ScanToken();
+        } else if (name.length > 0) {
+            // A word without a value: the token after it is the next
+            // attribute's name, or the body's first value.
+            LogWordWithoutValue("ReadListAttributes", name.text, name.length);
         }
     }
     return count;
@@ -1070,6 +1077,7 @@ void XMLObjectStream::ReadVectorArray(Array<Vector>& values) {
 
 void XMLObjectStream::Read(BitField& bits) {
     int32_t count = ReadInteger();
+    PassRestOfStartTag("Read");
     // A body may stop short of its length, a hand-edited one above all: the
     // bits it leaves out are clear. A length past eight bits for every byte
     // left in the text is no set any file could mean (a written body holds a
@@ -1122,6 +1130,41 @@ void XMLObjectStream::PassAttributes() {
             ReadString();
         }
     }
+}
+
+void XMLObjectStream::PassWordsWithoutValues(const char* operation) {
+    // Looked for, a value's "=" lay in another element, and everything up
+    // to it went.
+    while (state == kAttribute) {
+        SkipWhite();
+        char* const start = scan;
+        char* end = start;
+        while (*end && *end != '=' && *end != '>' && !IsWhite(*end) && !(end[0] == '/' && end[1] == '>')) {
+            ++end;
+        }
+        char* const after = PastWhite(end);
+        if (*after == '=') {
+            return;
+        }
+        if (end > start) {
+            LogWordWithoutValue(operation, start, static_cast<int32_t>(end - start));
+        }
+        scan = after;
+        if (*scan == '>' || *scan == '/' || *scan == 0) {
+            Advance();
+        }
+    }
+}
+
+void XMLObjectStream::PassRestOfStartTag(const char* operation) {
+    PassWordsWithoutValues(operation);
+    PassAttributes();
+}
+
+void XMLObjectStream::LogWordWithoutValue(const char* operation, const char* word, int32_t length) {
+    Log() << "**ERR** " << "XMLObjectStream::" << operation << " passing the word \"" << Shown(word, length).c_str()
+          << "\" without a value in a start tag, at offset " << (word - reinterpret_cast<const char*>(buffer->Data()))
+          << (path.IsEmpty() ? String() : " of " + path) << EndLine;
 }
 
 void XMLObjectStream::PassAttributeName() {

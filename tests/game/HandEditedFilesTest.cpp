@@ -450,3 +450,30 @@ TEST_F(HandEditedFilesTest, AFieldOfASavedRecordTheGameDoesNotKnowIsToldAndKept)
         EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
     }
 }
+
+TEST_F(HandEditedFilesTest, AWordInAFieldsStartTagIsToldAndKeptAndTheRecordsRead) {
+    const std::vector<std::string> before = ProgressAfterAStart();
+    const std::string value = "<PlayCount>2</PlayCount>";
+    const size_t at = saved.find(value);
+    ASSERT_NE(at, std::string::npos);
+    std::string damaged = saved;
+    damaged.replace(at, value.size(), "<PlayCount x>2</PlayCount>");
+    Write(kSavePath, damaged);
+    {
+        // The field is read, and every record after it: nothing is lost.
+        const LogCapture log;
+        EXPECT_EQ(ProgressAfterAStart(true), before);
+        const std::vector<std::string> errors = WithoutCopyName(log.Errors());
+        ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);
+        EXPECT_EQ(errors[0].rfind("**ERR** XMLObjectStream::ReadInteger passing the word \"x\" without a value in a "
+                                  "start tag, at offset ",
+                                  0),
+                  0u)
+            << errors[0];
+        EXPECT_NE(errors[0].find(folder + kSavePath), std::string::npos) << errors[0];
+        EXPECT_EQ(Read("data/User/Games/Damaged/Tumblequince.damaged.cog"), damaged);
+    }
+    const LogCapture log;
+    EXPECT_EQ(ProgressAfterAStart(), before);
+    EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+}

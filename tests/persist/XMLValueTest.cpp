@@ -624,3 +624,42 @@ TEST(XMLScanner, AWordWithoutAValueInAStartTagEndsThere) {
     EXPECT_EQ(item->numbers[0], 7);
     EXPECT_TRUE(log.Errors().empty());
 }
+
+TEST(XMLValues, AWordWithoutAValueInAValuesStartTagIsPassedWithALine) {
+    // A hand edit's word in the start tag of a value: the value is read,
+    // and so is every element after it.
+    const struct {
+        const char* body;
+        const char* word;
+    } cases[] = {
+        {"\t<Count x>3</Count>\n", "x"},
+        {"\t<Name x>First</Name>\n\t<Count>3</Count>\n", "x"},
+        {"\t<Count x/>\n\t<Count>3</Count>\n", "x"},
+        {"\t<Numbers length=\"2\" x>7,8</Numbers>\n\t<Count>3</Count>\n", "x"},
+        {"\t<Tokens length=\"3\" x>101</Tokens>\n\t<Count>3</Count>\n", "x"},
+        {"\t<Labels length=\"1\" x>first</Labels>\n\t<Count>3</Count>\n", "x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        const LogCapture log;
+        Ref<Item> item = ReadItem(std::string(c.body) + "\t<Labels length=\"1\">after</Labels>\n");
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->count, 3);
+        ASSERT_EQ(item->labels.Count(), 1);
+        EXPECT_STREQ(item->labels[0].Text(), "after");
+        const std::vector<std::string> errors = log.Errors();
+        ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+        EXPECT_NE(errors[0].find("passing the word \"" + std::string(c.word) + "\" without a value in a start tag"),
+                  std::string::npos)
+            << errors[0];
+    }
+    // The value itself, and the lists' items, as without the word.
+    Ref<Item> named = ReadItem("\t<Name x>First</Name>\n\t<Numbers length=\"2\" x>7,8</Numbers>\n");
+    ASSERT_TRUE(named);
+    EXPECT_STREQ(named->name.Text(), "First");
+    ASSERT_EQ(named->numbers.Count(), 2);
+    EXPECT_EQ(named->numbers[1], 8);
+    Ref<Item> bits = ReadItem("\t<Tokens length=\"3\" x>101</Tokens>\n");
+    ASSERT_TRUE(bits);
+    EXPECT_TRUE(bits->tokens.Get(0) && !bits->tokens.Get(1) && bits->tokens.Get(2));
+}
