@@ -180,6 +180,10 @@ void Tumblequince::Shutdown() {
     // A name half typed is no course's: the save must name each course as
     // its file does.
     Interface().RecordEditor().Cancel();
+    // Leaving the game leaves the editor as Exit Editor does: a stunt Save
+    // As made that its course file does not list goes with its hole file,
+    // which the next start would list under no course.
+    CourseEditor().TakeBackUnlisted();
     SaveState();
     KeepForGood(character.Get());
     KeepForGood(tee.Get());

@@ -558,6 +558,24 @@ TEST_F(EditorRefusals, ASaveAsRefusedIsTakenBackByExitEditorUnlessASaveListedIt)
     EXPECT_EQ(Text(game->course->holes[2]->name), "Zed");
 }
 
+// The game left in the editor after a refused Save As leaves it as Exit
+// Editor does: no hole file that no course lists.
+TEST_F(EditorRefusals, ASaveAsRefusedIsTakenBackWhenTheGameEnds) {
+    PlaceSecondStar();
+    const std::map<std::string, std::string> holes = FilesUnder(folder + "data/User/Holes");
+    const std::string course = CourseText();
+    Ed(WobbleEd::kSaveAsCommand);
+    Lock("Courses");
+    Name("Kick");
+    Unlock();
+    ASSERT_EQ(Shown(), "Not saved: the courses folder cannot be written");
+    ASSERT_EQ(game->course->holes.Count(), 2);
+    game->Shutdown();
+    EXPECT_EQ(game->course->holes.Count(), 1);
+    EXPECT_EQ(FilesUnder(folder + "data/User/Holes"), holes);
+    EXPECT_EQ(CourseText(), course);
+}
+
 // A Save taken back after the refused Save As (the game's folder refused
 // the found marks of a new count of stars) put the course file back as it
 // was, without the stunt: the next Save that works lists it, also when it
