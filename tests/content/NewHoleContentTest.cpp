@@ -916,9 +916,15 @@ TEST_F(FoundStarsContent, TheFoundStarListedFirstAndLostLeavesTheOtherToCollect)
     Frames(40);
     HandEditStar("N", nullptr);
 
+    // Watched from the play on: the log's ring keeps its last 16,000 bytes,
+    // and making the stunt above logs about as much, so a watch begun with
+    // the test sees only what was written after the ring came round (one
+    // less line, in a run that had read the icons' library before, kept it
+    // short of that).
+    const LogCapture playing;
     Command(WobbleUI::kPlayHole, 0);
     Frames(5);
-    EXPECT_EQ(log->Count("Hole::RestoreTokens keeps the found stars of "), 1);
+    EXPECT_EQ(playing.Count("Hole::RestoreTokens keeps the found stars of "), 1);
     EXPECT_EQ(Drawn(), "A");
     ShootDownForAStar();
     const Hole* played = ObjectCast<Hole>(game->hole.Get());
