@@ -191,6 +191,13 @@ const Refusal kRefusals[] = {
      "Not renamed: the game's folder cannot be written", TheCourseKeptItsName, TheCourseWasRenamed},
     {"EditInfoRenamingTheCourseIntoACoursesFolderThatCannotBeWritten", "Courses", false, RenameTheCourse,
      "Not renamed: the courses folder cannot be written", TheCourseKeptItsName, TheCourseWasRenamed},
+    // Enter on the name as it was: nothing renamed, the course not saved.
+    {"EditInfoLeavingTheCourseNameIntoACoursesFolderThatCannotBeWritten", "Courses", false,
+     [](EditorRefusals& t) {
+         t.Command(WobbleUI::kEditCourseInfo, t.CourseIndex());
+         t.Name("");
+     },
+     "Not saved: the courses folder cannot be written", TheCourseKeptItsName, TheCourseKeptItsName},
     {"EditInfoRenamingTheStuntWhoseGameCannotBeSaved", "Games", false,
      [](EditorRefusals& t) {
          t.Command(WobbleUI::kEditStuntInfo, 0);

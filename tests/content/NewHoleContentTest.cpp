@@ -651,6 +651,11 @@ void PrintTo(const StarEdit& edit, std::ostream* out) {
 class StarEditContent : public FoundStarsContent, public ::testing::WithParamInterface<StarEdit> {
 protected:
     void ExpectAfterAKill(const StarEdit& row, const std::string& tokens) {
+        // Watched from the kill on, where the stunt played fits its stars to
+        // their marks: the log's ring keeps its last 16,000 bytes, fewer
+        // than the stunt's making, its edit and this log together, and a
+        // watch begun with the test saw only what came after it came round.
+        const LogCapture afterTheKill;
         Restart(false);
         Command(WobbleUI::kPlay, Tumblequince::kNormalPlay);
         Frames(40);
@@ -670,7 +675,7 @@ protected:
             ShootDownForAStar();
             EXPECT_EQ(Labels(record->tokens), row.found + std::string(row.found[0] ? " " : "") + row.collected);
         }
-        for (const std::string& line : log->Lines()) {
+        for (const std::string& line : afterTheKill.Lines()) {
             EXPECT_EQ(line.find("Invalid Token data"), std::string::npos) << line;
         }
     }
@@ -916,9 +921,15 @@ TEST_F(FoundStarsContent, TheFoundStarListedFirstAndLostLeavesTheOtherToCollect)
     Frames(40);
     HandEditStar("N", nullptr);
 
+    // Watched from the play on: the log's ring keeps its last 16,000 bytes,
+    // and making the stunt above logs about as much, so a watch begun with
+    // the test sees only what was written after the ring came round (one
+    // less line, in a run that had read the icons' library before, kept it
+    // short of that).
+    const LogCapture playing;
     Command(WobbleUI::kPlayHole, 0);
     Frames(5);
-    EXPECT_EQ(log->Count("Hole::RestoreTokens keeps the found stars of "), 1);
+    EXPECT_EQ(playing.Count("Hole::RestoreTokens keeps the found stars of "), 1);
     EXPECT_EQ(Drawn(), "A");
     ShootDownForAStar();
     const Hole* played = ObjectCast<Hole>(game->hole.Get());

@@ -822,8 +822,11 @@ TEST_F(SavedGameTest, WithoutCourseFilesAForeignElementLeavesNoEmptyCourse) {
 }
 
 // A text editor may save the file with a UTF-8 byte order mark before it:
-// the save was refused whole for it, as if it held no element.
-TEST_F(SavedGameTest, ASaveBeginningWithAByteOrderMarkIsReadWhole) {
+// the save was refused whole for it, as if it held no element. A hand may put
+// a first line above it, "<?" and all that follows on that line, which the
+// reader passes whole: an element left on it was taken for another file's
+// root, and the save read whole set aside as damaged.
+TEST_F(SavedGameTest, ASaveBeginningWithAByteOrderMarkOrAFirstLineIsReadWhole) {
     WriteCourse(kRootCourses, "Beach", CourseText(0, {{"Dunes", 1}}));
     LoadRootAndUser();
     game->ScanArchive();
@@ -832,13 +835,26 @@ TEST_F(SavedGameTest, ASaveBeginningWithAByteOrderMarkIsReadWhole) {
     game->volume = 0.5f;
     game->saveNeeded = 1;
     game->SaveState();
-    Write(kSavePath, "\xEF\xBB\xBF" + Read(kSavePath));
-    const LogCapture log;
-    const Ref<Tumblequince> back = Reloaded();
-    EXPECT_EQ(Progress(*back), Progress(*game));
-    EXPECT_FLOAT_EQ(back->volume, 0.5f);
-    EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
-    EXPECT_EQ(GamesFolder(), (std::vector<std::string>{"Tumblequince.cog"}));
+    const std::string saved = Read(kSavePath);
+    const struct {
+        const char* what;
+        const char* before;
+    } cases[] = {
+        {"a byte order mark", "\xEF\xBB\xBF"},
+        {"a first line ending with an element", "<?xml version=\"1.0\"?><Note><Count>1</Count></Note>\n"},
+        {"a byte order mark and a first line ending with an element",
+         "\xEF\xBB\xBF<?xml version=\"1.0\"?><Note><Count>1</Count></Note>\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(kSavePath, c.before + saved);
+        const LogCapture log;
+        const Ref<Tumblequince> back = Reloaded();
+        EXPECT_EQ(Progress(*back), Progress(*game));
+        EXPECT_FLOAT_EQ(back->volume, 0.5f);
+        EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+        EXPECT_EQ(GamesFolder(), (std::vector<std::string>{"Tumblequince.cog"}));
+    }
 }
 
 // A course record of an empty Name (a hand edit's, or a name a comment or

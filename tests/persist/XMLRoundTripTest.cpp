@@ -218,6 +218,12 @@ TEST(XMLRoundTrip, AFileThatIsNotWholeIsRefusedWholeWithALineSayingWhy) {
         {"after spaces and a tab", "  \t" + text, ""},
         {"after a carriage return and line end", "\r\n" + text, ""},
         {"after a header line and a blank line", "<?xml version=\"1.0\"?>\r\n\r\n" + text, ""},
+        // The reader passes the whole first line, whatever a hand left on it
+        // after the header: the root is the element after that line.
+        {"after a header line ending with another element",
+         "<?xml version=\"1.0\"?><Note><Count>1</Count></Note>\n" + text, ""},
+        {"after a byte order mark and a header line ending with another element",
+         "\xEF\xBB\xBF<?xml version=\"1.0\"?><Note><Count>1</Count></Note>\r\n" + text, ""},
         {"after a byte order mark and a line end", "\xEF\xBB\xBF\n" + text, ""},
         // A name may begin outside ASCII, as a hand edit's may: taken for
         // text, its end tag was one too many.

@@ -212,6 +212,16 @@ protected:
         action.extra = extra;
         return ed->RunCommand(action);
     }
+    // The sentence of the notice the editor shows on the screen; empty when
+    // none is shown.
+    std::string NoticeShown() const {
+        for (int32_t i = 0; i < ed->Count(); ++i) {
+            if (const NoticeBox* box = dynamic_cast<const NoticeBox*>(ed->At(i))) {
+                return Text(box->Sentence());
+            }
+        }
+        return std::string();
+    }
     // The hole's kids but the Tee (a '*' for a body of its own, '@z' off
     // the plane), the selection, the steps, the tool, the mode and whether
     // the facade's outline stands.
@@ -863,8 +873,13 @@ TEST_F(HoleEditingTest, SaveKeepsTheBytesOfAFileReadInPartOnceOrLeavesTheFileAsI
     edit(edited);
     TakeEveryCopyPlace(folder + kUserHolesDir, "Lagoon");
     const LogCapture log;
+    ed->SetMode(WobbleEd::kMenu);
     Run(WobbleEd::kSaveCommand);
     EXPECT_EQ(Read(file), edited);
+    // The menu says why: the file could not be kept aside; its folder was
+    // never written to.
+    EXPECT_EQ(Text(ed->Notice()), "Not saved: the hole file could not be kept");
+    EXPECT_EQ(NoticeShown(), "Not saved: the hole file could not be kept");
     EXPECT_EQ(log.Count("**ERR** WobbleEd::Save leaves " + folder + file +
                         " as it is: it was read only in part, and no copy of it could be kept (" + folder +
                         kUserHolesDir + "Damaged/ cannot take it: Not a directory; nor can " + folder +

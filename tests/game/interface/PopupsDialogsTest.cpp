@@ -9,11 +9,13 @@
 #include "core/Random.h"
 #include "game/SoundEffects.h"
 #include "game/interface/IconAtlas.h"
+#include "game/interface/NoticeBox.h"
 #include "game/interface/PulseButton.h"
 #include "game/objects/Barrel.h"
 #include "game/objects/Tee.h"
 #include "game/objects/WobbleTot.h"
 #include "object/Clock.h"
+#include "ui/Label.h"
 
 namespace {
 
@@ -514,4 +516,47 @@ TEST_F(DialogsTest, ATutorialShowsOnceAndAHoleNeverWaitsOnOneThatCannotShow) {
     overlay->ShowHoleStart(hole);
     EXPECT_EQ(overlay->Mode(), 9);
     EXPECT_EQ(log.Count("**ERR** WobbleUI::OpenDialog no dialog Dialogs#Missing"), 1);
+}
+
+// What a refusal says is a dialog of its own: its sentence, however long,
+// wraps to half the screen inside the screen, and the box keeps the room it
+// was asked for below the sentence, where the dialog's button stands clear
+// of the last line.
+TEST_F(DialogsTest, ANoticeWrapsToHalfTheScreenWithItsButtonBelowTheSentence) {
+    const String sentence = String::Wrap(
+        "Not renamed: the courses folder cannot be written, nor the holes folder, nor the game's folder, so the "
+        "course keeps its name, its file and every stunt in it as they were before");
+    Font* font = overlay->captionFont.Get();
+    overlay->SetMode(2);
+    overlay->ShowNotice(sentence, WobbleUI::kEditCourse);
+    const NoticeBox* box = overlay->Notice();
+    ASSERT_TRUE(box);
+    ASSERT_EQ(overlay->At(0), box);
+    const TextBox* lines = nullptr;
+    for (int32_t i = 0; i < box->Count() && !lines; ++i) {
+        lines = dynamic_cast<const TextBox*>(box->At(i));
+    }
+    ASSERT_TRUE(lines);
+    EXPECT_GT(lines->TextHeight(), 2 * font->lineHeight);
+    EXPECT_LE(lines->TextWidth(), 1024 / 2);
+    EXPECT_GE(box->X(), 0);
+    EXPECT_LE(box->X() + box->Width(), 1024);
+    EXPECT_GE(box->Y(), 0);
+    EXPECT_LE(box->Y() + box->Height(), 768);
+    const int32_t lastLineEnds = lines->Y() + (lines->TextHeight() >> 1);
+    int32_t margins[4];
+    IconAtlas::Get(IconAtlas::kPagerButton).GetMargins(margins);
+    const Widget* button = overlay->At(1);
+    EXPECT_EQ(button->Action().id, WobbleUI::kEditCourse);
+    EXPECT_GE(button->Y() - margins[1], lastLineEnds);
+
+    // The room below, asked for, is what the box has over the sentence
+    // alone; the dialog asks for room.
+    const Ref<NoticeBox> bare = new NoticeBox();
+    bare->Say(sentence, font, 0);
+    const Ref<NoticeBox> roomy = new NoticeBox();
+    roomy->Say(sentence, font, 40);
+    EXPECT_EQ(roomy->Height(), bare->Height() + 40);
+    EXPECT_EQ(roomy->Width(), bare->Width());
+    EXPECT_GT(box->Height(), bare->Height());
 }
