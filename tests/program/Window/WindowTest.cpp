@@ -20,6 +20,7 @@
 
 #include "Checks.h"
 #include "ProgramRun.h"
+#include "ScratchFolder.h"
 #include "backend/GLDriver.h"
 #include "core/Random.h"
 #include "game/HoleInfo.h"
@@ -341,11 +342,12 @@ void PaletteHeld(HeldRun& held) {
 }
 
 // The scenario played on the program in a child process, in a runtime
-// folder of its own below the working folder, removed after: 0 when every
+// folder of the test's own in the scratch folder, removed after (two tests
+// of the program run at once by ctest share its working folder): 0 when every
 // check held (each failure is said on the standard error stream), 1 when
 // one failed, kNoWindow without a GL ES context.
 int RunInChild(void (*scenario)(HeldRun&)) {
-    const std::string folder = (std::filesystem::current_path() / "window-run/").string();
+    const std::string folder = ScratchPath("window-run/");
     std::fflush(stdout);
     std::fflush(stderr);
     const pid_t child = fork();
