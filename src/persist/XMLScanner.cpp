@@ -749,15 +749,11 @@ int32_t XMLObjectStream::ReadInteger() {
     const bool inStartTag = state == kAttribute;
     char* ended = state == kEndOfElement ? scan : nullptr;
     if (state == kAttribute) {
-        // Nor does a start tag without a value.
-        char* at = scan;
-        while (*at && *at != '=' && *at != '>') {
-            ++at;
+        // Past the name of an attribute that has a value: the words before
+        // it without one were passed.
+        while (*scan && *scan != '=') {
+            ++scan;
         }
-        if (*at == '>') {
-            return 0;
-        }
-        scan = at;
         if (*scan) {
             ++scan;
         }

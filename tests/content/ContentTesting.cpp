@@ -120,15 +120,54 @@ std::string StartUpContentTest::NoticeShown() {
 }
 
 void StartUpContentTest::DismissNotice() {
-    for (int32_t i = 0; i < 40; ++i) {
-        platform->Frame(16);
-    }
+    Frames(40);
     ASSERT_EQ(ui->Count(), 2);
     const WidgetAction button = ui->At(1)->Action();
     Command(button.id, button.value);
-    for (int32_t i = 0; i < 40; ++i) {
+    Frames(40);
+}
+
+void StartUpContentTest::Frames(int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
         platform->Frame(16);
     }
+}
+
+WobbleCourse* StartUpContentTest::Listed(const char* name) const {
+    for (const Ref<WobbleCourse>& course : game->courses) {
+        if (Text(course->name) == name) {
+            return course.Get();
+        }
+    }
+    return nullptr;
+}
+
+void StartUpContentTest::Restart(bool saved) {
+    Frames(40);
+    Command(WobbleUI::kMainMenu, -1);
+    if (saved) {
+        game->SaveState();
+    }
+    // The lists and the editor of the run that ends go with its records.
+    ui->CourseMenu().RemoveAll();
+    ui->HoleMenu().RemoveAll();
+    game->CourseEditor().holeRecord = nullptr;
+    ReadCoursesAgain();
+    Frames(40);
+    Command(WobbleUI::kMainMenu, -1);
+    Frames(40);
+}
+
+void PlayerCoursesContentTest::SetUp() {
+    StartUpContentTest::SetUp();
+    std::filesystem::create_directories(folder + "data/User/Courses");
+    RunOnWindow();
+}
+
+void PlayerCoursesContentTest::TearDown() {
+    ui->CourseMenu().RemoveAll();
+    ui->HoleMenu().RemoveAll();
+    StartUpContentTest::TearDown();
 }
 
 void StartUpContentTest::Command(int32_t id, int32_t value) {

@@ -61,6 +61,24 @@ protected:
     std::string NoticeShown();
     // The notice's button pressed once it may be: the list it came from.
     void DismissNotice();
+    // The platform's frames, 16 ms each.
+    void Frames(int32_t count);
+    // The listed course of the name; null when none is.
+    WobbleCourse* Listed(const char* name) const;
+    // The game quit (or, unsaved, killed) and started again over the same
+    // files: the save written as at the way out where saved, the course
+    // list scanned afresh from the course files and the save read into it,
+    // the title shown.
+    void Restart(bool saved);
+};
+
+// The game started as the program starts it, on a 1024 x 768 window, with
+// the player's Courses folder there from the start, as the course editor's
+// first save makes it; the course and hole lists let go afterwards.
+class PlayerCoursesContentTest : public StartUpContentTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
 };
 
 // A touch screen of one finger.

@@ -13,36 +13,8 @@
 
 namespace {
 
-class CopiedCourses : public StartUpContentTest {
+class CopiedCourses : public PlayerCoursesContentTest {
 protected:
-    void SetUp() override {
-        StartUpContentTest::SetUp();
-        std::filesystem::create_directories(folder + "data/User/Courses");
-        RunOnWindow();
-    }
-
-    void TearDown() override {
-        ui->CourseMenu().RemoveAll();
-        ui->HoleMenu().RemoveAll();
-        StartUpContentTest::TearDown();
-    }
-
-    void Frames(int32_t count) {
-        for (int32_t i = 0; i < count; ++i) {
-            platform->Frame(16);
-        }
-    }
-
-    WobbleCourse* Listed(const char* name) const {
-        for (const Ref<WobbleCourse>& course : game->courses) {
-            if (Text(course->name) == name) {
-                return course.Get();
-            }
-        }
-        ADD_FAILURE() << "no course " << name;
-        return nullptr;
-    }
-
     int32_t PlaceOf(const char* name) const {
         for (int32_t i = 0; i < game->courses.Count(); ++i) {
             if (Text(game->courses[i]->name) == name) {
@@ -82,17 +54,8 @@ protected:
         Frames(40);
     }
 
-    void Restart() {
-        Frames(40);
-        Command(WobbleUI::kMainMenu, -1);
-        game->SaveState();
-        ui->CourseMenu().RemoveAll();
-        ui->HoleMenu().RemoveAll();
-        ReadCoursesAgain();
-        Frames(40);
-        Command(WobbleUI::kMainMenu, -1);
-        Frames(40);
-    }
+    // The exit's save, then another start.
+    void Restart() { StartUpContentTest::Restart(true); }
 };
 
 }  // namespace
@@ -131,9 +94,13 @@ TEST_F(CopiedCourses, CopiesCountTheirSourcesStarsTowardsNoCourseBeforeThem) {
     Restart();
     WobbleCourse* trail = Listed("Star Trail");
     ASSERT_TRUE(trail);
-    EXPECT_EQ(Listed("Again")->starsFound, 1);
-    EXPECT_EQ(Listed("Beyond")->starsFound, 1);
+    const WobbleCourse* again = Listed("Again");
+    const WobbleCourse* beyond = Listed("Beyond");
+    const WobbleCourse* flight = Listed("First Flight");
+    ASSERT_TRUE(again && beyond && flight);
+    EXPECT_EQ(again->starsFound, 1);
+    EXPECT_EQ(beyond->starsFound, 1);
     EXPECT_EQ(trail->locked, 1);
     EXPECT_EQ(trail->StarsToUnlock(), 3);
-    EXPECT_EQ(Listed("First Flight")->locked, 0);
+    EXPECT_EQ(flight->locked, 0);
 }

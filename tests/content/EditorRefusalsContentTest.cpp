@@ -411,16 +411,12 @@ protected:
     void Choose(const Naming& row) {
         Command(row.list, -1);
         Frames(40);
-        if (row.command == WobbleUI::kCopyCourse) {
-            Command(row.command, -1);
+        Command(row.command, -1);
+        // A copy command lists what it copies from: the course, or its
+        // first stunt.
+        if (row.command == WobbleUI::kCopyCourse || row.command == WobbleUI::kCopyStunt) {
             Frames(40);
-            Command(row.command, CourseIndex());
-        } else if (row.command == WobbleUI::kCopyStunt) {
-            Command(row.command, -1);
-            Frames(40);
-            Command(row.command, 0);
-        } else {
-            Command(row.command, -1);
+            Command(row.command, row.command == WobbleUI::kCopyCourse ? CourseIndex() : 0);
         }
     }
 };

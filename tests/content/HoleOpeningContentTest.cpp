@@ -53,11 +53,6 @@ protected:
         finger.point.y = y;
     }
     void Lift() { game->Controls().TouchUp(&finger.point, 0, &finger); }
-    void Frames(int32_t count) {
-        for (int32_t frame = 0; frame < count; ++frame) {
-            platform->Frame(16);
-        }
-    }
     // The player's pull: from the character's pixel back and down, held
     // over the frames a drag takes.
     void PullFromCharacter() {

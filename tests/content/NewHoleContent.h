@@ -56,12 +56,6 @@ protected:
 
     WobbleEd& editor() { return game->CourseEditor(); }
 
-    void Frames(int32_t count) {
-        for (int32_t i = 0; i < count; ++i) {
-            platform->Frame(16);
-        }
-    }
-
     // The course editor opened on the new stunt as its list opens it.
     void Edit() {
         // Past the moment after a menu opens in which only Resume counts.
@@ -198,26 +192,6 @@ protected:
             }
         }
         return false;
-    }
-
-    // The game quit (or, unsaved, killed) and started again over the same
-    // files: the save written as at the way out, the course list scanned
-    // afresh from the course files and the save read into it, the title
-    // shown.
-    void Restart(bool saved) {
-        Frames(40);
-        Command(WobbleUI::kMainMenu, -1);
-        if (saved) {
-            game->SaveState();
-        }
-        // The lists of the run that ends go with its records.
-        ui->CourseMenu().RemoveAll();
-        ui->HoleMenu().RemoveAll();
-        editor().holeRecord = nullptr;
-        ReadCoursesAgain();
-        Frames(40);
-        Command(WobbleUI::kMainMenu, -1);
-        Frames(40);
     }
 
     // The course of the file name in the list, made current; its place.

@@ -26,55 +26,16 @@ constexpr const char* kShipped = "app/native/Resources/Courses/FirstFlight.cog";
 constexpr const char* kStandIn = "data/User/Courses/FirstFlight.cog";
 constexpr const char* kSave = "data/User/Games/Tumblequince.cog";
 
-// The game started as the program starts it, on a 1024 x 768 window.
-class StandInCourse : public StartUpContentTest {
+class StandInCourse : public PlayerCoursesContentTest {
 protected:
-    void SetUp() override {
-        StartUpContentTest::SetUp();
-        // The player's Courses folder is there from the start, as the
-        // course editor's first save makes it.
-        std::filesystem::create_directories(folder + "data/User/Courses");
-        RunOnWindow();
-    }
-
-    void TearDown() override {
-        ui->CourseMenu().RemoveAll();
-        ui->HoleMenu().RemoveAll();
-        StartUpContentTest::TearDown();
-    }
-
-    void Frames(int32_t count) {
-        for (int32_t i = 0; i < count; ++i) {
-            platform->Frame(16);
-        }
-    }
-
     // The progress saved as a finished hole saves it.
     void Save() {
         game->progressDirty = 1;
         game->SaveState();
     }
 
-    // Another start over the files as they are now.
-    void Restart() {
-        Frames(40);
-        Command(WobbleUI::kMainMenu, -1);
-        ui->CourseMenu().RemoveAll();
-        ui->HoleMenu().RemoveAll();
-        ReadCoursesAgain();
-        Frames(40);
-        Command(WobbleUI::kMainMenu, -1);
-        Frames(40);
-    }
-
-    WobbleCourse* Listed(const char* name) const {
-        for (const Ref<WobbleCourse>& course : game->courses) {
-            if (Text(course->name) == name) {
-                return course.Get();
-            }
-        }
-        return nullptr;
-    }
+    // Another start over the files as they are now, as after a kill.
+    void Restart() { StartUpContentTest::Restart(false); }
 
     static HoleInfo* HoleOf(const WobbleCourse* course, const char* map) {
         for (int32_t h = 0; course && h < course->holes.Count(); ++h) {
