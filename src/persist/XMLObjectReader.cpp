@@ -190,7 +190,9 @@ Ref<Object> XMLObjectStream::ReadObjectElement(const Property& handle) {
         if (attribute.Is("id")) {
             // An object read in place is never held by the table.
             Bind(ReadNumber(), readInto ? nullptr : result.Get());
-        } else {
+        } else if (state == kValue) {
+            // A word without a value has none to pass: the token after it
+            // is the next attribute's name, or the object's first element.
             ScanToken();
         }
     }

@@ -218,7 +218,7 @@ private:
     // their values.
     void PassAttributes();
     // Inside a start tag, at an attribute: past its name, to its "=", or to
-    // the white space or the tag's end after a name without one.
+    // the white space or the tag's end ("/>" too) after a name without one.
     void PassAttributeName();
     // Inside a value's start tag: the words a hand edit left there without
     // a value ("<PlayCount x>") are passed, each with a logged line naming

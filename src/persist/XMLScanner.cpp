@@ -1134,18 +1134,15 @@ void XMLObjectStream::PassWordsWithoutValues(const char* operation) {
     while (state == kAttribute) {
         SkipWhite();
         char* const start = scan;
-        char* end = start;
-        while (*end && *end != '=' && *end != '>' && !IsWhite(*end) && !(end[0] == '/' && end[1] == '>')) {
-            ++end;
-        }
-        char* const after = PastWhite(end);
-        if (*after == '=') {
+        PassAttributeName();
+        if (*PastWhite(scan) == '=') {
+            scan = start;
             return;
         }
-        if (end > start) {
-            LogWordWithoutValue(operation, start, static_cast<int32_t>(end - start));
+        if (scan > start) {
+            LogWordWithoutValue(operation, start, static_cast<int32_t>(scan - start));
         }
-        scan = after;
+        SkipWhite();
         if (*scan == '>' || *scan == '/' || *scan == 0) {
             Advance();
         }
@@ -1167,7 +1164,7 @@ void XMLObjectStream::PassAttributeName() {
     // A word without a value (a blank a hand edit put inside an element's
     // name) ends at the white space or the tag's end after it: looked for,
     // the next "=" lay in another element, and everything up to it went.
-    while (*scan && *scan != '=' && *scan != '>' && !IsWhite(*scan)) {
+    while (*scan && *scan != '=' && *scan != '>' && !IsWhite(*scan) && !(scan[0] == '/' && scan[1] == '>')) {
         ++scan;
     }
 }

@@ -622,7 +622,15 @@ TEST(XMLScanner, AWordWithoutAValueInAStartTagEndsThere) {
     EXPECT_EQ(item->count, 4);
     ASSERT_EQ(item->numbers.Count(), 1);
     EXPECT_EQ(item->numbers[0], 7);
-    EXPECT_TRUE(log.Errors().empty());
+    // Nor does such a word take the "/" of an element that ends in its start
+    // tag: what follows it is no content of its.
+    for (const char* ended : {"\t<Play Count/>\n", "\t<Kids length=\"1\">\n\t\t<Item x/>\n\t</Kids>\n"}) {
+        SCOPED_TRACE(ended);
+        item = ReadItem(std::string(ended) + "\t<Count>4</Count>\n");
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->count, 4);
+    }
+    EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
 }
 
 TEST(XMLValues, AWordWithoutAValueInAValuesStartTagIsPassedWithALine) {
