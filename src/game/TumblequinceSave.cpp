@@ -100,9 +100,14 @@ bool Tumblequince::WriteSave() {
     for (int32_t i = 0; i < listed; ++i) {
         names.Append(courses[i] ? courses[i]->name : String());
     }
-    // A course found since (a later scan) holds its own progress.
+    // A course found since (a later scan) holds its own progress; one whose
+    // progress a later record of its name took away is not kept at the
+    // next start either.
     for (WobbleData* kept : unmatchedCourses.Unlisted(names)) {
-        courses.Append(Ref<WobbleCourse>(static_cast<WobbleCourse*>(kept)));
+        WobbleCourse* course = static_cast<WobbleCourse*>(kept);
+        if (course->HoldsProgress()) {
+            courses.Append(Ref<WobbleCourse>(course));
+        }
     }
     // Written beside the old save and put in its place only once whole.
     const bool written = system->SaveObject(String::Wrap("Tumblequince"), this);

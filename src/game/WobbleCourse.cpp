@@ -203,9 +203,14 @@ void WobbleCourse::Write(const Property& handle, ObjectStream* stream, const Pro
     for (int32_t i = 0; i < listed; ++i) {
         maps.Append(holes[i]->map);
     }
-    // A hole the course lists again holds its own progress.
+    // A hole the course lists again holds its own progress. A later record
+    // of the same Map may have taken the progress away, and the next start
+    // would keep none: written, the save read back was another.
     for (WobbleData* kept : unmatchedHoles.Unlisted(maps)) {
-        holes.Append(static_cast<HoleInfo*>(kept));
+        HoleInfo* hole = static_cast<HoleInfo*>(kept);
+        if (hole->HoldsProgress()) {
+            holes.Append(hole);
+        }
     }
     WobbleData::Write(handle, stream, prototype);
     while (holes.Count() > listed) {
@@ -303,6 +308,14 @@ int32_t WobbleCourse::CompareOrder(const WobbleCourse* a, const WobbleCourse* b)
 }
 
 void WobbleCourse::Read(const String& elementName, ObjectStream* stream) {
+    if (stream && (merging || takingSavedHoles) && elementName.EqualsTextNoCase("Name")) {
+        // The saved record's Name named the course it is read into: another
+        // renamed the course, whose progress the next start then found under
+        // no course of that name, and kept apart from it.
+        PassForeignElement(stream, "WobbleCourse::Read", elementName,
+                           "the saved record of course " + name + ", which its first Name named");
+        return;
+    }
     if (!stream || !elementName.EqualsTextNoCase("Holes") || (holes.IsEmpty() && !takingSavedHoles)) {
         WobbleData::Read(elementName, stream);
         return;

@@ -48,15 +48,10 @@ void WobbleData::Write(const Property& handle, ObjectStream* stream, const Prope
     Object::Write(handle, stream, prototype);
 }
 
-void WobbleData::Read(const String& elementName, ObjectStream* stream) {
-    if (stream && !Property::ForObject(this).Resolve(elementName).info) {
-        // Dropped with no more than a debug line, it was gone for good with
-        // the next save.
-        PassForeignElement(stream, "WobbleData::Read", elementName,
-                           "the fields of a " + GetClass()->name + " record");
-        return;
-    }
-    Object::Read(elementName, stream);
+void WobbleData::ReadUnknownElement(const String& elementName, ObjectStream* stream) {
+    // Dropped with no more than a debug line, it was gone for good with the
+    // next save.
+    PassForeignElement(stream, "WobbleData::Read", elementName, "the fields of a " + GetClass()->name + " record");
 }
 
 void WobbleData::SetReadOnly(int32_t value) {

@@ -33,8 +33,8 @@ public:
     // broke, another version's field) is passed with a logged error naming
     // it and the file, which counts the file as read in part, so that its
     // bytes are kept before the game writes over them; the fields after it
-    // are read. Every other element as any object reads it.
-    void Read(const String& elementName, ObjectStream* stream) override;
+    // are read.
+    void ReadUnknownElement(const String& elementName, ObjectStream* stream) override;
 
     virtual void SetReadOnly(int32_t value);
     // Saves the record's edits; 1 when a file was written, 0 when not. A plain

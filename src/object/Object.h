@@ -78,8 +78,13 @@ public:
     // the stream offers, through Read.
     virtual void Serialise(ObjectStream* stream, Object* prototype, PropertyInfo* description);
     // Reads the element of that name (a property path) into the property it
-    // names; an unknown name is logged and skipped.
+    // names; an unknown name goes to ReadUnknownElement.
     virtual void Read(const String& name, ObjectStream* stream);
+    // An element that names no property, found where Read's look-up of the
+    // name fails: a debug line and a dump of the object for the developer,
+    // and the element skipped. A class whose files people edit by hand tells
+    // more here; the name is looked up once either way.
+    virtual void ReadUnknownElement(const String& name, ObjectStream* stream);
     // Writes one property with the typed writer of its type, then the
     // connections that leave it; nothing when it equals the prototype's.
     virtual void Write(const Property& handle, ObjectStream* stream, const Property* prototype);

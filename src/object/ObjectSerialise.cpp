@@ -695,6 +695,10 @@ void Object::Read(const String& name, ObjectStream* stream) {
         last.object->Read(name.SubString(position, -1), stream);
         return;
     }
+    ReadUnknownElement(name, stream);
+}
+
+void Object::ReadUnknownElement(const String& name, ObjectStream* stream) {
     Log() << "--DBG-- " << Log().IndentText() << "Object::Read Unable to resolve Property " << name << " on Class "
           << GetClass()->name << EndLine;
     if (!currentPass || currentPass->dumped.Find(this) < 0) {

@@ -276,7 +276,7 @@ void XMLObjectStream::Read(Array<Ref<Object>>& objects) {
 void XMLObjectStream::Read(Array<Property>& values) {
     const int32_t count = CheckedCount(ReadListAttributes(), static_cast<int32_t>(sizeof(Property)), "Read");
     // Items past the end of the body would all be empty texts.
-    for (int32_t i = 0; i < count && !EndsText(scan); ++i) {
+    for (int32_t i = 0; i < count && !EndsItems(); ++i) {
         const String item = ReadListItem();
         const std::string text(item.IsEmpty() ? "" : item.Text(), static_cast<size_t>(item.Length()));
         values.Append(ResolvePropertyPath(text.c_str()));

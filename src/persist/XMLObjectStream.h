@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <vector>
 
 #include "core/Array.h"
 #include "core/ByteBuffer.h"
@@ -72,9 +73,12 @@ public:
     bool Advance() { return AdvanceOr(state); }
     // An integer at the cursor (decimal, or "0x" hexadecimal), and what
     // follows it: a closing quote, a "," with white space, a "<"; it stops
-    // at a ":".
+    // at a ":". White space around the number is passed; what follows it
+    // that no number holds is passed up to that end with a logged line
+    // naming it, where it stands and the file.
     int32_t ReadNumber();
-    // A Real at the cursor, with an optional exponent, and what follows it.
+    // A Real at the cursor, with an optional exponent, and what follows it,
+    // as above.
     float ReadRealValue();
     // A token of the text, terminated in place: a view of the buffer's
     // characters, valid while the stream holds the buffer.
@@ -88,7 +92,8 @@ public:
     // The same as a String of its own, which outlives the text.
     String ReadToken();
     // A copy of the characters up to the next "," (passed, with the white
-    // space after it) or "<" (not passed).
+    // space after it) or "<" (not passed). A CDATA section in the item gives
+    // the text it holds, a "," or "<" among it too.
     String ReadListItem();
     // Inside a start tag: the next attribute's name, the cursor left at its
     // "="; the empty String at the tag's end (which is passed) or in any
@@ -177,6 +182,11 @@ private:
     Ref<Object> ReadCopy(const Property& handle);
     Ref<Object> ReadSnapshot(const Property& handle);
     void ReadConnection();
+    // Whether the element whose count ReadInteger read last ended with it,
+    // nothing having moved since.
+    bool CountEndedElement() const {
+        return emptyElementEnd && scan == emptyElementNext && state == emptyElementNextState;
+    }
     // After a refusal for depth: the scanner stands at the end of the text,
     // so every reader above ends at once.
     void StopReading();
@@ -193,8 +203,9 @@ private:
     // "length": checked as above, and logged and read as 0 when the body
     // holds fewer values.
     int32_t ListLength(int32_t valuesEach, int32_t elementSize, const char* operation);
-    // The values the body from here holds: one more than its ",".
-    int32_t ValuesInBody() const;
+    // The values the body from here holds: one more than its ",", those
+    // inside CDATA sections counted unless each section is an item's text.
+    int32_t ValuesInBody(bool sectionsAreItems);
     // Reads one number of a list into the slot (or drops it without one),
     // making sure the cursor moves on.
     void ReadListInteger(int32_t* slot);
@@ -222,9 +233,15 @@ private:
     void PassAttributeName();
     // Inside a value's start tag: the words a hand edit left there without
     // a value ("<PlayCount x>") are passed, each with a logged line naming
-    // it, where it stands and the file, up to an attribute that has one or
-    // past the tag's end.
-    void PassWordsWithoutValues(const char* operation);
+    // it, where it stands and the file, up to the "=" of an attribute that
+    // has one, or past the tag's end. A value's read pays one test of the
+    // state for it.
+    void PassWordsWithoutValues(const char* operation) {
+        if (state == kAttribute) {
+            PassWordsBeforeValue(operation);
+        }
+    }
+    void PassWordsBeforeValue(const char* operation);
     void LogWordWithoutValue(const char* operation, const char* word, int32_t length);
     // After a list's length: the start tag's other attributes, and its
     // words without a value as above.
@@ -258,20 +275,49 @@ private:
     // the text is passed as above, and the scanner stands at the first
     // element, or past the element's end.
     void PassTextBeforeElements();
-    // At the first character of a body past its white space: a value that
-    // holds comments or CDATA sections (a hand edit's; the writer puts a
-    // CDATA section around a text the plain form cannot hold) becomes, in
-    // place, its text with every comment left out, each with a logged line
-    // naming it, where it stands and the file, and every CDATA section taken
-    // as the text it holds. The text then ends right at the value's end tag;
-    // where it begins is returned (that end tag when the text is empty).
-    // Text that stands before an element is no value and stays as it is.
-    char* TakeValueSections(char* at);
+    // At a start tag's content, a comment or CDATA section: whether it
+    // begins a value, the text up to the next tag ending at an end tag (its
+    // read then takes the sections as it meets them). Text that stands
+    // before an element is no value.
+    bool HoldsValueSections(const char* at);
+    // The same, for a section met inside a value.
+    bool IsValueSection(const char* at);
+    // At a comment or CDATA section inside a value, as its read meets it
+    // (a hand edit's; the writer puts a CDATA section around a text the
+    // plain form cannot hold): the rest of the value becomes, in place, its
+    // text with every comment left out, each with a logged line naming it,
+    // where it stands and the file, and every CDATA section taken as the
+    // text it holds, its end tag right after it. True when text follows at
+    // the character, false when the value ends there or holds no section.
+    bool TakeValueSections(char* at);
+    // The read meets a section at the cursor and takes it: text follows.
+    bool TakesSectionsHere();
+    void LogComment(const char* at, const char* past);
+    // ", at offset N of <path>" for a character of the text.
+    String Where(const char* at) const;
+    // Whether the character is text that a CDATA section gave a value.
+    bool IsTakenText(const char* at) const { return at < takenValueEnd && at >= takenValueStart; }
     // Whether the character ends the text of a body: the 0 byte that ends
-    // the text, or a "<", but for one a CDATA section gave a taken value.
-    bool EndsText(const char* at) const {
-        return *at == 0 || (*at == '<' && !(takenValueEnd && at >= takenValueStart && at < takenValueEnd));
+    // the text, or a "<" but for one a CDATA section gave a value; a value's
+    // comment or CDATA section met here is taken first.
+    bool EndsText(char* at) {
+        if (*at != '<') {
+            return *at == 0;
+        }
+        return !IsTakenText(at) && (at[1] != '!' || !TakeValueSections(at));
     }
+    // Whether the cursor is past a text list's items: at the 0 byte or a
+    // "<" that opens no section (an item's sections are its own).
+    bool EndsItems() {
+        return *scan == 0 || (*scan == '<' && !IsTakenText(scan) && !sections.Past(scan));
+    }
+    String ReadListItemWithSections(const char* start);
+    // Numbers: white space and sections around them passed; a digit at the
+    // cursor; what follows the number told when it is no end of one, then
+    // passed as every number's end is.
+    void PassWhiteAroundNumber();
+    bool DigitAt(uint32_t& digit, bool hexadecimal);
+    void EndNumber(const char* operation, bool integer);
     // Past the rest of the text of the body.
     void PassText();
     void SkipWhite();
@@ -298,6 +344,10 @@ private:
     void WriteText(const char* text);
     // A text value, in a form the reader takes back as the same text.
     void WriteTextValue(const String& text);
+    // An item of a text list, likewise; alone, an empty item needs a form.
+    void WriteListItem(const String& text, bool alone);
+    // The text as it is, or in CDATA sections.
+    void WriteTextOrSections(const String& text, bool plain);
 
     State state = kElement;
     String indent;
@@ -310,6 +360,11 @@ private:
     // "<", runs from the start up to its end tag at the end.
     const char* takenValueStart = nullptr;
     const char* takenValueEnd = nullptr;
+    // A body that begins with a section: its white space is passed when the
+    // section is taken.
+    const char* sectionsBodyStart = nullptr;
+    // The offset in the text of each character of the taken value.
+    std::vector<int32_t> takenOffsets;
     // Where the element whose count ReadInteger last read ended, when it
     // ended in its start tag, and where the cursor stood after passing it:
     // EnterElement goes back to that end while nothing has moved since.

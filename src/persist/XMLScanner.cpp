@@ -1,5 +1,6 @@
 // Scanning object file text in place: the scanner, the typed reads of values,
 // lists and bit sets, and the navigation the object model reads objects with.
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -136,25 +137,27 @@ const char* RootAfterRootWithoutElements(const char* at, XMLSections& sections) 
     return next && OpensStartTag(next) ? next : nullptr;
 }
 
-// The characters that end an integer; the 0 byte ends everything.
-bool EndsInteger(char c) {
-    return c == 0 || c == '"' || c == '<' || c == ',' || c == ':';
+// The value of a decimal digit; 10 or more for any other character.
+uint32_t DecimalDigit(char c) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(c)) - '0';
 }
 
-bool EndsRealPart(char c) {
-    return c == 0 || c == '"' || c == '<' || c == ',';
-}
-
-// Digits are taken unchecked: a character that is no digit changes the value
-// rather than ending the number.
+// The value of a hexadecimal digit of either case; 16 for any other
+// character.
 uint32_t HexDigit(char c) {
-    if (c >= 'a') {
-        return static_cast<uint32_t>(c - 'a' + 10);
+    const uint32_t decimal = DecimalDigit(c);
+    if (decimal < 10) {
+        return decimal;
     }
-    if (c >= 'A') {
-        return static_cast<uint32_t>(c - 'A' + 10);
-    }
-    return static_cast<uint32_t>(c - '0');
+    const uint32_t letter = (static_cast<uint32_t>(static_cast<uint8_t>(c)) | 0x20) - 'a';
+    return letter < 6 ? letter + 10 : 16;
+}
+
+// The characters after a number that end it: what follows a value in a
+// quoted attribute, a list or a property text ("12:Path"; a Real takes no
+// ":"). A "<" and the 0 byte end the text, which EndsText tells.
+bool EndsNumber(char c, bool integer) {
+    return c == '"' || c == ',' || (integer && c == ':');
 }
 
 // Beyond this many steps of 10 or 0.1 every single-precision value has
@@ -165,6 +168,11 @@ constexpr int32_t kExponentSteps = 200;
 // for none. A text editor may save one before the text; it is no part of it.
 int64_t ByteOrderMark(const char* text, int64_t length) {
     return length >= 3 && text[0] == '\xEF' && text[1] == '\xBB' && text[2] == '\xBF' ? 3 : 0;
+}
+
+// Where the character stands in the text.
+int32_t OffsetOf(const char* at, const char* text) {
+    return static_cast<int32_t>(at - text);
 }
 
 // Stray text is named in its line by its first characters at most.
@@ -376,17 +384,19 @@ bool XMLObjectStream::AdvanceOr(State unmoved) {
             state = kValue;
             return true;
         case '>':
-            at = TakeValueSections(PastWhite(at + 1));
-            if (*at != '<' || !EndsText(at)) {
+            at = PastWhite(at + 1);
+            // A value's comments and CDATA sections are taken by its read,
+            // which meets them: a start tag pays one character's test.
+            if (*at != '<' || IsTakenText(at) || (at[1] == '!' && HoldsValueSections(at))) {
                 scan = at;
                 state = kBody;
                 return true;
             }
             break;
         case '<':
-            if (!EndsText(at)) {
+            if (IsTakenText(at)) {
                 // A "<" that a CDATA section gave a value is text: what a
-                // number's read left of the value goes with it.
+                // read left of the value goes with it.
                 at += takenValueEnd - at;
             }
             break;
@@ -400,6 +410,13 @@ bool XMLObjectStream::AdvanceOr(State unmoved) {
         return true;
     }
     if (at[1] != '/') {
+        // A comment or CDATA section inside a value, met by its read's
+        // advance (after a count, between numbers), is the value's: its
+        // read takes it, a text list's item by item.
+        if (at[1] == '!' && state == kBody && IsValueSection(at)) {
+            state = unmoved;
+            return false;
+        }
         return PassLoneLessThan(at);
     }
     at += 2;
@@ -446,53 +463,93 @@ void XMLObjectStream::PassStrayText() {
           << offset << (path.IsEmpty() ? String() : " of " + path) << EndLine;
 }
 
-char* XMLObjectStream::TakeValueSections(char* at) {
-    // Nearly every body holds no "<" before the tag after it.
-    const char* const first = std::strchr(at, '<');
-    if (!first || OpensTag(first)) {
-        return at;
+bool XMLObjectStream::IsValueSection(const char* at) {
+    // Text that stands before an element is no value: it is passed as
+    // stray text, sections and all.
+    if (!sections.Past(at)) {
+        return false;
+    }
+    const char* const end = NextTag(at, sections);
+    return !*end || end[1] == '/';
+}
+
+bool XMLObjectStream::HoldsValueSections(const char* at) {
+    if (!IsValueSection(at)) {
+        return false;
+    }
+    sectionsBodyStart = at;
+    return true;
+}
+
+bool XMLObjectStream::TakeValueSections(char* at) {
+    if (!IsValueSection(at)) {
+        return false;
     }
     char* const end = at + (NextTag(at, sections) - at);
-    if (*end && end[1] != '/') {
-        return at;
-    }
+    // White space at the start of a body is no part of its text, as in a
+    // body without sections; after the first characters it is.
+    const bool atStart = at == sectionsBodyStart;
+    sectionsBodyStart = nullptr;
+    // Where each character of the text stood, for the lines about it.
+    const char* const base = reinterpret_cast<const char*>(buffer->Data());
     std::string text;
-    bool taken = false;
-    for (char* c = at; c < end;) {
+    takenOffsets.clear();
+    for (const char* c = at; c < end;) {
         const char* const past = *c == '<' ? sections.Past(c) : nullptr;
         if (!past) {
-            // White space at the start of the text is no part of it, as in
-            // a body without sections.
-            if (!text.empty() || !IsWhite(*c)) {
+            if (!atStart || !text.empty() || !IsWhite(*c)) {
                 text += *c;
+                takenOffsets.push_back(OffsetOf(c, base));
             }
             ++c;
             continue;
         }
-        taken = true;
-        if (!XMLSections::IsComment(c)) {
-            const char* const held = XMLSections::HeldFrom(c);
-            text.append(held, static_cast<size_t>(XMLSections::HeldUpTo(past) - held));
+        if (XMLSections::IsComment(c)) {
+            LogComment(c, past);
         } else {
-            Log() << "**ERR** " << "XMLObjectStream::NextElement passing the comment \""
-                  << Shown(c, static_cast<int32_t>(past - c)).c_str() << "\" in a value, at offset "
-                  << (c - reinterpret_cast<const char*>(buffer->Data())) << (path.IsEmpty() ? String() : " of " + path)
-                  << EndLine;
+            for (const char* held = XMLSections::HeldFrom(c); held < XMLSections::HeldUpTo(past); ++held) {
+                text += *held;
+                takenOffsets.push_back(OffsetOf(held, base));
+            }
         }
-        c += past - c;
+        c = past;
     }
-    if (!taken) {
-        return at;
-    }
-    // Never longer than what it was made from: it moves up to the end tag,
-    // blanks before it, so that everything the scanner has not reached yet
+    // Never longer than what it was made from: the text moves to where the
+    // first section began, its end tag after it and blanks after that, so
+    // that what the read has passed, and everything after the end tag,
     // stays where it was.
-    char* const start = end - text.size();
-    std::memset(at, ' ', static_cast<size_t>(start - at));
-    std::memcpy(start, text.data(), text.size());
-    takenValueStart = start;
-    takenValueEnd = end;
-    return text.empty() ? end : start;
+    char* tagEnd = end;
+    while (*tagEnd && *tagEnd != '>') {
+        ++tagEnd;
+    }
+    if (*tagEnd) {
+        ++tagEnd;
+    }
+    const size_t tagLength = static_cast<size_t>(tagEnd - end);
+    std::memcpy(at, text.data(), text.size());
+    std::memmove(at + text.size(), end, tagLength);
+    char* const blanks = at + text.size() + tagLength;
+    std::memset(blanks, ' ', static_cast<size_t>(tagEnd - blanks));
+    takenValueStart = at;
+    takenValueEnd = at + text.size();
+    return !text.empty();
+}
+
+void XMLObjectStream::LogComment(const char* at, const char* past) {
+    Log() << "**ERR** " << "XMLObjectStream::NextElement passing the comment \""
+          << Shown(at, static_cast<int32_t>(past - at)).c_str() << "\" in a value" << Where(at) << EndLine;
+}
+
+String XMLObjectStream::Where(const char* at) const {
+    // A property text is read from a copy of its own.
+    const char* const text = reinterpret_cast<const char*>(buffer->Data());
+    if (at < text || at > text + buffer->Length()) {
+        return String();
+    }
+    // Taken text stands where its value's sections stood, not where it was
+    // written.
+    const int32_t offset = IsTakenText(at) ? takenOffsets[static_cast<size_t>(at - takenValueStart)] : OffsetOf(at, text);
+    return ", at offset " + String::FromDecimal(offset) + (path.IsEmpty() ? String() : " of " + path);
 }
 
 void XMLObjectStream::PassText() {
@@ -559,27 +616,42 @@ void XMLObjectStream::PassQuoteValue() {
     AdvanceOr(kAttribute);
 }
 
-int32_t XMLObjectStream::ReadNumber() {
-    if (*scan == '"') {
-        ++scan;
-    }
-    uint32_t value = 0;
-    if (scan[0] == '0' && scan[1] == 'x') {
-        scan += 2;
-        for (; !EndsInteger(*scan); ++scan) {
-            value = value * 16 + HexDigit(*scan);
+bool XMLObjectStream::TakesSectionsHere() {
+    return *scan == '<' && scan[1] == '!' && !IsTakenText(scan) && TakeValueSections(scan);
+}
+
+void XMLObjectStream::PassWhiteAroundNumber() {
+    // An indenting tool's line ends and tabs around a number, and a hand
+    // edit's comments, are no part of it.
+    do {
+        SkipWhite();
+    } while (TakesSectionsHere());
+}
+
+bool XMLObjectStream::DigitAt(uint32_t& digit, bool hexadecimal) {
+    for (;;) {
+        digit = hexadecimal ? HexDigit(*scan) : DecimalDigit(*scan);
+        if (digit < (hexadecimal ? 16u : 10u)) {
+            return true;
         }
-    } else {
-        const bool negative = *scan == '-';
-        if (negative) {
+        if (!TakesSectionsHere()) {
+            return false;
+        }
+    }
+}
+
+void XMLObjectStream::EndNumber(const char* operation, bool integer) {
+    PassWhiteAroundNumber();
+    if (!EndsNumber(*scan, integer) && !EndsText(scan)) {
+        // Taken for digits, such characters made another number of it, with
+        // nothing to tell; the number written is read and the rest told.
+        char* const start = scan;
+        while (!EndsNumber(*scan, integer) && !EndsText(scan)) {
             ++scan;
         }
-        for (; !EndsInteger(*scan); ++scan) {
-            value = value * 10 + static_cast<uint32_t>(*scan - '0');
-        }
-        if (negative) {
-            value = 0 - value;
-        }
+        Log() << "**ERR** " << "XMLObjectStream::" << operation << " passing the text \""
+              << Shown(start, static_cast<int32_t>(scan - start)).c_str() << "\" in a number" << Where(start)
+              << EndLine;
     }
     switch (*scan) {
         case '"':
@@ -596,6 +668,33 @@ int32_t XMLObjectStream::ReadNumber() {
             Advance();
             break;
     }
+}
+
+int32_t XMLObjectStream::ReadNumber() {
+    if (*scan == '"') {
+        ++scan;
+    }
+    PassWhiteAroundNumber();
+    uint32_t value = 0;
+    uint32_t digit = 0;
+    if (scan[0] == '0' && scan[1] == 'x') {
+        scan += 2;
+        for (; DigitAt(digit, true); ++scan) {
+            value = value * 16 + digit;
+        }
+    } else {
+        const bool negative = *scan == '-';
+        if (negative) {
+            ++scan;
+        }
+        for (; DigitAt(digit, false); ++scan) {
+            value = value * 10 + digit;
+        }
+        if (negative) {
+            value = 0 - value;
+        }
+    }
+    EndNumber("ReadNumber", true);
     return static_cast<int32_t>(value);
 }
 
@@ -603,54 +702,43 @@ float XMLObjectStream::ReadRealValue() {
     if (*scan == '"') {
         ++scan;
     }
+    PassWhiteAroundNumber();
     float sign = 1.0f;
     if (*scan == '-') {
         sign = -1.0f;
         ++scan;
     }
     float value = 0.0f;
-    for (; *scan != '.' && *scan != 'e' && !EndsRealPart(*scan); ++scan) {
-        value = value * 10.0f + static_cast<float>(*scan - '0');
+    uint32_t digit = 0;
+    for (; DigitAt(digit, false); ++scan) {
+        value = value * 10.0f + static_cast<float>(digit);
     }
     if (*scan == '.') {
         ++scan;
         float weight = 0.1f;
-        for (; *scan != 'e' && !EndsRealPart(*scan); ++scan) {
-            value += static_cast<float>(*scan - '0') * weight;
+        for (; DigitAt(digit, false); ++scan) {
+            value += static_cast<float>(digit) * weight;
             weight *= 0.1f;
         }
     }
     if (*scan == 'e') {
         ++scan;
         // The writer puts a sign before every exponent: "1.23457e+06".
-        if (*scan == '+') {
+        const bool negative = *scan == '-';
+        if (negative || *scan == '+') {
             ++scan;
         }
-        const int32_t exponent = ReadNumber();
-        if (exponent > 0) {
-            for (int32_t i = 0; i < exponent && i < kExponentSteps; ++i) {
-                value *= 10.0f;
-            }
-        } else {
-            for (int32_t i = 0; i > exponent && i > -kExponentSteps; --i) {
-                value *= 0.1f;
-            }
+        // Beyond so many steps the value is infinite or 0 already: the
+        // exponent's further digits only cost time.
+        int32_t exponent = 0;
+        for (; DigitAt(digit, false); ++scan) {
+            exponent = exponent < kExponentSteps ? exponent * 10 + static_cast<int32_t>(digit) : exponent;
         }
-        return value * sign;
+        for (int32_t i = 0; i < exponent && i < kExponentSteps; ++i) {
+            value = negative ? value * 0.1f : value * 10.0f;
+        }
     }
-    switch (*scan) {
-        case '"':
-            PassQuoteValue();
-            break;
-        case ',':
-            ++scan;
-            SkipWhite();
-            Advance();
-            break;
-        default:
-            Advance();
-            break;
-    }
+    EndNumber("ReadRealValue", false);
     return value * sign;
 }
 
@@ -705,15 +793,41 @@ String XMLObjectStream::ReadToken() {
 
 String XMLObjectStream::ReadListItem() {
     const char* start = scan;
-    while (*scan != ',' && !EndsText(scan)) {
+    while (*scan != ',' && *scan != '<' && *scan) {
         ++scan;
     }
-    const String item = String::Copy(start, static_cast<int32_t>(scan - start));
+    String item;
+    if (*scan == '<' && !EndsItems()) {
+        item = ReadListItemWithSections(start);
+    } else {
+        item = String::Copy(start, static_cast<int32_t>(scan - start));
+    }
     if (*scan == ',') {
         ++scan;
         SkipWhite();
     }
     return item;
+}
+
+String XMLObjectStream::ReadListItemWithSections(const char* start) {
+    // An item's CDATA section is how the writer keeps an item that holds a
+    // "," or a "<" or begins with a blank: what it holds is the item's,
+    // its commas too. A comment is left out, as in a value.
+    std::string item(start, static_cast<size_t>(scan - start));
+    while (*scan != ',' && !EndsItems()) {
+        const char* const past = *scan == '<' && !IsTakenText(scan) ? sections.Past(scan) : nullptr;
+        if (!past) {
+            item += *scan++;
+        } else if (XMLSections::IsComment(scan)) {
+            LogComment(scan, past);
+            scan += past - scan;
+        } else {
+            const char* const held = XMLSections::HeldFrom(scan);
+            item.append(held, static_cast<size_t>(XMLSections::HeldUpTo(past) - held));
+            scan += past - scan;
+        }
+    }
+    return String::Copy(item.data(), static_cast<int32_t>(item.size()));
 }
 
 String XMLObjectStream::ReadAttributeName() {
@@ -748,21 +862,19 @@ int32_t XMLObjectStream::ReadInteger() {
     // kept.
     const bool inStartTag = state == kAttribute;
     char* ended = state == kEndOfElement ? scan : nullptr;
-    if (state == kAttribute) {
-        // Past the name of an attribute that has a value: the words before
-        // it without one were passed.
-        while (*scan && *scan != '=') {
-            ++scan;
-        }
-        if (*scan) {
-            ++scan;
-        }
+    if (state == kAttribute && *scan == '=') {
+        // The words before the attribute's value, and its name, were passed.
+        ++scan;
     }
     const int32_t value = ReadNumber();
     if (inStartTag && state == kEndOfElement) {
         ended = scan;
     }
-    Advance();
+    // At a body, the count's read stands at its text already: a ">", "="
+    // or "/" that begins it is text, not the tag's.
+    if (state != kBody) {
+        Advance();
+    }
     if (ended) {
         emptyElementEnd = ended;
         emptyElementNext = scan;
@@ -798,10 +910,7 @@ String XMLObjectStream::ReadString() {
         Advance();
         return text;
     }
-    while (*scan && *scan != '=') {
-        ++scan;
-    }
-    if (*scan) {
+    if (*scan == '=') {
         ++scan;
     }
     String text;
@@ -925,9 +1034,18 @@ void XMLObjectStream::Read(float* destination, int32_t count, int32_t stride, in
 }
 
 void XMLObjectStream::Read(String* destination, int32_t count, int32_t stride) {
+    if (CountEndedElement()) {
+        // Its count's read passed the end of an element with no body, and
+        // on to what follows, as every value read ends: passed again, the
+        // end of the object around it went too.
+        for (int32_t i = 0; i < count; ++i) {
+            *Strided(destination, i, stride) = String();
+        }
+        return;
+    }
     for (int32_t i = 0; i < count; ++i) {
         // Once the body is used up every further item is empty.
-        *Strided(destination, i, stride) = EndsText(scan) ? String() : ReadListItem();
+        *Strided(destination, i, stride) = EndsItems() ? String() : ReadListItem();
     }
     Advance();
     Advance();
@@ -953,7 +1071,7 @@ void XMLObjectStream::ReadStringArray(Array<String>& values) {
     // Every text after the first needs its ",", as in the other lists: a
     // damaged length would otherwise make millions of empty texts out of a
     // short file.
-    if (count > ValuesInBody()) {
+    if (count > (CountEndedElement() ? 1 : ValuesInBody(true))) {
         Log() << "**ERR** " << "XMLObjectStream::ReadStringArray list length " << count
               << " is more than its body holds" << EndLine;
         count = 0;
@@ -997,7 +1115,7 @@ int32_t XMLObjectStream::ListLength(int32_t valuesEach, int32_t elementSize, con
     // cannot hold is damaged (a value whose closing quote is missing reads
     // to the end of the text as digits), and its elements would only be
     // walked, never filled.
-    const int32_t values = state == kBody ? ValuesInBody() : 0;
+    const int32_t values = state == kBody ? ValuesInBody(false) : 0;
     if (static_cast<int64_t>(count) * valuesEach > values) {
         Log() << "**ERR** " << "XMLObjectStream::" << operation << " list length " << length
               << " is more than its body holds" << EndLine;
@@ -1013,10 +1131,23 @@ int64_t XMLObjectStream::InputLeft() const {
     return buffer->Length() - (scan - reinterpret_cast<const char*>(buffer->Data()));
 }
 
-int32_t XMLObjectStream::ValuesInBody() const {
+int32_t XMLObjectStream::ValuesInBody(bool sectionsAreItems) {
     int32_t values = 1;
-    for (const char* c = scan; !EndsText(c); ++c) {
-        values += *c == ',';
+    for (const char* c = scan; *c; ++c) {
+        if (*c == ',') {
+            ++values;
+        } else if (*c == '<' && !IsTakenText(c)) {
+            const char* const past = sections.Past(c);
+            if (!past) {
+                break;
+            }
+            // A number's read takes the text a section holds, a text list's
+            // the section as the text of one item.
+            if (!sectionsAreItems && !XMLSections::IsComment(c)) {
+                values += static_cast<int32_t>(std::count(XMLSections::HeldFrom(c), XMLSections::HeldUpTo(past), ','));
+            }
+            c = past - 1;
+        }
     }
     return values;
 }
@@ -1128,21 +1259,23 @@ void XMLObjectStream::PassAttributes() {
     }
 }
 
-void XMLObjectStream::PassWordsWithoutValues(const char* operation) {
+void XMLObjectStream::PassWordsBeforeValue(const char* operation) {
     // Looked for, a value's "=" lay in another element, and everything up
     // to it went.
     while (state == kAttribute) {
         SkipWhite();
         char* const start = scan;
         PassAttributeName();
-        if (*PastWhite(scan) == '=') {
-            scan = start;
+        char* const after = PastWhite(scan);
+        if (*after == '=') {
+            // The value's read goes on from its "=": the name is passed once.
+            scan = after;
             return;
         }
         if (scan > start) {
             LogWordWithoutValue(operation, start, static_cast<int32_t>(scan - start));
         }
-        SkipWhite();
+        scan = after;
         if (*scan == '>' || *scan == '/' || *scan == 0) {
             Advance();
         }
@@ -1173,7 +1306,7 @@ void XMLObjectStream::EnterElement() {
     // Reading the count of an element that ended in its start tag passed on
     // to what follows it, as a value read does; entered, it is an element
     // with nothing inside, whose end the following LeaveElement passes.
-    if (emptyElementEnd && scan == emptyElementNext && state == emptyElementNextState) {
+    if (CountEndedElement()) {
         scan = emptyElementEnd;
         state = kEndOfElement;
     }
@@ -1184,7 +1317,7 @@ void XMLObjectStream::EnterElement() {
 void XMLObjectStream::SkipElement() {
     // After a count that ended its element in the start tag, the element
     // is passed already: only its end is left, not the element after it.
-    if (emptyElementEnd && scan == emptyElementNext && state == emptyElementNextState) {
+    if (CountEndedElement()) {
         scan = emptyElementEnd;
         state = kEndOfElement;
     }

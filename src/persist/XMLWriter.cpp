@@ -1,5 +1,6 @@
 // Writing object file text: one line per element, objects numbered by id and
 // written once, library items as copies, live objects as snapshots.
+#include <cmath>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -18,6 +19,15 @@ void XMLObjectStream::Close() {
 
 // Text.
 
+namespace {
+
+// The white space a read passes at the start of a text.
+bool IsWhiteText(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+}  // namespace
+
 void XMLObjectStream::WriteText(const String& text) {
     if (output && !text.IsEmpty()) {
         output->write(text.Text(), text.Length());
@@ -33,9 +43,16 @@ void XMLObjectStream::WriteText(const char* text) {
 void XMLObjectStream::WriteRealText(float value) {
     // The stream's defaults: 6 significant digits, exponent form only when
     // the plain one would be longer.
-    if (output) {
-        *output << value;
+    if (!output) {
+        return;
     }
+    // The stream writes an infinite value as "inf", which no number holds:
+    // one past the largest finite value reads back as the same infinity.
+    if (std::isinf(value)) {
+        *output << (value < 0.0f ? "-1e+39" : "1e+39");
+        return;
+    }
+    *output << value;
 }
 
 void XMLObjectStream::WriteHexText(uint32_t value) {
@@ -118,12 +135,15 @@ void XMLObjectStream::WriteTextValue(const String& text) {
     // as the text it holds. Every other text is written as it is.
     const char* const chars = text.IsEmpty() ? "" : text.Text();
     const size_t length = static_cast<size_t>(text.Length());
-    const bool plain = length == 0 || (chars[0] != ' ' && chars[0] != '\t' && chars[0] != '\r' &&
-                                       chars[0] != '\n' && std::memchr(chars, '<', length) == nullptr);
+    WriteTextOrSections(text, length == 0 || (!IsWhiteText(chars[0]) && std::memchr(chars, '<', length) == nullptr));
+}
+
+void XMLObjectStream::WriteTextOrSections(const String& text, bool plain) {
     if (plain) {
         WriteText(text);
     } else if (output) {
-        const std::string sections = XMLSections::AsSections(chars, length);
+        const std::string sections =
+            XMLSections::AsSections(text.IsEmpty() ? "" : text.Text(), static_cast<size_t>(text.Length()));
         output->write(sections.data(), static_cast<std::streamsize>(sections.size()));
     }
 }
@@ -313,9 +333,22 @@ void XMLObjectStream::WriteStrings(const String& name, const String* data, int32
         if (i) {
             WriteText(",");
         }
-        WriteText(*Strided(data, i, stride));
+        WriteListItem(*Strided(data, i, stride), count == 1);
     }
     CloseValue(element);
+}
+
+void XMLObjectStream::WriteListItem(const String& text, bool alone) {
+    // An item read back ends at a "," or a "<" and loses the white space at
+    // its start; an empty list body is no item at all. Such an item goes
+    // into a CDATA section, which the reader takes whole as the item's text.
+    // Every other item is written as it is, as earlier versions wrote all.
+    const char* const chars = text.IsEmpty() ? "" : text.Text();
+    const size_t length = static_cast<size_t>(text.Length());
+    const bool plain = length == 0 ? !alone
+                                   : !IsWhiteText(chars[0]) && std::memchr(chars, ',', length) == nullptr &&
+                                         std::memchr(chars, '<', length) == nullptr;
+    WriteTextOrSections(text, plain);
 }
 
 void XMLObjectStream::WritePropertyArray(const String& name, const Property* data, int32_t count,

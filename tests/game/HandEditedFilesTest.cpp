@@ -1,11 +1,14 @@
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "CourseListTesting.h"
 #include "LogCapture.h"
 #include "ProgressTesting.h"
+#include "PropertyTesting.h"
 
 namespace {
 
@@ -122,15 +125,7 @@ protected:
     // Every hole record's progress, after a start over the files as they
     // are now; the game saves on the way out when asked to.
     std::vector<std::string> ProgressAfterAStart(bool saving = false) {
-        UnloadAll();
-        LoadRootAndUser();
-        Ref<Tumblequince> again = static_cast<Tumblequince*>(Tumblequince::Create());
-        again->ScanArchive();
-        platform->LoadObject(String::Wrap("Tumblequince"), again.Get());
-        if (saving) {
-            again->saveNeeded = 1;
-            again->SaveState();
-        }
+        const Ref<Tumblequince> again = StartAgain(saving);
         std::vector<std::string> lines;
         for (const Ref<WobbleCourse>& course : again->courses) {
             for (int32_t i = 0; i < course->holes.Count(); ++i) {
@@ -141,6 +136,20 @@ protected:
             }
         }
         return lines;
+    }
+
+    // A start over the files as they are now.
+    Ref<Tumblequince> StartAgain(bool saving) {
+        UnloadAll();
+        LoadRootAndUser();
+        Ref<Tumblequince> again = static_cast<Tumblequince*>(Tumblequince::Create());
+        again->ScanArchive();
+        platform->LoadObject(String::Wrap("Tumblequince"), again.Get());
+        if (saving) {
+            again->saveNeeded = 1;
+            again->SaveState();
+        }
+        return again;
     }
 
     // Loads a hole from a file of the player's holding the bytes, under a
@@ -476,4 +485,189 @@ TEST_F(HandEditedFilesTest, AWordInAFieldsStartTagIsToldAndKeptAndTheRecordsRead
     const LogCapture log;
     EXPECT_EQ(ProgressAfterAStart(), before);
     EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+}
+
+namespace {
+
+// A number as a hand edit or an indenting tool may leave it: white space
+// around it, inside a CDATA section, before a comment, a letter in it or in
+// its place. The number reads as written, and only text no number holds is
+// told, in a line that names it, where it stands and the file.
+struct NumberEdit {
+    enum File { kSave, kCourse, kHole } file;
+    ValueEdit edit;
+    // The text told and the read that tells it, or none.
+    const char* passed;
+    const char* reader;
+    // What the start reads that differs from the file as the game wrote it:
+    // a line of the state, known by all but its last word; for a hole, the
+    // position of its first node.
+    const char* differs;
+};
+
+const NumberEdit kNumberEdits[] = {
+    {NumberEdit::kSave, {"<PlayCount>2</PlayCount>", "<PlayCount>2 </PlayCount>"}, nullptr, nullptr, nullptr},
+    {NumberEdit::kSave, {"<PlayCount>2</PlayCount>", "<PlayCount> 2</PlayCount>"}, nullptr, nullptr, nullptr},
+    {NumberEdit::kSave, {"<PlayCount>2</PlayCount>", "<PlayCount>\t2\t</PlayCount>"}, nullptr, nullptr, nullptr},
+    {NumberEdit::kSave,
+     {"<PlayCount>2</PlayCount>", "<PlayCount>\n\t\t\t\t\t2\n\t\t\t\t</PlayCount>"},
+     nullptr,
+     nullptr,
+     nullptr},
+    {NumberEdit::kSave, {"<PlayCount>2</PlayCount>", "<PlayCount><![CDATA[ 2]]></PlayCount>"}, nullptr, nullptr,
+     nullptr},
+    {NumberEdit::kSave, {"<PlayCount>2</PlayCount>", "<PlayCount><![CDATA[2 ]]></PlayCount>"}, nullptr, nullptr,
+     nullptr},
+    {NumberEdit::kSave, {"<PlayCount>2</PlayCount>", "<PlayCount>0x2\n</PlayCount>"}, nullptr, nullptr, nullptr},
+    {NumberEdit::kSave, {"<PlayCount>2</PlayCount>", "<PlayCount>2 <!-- was 1 --></PlayCount>"}, nullptr, nullptr,
+     nullptr},
+    {NumberEdit::kSave, {"<TotalTime>4000</TotalTime>", "<TotalTime>4000 <!-- ms --></TotalTime>"}, nullptr, nullptr,
+     nullptr},
+    {NumberEdit::kSave, {"<PlayCount>2</PlayCount>", "<PlayCount>two</PlayCount>"}, "two", "ReadNumber",
+     "First Two 0/1/4000/"},
+    {NumberEdit::kSave, {"<PlayCount>2</PlayCount>", "<PlayCount>2x</PlayCount>"}, "x", "ReadNumber", nullptr},
+    {NumberEdit::kSave, {"<Tokens length=\"1\">", "<Tokens length=\" 1 \">"}, nullptr, nullptr, nullptr},
+    {NumberEdit::kSave, {"<Score>120,120,120</Score>", "<Score> 120 ,120,\n120 </Score>"}, nullptr, nullptr, nullptr},
+    {NumberEdit::kSave, {"<Score>120,120,120</Score>", "<Score>120,12O,120</Score>"}, "O", "ReadRealValue",
+     "First Drop score 120,12,120"},
+    {NumberEdit::kSave, {"<WorldRecord>120</WorldRecord>", "<WorldRecord>1.2e2 </WorldRecord>"}, nullptr, nullptr,
+     nullptr},
+    {NumberEdit::kSave, {"<Volume>0.75</Volume>", "<Volume>\t0.75\n</Volume>"}, nullptr, nullptr, nullptr},
+    {NumberEdit::kSave, {"<Volume>0.75</Volume>", "<Volume>0.75 <!-- loud --></Volume>"}, nullptr, nullptr, nullptr},
+    {NumberEdit::kSave, {"<Volume>0.75</Volume>", "<Volume>0.7S</Volume>"}, "S", "ReadRealValue", "Volume 0.7"},
+    {NumberEdit::kCourse, {"<Level>0</Level>", "<Level> 0x0 </Level>"}, nullptr, nullptr, nullptr},
+    {NumberEdit::kCourse, {"<Level>0</Level>", "<Level>0 <!-- first --></Level>"}, nullptr, nullptr, nullptr},
+    {NumberEdit::kCourse, {"<Level>0</Level>", "<Level>0th</Level>"}, "th", "ReadNumber", nullptr},
+    {NumberEdit::kCourse, {"<Holes length=\"3\">", "<Holes length=\"3 \">"}, nullptr, nullptr, nullptr},
+    {NumberEdit::kHole,
+     {"<Name>Rock</Name>", "<Name>Rock</Name><Position> 1.5 ,\n2,-3 </Position>"},
+     nullptr,
+     nullptr,
+     "1.5,2,-3"},
+    {NumberEdit::kHole,
+     {"<Name>Rock</Name>", "<Name>Rock</Name><Position>1.5,2<!-- up -->,-3</Position>"},
+     nullptr,
+     nullptr,
+     "1.5,2,-3"},
+    {NumberEdit::kHole,
+     {"<Name>Rock</Name>", "<Name>Rock</Name><Position>1.5,2a,-3</Position>"},
+     "a",
+     "ReadRealValue",
+     "1.5,2,-3"},
+    {NumberEdit::kHole, {"<Kids length=\"2\">", "<Kids length=\"\t2\n\">"}, nullptr, nullptr, nullptr},
+};
+
+// The lines a read of the edited bytes gives: each comment's, the passed
+// text's, then the one that names the file as read in part.
+void ExpectNumberLines(const NumberEdit& number, const std::string& original, const std::vector<size_t>& comments,
+                       std::vector<std::string> errors, const std::string& path) {
+    errors = WithoutCopyName(errors);
+    const size_t told = (number.passed ? 1 : 0) + comments.size();
+    ASSERT_EQ(errors.size(), told ? told + 1 : 0) << ::testing::PrintToString(errors);
+    if (number.passed) {
+        const size_t at = original.find(number.edit.value) + std::string(number.edit.edited).rfind(number.passed);
+        const std::string line = "**ERR** XMLObjectStream::" + std::string(number.reader) + " passing the text \"" +
+                                 number.passed + "\" in a number, at offset " + std::to_string(at) + " of " + path;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), line), 1) << line;
+    }
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [](const std::string& e) { return e.find("passing the comment") != std::string::npos; }),
+              static_cast<int64_t>(comments.size()));
+    if (told) {
+        EXPECT_NE(errors.back().find(path + " only in part (" + std::to_string(told) + " error line"),
+                  std::string::npos)
+            << errors.back();
+    }
+}
+
+}  // namespace
+
+// A blank after a number made another number of it (2 of "2 " read as 4,
+// of a line of its own as a number of ten digits), with no line and no
+// copy, and the next save wrote it for good. Each form reads as the number
+// written; text that no number holds is told and the save kept as it was,
+// and the game's own save after it reads back whole at the next start.
+// Course and hole files, which the game does not write over at a start,
+// read the same way at each.
+TEST_F(HandEditedFilesTest, ANumberReadsAsWrittenAndTheRestIsToldAndKept) {
+    const auto state = [this](bool saving) {
+        const Ref<Tumblequince> again = StartAgain(saving);
+        std::vector<std::string> lines;
+        for (const Ref<WobbleCourse>& course : again->courses) {
+            for (int32_t i = 0; i < course->holes.Count(); ++i) {
+                const HoleInfo* hole = course->holes[i];
+                const std::string name = Text(course->name) + " " + Text(hole->map) + " ";
+                lines.push_back(name + std::to_string(hole->playCount) + "/" + std::to_string(hole->completeCount) +
+                                "/" + std::to_string(hole->totalTime) + "/" + Bits(hole->tokens));
+                std::ostringstream score;
+                score << name << "score " << hole->score.x << "," << hole->score.y << "," << hole->score.z;
+                lines.push_back(score.str());
+            }
+        }
+        std::ostringstream volume;
+        volume << "Volume " << again->volume;
+        lines.push_back(volume.str());
+        return lines;
+    };
+    const std::vector<std::string> before = state(false);
+    const std::string course = std::string(kRootCourses) + "First.cog";
+    const std::string courseText = Read(course);
+    ReadyToPlay();
+    const std::string holeText = Read(std::string(kRootHoles) + "Hop.cog");
+    const std::string copy = "data/User/Games/Damaged/Tumblequince.damaged.cog";
+    for (const NumberEdit& number : kNumberEdits) {
+        SCOPED_TRACE(number.edit.edited);
+        const std::string& original =
+            number.file == NumberEdit::kSave ? saved : number.file == NumberEdit::kCourse ? courseText : holeText;
+        std::vector<size_t> comments;
+        const std::string edited = Edited(original, number.edit, comments);
+        if (number.file == NumberEdit::kSave) {
+            Write(kSavePath, edited);
+            std::filesystem::remove_all(folder + "data/User/Games/Damaged");
+            std::vector<std::string> expected = before;
+            if (number.differs) {
+                const std::string differs = number.differs;
+                for (std::string& line : expected) {
+                    line = line.substr(0, line.rfind(' ')) == differs.substr(0, differs.rfind(' ')) ? differs : line;
+                }
+            }
+            {
+                const LogCapture log;
+                EXPECT_EQ(state(true), expected);
+                ExpectNumberLines(number, original, comments, log.Errors(), folder + kSavePath);
+                const bool told = number.passed || !comments.empty();
+                EXPECT_EQ(Exists(copy), told);
+                if (told) {
+                    EXPECT_EQ(Read(copy), edited);
+                }
+            }
+            // The game's own save reads back whole, as it was read.
+            const LogCapture log;
+            EXPECT_EQ(state(false), expected);
+            EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+            Write(kSavePath, saved);
+        } else if (number.file == NumberEdit::kCourse) {
+            Write(course, edited);
+            for (const bool again : {false, true}) {
+                SCOPED_TRACE(again ? "the second start" : "the first start");
+                const LogCapture log;
+                EXPECT_EQ(state(true), before);
+                ExpectNumberLines(number, original, comments, log.Errors(), folder + course);
+            }
+            Write(course, courseText);
+        } else {
+            for (const bool again : {false, true}) {
+                SCOPED_TRACE(again ? "the second read" : "the first read");
+                std::string file;
+                const std::vector<std::string> lines = HoleReadFrom(edited, file);
+                ExpectNumberLines(number, original, comments, lines, folder + file);
+                Hole* scene = ObjectCast<Hole>(game->hole.Get());
+                ASSERT_TRUE(scene);
+                const Vector at = At(scene->GetKids()[0].Get(), "Position").GetVector();
+                std::ostringstream position;
+                position << at.x << "," << at.y << "," << at.z;
+                EXPECT_EQ(position.str(), number.differs ? number.differs : "0,0,0");
+            }
+        }
+    }
 }

@@ -883,3 +883,71 @@ TEST_F(SavedGameTest, ACourseRecordOfAnEmptyNameIsWrittenWithItAndReadBack) {
             << Read(kSavePath);
     }
 }
+
+// A second Name inside a saved course record (a hand edit's) renamed the
+// course the first had named: the course file's course went by the new name
+// in the save, and the next start kept its progress apart from it under that
+// name. The second Name is passed with a line and the save kept; the course
+// keeps its name and its progress, and so does a record no course takes.
+TEST_F(SavedGameTest, ASecondNameInASavedCourseRecordRenamesNoCourse) {
+    WriteCourse(kRootCourses, "Beach", CourseText(0, {{"Dunes", 0}}));
+    LoadRootAndUser();
+    Write(kSavePath, Save(SavedCourses({"\t\t\t<Name>Beach</Name>\n\t\t\t<Name>Other</Name>\n" + SavedHole("Dunes", 3),
+                                        "\t\t\t<Name>Gone</Name>\n\t\t\t<Name>Elsewhere</Name>\n" +
+                                            SavedHole("Far", 2)})));
+    {
+        const LogCapture log;
+        const Ref<Tumblequince> first = Reloaded();
+        ASSERT_EQ(first->courses.Count(), 1);
+        EXPECT_EQ(Text(first->courses[0]->name), "Beach");
+        EXPECT_EQ(first->courses[0]->holes[0]->playCount, 3);
+        for (const char* course : {"Beach", "Gone"}) {
+            EXPECT_EQ(log.Count("**ERR** WobbleCourse::Read passing the element Name among the saved record of course " +
+                                std::string(course) + ", which its first Name named in " + folder + kSavePath),
+                      1)
+                << ::testing::PrintToString(log.Errors());
+        }
+        EXPECT_EQ(FilesIn(folder + "data/User/Games/Damaged"), std::set<std::string>{"Tumblequince.damaged.cog"});
+        first->saveNeeded = 1;
+        first->SaveState();
+    }
+    const LogCapture log;
+    const Ref<Tumblequince> again = Reloaded();
+    EXPECT_EQ(Text(again->courses[0]->name), "Beach");
+    EXPECT_EQ(again->courses[0]->holes[0]->playCount, 3);
+    EXPECT_EQ(log.Count("keeps the saved record of course Gone"), 1);
+    EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+}
+
+// Of two saved records of one key the later counts: where it took away all
+// the progress of a record kept for a course or hole the list lacks, the
+// record was still written, and the next start, which keeps only a record
+// that holds progress, read another save back.
+TEST_F(SavedGameTest, AKeptRecordALaterOneLeftWithoutProgressIsNotWritten) {
+    WriteCourse(kRootCourses, "Beach", CourseText(0, {{"Dunes", 0}}));
+    LoadRootAndUser();
+    std::string holes = SavedHole("Dunes", 1);
+    holes.insert(holes.find("\t\t\t</Holes>"), "\t\t\t\t<HoleInfo id=\"7\">\n\t\t\t\t\t<PlayCount>3</PlayCount>\n"
+                                               "\t\t\t\t\t<Map>Old</Map>\n\t\t\t\t</HoleInfo>\n"
+                                               "\t\t\t\t<HoleInfo id=\"8\">\n\t\t\t\t\t<PlayCount>-1</PlayCount>\n"
+                                               "\t\t\t\t\t<Map>Old</Map>\n\t\t\t\t</HoleInfo>\n");
+    holes.replace(holes.find("length=\"1\""), 10, "length=\"3\"");
+    Write(kSavePath, Save(SavedCourses({"\t\t\t<Name>Beach</Name>\n" + holes,
+                                        "\t\t\t<Name>Gone</Name>\n" + SavedHole("Far", 2),
+                                        "\t\t\t<Name>Gone</Name>\n" + SavedHole("Far", -1)})));
+    {
+        const Ref<Tumblequince> first = Reloaded();
+        first->saveNeeded = 1;
+        first->SaveState();
+    }
+    const std::string written = Read(kSavePath);
+    EXPECT_EQ(written.find("<Map>Old</Map>"), std::string::npos) << written;
+    EXPECT_EQ(written.find("<Name>Gone</Name>"), std::string::npos) << written;
+    const LogCapture log;
+    const Ref<Tumblequince> again = Reloaded();
+    EXPECT_EQ(again->courses[0]->holes[0]->playCount, 1);
+    EXPECT_TRUE(log.Reported().empty()) << ::testing::PrintToString(log.Reported());
+    again->saveNeeded = 1;
+    again->SaveState();
+    EXPECT_EQ(Read(kSavePath), written);
+}

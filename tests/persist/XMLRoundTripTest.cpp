@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -291,6 +292,88 @@ TEST(XMLRoundTrip, TextsThePlainFormCannotHoldReadBackAsWritten) {
         ASSERT_TRUE(read);
         EXPECT_EQ(Text(read->name), text);
         EXPECT_EQ(read->count, 5);
+        EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+    }
+}
+
+// An item of a text list read back ends at a "," or a "<" and loses the
+// white space at its start, and a list of one empty item has an empty body:
+// such an item goes into a CDATA section, which the reader takes whole as
+// the item's text. Written again, the list is the same to the byte; plain
+// items are written as they are, as earlier versions wrote every item.
+TEST(XMLRoundTrip, TextListItemsReadBackAsWritten) {
+    const std::vector<std::string> awkward = {
+        "Hi,There", "<b>Hi", "a & b &amp;", "a]]>b", " lead", "trail ", "", "\tTab", "\nline", ",",
+        "<![CDATA[x]]>", "<!-- x -->", "]]>,<", ">2", "=x", "/>", "plain"};
+    std::vector<std::vector<std::string>> lists = {awkward, {"", ""}, {"", "x"}};
+    for (const std::string& item : awkward) {
+        lists.push_back({item});
+    }
+    for (const std::vector<std::string>& list : lists) {
+        SCOPED_TRACE(::testing::PrintToString(list));
+        Ref<Item> item = new Item();
+        for (const std::string& text : list) {
+            item->labels.Append(String::Copy(text.data(), static_cast<int32_t>(text.size())));
+        }
+        item->count = 5;
+        const std::string written = Written(item.Get());
+        const LogCapture log;
+        const Ref<Object> back = ReadBack(written);
+        const Item* read = ObjectCast<Item>(back.Get());
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->labels.Count(), static_cast<int32_t>(list.size())) << written;
+        for (size_t i = 0; i < list.size(); ++i) {
+            EXPECT_EQ(Text(read->labels[static_cast<int32_t>(i)]), list[i]) << written;
+        }
+        EXPECT_EQ(read->count, 5);
+        EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+        EXPECT_EQ(Written(back.Get()), written);
+    }
+    // Plain items stay plain.
+    Ref<Item> plain = new Item();
+    plain->labels.Append(String::Wrap("trail "));
+    plain->labels.Append(String());
+    plain->labels.Append(String::Wrap("a & b"));
+    EXPECT_NE(Written(plain.Get()).find("<Labels length=\"3\">trail ,,a & b</Labels>"), std::string::npos)
+        << Written(plain.Get());
+}
+
+// An infinite Real (what a hand edit's "1e+40" reads as) was written "inf",
+// which no number holds: it reads back as the same infinity.
+TEST(XMLRoundTrip, AnInfiniteRealReadsBackAsWritten) {
+    for (const float value : {INFINITY, -INFINITY}) {
+        Ref<Item> item = new Item();
+        item->real = value;
+        const std::string written = Written(item.Get());
+        const LogCapture log;
+        const Ref<Object> back = ReadBack(written);
+        const Item* read = ObjectCast<Item>(back.Get());
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->real, value) << written;
+        EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+        EXPECT_EQ(Written(back.Get()), written);
+    }
+}
+
+// What earlier versions wrote reads as it did: a list of one empty item
+// ended its element at once, and the element after it is read.
+TEST(XMLRoundTrip, TextListsOfEarlierVersionsReadAsBefore) {
+    for (const char* list : {"<Labels length=\"1\"></Labels>", "<Labels length=\"2\">,</Labels>",
+                             "<Labels length=\"2\">red, green</Labels>"}) {
+        SCOPED_TRACE(list);
+        const LogCapture log;
+        const Ref<Object> back =
+            ReadBack("<Item id=\"0\">\n\t<Kids length=\"1\">\n\t\t<Item id=\"1\">\n\t\t\t" + std::string(list) +
+                     "\n\t\t</Item>\n\t</Kids>\n\t<Count>9</Count>\n</Item>\n");
+        const Item* read = ObjectCast<Item>(back.Get());
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->count, 9);
+        ASSERT_EQ(read->kids.Count(), 1);
+        const Item* kid = ObjectCast<Item>(read->kids[0].Get());
+        ASSERT_TRUE(kid);
+        const int32_t count = std::strchr(list, ',') ? 2 : 1;
+        ASSERT_EQ(kid->labels.Count(), count);
+        EXPECT_EQ(Text(kid->labels[0]), count == 2 && std::strstr(list, "red") ? "red" : "");
         EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
     }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -258,48 +259,61 @@ TEST(XMLValues, ListLengthsOutOfRangeAreRefused) {
 }
 
 TEST(XMLValues, ListLengthsTheBodyCannotHoldAreRefused) {
-    // A value whose closing quote is missing reads to the end of the text as
-    // digits: "1/Event" makes 1185988, a length nothing follows.
+    // A value whose closing quote is missing reads to the end of the text:
+    // its number is the digits before "/Event", a length nothing follows,
+    // and what follows them is told.
     const struct {
         const char* element;
+        const char* passed;
         const char* refusal;
         bool textGoesOn;
     } cases[] = {
-        {"<Numbers length=\"1/Event>",
-         "**ERR** XMLObjectStream::Read list length 11859894 is more than its body holds", false},
-        {"<Numbers length=\"1/Event", "**ERR** XMLObjectStream::Read list length 1185988 is more than its body holds",
+        {"<Numbers length=\"1/Event>", "/Event>",
+         "**ERR** XMLObjectStream::Read list length 1 is more than its body holds", false},
+        {"<Numbers length=\"1/Event", "/Event", "**ERR** XMLObjectStream::Read list length 1 is more than its body holds",
          false},
-        {"<Reals length=\"1/Event", "**ERR** XMLObjectStream::Read list length 1185988 is more than its body holds",
+        {"<Reals length=\"1/Event", "/Event", "**ERR** XMLObjectStream::Read list length 1 is more than its body holds",
          false},
-        {"<Points length=\"3/Event",
-         "**ERR** XMLObjectStream::ReadVectorArray list length 3185988 is more than its body holds", false},
-        {"<Kids length=\"1/Event",
-         "**ERR** XMLObjectStream::ReadObject list length 1185988 is more than the text holds", false},
+        {"<Points length=\"3/Event", "/Event",
+         "**ERR** XMLObjectStream::ReadVectorArray list length 3 is more than its body holds", false},
+        {"<Kids length=\"1/Event", "/Event",
+         "**ERR** XMLObjectStream::ReadObject list length 1 is more than the text holds", false},
         // Every value after the first needs its ",".
-        {"<Numbers length=\"3\">1,2</Numbers>",
+        {"<Numbers length=\"3\">1,2</Numbers>", nullptr,
          "**ERR** XMLObjectStream::Read list length 3 is more than its body holds", true},
-        {"<Reals length=\"2\"/>", "**ERR** XMLObjectStream::Read list length 2 is more than its body holds", true},
-        {"<Points length=\"6\">1,2,3</Points>",
+        {"<Reals length=\"2\"/>", nullptr, "**ERR** XMLObjectStream::Read list length 2 is more than its body holds",
+         true},
+        {"<Points length=\"6\">1,2,3</Points>", nullptr,
          "**ERR** XMLObjectStream::ReadVectorArray list length 6 is more than its body holds", true},
-        {"<Labels length=\"30384653\">red,green</Labels>",
+        {"<Labels length=\"30384653\">red,green</Labels>", nullptr,
          "**ERR** XMLObjectStream::ReadStringArray list length 30384653 is more than its body holds", true},
+        // A CDATA section is one item's, the commas it holds too.
+        {"<Labels length=\"2\"><![CDATA[red,green]]></Labels>", nullptr,
+         "**ERR** XMLObjectStream::ReadStringArray list length 2 is more than its body holds", true},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.element);
         LogCapture log;
         const std::string text = std::string("<Item id=\"0\">\n\t<Name>Run</Name>\n\t") + c.element;
         Ref<XMLObjectStream> stream = ReadingStream(c.textGoesOn ? text + "\n\t<Count>9</Count>\n</Item>\n" : text);
         Ref<Object> object = stream->ReadObject(Property::Empty());
         Item* item = ObjectCast<Item>(object.Get());
-        ASSERT_TRUE(item) << c.element;
-        EXPECT_EQ(stream->GetState(), XMLObjectStream::kEndOfStream) << c.element;
-        EXPECT_EQ(log.Lines(), std::vector<std::string>{c.refusal}) << c.element;
-        EXPECT_EQ(Text(item->name), "Run") << c.element;
+        ASSERT_TRUE(item);
+        EXPECT_EQ(stream->GetState(), XMLObjectStream::kEndOfStream);
+        const std::vector<std::string> lines = log.Lines();
+        ASSERT_EQ(lines.size(), c.passed ? 2u : 1u) << ::testing::PrintToString(lines);
+        if (c.passed) {
+            const std::string offset = std::to_string(text.find(c.passed));
+            EXPECT_EQ(lines[0], "**ERR** XMLObjectStream::ReadNumber passing the text \"" + std::string(c.passed) +
+                                    "\" in a number, at offset " + offset);
+        }
+        EXPECT_EQ(lines.back(), c.refusal);
+        EXPECT_EQ(Text(item->name), "Run");
         // Nothing is made for the values that are not there.
         EXPECT_EQ(item->numbers.Count() + item->reals.Count() + item->points.Count() + item->kids.Count() +
                       item->labels.Count(),
-                  0)
-            << c.element;
-        EXPECT_EQ(item->count, c.textGoesOn ? 9 : 0) << c.element;
+                  0);
+        EXPECT_EQ(item->count, c.textGoesOn ? 9 : 0);
     }
 }
 
@@ -542,6 +556,8 @@ TEST(XMLValues, AValueHoldingCommentsOrSectionsReadsAsItsText) {
         const char* body;
         const char* text;
         int32_t comments;
+        // Lines for text no number holds.
+        int32_t passedText = 0;
     } cases[] = {
         {"<Count>", "<!-- x -->42", "42", 1},
         {"<Count>", "4<!-- x -->2", "42", 1},
@@ -552,8 +568,8 @@ TEST(XMLValues, AValueHoldingCommentsOrSectionsReadsAsItsText) {
         {"<Count>", "4<![CDATA[2]]>", "42", 0},
         {"<Count>", "<!-- x --><![CDATA[4]]><!-- y -->2", "42", 2},
         // A "<" a section gives a number is no tag: the read passes what
-        // it leaves of the value, an end tag in it too.
-        {"<Count>", "42<![CDATA[</Item>]]>", "42", 0},
+        // it leaves of the value, an end tag in it too, and tells it.
+        {"<Count>", "42<![CDATA[</Item>]]>", "42", 0, 1},
         {"<Real>", "<![CDATA[-2.5]]>", "-2.5", 0},
         {"<Name>", "First <!-- x -->Flight", "First Flight", 1},
         {"<Name>", "<![CDATA[First Flight]]>", "First Flight", 0},
@@ -568,6 +584,7 @@ TEST(XMLValues, AValueHoldingCommentsOrSectionsReadsAsItsText) {
         {"<Tokens length=\"3\">", "<!-- x -->101", "101", 1},
         {"<Tokens length=\"3\">", "1<![CDATA[0]]>1", "101", 0},
         {"<Numbers length=\"3\">", "1,<!-- x -->2,<![CDATA[3]]>", "1,2,3", 1},
+        {"<Numbers length=\"2\">", "<![CDATA[1,2]]>", "1,2", 0},
         {"<Position>", "<![CDATA[1.5]]>,2,<!-- x -->-3", "1.5,2,-3", 1},
         {"<Labels length=\"2\">", "red,<![CDATA[g<b]]>", "red,g<b", 0},
     };
@@ -603,7 +620,8 @@ TEST(XMLValues, AValueHoldingCommentsOrSectionsReadsAsItsText) {
         EXPECT_EQ(text, c.text);
         EXPECT_EQ(item->packed, 0x12u);
         EXPECT_EQ(log.Count("**ERR** XMLObjectStream::NextElement passing the comment \""), c.comments);
-        EXPECT_EQ(static_cast<int32_t>(log.Errors().size()), c.comments);
+        EXPECT_EQ(log.Count("**ERR** XMLObjectStream::ReadNumber passing the text \""), c.passedText);
+        EXPECT_EQ(static_cast<int32_t>(log.Errors().size()), c.comments + c.passedText);
     }
     // The line names the comment and where it stands.
     const LogCapture log;
@@ -670,4 +688,92 @@ TEST(XMLValues, AWordWithoutAValueInAValuesStartTagIsPassedWithALine) {
     Ref<Item> bits = ReadItem("\t<Tokens length=\"3\" x>101</Tokens>\n");
     ASSERT_TRUE(bits);
     EXPECT_TRUE(bits->tokens.Get(0) && !bits->tokens.Get(1) && bits->tokens.Get(2));
+}
+
+// A number reads as the number written: white space around it (an indenting
+// tool's line ends and tabs, a hand edit's blank) is no part of it, and a
+// character that cannot stand in a number ends it rather than being taken
+// as a digit (a blank made 3 of "3 " into 14). What follows it is passed with
+// a line that names it, and the element after it is read.
+TEST(XMLValues, ANumberReadsAsWrittenAndWhatNoNumberHoldsIsTold) {
+    const struct {
+        const char* element;
+        const char* body;
+        const char* read;
+        const char* passed;  // the text told, or none
+        int32_t comments = 0;
+    } cases[] = {
+        {"Count", "3 ", "3", nullptr},
+        {"Count", " 3", "3", nullptr},
+        {"Count", "\t3\t", "3", nullptr},
+        {"Count", "\n\t\t\t3\n\t\t", "3", nullptr},
+        {"Count", "\r\n3\r\n", "3", nullptr},
+        {"Count", "5008 ", "5008", nullptr},
+        {"Count", "-12 ", "-12", nullptr},
+        {"Count", "<![CDATA[ 3]]>", "3", nullptr},
+        {"Count", "<![CDATA[3 ]]>", "3", nullptr},
+        {"Count", "3 <!-- was 2 -->", "3", nullptr, 1},
+        {"Count", "5008 <!-- ms -->", "5008", nullptr, 1},
+        {"Count", "<!-- was 2 --> 3", "3", nullptr, 1},
+        {"Count", "three", "0", "three"},
+        {"Count", "3x4", "3", "x4"},
+        {"Count", "3 4", "3", "4"},
+        {"Count", "1.5", "1", ".5"},
+        {"Count", "0x1F ", "31", nullptr},
+        {"Count", " 0x1G", "1", "G"},
+        {"Real", " 1.5 ", "1.5", nullptr},
+        {"Real", "2.5e1\n", "25", nullptr},
+        {"Real", "1.5x", "1.5", "x"},
+        {"Real", "1.5 <!-- m -->", "1.5", nullptr, 1},
+        {"Numbers length=\"3\"", "1 , 2 ,\n3\n", "1,2,3", nullptr},
+        {"Numbers length=\"3\"", "1,2x,3", "1,2,3", "x"},
+        {"Numbers length=\" 3 \"", "1,2,3", "1,2,3", nullptr},
+        {"Position", " 1.5 , 2 ,-3 ", "1.5,2,-3", nullptr},
+        {"Position", "1.5,2a,-3", "1.5,2,-3", "a"},
+        {"Cell", "3 ,-4 ", "3,-4", nullptr},
+        {"Packed", " 0xFF0000FF\n", "4278190335", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string element = c.element;
+        const std::string name = element.substr(0, element.find(' '));
+        SCOPED_TRACE("<" + element + ">" + c.body);
+        const LogCapture log;
+        Ref<Item> item =
+            ReadItem("\t<" + element + ">" + c.body + "</" + name + ">\n\t<Labels length=\"1\">after</Labels>\n");
+        ASSERT_TRUE(item);
+        std::ostringstream read;
+        if (name == "Count") {
+            read << item->count;
+        } else if (name == "Real") {
+            read << item->real;
+        } else if (name == "Numbers") {
+            for (int32_t i = 0; i < item->numbers.Count(); ++i) {
+                read << (i ? "," : "") << item->numbers[i];
+            }
+        } else if (name == "Position") {
+            read << item->position.x << "," << item->position.y << "," << item->position.z;
+        } else if (name == "Cell") {
+            read << item->cell[0] << "," << item->cell[1];
+        } else if (name == "Packed") {
+            read << item->packed;
+        }
+        EXPECT_EQ(read.str(), c.read);
+        ASSERT_EQ(item->labels.Count(), 1);
+        EXPECT_EQ(Text(item->labels[0]), "after");
+        const std::vector<std::string> errors = log.Errors();
+        EXPECT_EQ(log.Count("passing the comment"), c.comments);
+        ASSERT_EQ(errors.size(), (c.passed ? 1u : 0u) + static_cast<size_t>(c.comments))
+            << ::testing::PrintToString(errors);
+        if (c.passed) {
+            EXPECT_EQ(log.Count("passing the text \"" + std::string(c.passed) + "\" in a number, at offset "), 1)
+                << ::testing::PrintToString(errors);
+        }
+    }
+    // The line names the operation, the text and where it stands.
+    const LogCapture log;
+    ReadItem("\t<Count>3 <!-- c --> 4</Count>\n");
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{
+                  "**ERR** XMLObjectStream::NextElement passing the comment \"<!-- c -->\" in a value, at offset 24",
+                  "**ERR** XMLObjectStream::ReadNumber passing the text \"4\" in a number, at offset 35"}));
 }
