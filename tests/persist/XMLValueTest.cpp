@@ -671,3 +671,24 @@ TEST(XMLValues, AWordWithoutAValueInAValuesStartTagIsPassedWithALine) {
     ASSERT_TRUE(bits);
     EXPECT_TRUE(bits->tokens.Get(0) && !bits->tokens.Get(1) && bits->tokens.Get(2));
 }
+
+// White space before an attribute's "=" (a hand edit's <Tokens length ="3">)
+// is no word without a value: the list is read as without it, with no line.
+TEST(XMLValues, WhiteSpaceBeforeAnAttributesEqualsSignLeavesTheAttributeWhole) {
+    for (const std::string gap : {" ", "\t", "\r\n", "  "}) {
+        SCOPED_TRACE(::testing::PrintToString(gap));
+        const LogCapture log;
+        Ref<Item> item = ReadItem("\t<Tokens length" + gap + "=\"3\">101</Tokens>\n\t<Labels length" + gap +
+                                  "=\"2\">a,b</Labels>\n\t<Numbers length" + gap +
+                                  "=\"2\">7,8</Numbers>\n\t<Count>3</Count>\n");
+        ASSERT_TRUE(item);
+        ASSERT_EQ(item->tokens.Size(), 3);
+        EXPECT_TRUE(item->tokens.Get(0) && !item->tokens.Get(1) && item->tokens.Get(2));
+        ASSERT_EQ(item->labels.Count(), 2);
+        EXPECT_STREQ(item->labels[1].Text(), "b");
+        ASSERT_EQ(item->numbers.Count(), 2);
+        EXPECT_EQ(item->numbers[1], 8);
+        EXPECT_EQ(item->count, 3);
+        EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+    }
+}
