@@ -510,3 +510,23 @@ TEST_F(HandEditedFilesTest, WhiteSpaceBeforeAnAttributesEqualsSignReadsAsWithout
         EXPECT_FALSE(Exists(copy));
     }
 }
+
+// A word a hand edit left without a value in the root's own start tag is
+// passed: it took the id's value, or the first field after the tag, which
+// the next save dropped. Every record is read, and the game's next save is
+// the one it writes over the save as it was before the edit.
+TEST_F(HandEditedFilesTest, AWordInTheRootsStartTagLeavesEveryRecord) {
+    const std::vector<std::string> before = ProgressAfterAStart(true);
+    const std::string resaved = Read(kSavePath);
+    const std::string root = "<Tumblequince id=\"0\">";
+    ASSERT_EQ(saved.rfind(root, 0), 0u) << saved;
+    for (const std::string edited : {"<Tumblequince x id=\"0\">", "<Tumblequince id=\"0\" x>"}) {
+        SCOPED_TRACE(edited);
+        ASSERT_FALSE(WriteSaveEdited(root, edited).empty());
+        EXPECT_EQ(ProgressAfterAStart(true), before);
+        EXPECT_EQ(Read(kSavePath), resaved);
+        const LogCapture log;
+        EXPECT_EQ(ProgressAfterAStart(), before);
+        EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+    }
+}

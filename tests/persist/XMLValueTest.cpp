@@ -630,6 +630,19 @@ TEST(XMLScanner, AWordWithoutAValueInAStartTagEndsThere) {
         ASSERT_TRUE(item);
         EXPECT_EQ(item->count, 4);
     }
+    // Nor in the start tag of the root read into a held object (the saved
+    // game's): the word took the id's value, and the root was bound to no
+    // id, or the first element after the tag for its own, and that was lost.
+    for (const char* root : {"<Item x id=\"0\">", "<Item id=\"0\" x>"}) {
+        SCOPED_TRACE(root);
+        const Ref<Item> into = new Item();
+        const Ref<XMLObjectStream> stream =
+            ReadingStream(std::string(root) + "\n\t<Count>4</Count>\n\t<Name>after</Name>\n</Item>\n");
+        EXPECT_EQ(stream->ReadInto(into), 0);
+        EXPECT_EQ(stream->TableObject(0), into.Get());
+        EXPECT_EQ(into->count, 4);
+        EXPECT_EQ(Text(into->name), "after");
+    }
     EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
 }
 
