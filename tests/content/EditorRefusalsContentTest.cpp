@@ -110,6 +110,19 @@ protected:
         ASSERT_EQ(editor().Mode(), WobbleEd::kMenu);
     }
 
+    // Save As, the stunt it made named (the text typed, and Enter) while
+    // the courses folder cannot be written, so that its course file does
+    // not list it: the stunt's file name; empty when there is no such stunt.
+    std::string SaveAsNamedWhileCoursesAreLocked(const char* typed) {
+        Ed(WobbleEd::kSaveAsCommand);
+        Lock("Courses");
+        Name(typed);
+        Unlock();
+        EXPECT_EQ(Shown(), "Not saved: the courses folder cannot be written");
+        EXPECT_EQ(game->course->holes.Count(), 2);
+        return game->course->holes.Count() == 2 ? Text(game->course->holes[1]->map) : std::string();
+    }
+
     // The folder of "data/User/" (Games, Holes, Courses) made one the game
     // may not write, until Unlock.
     void Lock(const std::string& kind) {
@@ -500,13 +513,8 @@ TEST_F(EditorRefusals, ASaveAsRefusedIsTakenBackByExitEditorUnlessASaveListedIt)
     const std::map<std::string, std::string> before = UserFiles();
     const std::string course = CourseText();
     const LogCapture log;
-    Ed(WobbleEd::kSaveAsCommand);
-    Lock("Courses");
-    Name("Kick");
-    Unlock();
-    EXPECT_EQ(Shown(), "Not saved: the courses folder cannot be written");
-    ASSERT_EQ(game->course->holes.Count(), 2);
-    const std::string made = Text(game->course->holes[1]->map);
+    const std::string made = SaveAsNamedWhileCoursesAreLocked("Kick");
+    ASSERT_FALSE(made.empty());
     EXPECT_EQ(UserFiles().size(), before.size() + 1);
     Ed(WobbleEd::kExitCommand);
     Frames(40);
@@ -567,16 +575,58 @@ TEST_F(EditorRefusals, ASaveAsRefusedIsTakenBackWhenTheGameEnds) {
     PlaceSecondStar();
     const std::map<std::string, std::string> holes = FilesUnder(folder + "data/User/Holes");
     const std::string course = CourseText();
-    Ed(WobbleEd::kSaveAsCommand);
-    Lock("Courses");
-    Name("Kick");
-    Unlock();
-    ASSERT_EQ(Shown(), "Not saved: the courses folder cannot be written");
-    ASSERT_EQ(game->course->holes.Count(), 2);
+    ASSERT_FALSE(SaveAsNamedWhileCoursesAreLocked("Kick").empty());
     game->Shutdown();
     EXPECT_EQ(game->course->holes.Count(), 1);
     EXPECT_EQ(FilesUnder(folder + "data/User/Holes"), holes);
     EXPECT_EQ(CourseText(), course);
+}
+
+// Taken back, the stunt is gone for good: a later Exit Editor, and the game's
+// end, take nothing back again. Its hole file's name is free, and a stunt
+// saved under it later keeps its file, which the stunt taken back again
+// would delete.
+TEST_F(EditorRefusals, AStuntTakenBackIsTakenBackOnceAndAStuntUnderItsFreedNameKeepsItsFile) {
+    PlaceSecondStar();
+    const std::string made = SaveAsNamedWhileCoursesAreLocked("Kick");
+    ASSERT_FALSE(made.empty());
+    const std::string takenBack = "**ERR** WobbleEd::TakeBackUnlisted takes back the stunt ";
+    {
+        const LogCapture log;
+        Ed(WobbleEd::kExitCommand);
+        Frames(40);
+        EXPECT_EQ(log.Count(takenBack), 1);
+    }
+    ASSERT_FALSE(Exists("data/User/Holes/" + made + ".cog"));
+
+    // A new stunt at the course's list, its own name kept, takes the file
+    // name freed.
+    Command(WobbleUI::kEditStunt, -1);
+    Frames(40);
+    Command(WobbleUI::kNewStunt, -1);
+    Name("");
+    ASSERT_EQ(Shown(), "");
+    ASSERT_EQ(game->course->holes.Count(), 2);
+    ASSERT_EQ(Text(game->course->holes[1]->map), made);
+    const std::string newStunt = Read("data/User/Holes/" + made + ".cog");
+    ASSERT_FALSE(newStunt.empty());
+
+    Edit();
+    {
+        const LogCapture log;
+        Ed(WobbleEd::kExitCommand);
+        Frames(40);
+        EXPECT_EQ(log.Count(takenBack), 0);
+    }
+    {
+        const LogCapture log;
+        game->Shutdown();
+        EXPECT_EQ(log.Count(takenBack), 0);
+    }
+    ASSERT_EQ(game->course->holes.Count(), 2);
+    EXPECT_EQ(Text(game->course->holes[1]->map), made);
+    EXPECT_EQ(Read("data/User/Holes/" + made + ".cog"), newStunt);
+    EXPECT_NE(CourseText().find("<Map>" + made + "</Map>"), std::string::npos);
 }
 
 // A Save taken back after the refused Save As (the game's folder refused

@@ -83,13 +83,14 @@ protected:
     WobbleCourse* PlayedOnBoth() {
         WobbleCourse* shipped = Listed("First Flight");
         HoleInfo* hop = HoleOf(shipped, "FirstHop");
-        if (!hop) {
+        HoleInfo* longBounce = HoleOf(shipped, "LongBounce");
+        if (!hop || !longBounce) {
             return nullptr;
         }
         hop->AddResult(2, 3000, 0.0f, false);
         hop->AddResult(1, 2008, 1.5f, true);
         hop->tokens.Set(0);
-        HoleOf(shipped, "LongBounce")->tokens.Set(0);
+        longBounce->tokens.Set(0);
         Save();
 
         std::string copy = Read(kShipped);
@@ -101,10 +102,15 @@ protected:
         if (!standIn) {
             return nullptr;
         }
-        EXPECT_EQ(Bits(HoleOf(standIn, "FirstHop")->tokens), "0");
-        HoleOf(standIn, "FirstHop")->AddResult(1, 2000, 0.0f, false);
-        HoleOf(standIn, "BarrelRoll")->tokens.Set(0);
+        HoleInfo* firstHop = HoleOf(standIn, "FirstHop");
+        HoleInfo* barrelRoll = HoleOf(standIn, "BarrelRoll");
         HoleInfo* bounce = HoleOf(standIn, "LongBounce");
+        if (!firstHop || !barrelRoll || !bounce) {
+            return nullptr;
+        }
+        EXPECT_EQ(Bits(firstHop->tokens), "0");
+        firstHop->AddResult(1, 2000, 0.0f, false);
+        barrelRoll->tokens.Set(0);
         bounce->tokens.SetSize(2);
         bounce->tokens.ClearAll();
         bounce->tokens.Set(1);
@@ -165,7 +171,11 @@ TEST_F(StandInCourse, DeletedItsProgressIsAddedToTheShippedCoursesAndNoStarFound
     const auto expectTheMerge = [this](const char* when) {
         SCOPED_TRACE(when);
         ExpectTheMerge();
-        EXPECT_FLOAT_EQ(HoleOf(Listed("First Flight"), "FirstHop")->score.y, 1.5f);
+        const WobbleCourse* flight = Listed("First Flight");
+        ASSERT_TRUE(flight);
+        const HoleInfo* hop = HoleOf(flight, "FirstHop");
+        ASSERT_TRUE(hop);
+        EXPECT_FLOAT_EQ(hop->score.y, 1.5f);
     };
     expectTheMerge("after the delete");
     // Killed: nothing saved at the exit.

@@ -187,6 +187,22 @@ protected:
                     (inPart.find("System") != std::string::npos ? "; a copy of it is kept as " : "")};
     }
 
+    // The save with the first place it holds the value edited, written over
+    // the saved game with no copy of a damaged save beside it; its bytes.
+    // Empty when the save does not hold the value.
+    std::string WriteSaveEdited(const std::string& value, const std::string& edited) {
+        const size_t at = saved.find(value);
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "the save holds no " << value;
+            return std::string();
+        }
+        std::string damaged = saved;
+        damaged.replace(at, value.size(), edited);
+        Write(kSavePath, damaged);
+        std::filesystem::remove_all(folder + "data/User/Games/Damaged");
+        return damaged;
+    }
+
     std::string saved;
     int32_t holeFiles = 0;
 };
@@ -431,12 +447,8 @@ TEST_F(HandEditedFilesTest, AFieldOfASavedRecordTheGameDoesNotKnowIsToldAndKept)
     const std::string copy = "data/User/Games/Damaged/Tumblequince.damaged.cog";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.edited);
-        const size_t at = saved.find(c.value);
-        ASSERT_NE(at, std::string::npos);
-        std::string damaged = saved;
-        damaged.replace(at, std::strlen(c.value), c.edited);
-        Write(kSavePath, damaged);
-        std::filesystem::remove_all(folder + "data/User/Games/Damaged");
+        const std::string damaged = WriteSaveEdited(c.value, c.edited);
+        ASSERT_FALSE(damaged.empty());
         // The plays of the field are gone; nothing else is.
         std::vector<std::string> expected = before;
         if (std::string(c.among) == "HoleInfo") {
@@ -462,12 +474,8 @@ TEST_F(HandEditedFilesTest, AFieldOfASavedRecordTheGameDoesNotKnowIsToldAndKept)
 
 TEST_F(HandEditedFilesTest, AWordInAFieldsStartTagIsToldAndKeptAndTheRecordsRead) {
     const std::vector<std::string> before = ProgressAfterAStart();
-    const std::string value = "<PlayCount>2</PlayCount>";
-    const size_t at = saved.find(value);
-    ASSERT_NE(at, std::string::npos);
-    std::string damaged = saved;
-    damaged.replace(at, value.size(), "<PlayCount x>2</PlayCount>");
-    Write(kSavePath, damaged);
+    const std::string damaged = WriteSaveEdited("<PlayCount>2</PlayCount>", "<PlayCount x>2</PlayCount>");
+    ASSERT_FALSE(damaged.empty());
     {
         // The field is read, and every record after it: nothing is lost.
         const LogCapture log;
@@ -669,5 +677,50 @@ TEST_F(HandEditedFilesTest, ANumberReadsAsWrittenAndTheRestIsToldAndKept) {
                 EXPECT_EQ(position.str(), number.differs ? number.differs : "0,0,0");
             }
         }
+    }
+}
+
+// White space a hand edit put before the "=" of a field's attribute is no
+// word without a value: the save is read whole, with no line, and no copy of
+// it is kept.
+TEST_F(HandEditedFilesTest, WhiteSpaceBeforeAnAttributesEqualsSignReadsAsWithoutIt) {
+    const std::vector<std::string> before = ProgressAfterAStart();
+    ASSERT_EQ(before[3], "Star Hop 4/1/4000/1");
+    const std::string copy = "data/User/Games/Damaged/Tumblequince.damaged.cog";
+    const struct {
+        const char* value;
+        const char* edited;
+    } cases[] = {
+        {"<Tokens length=\"1\">", "<Tokens length =\"1\">"},
+        {"<Tokens length=\"1\">", "<Tokens length\t=\"1\">"},
+        {"<Holes length=\"3\">", "<Holes length =\"3\">"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edited);
+        ASSERT_FALSE(WriteSaveEdited(c.value, c.edited).empty());
+        const LogCapture log;
+        EXPECT_EQ(ProgressAfterAStart(), before);
+        EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+        EXPECT_FALSE(Exists(copy));
+    }
+}
+
+// A word a hand edit left without a value in the root's own start tag is
+// passed: it took the id's value, or the first field after the tag, which
+// the next save dropped. Every record is read, and the game's next save is
+// the one it writes over the save as it was before the edit.
+TEST_F(HandEditedFilesTest, AWordInTheRootsStartTagLeavesEveryRecord) {
+    const std::vector<std::string> before = ProgressAfterAStart(true);
+    const std::string resaved = Read(kSavePath);
+    const std::string root = "<Tumblequince id=\"0\">";
+    ASSERT_EQ(saved.rfind(root, 0), 0u) << saved;
+    for (const std::string edited : {"<Tumblequince x id=\"0\">", "<Tumblequince id=\"0\" x>"}) {
+        SCOPED_TRACE(edited);
+        ASSERT_FALSE(WriteSaveEdited(root, edited).empty());
+        EXPECT_EQ(ProgressAfterAStart(true), before);
+        EXPECT_EQ(Read(kSavePath), resaved);
+        const LogCapture log;
+        EXPECT_EQ(ProgressAfterAStart(), before);
+        EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
     }
 }

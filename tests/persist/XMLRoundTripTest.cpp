@@ -272,19 +272,19 @@ TEST(XMLRoundTrip, AFileThatIsNotWholeIsRefusedWholeWithALineSayingWhy) {
     std::remove(path.c_str());
 }
 
-// A text the plain form cannot hold (a "<", white space at its start, only
-// white space) goes into a CDATA section, split where it holds the section's
-// end: each reads back as written, with no line. Every other text is written
-// as it is.
+// A text the plain form cannot hold (a "<", white space at its start, be it
+// a blank, a tab, a line end or a carriage return, only white space) goes
+// into a CDATA section, split where it holds the section's end: each reads
+// back as written, with no line. Every other text is written as it is.
 TEST(XMLRoundTrip, TextsThePlainFormCannotHoldReadBackAsWritten) {
-    for (const char* text : {"a <b", "<x/>", "  padded", "\tx", " ", "a]]>b <", "<![CDATA[x]]>", "<!-- x -->",
-                             "plain ]]> words", "trailing  "}) {
-        SCOPED_TRACE(text);
+    for (const char* text : {"a <b", "<x/>", "  padded", "\tx", "\nx", "\rx", "\r\nx", " ", "a]]>b <", "<![CDATA[x]]>",
+                             "<!-- x -->", "plain ]]> words", "trailing  "}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(text)));
         Ref<Item> item = new Item();
         item->name = String::Copy(text);
         item->count = 5;
         const std::string written = Written(item.Get());
-        const bool plain = text[0] != ' ' && text[0] != '\t' && std::strchr(text, '<') == nullptr;
+        const bool plain = std::strchr(" \t\r\n", text[0]) == nullptr && std::strchr(text, '<') == nullptr;
         EXPECT_EQ(written.find("<Name>" + std::string(text) + "</Name>") != std::string::npos, plain) << written;
         const LogCapture log;
         const Ref<Object> back = ReadBack(written);

@@ -648,6 +648,19 @@ TEST(XMLScanner, AWordWithoutAValueInAStartTagEndsThere) {
         ASSERT_TRUE(item);
         EXPECT_EQ(item->count, 4);
     }
+    // Nor in the start tag of the root read into a held object (the saved
+    // game's): the word took the id's value, and the root was bound to no
+    // id, or the first element after the tag for its own, and that was lost.
+    for (const char* root : {"<Item x id=\"0\">", "<Item id=\"0\" x>"}) {
+        SCOPED_TRACE(root);
+        const Ref<Item> into = new Item();
+        const Ref<XMLObjectStream> stream =
+            ReadingStream(std::string(root) + "\n\t<Count>4</Count>\n\t<Name>after</Name>\n</Item>\n");
+        EXPECT_EQ(stream->ReadInto(into), 0);
+        EXPECT_EQ(stream->TableObject(0), into.Get());
+        EXPECT_EQ(into->count, 4);
+        EXPECT_EQ(Text(into->name), "after");
+    }
     EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
 }
 
@@ -776,4 +789,25 @@ TEST(XMLValues, ANumberReadsAsWrittenAndWhatNoNumberHoldsIsTold) {
               (std::vector<std::string>{
                   "**ERR** XMLObjectStream::NextElement passing the comment \"<!-- c -->\" in a value, at offset 24",
                   "**ERR** XMLObjectStream::ReadNumber passing the text \"4\" in a number, at offset 35"}));
+}
+
+// White space before an attribute's "=" (a hand edit's <Tokens length ="3">)
+// is no word without a value: the list is read as without it, with no line.
+TEST(XMLValues, WhiteSpaceBeforeAnAttributesEqualsSignLeavesTheAttributeWhole) {
+    for (const std::string gap : {" ", "\t", "\r\n", "  "}) {
+        SCOPED_TRACE(::testing::PrintToString(gap));
+        const LogCapture log;
+        Ref<Item> item = ReadItem("\t<Tokens length" + gap + "=\"3\">101</Tokens>\n\t<Labels length" + gap +
+                                  "=\"2\">a,b</Labels>\n\t<Numbers length" + gap +
+                                  "=\"2\">7,8</Numbers>\n\t<Count>3</Count>\n");
+        ASSERT_TRUE(item);
+        ASSERT_EQ(item->tokens.Size(), 3);
+        EXPECT_TRUE(item->tokens.Get(0) && !item->tokens.Get(1) && item->tokens.Get(2));
+        ASSERT_EQ(item->labels.Count(), 2);
+        EXPECT_STREQ(item->labels[1].Text(), "b");
+        ASSERT_EQ(item->numbers.Count(), 2);
+        EXPECT_EQ(item->numbers[1], 8);
+        EXPECT_EQ(item->count, 3);
+        EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+    }
 }
