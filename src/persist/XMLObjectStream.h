@@ -26,6 +26,8 @@
 // text, so damaged text never leads the scanner past its buffer. Text where
 // only elements may stand is passed with a logged line, never taken for the
 // end of an object.
+class Console;
+
 class XMLObjectStream : public StreamTranslator {
 public:
     enum State : int32_t {
@@ -235,13 +237,9 @@ private:
     // a value ("<PlayCount x>") are passed, each with a logged line naming
     // it, where it stands and the file, up to the "=" of an attribute that
     // has one, or past the tag's end. A value's read pays one test of the
-    // state for it.
-    void PassWordsWithoutValues(const char* operation) {
-        if (state == kAttribute) {
-            PassWordsBeforeValue(operation);
-        }
-    }
-    void PassWordsBeforeValue(const char* operation);
+    // state for it, and a name with its "=" a scan of the name.
+    void PassWordsWithoutValues(const char* operation);
+    [[gnu::noinline]] void PassWordsBeforeValue(const char* operation);
     void LogWordWithoutValue(const char* operation, const char* word, int32_t length);
     // After a list's length: the start tag's other attributes, and its
     // words without a value as above.
@@ -266,6 +264,14 @@ private:
     // Advance; at a character it does not move over, the state becomes the
     // one given.
     bool AdvanceOr(State unmoved);
+    // At the "<" of a tag (its end, when passing the tag ends an element),
+    // or one that opens none.
+    bool PassTag(char* at);
+    // Past a start tag's ">", and at a "<" as Advance meets it: where that
+    // "<" begins a comment or CDATA section, or a CDATA section gave a value
+    // it. Apart from the advance every tag makes, which they would slow.
+    [[gnu::noinline]] bool AdvanceIntoSections(char* at);
+    [[gnu::noinline]] bool AdvanceAtSection(char* at, State unmoved);
     // The end of an element passed, up to the character: the white space
     // after it too, and any stray text there.
     bool PassedEnd(char* at);
@@ -282,6 +288,10 @@ private:
     bool HoldsValueSections(const char* at);
     // The same, for a section met inside a value.
     bool IsValueSection(const char* at);
+    // The end tag of the value whose section begins at the character (or
+    // the end of the text); null when no section begins there or an element
+    // follows the text.
+    const char* ValueEnd(const char* at);
     // At a comment or CDATA section inside a value, as its read meets it
     // (a hand edit's; the writer puts a CDATA section around a text the
     // plain form cannot hold): the rest of the value becomes, in place, its
@@ -293,8 +303,8 @@ private:
     // The read meets a section at the cursor and takes it: text follows.
     bool TakesSectionsHere();
     void LogComment(const char* at, const char* past);
-    // ", at offset N of <path>" for a character of the text.
-    String Where(const char* at) const;
+    // Adds ", at offset N of <path>" for a character of the text to a line.
+    Console& Where(Console& line, const char* at) const;
     // Whether the character is text that a CDATA section gave a value.
     bool IsTakenText(const char* at) const { return at < takenValueEnd && at >= takenValueStart; }
     // Whether the character ends the text of a body: the 0 byte that ends
@@ -312,12 +322,17 @@ private:
         return *scan == 0 || (*scan == '<' && !IsTakenText(scan) && !sections.Past(scan));
     }
     String ReadListItemWithSections(const char* start);
-    // Numbers: white space and sections around them passed; a digit at the
-    // cursor; what follows the number told when it is no end of one, then
-    // passed as every number's end is.
-    void PassWhiteAroundNumber();
-    bool DigitAt(uint32_t& digit, bool hexadecimal);
-    void EndNumber(const char* operation, bool integer);
+    // Numbers: white space and sections around them passed; what follows
+    // the number told when it is no end of one, then passed as every
+    // number's end is.
+    [[gnu::noinline]] void PassWhiteAroundNumber();
+    // After a number's read up to the character, which is no end of one:
+    // white space or sections before the number passed, or a section inside
+    // it taken; true when the number is to be read again from the cursor.
+    [[gnu::noinline]] bool TidyNumber(const char* at);
+    bool EndsNumberAt(const char* at, bool integer) const;
+    void EndNumber();
+    [[gnu::noinline]] void PassRestOfNumber(const char* operation, bool integer);
     // Past the rest of the text of the body.
     void PassText();
     void SkipWhite();

@@ -164,6 +164,72 @@ bool EndsNumber(char c, bool integer) {
 // become infinite or 0: a longer exponent only costs time.
 constexpr int32_t kExponentSteps = 200;
 
+// An integer from the character on (decimal, with an optional "-", or "0x"
+// hexadecimal), as far as its digits go; past them. The digits are read
+// from a cursor of the caller's own: the stream's would be written back at
+// every one, since a character read may be a byte of the stream itself.
+inline char* PastInteger(char* at, uint32_t& value) {
+    value = 0;
+    if (at[0] == '0' && at[1] == 'x') {
+        at += 2;
+        for (uint32_t digit = HexDigit(*at); digit < 16; digit = HexDigit(*++at)) {
+            value = value * 16 + digit;
+        }
+        return at;
+    }
+    const bool negative = *at == '-';
+    if (negative) {
+        ++at;
+    }
+    for (uint32_t digit = DecimalDigit(*at); digit < 10; digit = DecimalDigit(*++at)) {
+        value = value * 10 + digit;
+    }
+    if (negative) {
+        value = 0 - value;
+    }
+    return at;
+}
+
+// A Real from the character on, with an optional "-", fraction and
+// exponent, as far as it goes; past it. In single precision: each digit of
+// the integer part as value x 10 + digit, fraction digits weighted 0.1,
+// 0.01 and on, the exponent as that many steps of 10 or 0.1, the sign last.
+inline char* PastReal(char* at, float& value) {
+    value = 0.0f;
+    const float sign = *at == '-' ? -1.0f : 1.0f;
+    if (*at == '-') {
+        ++at;
+    }
+    for (uint32_t digit = DecimalDigit(*at); digit < 10; digit = DecimalDigit(*++at)) {
+        value = value * 10.0f + static_cast<float>(digit);
+    }
+    if (*at == '.') {
+        float weight = 0.1f;
+        for (uint32_t digit = DecimalDigit(*++at); digit < 10; digit = DecimalDigit(*++at)) {
+            value += static_cast<float>(digit) * weight;
+            weight *= 0.1f;
+        }
+    }
+    if (*at == 'e') {
+        ++at;
+        // The writer puts a sign before every exponent: "1.23457e+06".
+        const bool negative = *at == '-';
+        if (negative || *at == '+') {
+            ++at;
+        }
+        int32_t exponent = 0;
+        for (uint32_t digit = DecimalDigit(*at); digit < 10; digit = DecimalDigit(*++at)) {
+            exponent = exponent < kExponentSteps ? exponent * 10 + static_cast<int32_t>(digit) : exponent;
+        }
+        for (int32_t i = 0; i < exponent && i < kExponentSteps; ++i) {
+            value = negative ? value * 0.1f : value * 10.0f;
+        }
+    }
+    value *= sign;
+    return at;
+}
+
+
 // The length of the UTF-8 byte order mark the text begins with: 3, or 0
 // for none. A text editor may save one before the text; it is no part of it.
 int64_t ByteOrderMark(const char* text, int64_t length) {
@@ -367,6 +433,25 @@ void XMLObjectStream::SkipWhite() {
     scan = PastWhite(scan);
 }
 
+bool XMLObjectStream::PassTag(char* at) {
+    if (StartsName(at[1])) {
+        scan = at + 1;
+        state = kElement;
+        return true;
+    }
+    if (at[1] != '/') {
+        return PassLoneLessThan(at);
+    }
+    at += 2;
+    while (*at && *at != '>') {
+        ++at;
+    }
+    if (*at) {
+        ++at;
+    }
+    return PassedEnd(at);
+}
+
 bool XMLObjectStream::AdvanceOr(State unmoved) {
     char* at = scan;
     switch (*at) {
@@ -385,49 +470,53 @@ bool XMLObjectStream::AdvanceOr(State unmoved) {
             return true;
         case '>':
             at = PastWhite(at + 1);
-            // A value's comments and CDATA sections are taken by its read,
-            // which meets them: a start tag pays one character's test.
-            if (*at != '<' || IsTakenText(at) || (at[1] == '!' && HoldsValueSections(at))) {
+            if (*at != '<') {
                 scan = at;
                 state = kBody;
                 return true;
             }
-            break;
-        case '<':
-            if (IsTakenText(at)) {
-                // A "<" that a CDATA section gave a value is text: what a
-                // read left of the value goes with it.
-                at += takenValueEnd - at;
+            // A value's comments and CDATA sections are taken by its read,
+            // which meets them: a start tag pays one character's test.
+            if (at[1] == '!' || at < takenValueEnd) {
+                return AdvanceIntoSections(at);
             }
-            break;
+            return PassTag(at);
+        case '<':
+            if (at[1] == '!' || at < takenValueEnd) {
+                return AdvanceAtSection(at, unmoved);
+            }
+            return PassTag(at);
         default:
             state = unmoved;
             return false;
     }
-    if (StartsName(at[1])) {
-        scan = at + 1;
-        state = kElement;
+}
+
+bool XMLObjectStream::AdvanceIntoSections(char* at) {
+    if (IsTakenText(at) || (at[1] == '!' && HoldsValueSections(at))) {
+        scan = at;
+        state = kBody;
         return true;
     }
-    if (at[1] != '/') {
-        // A comment or CDATA section inside a value, met by its read's
-        // advance (after a count, between numbers), is the value's: its
-        // read takes it, a text list's item by item.
-        if (at[1] == '!' && state == kBody && IsValueSection(at)) {
-            state = unmoved;
-            return false;
-        }
-        return PassLoneLessThan(at);
-    }
-    at += 2;
-    while (*at && *at != '>') {
-        ++at;
-    }
-    if (*at) {
-        ++at;
-    }
-    return PassedEnd(at);
+    return PassTag(at);
 }
+
+bool XMLObjectStream::AdvanceAtSection(char* at, State unmoved) {
+    if (IsTakenText(at)) {
+        // A "<" that a CDATA section gave a value is text: what a read left
+        // of the value goes with it.
+        return PassTag(at + (takenValueEnd - at));
+    }
+    // A comment or CDATA section inside a value, met by its read's advance
+    // (after a count, between numbers), is the value's: its read takes it,
+    // a text list's item by item.
+    if (at[1] == '!' && state == kBody && IsValueSection(at)) {
+        state = unmoved;
+        return false;
+    }
+    return PassTag(at);
+}
+
 
 bool XMLObjectStream::PassLoneLessThan(char* at) {
     // A "<" that opens no tag, taken for an element of no name, ended every
@@ -463,14 +552,18 @@ void XMLObjectStream::PassStrayText() {
           << offset << (path.IsEmpty() ? String() : " of " + path) << EndLine;
 }
 
-bool XMLObjectStream::IsValueSection(const char* at) {
+const char* XMLObjectStream::ValueEnd(const char* at) {
     // Text that stands before an element is no value: it is passed as
     // stray text, sections and all.
     if (!sections.Past(at)) {
-        return false;
+        return nullptr;
     }
     const char* const end = NextTag(at, sections);
-    return !*end || end[1] == '/';
+    return !*end || end[1] == '/' ? end : nullptr;
+}
+
+bool XMLObjectStream::IsValueSection(const char* at) {
+    return ValueEnd(at) != nullptr;
 }
 
 bool XMLObjectStream::HoldsValueSections(const char* at) {
@@ -482,10 +575,11 @@ bool XMLObjectStream::HoldsValueSections(const char* at) {
 }
 
 bool XMLObjectStream::TakeValueSections(char* at) {
-    if (!IsValueSection(at)) {
+    const char* const valueEnd = ValueEnd(at);
+    if (!valueEnd) {
         return false;
     }
-    char* const end = at + (NextTag(at, sections) - at);
+    char* const end = at + (valueEnd - at);
     // White space at the start of a body is no part of its text, as in a
     // body without sections; after the first characters it is.
     const bool atStart = at == sectionsBodyStart;
@@ -536,26 +630,38 @@ bool XMLObjectStream::TakeValueSections(char* at) {
 }
 
 void XMLObjectStream::LogComment(const char* at, const char* past) {
-    Log() << "**ERR** " << "XMLObjectStream::NextElement passing the comment \""
-          << Shown(at, static_cast<int32_t>(past - at)).c_str() << "\" in a value" << Where(at) << EndLine;
+    Where(Log() << "**ERR** " << "XMLObjectStream::NextElement passing the comment \""
+                << Shown(at, static_cast<int32_t>(past - at)).c_str() << "\" in a value",
+          at)
+        << EndLine;
 }
 
-String XMLObjectStream::Where(const char* at) const {
+Console& XMLObjectStream::Where(Console& line, const char* at) const {
     // A property text is read from a copy of its own.
     const char* const text = reinterpret_cast<const char*>(buffer->Data());
     if (at < text || at > text + buffer->Length()) {
-        return String();
+        return line;
     }
     // Taken text stands where its value's sections stood, not where it was
     // written.
-    const int32_t offset = IsTakenText(at) ? takenOffsets[static_cast<size_t>(at - takenValueStart)] : OffsetOf(at, text);
-    return ", at offset " + String::FromDecimal(offset) + (path.IsEmpty() ? String() : " of " + path);
+    line << ", at offset "
+         << (IsTakenText(at) ? takenOffsets[static_cast<size_t>(at - takenValueStart)] : OffsetOf(at, text));
+    return path.IsEmpty() ? line : line << " of " << path;
 }
 
 void XMLObjectStream::PassText() {
-    while (!EndsText(scan)) {
-        ++scan;
+    char* at = scan;
+    for (;;) {
+        while (*at && *at != '<') {
+            ++at;
+        }
+        // Nearly every text ends at the "<" of its end tag.
+        if (*at == 0 || (at[1] != '!' && at >= takenValueEnd) || EndsText(at)) {
+            break;
+        }
+        ++at;
     }
+    scan = at;
 }
 
 void XMLObjectStream::PassRootsWithoutElements(const char* operation) {
@@ -628,19 +734,22 @@ void XMLObjectStream::PassWhiteAroundNumber() {
     } while (TakesSectionsHere());
 }
 
-bool XMLObjectStream::DigitAt(uint32_t& digit, bool hexadecimal) {
-    for (;;) {
-        digit = hexadecimal ? HexDigit(*scan) : DecimalDigit(*scan);
-        if (digit < (hexadecimal ? 16u : 10u)) {
-            return true;
+bool XMLObjectStream::TidyNumber(const char* at) {
+    if (at == scan) {
+        // Nothing of a number read: white space or sections stand before it.
+        // A section taken leaves its text where the cursor stands.
+        const char* const before = scan;
+        bool taken = false;
+        for (SkipWhite(); TakesSectionsHere(); SkipWhite()) {
+            taken = true;
         }
-        if (!TakesSectionsHere()) {
-            return false;
-        }
+        return taken || scan != before;
     }
+    // A section inside the number: the rest of the value taken.
+    return *at == '<' && at[1] == '!' && !IsTakenText(at) && TakeValueSections(const_cast<char*>(at));
 }
 
-void XMLObjectStream::EndNumber(const char* operation, bool integer) {
+void XMLObjectStream::PassRestOfNumber(const char* operation, bool integer) {
     PassWhiteAroundNumber();
     if (!EndsNumber(*scan, integer) && !EndsText(scan)) {
         // Taken for digits, such characters made another number of it, with
@@ -649,10 +758,21 @@ void XMLObjectStream::EndNumber(const char* operation, bool integer) {
         while (!EndsNumber(*scan, integer) && !EndsText(scan)) {
             ++scan;
         }
-        Log() << "**ERR** " << "XMLObjectStream::" << operation << " passing the text \""
-              << Shown(start, static_cast<int32_t>(scan - start)).c_str() << "\" in a number" << Where(start)
-              << EndLine;
+        Where(Log() << "**ERR** " << "XMLObjectStream::" << operation << " passing the text \""
+                    << Shown(start, static_cast<int32_t>(scan - start)).c_str() << "\" in a number",
+              start)
+            << EndLine;
     }
+}
+
+inline bool XMLObjectStream::EndsNumberAt(const char* at, bool integer) const {
+    // Nearly every number ends right at its end tag, a list's "," or its
+    // closing quote.
+    const char c = *at;
+    return c == '<' ? at[1] != '!' && at >= takenValueEnd : EndsNumber(c, integer);
+}
+
+inline void XMLObjectStream::EndNumber() {
     switch (*scan) {
         case '"':
             PassQuoteValue();
@@ -674,27 +794,19 @@ int32_t XMLObjectStream::ReadNumber() {
     if (*scan == '"') {
         ++scan;
     }
-    PassWhiteAroundNumber();
     uint32_t value = 0;
-    uint32_t digit = 0;
-    if (scan[0] == '0' && scan[1] == 'x') {
-        scan += 2;
-        for (; DigitAt(digit, true); ++scan) {
-            value = value * 16 + digit;
+    char* at = PastInteger(scan, value);
+    if (!EndsNumberAt(at, true)) {
+        // White space, sections or text that no number holds about it.
+        if (TidyNumber(at)) {
+            at = PastInteger(scan, value);
         }
-    } else {
-        const bool negative = *scan == '-';
-        if (negative) {
-            ++scan;
-        }
-        for (; DigitAt(digit, false); ++scan) {
-            value = value * 10 + digit;
-        }
-        if (negative) {
-            value = 0 - value;
-        }
+        scan = at;
+        PassRestOfNumber("ReadNumber", true);
+        at = scan;
     }
-    EndNumber("ReadNumber", true);
+    scan = at;
+    EndNumber();
     return static_cast<int32_t>(value);
 }
 
@@ -702,44 +814,20 @@ float XMLObjectStream::ReadRealValue() {
     if (*scan == '"') {
         ++scan;
     }
-    PassWhiteAroundNumber();
-    float sign = 1.0f;
-    if (*scan == '-') {
-        sign = -1.0f;
-        ++scan;
-    }
     float value = 0.0f;
-    uint32_t digit = 0;
-    for (; DigitAt(digit, false); ++scan) {
-        value = value * 10.0f + static_cast<float>(digit);
+    char* at = PastReal(scan, value);
+    if (!EndsNumberAt(at, false)) {
+        // White space, sections or text that no number holds about it.
+        if (TidyNumber(at)) {
+            at = PastReal(scan, value);
+        }
+        scan = at;
+        PassRestOfNumber("ReadRealValue", false);
+        at = scan;
     }
-    if (*scan == '.') {
-        ++scan;
-        float weight = 0.1f;
-        for (; DigitAt(digit, false); ++scan) {
-            value += static_cast<float>(digit) * weight;
-            weight *= 0.1f;
-        }
-    }
-    if (*scan == 'e') {
-        ++scan;
-        // The writer puts a sign before every exponent: "1.23457e+06".
-        const bool negative = *scan == '-';
-        if (negative || *scan == '+') {
-            ++scan;
-        }
-        // Beyond so many steps the value is infinite or 0 already: the
-        // exponent's further digits only cost time.
-        int32_t exponent = 0;
-        for (; DigitAt(digit, false); ++scan) {
-            exponent = exponent < kExponentSteps ? exponent * 10 + static_cast<int32_t>(digit) : exponent;
-        }
-        for (int32_t i = 0; i < exponent && i < kExponentSteps; ++i) {
-            value = negative ? value * 0.1f : value * 10.0f;
-        }
-    }
-    EndNumber("ReadRealValue", false);
-    return value * sign;
+    scan = at;
+    EndNumber();
+    return value;
 }
 
 bool XMLObjectStream::Token::Is(const char* word) const {
@@ -847,6 +935,23 @@ String XMLObjectStream::ReadAttributeName() {
 }
 
 // Typed reads.
+
+inline void XMLObjectStream::PassWordsWithoutValues(const char* operation) {
+    if (state != kAttribute) {
+        return;
+    }
+    // Nearly every start tag's attribute is a name and its "=".
+    char* at = scan;
+    while (kCharacterKinds[static_cast<uint8_t>(*at)] == kPlain) {
+        ++at;
+    }
+    if (*at == '=') {
+        scan = at;
+        return;
+    }
+    PassWordsBeforeValue(operation);
+}
+
 
 int32_t XMLObjectStream::ReadInteger() {
     emptyElementEnd = nullptr;
