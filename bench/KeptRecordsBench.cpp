@@ -8,7 +8,9 @@
 // the records: 16,000 cost about 8 times 2,000, not 64 times.
 // The peer is pugixml parsing the same text in place and filing every hole
 // record's Map and PlayCount in a hash table, what any reader of the save
-// must at least do.
+// must at least do. Beside them the same read of other saves: one of 400
+// courses of 25 holes, and the save of 2,000 kept records plain and with a
+// comment in every value.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -29,54 +31,76 @@ namespace {
 
 constexpr int32_t kListed = 10;
 
-std::string HoleRecord(const std::string& map, int32_t id, int32_t plays) {
-    return "\t\t\t\t<HoleInfo id=\"" + std::to_string(id) + "\">\n\t\t\t\t\t<PlayCount>" + std::to_string(plays) +
-           "</PlayCount>\n\t\t\t\t\t<CompleteCount>1</CompleteCount>\n\t\t\t\t\t<TotalTime>4000</TotalTime>\n"
-           "\t\t\t\t\t<Map>" +
-           map + "</Map>\n\t\t\t\t\t<Score>3,9,6</Score>\n\t\t\t\t</HoleInfo>\n";
+// One hole record as the game writes it into the save, each value led by
+// the comment (none when empty).
+std::string HoleRecord(const std::string& map, int32_t id, int32_t plays, const std::string& comment = "") {
+    const auto value = [&comment](const std::string& name, const std::string& text) {
+        return "\t\t\t\t\t<" + name + ">" + comment + text + "</" + name + ">\n";
+    };
+    return "\t\t\t\t<HoleInfo id=\"" + std::to_string(id) + "\">\n" + value("PlayCount", std::to_string(plays)) +
+           value("CompleteCount", "1") + value("TotalTime", "4000") + value("Map", map) + value("Score", "3,9,6") +
+           "\t\t\t\t</HoleInfo>\n";
 }
 
-// The save as the game writes it: the listed holes' records, then the kept.
-std::string SaveText(int32_t kept) {
-    std::string text = "<Tumblequince id=\"0\">\n\t<Courses length=\"1\">\n\t\t<Course id=\"1\">\n"
-                       "\t\t\t<Name>First Flight</Name>\n\t\t\t<Holes length=\"" +
-                       std::to_string(kListed + kept) + "\">\n";
-    int32_t id = 2;
-    for (int32_t i = 0; i < kListed; ++i) {
-        text += HoleRecord("Hole" + std::to_string(i), id++, 3);
-    }
-    for (int32_t i = 0; i < kept; ++i) {
-        text += HoleRecord("Gone" + std::to_string(i), id++, 2);
-    }
-    return text + "\t\t\t</Holes>\n\t\t</Course>\n\t</Courses>\n\t<Controls>Zoomy</Controls>\n"
-                  "\t<Volume>0.75</Volume>\n</Tumblequince>\n";
+// The courses of the saves: "First Flight" (FirstFlight.cog) listing the
+// holes Hole0, Hole1 ..., then "Course 1" (Course1.cog) listing Course1Hole0
+// and on, and so on.
+std::string CourseName(int32_t course) {
+    return course == 0 ? "First Flight" : "Course " + std::to_string(course);
 }
 
-// The game with the course list the scan makes of the one course file.
+std::string HoleMap(int32_t course, int32_t hole) {
+    return (course == 0 ? "Hole" : "Course" + std::to_string(course) + "Hole") + std::to_string(hole);
+}
+
+// The save as the game writes it: every course's listed holes, played, and
+// after the first course's the records of holes no course file lists.
+std::string SaveText(int32_t kept, int32_t courses = 1, int32_t listed = kListed, const std::string& comment = "") {
+    std::string text = "<Tumblequince id=\"0\">\n\t<Courses length=\"" + std::to_string(courses) + "\">\n";
+    int32_t id = 1;
+    for (int32_t c = 0; c < courses; ++c) {
+        const int32_t holes = listed + (c == 0 ? kept : 0);
+        text += "\t\t<Course id=\"" + std::to_string(id++) + "\">\n\t\t\t<Name>" + CourseName(c) +
+                "</Name>\n\t\t\t<Holes length=\"" + std::to_string(holes) + "\">\n";
+        for (int32_t h = 0; h < listed; ++h) {
+            text += HoleRecord(HoleMap(c, h), id++, 3, comment);
+        }
+        for (int32_t k = 0; c == 0 && k < kept; ++k) {
+            text += HoleRecord("Gone" + std::to_string(k), id++, 2, comment);
+        }
+        text += "\t\t\t</Holes>\n\t\t</Course>\n";
+    }
+    return text + "\t</Courses>\n\t<Controls>Zoomy</Controls>\n\t<Volume>0.75</Volume>\n</Tumblequince>\n";
+}
+
+// The game with the course list the scan makes of the course files.
 class ScannedGame {
 public:
-    ScannedGame() : game(static_cast<Tumblequince*>(Tumblequince::Create())), course(new WobbleCourse()) {
-        for (int32_t i = 0; i < kListed; ++i) {
-            HoleInfo* hole = new HoleInfo();
-            hole->map = String::Copy(("Hole" + std::to_string(i)).c_str());
-            hole->DefaultName();
-            course->holes.Append(hole);
+    explicit ScannedGame(int32_t courses = 1, int32_t listed = kListed)
+        : game(static_cast<Tumblequince*>(Tumblequince::Create())) {
+        for (int32_t c = 0; c < courses; ++c) {
+            const Ref<WobbleCourse> course = new WobbleCourse();
+            for (int32_t h = 0; h < listed; ++h) {
+                HoleInfo* hole = new HoleInfo();
+                hole->map = String::Copy(HoleMap(c, h).c_str());
+                hole->DefaultName();
+                course->holes.Append(hole);
+            }
+            course->SetFileName(String::Copy((c == 0 ? std::string("FirstFlight") : "Course" + std::to_string(c)).c_str()));
+            game->courses.Append(course);
         }
-        course->SetFileName(String::Wrap("FirstFlight"));
-        game->courses.Append(course);
     }
 
     // The kept records of the run before go, as a new start has none.
-    void Forget() { course->unmatchedHoles.Clear(); }
+    void Forget() { game->courses[0]->unmatchedHoles.Clear(); }
+    const WobbleCourse& Course(int32_t i) const { return *game->courses[i]; }
 
     Ref<Tumblequince> game;
-    Ref<WobbleCourse> course;
 };
 
-void SavedGameRead_Engine(benchmark::State& state) {
-    const int32_t kept = static_cast<int32_t>(SmokeCap(state.range(0), 200));
-    const std::string text = SaveText(kept);
-    ScannedGame scanned;
+// The reads of the passes: the set-up of each (the text copied into a
+// buffer, the stream opened) is not timed.
+void TimedReads(benchmark::State& state, ScannedGame& scanned, const std::string& text) {
     for (auto _ : state) {
         state.PauseTiming();
         scanned.Forget();
@@ -86,12 +110,50 @@ void SavedGameRead_Engine(benchmark::State& state) {
         state.ResumeTiming();
         stream->ReadInto(scanned.game.Get());
     }
-    if (scanned.course->unmatchedHoles.Count() != kept) {
+}
+
+void SavedGameRead_Engine(benchmark::State& state) {
+    const int32_t kept = static_cast<int32_t>(SmokeCap(state.range(0), 200));
+    const std::string text = SaveText(kept);
+    ScannedGame scanned;
+    TimedReads(state, scanned, text);
+    if (scanned.Course(0).unmatchedHoles.Count() != kept) {
         state.SkipWithError("the kept records were not all kept");
     }
     state.counters["kept"] = kept;
 }
 BENCHMARK(SavedGameRead_Engine)->Arg(2000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
+// A save of many courses, every hole played, whose records all merge into
+// the courses the scan listed.
+void SavedGameRead_Courses(benchmark::State& state) {
+    const int32_t courses = static_cast<int32_t>(SmokeCap(state.range(0), 8));
+    const int32_t listed = static_cast<int32_t>(state.range(1));
+    const std::string text = SaveText(0, courses, listed);
+    ScannedGame scanned(courses, listed);
+    TimedReads(state, scanned, text);
+    if (scanned.Course(courses - 1).holes[listed - 1]->playCount != 3) {
+        state.SkipWithError("the last course's records took no progress");
+    }
+    state.counters["records"] = courses * listed;
+}
+BENCHMARK(SavedGameRead_Courses)->Args({400, 25})->Unit(benchmark::kMillisecond);
+
+// The save of 2,000 kept records, plain (0) and with a comment leading every
+// value of its records (1, a hand edit's), which the read leaves out, each
+// with a logged line: the two in the same run tell what the comments cost.
+void SavedGameRead_Comments(benchmark::State& state) {
+    const int32_t kept = static_cast<int32_t>(SmokeCap(2000, 200));
+    const std::string text = SaveText(kept, 1, kListed, state.range(0) ? "<!-- c -->" : "");
+    ScannedGame scanned;
+    TimedReads(state, scanned, text);
+    const WobbleCourse& course = scanned.Course(0);
+    if (course.unmatchedHoles.Count() != kept || course.holes[kListed - 1]->playCount != 3) {
+        state.SkipWithError("the records were not all read");
+    }
+    state.counters["kept"] = kept;
+}
+BENCHMARK(SavedGameRead_Comments)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void SavedGameRead_Pugixml(benchmark::State& state) {
     const int32_t kept = static_cast<int32_t>(SmokeCap(state.range(0), 200));
