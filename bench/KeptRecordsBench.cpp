@@ -86,7 +86,8 @@ public:
                 hole->DefaultName();
                 course->holes.Append(hole);
             }
-            course->SetFileName(String::Copy((c == 0 ? std::string("FirstFlight") : "Course" + std::to_string(c)).c_str()));
+            const std::string fileName = c == 0 ? std::string("FirstFlight") : "Course" + std::to_string(c);
+            course->SetFileName(String::Copy(fileName.c_str()));
             game->courses.Append(course);
         }
     }

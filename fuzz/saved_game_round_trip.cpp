@@ -118,6 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!listKept) {
         bool again = false;
         const std::string second = WrittenAfterAStart(game, first, again);
+        if (!again) {
+            Fail("The game's own save is refused whole by its next start.", first, second, std::string());
+        }
         const std::string third = ReadWhole(game, second);
         if (second != third) {
             Fail("The game's own save, read back and written again, is not the same.", second, third, std::string());

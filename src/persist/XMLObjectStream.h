@@ -13,6 +13,8 @@
 #include "persist/StreamTranslator.h"
 #include "persist/XMLSections.h"
 
+class Console;
+
 // The text form of object files (".cog"): elements with quoted attributes,
 // values in fixed text forms, objects numbered by id and referred to by
 // number. Reading scans the whole text in place in one buffer, writing 0
@@ -26,8 +28,6 @@
 // text, so damaged text never leads the scanner past its buffer. Text where
 // only elements may stand is passed with a logged line, never taken for the
 // end of an object.
-class Console;
-
 class XMLObjectStream : public StreamTranslator {
 public:
     enum State : int32_t {
@@ -286,8 +286,6 @@ private:
     // read then takes the sections as it meets them). Text that stands
     // before an element is no value.
     bool HoldsValueSections(const char* at);
-    // The same, for a section met inside a value.
-    bool IsValueSection(const char* at);
     // The end tag of the value whose section begins at the character (or
     // the end of the text); null when no section begins there or an element
     // follows the text.
@@ -300,13 +298,17 @@ private:
     // text it holds, its end tag right after it. True when text follows at
     // the character, false when the value ends there or holds no section.
     bool TakeValueSections(char* at);
-    // The read meets a section at the cursor and takes it: text follows.
-    bool TakesSectionsHere();
+    // A value's read meets a section at the character and takes it: text
+    // follows there.
+    bool TakesSectionsAt(char* at);
     void LogComment(const char* at, const char* past);
     // Adds ", at offset N of <path>" for a character of the text to a line.
     Console& Where(Console& line, const char* at) const;
     // Whether the character is text that a CDATA section gave a value.
     bool IsTakenText(const char* at) const { return at < takenValueEnd && at >= takenValueStart; }
+    // Of a "<": whether it is plainly a tag's, neither a comment's or CDATA
+    // section's nor text a section gave a value, which nearly every "<" is.
+    bool IsPlainLessThan(const char* at) const { return at[1] != '!' && at >= takenValueEnd; }
     // Whether the character ends the text of a body: the 0 byte that ends
     // the text, or a "<" but for one a CDATA section gave a value; a value's
     // comment or CDATA section met here is taken first.
@@ -325,11 +327,12 @@ private:
     // Numbers: white space and sections around them passed; what follows
     // the number told when it is no end of one, then passed as every
     // number's end is.
-    [[gnu::noinline]] void PassWhiteAroundNumber();
+    // True when it passed or took anything.
+    [[gnu::noinline]] bool PassWhiteAroundNumber();
     // After a number's read up to the character, which is no end of one:
     // white space or sections before the number passed, or a section inside
     // it taken; true when the number is to be read again from the cursor.
-    [[gnu::noinline]] bool TidyNumber(const char* at);
+    [[gnu::noinline]] bool TidyNumber(char* at);
     bool EndsNumberAt(const char* at, bool integer) const;
     void EndNumber();
     [[gnu::noinline]] void PassRestOfNumber(const char* operation, bool integer);

@@ -229,7 +229,6 @@ inline char* PastReal(char* at, float& value) {
     return at;
 }
 
-
 // The length of the UTF-8 byte order mark the text begins with: 3, or 0
 // for none. A text editor may save one before the text; it is no part of it.
 int64_t ByteOrderMark(const char* text, int64_t length) {
@@ -477,15 +476,9 @@ bool XMLObjectStream::AdvanceOr(State unmoved) {
             }
             // A value's comments and CDATA sections are taken by its read,
             // which meets them: a start tag pays one character's test.
-            if (at[1] == '!' || at < takenValueEnd) {
-                return AdvanceIntoSections(at);
-            }
-            return PassTag(at);
+            return IsPlainLessThan(at) ? PassTag(at) : AdvanceIntoSections(at);
         case '<':
-            if (at[1] == '!' || at < takenValueEnd) {
-                return AdvanceAtSection(at, unmoved);
-            }
-            return PassTag(at);
+            return IsPlainLessThan(at) ? PassTag(at) : AdvanceAtSection(at, unmoved);
         default:
             state = unmoved;
             return false;
@@ -510,13 +503,12 @@ bool XMLObjectStream::AdvanceAtSection(char* at, State unmoved) {
     // A comment or CDATA section inside a value, met by its read's advance
     // (after a count, between numbers), is the value's: its read takes it,
     // a text list's item by item.
-    if (at[1] == '!' && state == kBody && IsValueSection(at)) {
+    if (at[1] == '!' && state == kBody && ValueEnd(at)) {
         state = unmoved;
         return false;
     }
     return PassTag(at);
 }
-
 
 bool XMLObjectStream::PassLoneLessThan(char* at) {
     // A "<" that opens no tag, taken for an element of no name, ended every
@@ -562,12 +554,8 @@ const char* XMLObjectStream::ValueEnd(const char* at) {
     return !*end || end[1] == '/' ? end : nullptr;
 }
 
-bool XMLObjectStream::IsValueSection(const char* at) {
-    return ValueEnd(at) != nullptr;
-}
-
 bool XMLObjectStream::HoldsValueSections(const char* at) {
-    if (!IsValueSection(at)) {
+    if (!ValueEnd(at)) {
         return false;
     }
     sectionsBodyStart = at;
@@ -656,7 +644,7 @@ void XMLObjectStream::PassText() {
             ++at;
         }
         // Nearly every text ends at the "<" of its end tag.
-        if (*at == 0 || (at[1] != '!' && at >= takenValueEnd) || EndsText(at)) {
+        if (*at == 0 || IsPlainLessThan(at) || EndsText(at)) {
             break;
         }
         ++at;
@@ -722,31 +710,29 @@ void XMLObjectStream::PassQuoteValue() {
     AdvanceOr(kAttribute);
 }
 
-bool XMLObjectStream::TakesSectionsHere() {
-    return *scan == '<' && scan[1] == '!' && !IsTakenText(scan) && TakeValueSections(scan);
+bool XMLObjectStream::TakesSectionsAt(char* at) {
+    return *at == '<' && at[1] == '!' && !IsTakenText(at) && TakeValueSections(at);
 }
 
-void XMLObjectStream::PassWhiteAroundNumber() {
+bool XMLObjectStream::PassWhiteAroundNumber() {
     // An indenting tool's line ends and tabs around a number, and a hand
-    // edit's comments, are no part of it.
-    do {
-        SkipWhite();
-    } while (TakesSectionsHere());
+    // edit's comments, are no part of it. A section taken leaves its text
+    // where the cursor stands.
+    const char* const before = scan;
+    bool taken = false;
+    for (SkipWhite(); TakesSectionsAt(scan); SkipWhite()) {
+        taken = true;
+    }
+    return taken || scan != before;
 }
 
-bool XMLObjectStream::TidyNumber(const char* at) {
+bool XMLObjectStream::TidyNumber(char* at) {
     if (at == scan) {
         // Nothing of a number read: white space or sections stand before it.
-        // A section taken leaves its text where the cursor stands.
-        const char* const before = scan;
-        bool taken = false;
-        for (SkipWhite(); TakesSectionsHere(); SkipWhite()) {
-            taken = true;
-        }
-        return taken || scan != before;
+        return PassWhiteAroundNumber();
     }
     // A section inside the number: the rest of the value taken.
-    return *at == '<' && at[1] == '!' && !IsTakenText(at) && TakeValueSections(const_cast<char*>(at));
+    return TakesSectionsAt(at);
 }
 
 void XMLObjectStream::PassRestOfNumber(const char* operation, bool integer) {
@@ -769,7 +755,7 @@ inline bool XMLObjectStream::EndsNumberAt(const char* at, bool integer) const {
     // Nearly every number ends right at its end tag, a list's "," or its
     // closing quote.
     const char c = *at;
-    return c == '<' ? at[1] != '!' && at >= takenValueEnd : EndsNumber(c, integer);
+    return c == '<' ? IsPlainLessThan(at) : EndsNumber(c, integer);
 }
 
 inline void XMLObjectStream::EndNumber() {
@@ -795,17 +781,14 @@ int32_t XMLObjectStream::ReadNumber() {
         ++scan;
     }
     uint32_t value = 0;
-    char* at = PastInteger(scan, value);
-    if (!EndsNumberAt(at, true)) {
-        // White space, sections or text that no number holds about it.
-        if (TidyNumber(at)) {
-            at = PastInteger(scan, value);
-        }
+    char* const at = PastInteger(scan, value);
+    if (EndsNumberAt(at, true)) {
         scan = at;
+    } else {
+        // White space, sections or text that no number holds about it.
+        scan = TidyNumber(at) ? PastInteger(scan, value) : at;
         PassRestOfNumber("ReadNumber", true);
-        at = scan;
     }
-    scan = at;
     EndNumber();
     return static_cast<int32_t>(value);
 }
@@ -815,17 +798,14 @@ float XMLObjectStream::ReadRealValue() {
         ++scan;
     }
     float value = 0.0f;
-    char* at = PastReal(scan, value);
-    if (!EndsNumberAt(at, false)) {
-        // White space, sections or text that no number holds about it.
-        if (TidyNumber(at)) {
-            at = PastReal(scan, value);
-        }
+    char* const at = PastReal(scan, value);
+    if (EndsNumberAt(at, false)) {
         scan = at;
+    } else {
+        // White space, sections or text that no number holds about it.
+        scan = TidyNumber(at) ? PastReal(scan, value) : at;
         PassRestOfNumber("ReadRealValue", false);
-        at = scan;
     }
-    scan = at;
     EndNumber();
     return value;
 }
@@ -951,7 +931,6 @@ inline void XMLObjectStream::PassWordsWithoutValues(const char* operation) {
     }
     PassWordsBeforeValue(operation);
 }
-
 
 int32_t XMLObjectStream::ReadInteger() {
     emptyElementEnd = nullptr;

@@ -21,9 +21,15 @@ void XMLObjectStream::Close() {
 
 namespace {
 
-// The white space a read passes at the start of a text.
-bool IsWhiteText(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+// Whether a text reads back as it was, written as it is into a value: a
+// value's text ends at a "<" and loses the white space at its start.
+bool ValueHoldsText(const String& text) {
+    if (text.IsEmpty()) {
+        return true;
+    }
+    const char first = text.Text()[0];
+    return first != ' ' && first != '\t' && first != '\r' && first != '\n' &&
+           std::memchr(text.Text(), '<', static_cast<size_t>(text.Length())) == nullptr;
 }
 
 }  // namespace
@@ -133,9 +139,7 @@ void XMLObjectStream::WriteTextValue(const String& text) {
     // A text read back loses the white space at its start and ends at a
     // "<": such a text goes into a CDATA section, which the reader takes
     // as the text it holds. Every other text is written as it is.
-    const char* const chars = text.IsEmpty() ? "" : text.Text();
-    const size_t length = static_cast<size_t>(text.Length());
-    WriteTextOrSections(text, length == 0 || (!IsWhiteText(chars[0]) && std::memchr(chars, '<', length) == nullptr));
+    WriteTextOrSections(text, ValueHoldsText(text));
 }
 
 void XMLObjectStream::WriteTextOrSections(const String& text, bool plain) {
@@ -339,15 +343,13 @@ void XMLObjectStream::WriteStrings(const String& name, const String* data, int32
 }
 
 void XMLObjectStream::WriteListItem(const String& text, bool alone) {
-    // An item read back ends at a "," or a "<" and loses the white space at
-    // its start; an empty list body is no item at all. Such an item goes
-    // into a CDATA section, which the reader takes whole as the item's text.
-    // Every other item is written as it is, as earlier versions wrote all.
-    const char* const chars = text.IsEmpty() ? "" : text.Text();
-    const size_t length = static_cast<size_t>(text.Length());
-    const bool plain = length == 0 ? !alone
-                                   : !IsWhiteText(chars[0]) && std::memchr(chars, ',', length) == nullptr &&
-                                         std::memchr(chars, '<', length) == nullptr;
+    // An item read back ends at a "," as well as where a value's text does,
+    // and an empty list body is no item at all. Such an item goes into a
+    // CDATA section, which the reader takes whole as the item's text. Every
+    // other item is written as it is, as earlier versions wrote all.
+    const bool plain = text.IsEmpty() ? !alone
+                                      : ValueHoldsText(text) &&
+                                            std::memchr(text.Text(), ',', static_cast<size_t>(text.Length())) == nullptr;
     WriteTextOrSections(text, plain);
 }
 

@@ -125,14 +125,24 @@ protected:
     // Every hole record's progress, after a start over the files as they
     // are now; the game saves on the way out when asked to.
     std::vector<std::string> ProgressAfterAStart(bool saving = false) {
-        const Ref<Tumblequince> again = StartAgain(saving);
+        return ProgressOf(*StartAgain(saving), false);
+    }
+
+    // A line of each hole record's progress, and with scores one more of its
+    // Score after it.
+    static std::vector<std::string> ProgressOf(const Tumblequince& run, bool scores) {
         std::vector<std::string> lines;
-        for (const Ref<WobbleCourse>& course : again->courses) {
+        for (const Ref<WobbleCourse>& course : run.courses) {
             for (int32_t i = 0; i < course->holes.Count(); ++i) {
                 const HoleInfo* hole = course->holes[i];
-                lines.push_back(Text(course->name) + " " + Text(hole->map) + " " + std::to_string(hole->playCount) +
-                                "/" + std::to_string(hole->completeCount) + "/" + std::to_string(hole->totalTime) +
-                                "/" + Bits(hole->tokens));
+                const std::string name = Text(course->name) + " " + Text(hole->map) + " ";
+                lines.push_back(name + std::to_string(hole->playCount) + "/" + std::to_string(hole->completeCount) +
+                                "/" + std::to_string(hole->totalTime) + "/" + Bits(hole->tokens));
+                if (scores) {
+                    std::ostringstream score;
+                    score << name << "score " << hole->score.x << "," << hole->score.y << "," << hole->score.z;
+                    lines.push_back(score.str());
+                }
             }
         }
         return lines;
@@ -600,18 +610,7 @@ void ExpectNumberLines(const NumberEdit& number, const std::string& original, co
 TEST_F(HandEditedFilesTest, ANumberReadsAsWrittenAndTheRestIsToldAndKept) {
     const auto state = [this](bool saving) {
         const Ref<Tumblequince> again = StartAgain(saving);
-        std::vector<std::string> lines;
-        for (const Ref<WobbleCourse>& course : again->courses) {
-            for (int32_t i = 0; i < course->holes.Count(); ++i) {
-                const HoleInfo* hole = course->holes[i];
-                const std::string name = Text(course->name) + " " + Text(hole->map) + " ";
-                lines.push_back(name + std::to_string(hole->playCount) + "/" + std::to_string(hole->completeCount) +
-                                "/" + std::to_string(hole->totalTime) + "/" + Bits(hole->tokens));
-                std::ostringstream score;
-                score << name << "score " << hole->score.x << "," << hole->score.y << "," << hole->score.z;
-                lines.push_back(score.str());
-            }
-        }
+        std::vector<std::string> lines = ProgressOf(*again, true);
         std::ostringstream volume;
         volume << "Volume " << again->volume;
         lines.push_back(volume.str());
@@ -630,8 +629,7 @@ TEST_F(HandEditedFilesTest, ANumberReadsAsWrittenAndTheRestIsToldAndKept) {
         std::vector<size_t> comments;
         const std::string edited = Edited(original, number.edit, comments);
         if (number.file == NumberEdit::kSave) {
-            Write(kSavePath, edited);
-            std::filesystem::remove_all(folder + "data/User/Games/Damaged");
+            ASSERT_EQ(WriteSaveEdited(number.edit.value, number.edit.edited), edited);
             std::vector<std::string> expected = before;
             if (number.differs) {
                 const std::string differs = number.differs;
