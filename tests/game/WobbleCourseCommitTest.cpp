@@ -144,22 +144,54 @@ TEST_F(CourseCommitTest, ARenameIsSavedWhileTheOldFileIsThereAndItsOldFileGoesOn
     }
 }
 
-TEST_F(CourseCommitTest, AFailedWriteKeepsTheOldFileAndFileName) {
-    Write(std::string(kUserCourses) + "SkyLoop.cog", "old");
-    oldFilePath = folder + kUserCourses + "SkyLoop.cog";
-    refuseOpen = true;
-    StreamTranslator::SetOpener(&WatchingOpener);
-    StandInHost host;
-    const Ref<WobbleCourse> course = MakeCourse("Sky Loop", "SkyLoop");
-    course->name = String::Wrap("Sea Cave");
-    LogCapture log;
-    EXPECT_EQ(course->CommitEdits(1), 0);
-    EXPECT_EQ(log.Count("**ERR** WobbleCourse::CommitEdits Unable to create/open ObjectStream for SeaCave.cog"), 1);
-    EXPECT_EQ(Read(std::string(kUserCourses) + "SkyLoop.cog"), "old");
-    EXPECT_TRUE(course->fileName.EqualsText("SkyLoop"));
-    EXPECT_TRUE(course->name.EqualsText("Sea Cave"));
-    // The menu is rebuilt all the same.
-    EXPECT_EQ(host.coursesCommitted, 1);
+// A host in whose game another course goes by the name given.
+class NameHoldingHost : public StandInHost {
+public:
+    bool CourseNameHeld(const String& name, const WobbleCourse*) const override {
+        return held && name.EqualsText(held);
+    }
+    const char* held = nullptr;
+};
+
+// A commit that cannot write leaves the course with the name typed, not what
+// the commit made of it (trimmed, the file's words, made apart from another
+// course's), as its old file and file name hold it: the record editor tells a
+// name it did not change as not saved, not as not renamed.
+TEST_F(CourseCommitTest, AFailedWriteKeepsTheOldFileAndFileNameAndTheNameTyped) {
+    const struct {
+        const char* typed;
+        const char* held;
+        const char* file;
+    } cases[] = {
+        {"Sea Cave", nullptr, "SeaCave"},
+        {" Sea Cave ", nullptr, "SeaCave"},
+        {" Sky Loop", nullptr, "SkyLoop"},
+        {"", nullptr, "Course"},
+        {"Sea Cave", "Sea Cave", "SeaCave1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.typed + (c.held ? "\", another course's name" : "\""));
+        Write(std::string(kUserCourses) + "SkyLoop.cog", "old");
+        oldFilePath = folder + kUserCourses + "SkyLoop.cog";
+        refuseOpen = true;
+        StreamTranslator::SetOpener(&WatchingOpener);
+        NameHoldingHost host;
+        host.held = c.held;
+        const Ref<WobbleCourse> course = MakeCourse("Sky Loop", "SkyLoop");
+        course->name = String::Wrap(c.typed);
+        LogCapture log;
+        EXPECT_EQ(course->CommitEdits(1), 0);
+        EXPECT_EQ(log.Count("**ERR** WobbleCourse::CommitEdits Unable to create/open ObjectStream for " +
+                            std::string(c.file) + ".cog"),
+                  1);
+        EXPECT_EQ(course->commitTrouble, EditTrouble::kCoursesFolder);
+        EXPECT_EQ(UserCourses(), (std::set<std::string>{"SkyLoop.cog"}));
+        EXPECT_EQ(Read(std::string(kUserCourses) + "SkyLoop.cog"), "old");
+        EXPECT_TRUE(course->fileName.EqualsText("SkyLoop"));
+        EXPECT_EQ(Text(course->name), c.typed);
+        // The menu is rebuilt all the same.
+        EXPECT_EQ(host.coursesCommitted, 1);
+    }
 }
 
 TEST_F(CourseCommitTest, AReadOnlyCourseKeepsItsFileAndItsName) {
@@ -202,6 +234,35 @@ TEST_F(CourseCommitTest, ANewCourseTakesAUniqueFileAndTheWordsOfItsName) {
     EXPECT_EQ(UserCourses(), (std::set<std::string>{"NewCourse.cog"}));
     EXPECT_TRUE(course->fileName.EqualsText("NewCourse"));
     EXPECT_TRUE(course->name.EqualsText("New Course"));
+}
+
+// A course of the player's own named by its file, whose name is no
+// identifier (a file put in the folder by hand): a commit moves the file to
+// the identifier, and the name, the old file's words, becomes the new file's,
+// which the file then leaves out as it leaves out every name its own words
+// give.
+TEST_F(CourseCommitTest, ACourseNamedByAFileNameOfOtherCharactersTakesTheMovedFilesWords) {
+    const struct {
+        const char* file;
+        const char* name;
+        const char* moved;
+    } cases[] = {
+        {"sky_blue", "sky_blue", "skyblue"},
+        {"2Sky", "2 Sky", "Sky"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::filesystem::remove_all(folder + kUserCourses);
+        Write(std::string(kUserCourses) + c.file + ".cog", "old");
+        const Ref<WobbleCourse> course = MakeCourse(nullptr, c.file);
+        ASSERT_EQ(Text(course->name), c.name);
+        EXPECT_EQ(course->CommitEdits(1), 1);
+        EXPECT_EQ(UserCourses(), (std::set<std::string>{std::string(c.moved) + ".cog"}));
+        EXPECT_EQ(Text(course->fileName), c.moved);
+        EXPECT_EQ(Text(course->name), c.moved);
+        const std::string text = Read(std::string(kUserCourses) + c.moved + ".cog");
+        EXPECT_EQ(text.find("<Name>"), std::string::npos) << text;
+    }
 }
 
 TEST_F(CourseCommitTest, NamesWithoutLettersGiveFilesOfTheirOwn) {

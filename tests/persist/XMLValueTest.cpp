@@ -549,7 +549,9 @@ TEST(XMLScanner, ASkippedElementsTextIsPassedWhole) {
 // neither, and the value was read as what came before the first, or as
 // nothing. Each value reads as its text, every comment left out with a line
 // that names it, every CDATA section taken as the text it holds (a "<" or an
-// end tag in it too), wherever it stands; the element after it is read.
+// end tag in it too), wherever it stands; the element after it is read. A
+// "<!" that opens neither, or a comment never closed, is no section: it is
+// passed as stray text, with its line, not read as the value's text.
 TEST(XMLValues, AValueHoldingCommentsOrSectionsReadsAsItsText) {
     const struct {
         const char* start;
@@ -558,6 +560,8 @@ TEST(XMLValues, AValueHoldingCommentsOrSectionsReadsAsItsText) {
         int32_t comments;
         // Lines for text no number holds.
         int32_t passedText = 0;
+        // The text passed as standing where an element belongs, if any.
+        const char* stray = nullptr;
     } cases[] = {
         {"<Count>", "<!-- x -->42", "42", 1},
         {"<Count>", "4<!-- x -->2", "42", 1},
@@ -572,6 +576,9 @@ TEST(XMLValues, AValueHoldingCommentsOrSectionsReadsAsItsText) {
         {"<Count>", "42<![CDATA[</Item>]]>", "42", 0, 1},
         {"<Real>", "<![CDATA[-2.5]]>", "-2.5", 0},
         {"<Name>", "First <!-- x -->Flight", "First Flight", 1},
+        // White space after a section met past a text's start is the text's.
+        {"<Name>", "First<!-- x --> Flight", "First Flight", 1},
+        {"<Name>", "First<![CDATA[]]> Flight", "First Flight", 0},
         {"<Name>", "<![CDATA[First Flight]]>", "First Flight", 0},
         {"<Name>", "<![CDATA[a < b</x>]]>", "a < b</x>", 0},
         {"<Name>", "<![CDATA[a]]]]><![CDATA[>b]]>", "a]]>b", 0},
@@ -587,6 +594,12 @@ TEST(XMLValues, AValueHoldingCommentsOrSectionsReadsAsItsText) {
         {"<Numbers length=\"2\">", "<![CDATA[1,2]]>", "1,2", 0},
         {"<Position>", "<![CDATA[1.5]]>,2,<!-- x -->-3", "1.5,2,-3", 1},
         {"<Labels length=\"2\">", "red,<![CDATA[g<b]]>", "red,g<b", 0},
+        // An item's characters before its comment are its own.
+        {"<Labels length=\"2\">", "red,gr<!-- x -->een", "red,green", 1},
+        // No section: text where an element belongs.
+        {"<Name>", "<!x>", "", 0, 0, "<!x>"},
+        {"<Name>", "<!-- x", "", 0, 0, "<!-- x"},
+        {"<Count>", "4<!x>", "4", 0, 0, "<!x>"},
     };
     for (const auto& c : cases) {
         const std::string start = c.start;
@@ -621,7 +634,13 @@ TEST(XMLValues, AValueHoldingCommentsOrSectionsReadsAsItsText) {
         EXPECT_EQ(item->packed, 0x12u);
         EXPECT_EQ(log.Count("**ERR** XMLObjectStream::NextElement passing the comment \""), c.comments);
         EXPECT_EQ(log.Count("**ERR** XMLObjectStream::ReadNumber passing the text \""), c.passedText);
-        EXPECT_EQ(static_cast<int32_t>(log.Errors().size()), c.comments + c.passedText);
+        if (c.stray) {
+            EXPECT_EQ(log.Count("**ERR** XMLObjectStream::NextElement passing the text \"" + std::string(c.stray) +
+                                "\" where an element belongs"),
+                      1);
+        }
+        EXPECT_EQ(static_cast<int32_t>(log.Errors().size()), c.comments + c.passedText + (c.stray ? 1 : 0))
+            << ::testing::PrintToString(log.Errors());
     }
     // The line names the comment and where it stands.
     const LogCapture log;

@@ -611,6 +611,25 @@ TEST_F(RecordsTest, WhatCannotBeWrittenAddsNoRecordAndSaysSoBeforeTheCourseList)
     EXPECT_TRUE(UserHoles().empty());
 }
 
+// Enter on a course whose hand-edited name the commit would trim, where the
+// course cannot be written: the name stays as it was, and so it was not
+// saved, not renamed.
+TEST_F(RecordsTest, EnterOnANameTheCommitWouldChangeWhereNothingCanBeWrittenSaysNotSaved) {
+    Write(std::string(kUserCourses) + "Beach.cog", "old");
+    beach->SetFileName(String::Wrap("Beach"));
+    beach->name = String::Wrap(" Beach");
+    LockUser();
+    const LogCapture log;
+    records->EditRecordForCommand(beach.Get(), WobbleUI::kEditCourse);
+    Key(10);
+    EXPECT_FALSE(EditorOpen());
+    EXPECT_EQ(log.Count("**ERR** WobbleCourse::CommitEdits Unable to create/open ObjectStream for Beach.cog"), 1);
+    ASSERT_TRUE(records->Notice());
+    EXPECT_EQ(Text(records->Notice()->Sentence()), "Not saved: the courses folder cannot be written");
+    EXPECT_EQ(Text(beach->name), " Beach");
+    EXPECT_EQ(Read(std::string(kUserCourses) + "Beach.cog"), "old");
+}
+
 TEST_F(RecordsTest, ANewCourseLeftWithoutEnterStaysListedWithoutAFile) {
     records->NewCourse();
     ASSERT_EQ(game->courses.Count(), 2);
