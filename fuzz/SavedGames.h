@@ -3,11 +3,10 @@
 // What the saved-game fuzz targets share: the game on the headless System,
 // made once, with a course list of two courses as the scan makes them, made
 // again for every read; the read of a save as start-up reads it, and the
-// write of one as a save writes it.
+// write of one by the game's own save, into memory.
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <sstream>
 #include <string>
 
 #include "FuzzStreams.h"
@@ -33,18 +32,31 @@ inline Ref<WobbleCourse> FuzzCourse(const char* fileName, int32_t level, std::in
     return course;
 }
 
-inline Tumblequince& TheGame() {
-    static HeadlessSystem* const system = [] {
-        HeadlessSystem* made = new HeadlessSystem();
+// The headless System whose saves stay in memory, as the text the save's
+// file would hold: the game's own save writes through it, and no file is
+// touched.
+class MemorySaves : public HeadlessSystem {
+public:
+    bool SaveObject(const String&, Object* object) override { return SaveText(object, text); }
+    std::string text;
+};
+
+inline MemorySaves& TheSystem() {
+    static MemorySaves* const system = [] {
+        MemorySaves* made = new MemorySaves();
         made->AddRef();
         return made;
     }();
+    return *system;
+}
+
+inline Tumblequince& TheGame() {
+    TheSystem();
     static Tumblequince* const game = [] {
         Tumblequince* made = static_cast<Tumblequince*>(Tumblequince::Create());
         made->AddRef();
         return made;
     }();
-    (void)system;
     return *game;
 }
 
@@ -95,16 +107,15 @@ inline bool ReadSave(Tumblequince& game, const uint8_t* data, size_t size, Array
     return true;
 }
 
-// The game's text as a save writes it, with the saved holes its courses do
-// not list.
+// The game's text as its own save writes it: the course list with the
+// saved holes its courses do not list, then the kept records of courses it
+// lacks.
 inline std::string WrittenSave(Tumblequince& game) {
-    std::ostringstream text;
-    const Ref<XMLObjectStream> saved = new XMLObjectStream();
-    saved->SetOutput(&text, ObjectStream::kWrite | ObjectStream::kLibraryCopies);
-    saved->WriteObject(&game);
-    saved->Close();
-    saved->SetOutput(nullptr, 0);
-    return text.str();
+    MemorySaves& system = TheSystem();
+    system.text.clear();
+    game.saveNeeded = 1;
+    game.SaveProgress();
+    return system.text;
 }
 
 // A file may close reference cycles: undone, the drop frees all.

@@ -2,9 +2,9 @@
 // the text form when it begins as text and the binary form otherwise, over a
 // course list of two courses as the scan makes them, on the headless System;
 // text start-up refuses (not whole, another root class) is refused here too.
-// Then the game is written as a save writes it, into memory, with the saved
-// holes its courses do not list. The game is made once; the courses are made
-// again for every input.
+// Then the game is written by its own save, into memory, with the saved holes
+// its courses do not list and the kept records of courses it lacks. The game
+// is made once; the courses are made again for every input.
 #include "SavedGames.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,6 +1,7 @@
 // Reads the input as start-up reads a saved game (see SavedGames.h), writes
-// what it read as a save writes it, reads that back into a game made as
-// before and writes it again. What the game writes, its next start must read
+// what it read by the game's own save (the kept records of courses the list
+// lacks included), reads that back into a game made as before and writes it
+// again. What the game writes, its next start must read
 // whole and as it was: the target fails when the second read logs an
 // "**ERR** " line, or when the two writes differ by a byte. Reals are written
 // to six digits, so the writes, not the first read, are compared.

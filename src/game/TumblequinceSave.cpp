@@ -45,7 +45,7 @@ void MergeSavedCourse(Tumblequince& game, ObjectStream* stream, WobbleCourse::Sa
         // Read again over the same record: the later one counts.
         taker = static_cast<WobbleCourse*>(game.unmatchedCourses.Find(savedName));
         if (taker) {
-            taker->Serialise(stream, nullptr, nullptr);
+            taker->ReadRestOfSavedRecord(stream);
             continue;
         }
         const Ref<WobbleCourse> saved = new WobbleCourse();
@@ -125,20 +125,24 @@ void Tumblequince::Read(const String& elementName, ObjectStream* stream) {
         MergeSavedCourses(*this, stream);
         return;
     }
-    if (!elementName.EqualsTextNoCase("SaveGame")) {
-        // Also "Courses" while the scan found none: the saved records then
-        // are the course list.
+    if (elementName.EqualsTextNoCase("Courses")) {
+        // "Courses" while the scan found none, or in another case: the saved
+        // records are the course list, each named by its first Name as the
+        // merge names it.
+        const WobbleCourse::SavedRecordsRead records(stream);
         Game::Read(elementName, stream);
-        if (elementName.EqualsTextNoCase("Courses")) {
-            // An element of the list that gave no course (one that is none,
-            // a length past the records) leaves an empty entry, which the
-            // next save would write back as an element it calls foreign.
-            for (int32_t i = courses.Count() - 1; i >= 0; --i) {
-                if (!courses[i]) {
-                    courses.RemoveAt(i);
-                }
+        // An element of the list that gave no course (one that is none, a
+        // length past the records) leaves an empty entry, which the next
+        // save would write back as an element it calls foreign.
+        for (int32_t i = courses.Count() - 1; i >= 0; --i) {
+            if (!courses[i]) {
+                courses.RemoveAt(i);
             }
         }
+        return;
+    }
+    if (!elementName.EqualsTextNoCase("SaveGame")) {
+        Game::Read(elementName, stream);
         return;
     }
     // Taken by position, whatever the children are called: the course's

@@ -230,22 +230,46 @@ void WobbleCourse::Serialise(ObjectStream* stream, Object* prototype, PropertyIn
         leftOut = name;
         name = String();
     }
+    const bool savedRecord = stream && stream == savedRecords && savedName == SavedName::kNone;
+    if (savedRecord) {
+        savedName = SavedName::kToCome;
+    }
     WobbleData::Serialise(stream, prototype, description);
+    if (savedRecord) {
+        savedName = SavedName::kNone;
+    }
     if (name.IsEmpty()) {
         // A Name left out of the file is still the one its maker gave.
         name = leftOut.IsEmpty() ? fileName.SeparateWords() : leftOut;
     }
 }
 
+const ObjectStream* WobbleCourse::savedRecords = nullptr;
+
+WobbleCourse::SavedRecordsRead::SavedRecordsRead(const ObjectStream* stream) : previous(savedRecords) {
+    savedRecords = stream;
+}
+
+WobbleCourse::SavedRecordsRead::~SavedRecordsRead() {
+    savedRecords = previous;
+}
+
 void WobbleCourse::ReadSavedRecord(ObjectStream* stream) {
     takingSavedHoles = true;
-    Serialise(stream, nullptr, nullptr);
+    ReadRestOfSavedRecord(stream);
     takingSavedHoles = false;
+}
+
+void WobbleCourse::ReadRestOfSavedRecord(ObjectStream* stream) {
+    const SavedName outer = savedName;
+    savedName = SavedName::kRead;
+    Serialise(stream, nullptr, nullptr);
+    savedName = outer;
 }
 
 void WobbleCourse::MergeSavedRecord(ObjectStream* stream, SavedMerge& merge) {
     merging = &merge;
-    Serialise(stream, nullptr, nullptr);
+    ReadRestOfSavedRecord(stream);
     merging = nullptr;
 }
 
@@ -308,7 +332,12 @@ int32_t WobbleCourse::CompareOrder(const WobbleCourse* a, const WobbleCourse* b)
 }
 
 void WobbleCourse::Read(const String& elementName, ObjectStream* stream) {
-    if (stream && (merging || takingSavedHoles) && elementName.EqualsTextNoCase("Name")) {
+    if (stream && savedName != SavedName::kNone && elementName.EqualsTextNoCase("Name")) {
+        if (savedName == SavedName::kToCome) {
+            savedName = SavedName::kRead;
+            WobbleData::Read(elementName, stream);
+            return;
+        }
         // The saved record's Name named the course it is read into: another
         // renamed the course, whose progress the next start then found under
         // no course of that name, and kept apart from it.

@@ -93,6 +93,27 @@ public:
     // among them that is no hole record is passed with a logged error, as
     // among a listed course's.
     void ReadSavedRecord(ObjectStream* stream);
+    // Reads the rest of a saved record whose leading Name the caller read and
+    // found this course by; a later record of a kept course is read over it
+    // so, each saved hole going to its hole's record. A Name among the
+    // fields is passed with a logged error: taken, it renamed the course,
+    // and the next start found the progress under another course's name.
+    void ReadRestOfSavedRecord(ObjectStream* stream);
+    // Marks the stream, for as long as it lives, as reading the saved game's
+    // course records as the generic reader reads them (the list the scan
+    // left empty, or "Courses" in another case): each course read from it
+    // takes the first Name of its record and passes another, as the merge
+    // does.
+    class SavedRecordsRead {
+    public:
+        explicit SavedRecordsRead(const ObjectStream* stream);
+        SavedRecordsRead(const SavedRecordsRead&) = delete;
+        SavedRecordsRead& operator=(const SavedRecordsRead&) = delete;
+        ~SavedRecordsRead();
+
+    private:
+        const ObjectStream* previous;
+    };
     // What merging the saved game's course records shares across them: the
     // listed courses that go by the Name of the record being read, in list
     // order, and the listed holes that took a saved hole record so far.
@@ -157,6 +178,12 @@ public:
     String partlyRead;
 
 private:
+    // Whether the Name that names the course was read while one of the saved
+    // game's records of it is read: none while no saved record is read.
+    enum class SavedName : uint8_t { kNone, kToCome, kRead };
+    SavedName savedName = SavedName::kNone;
+    // The stream SavedRecordsRead marks; null for none.
+    static const ObjectStream* savedRecords;
     // While ReadSavedRecord reads: each saved hole record is appended.
     bool takingSavedHoles = false;
     // While MergeSavedRecord reads; null otherwise.

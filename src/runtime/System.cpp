@@ -289,6 +289,10 @@ bool System::InstallResource(Resource& source, Resource& target) {
 
 namespace {
 
+// A save's file and the stream that writes it: items of libraries as copies
+// of them (the resource's mode bits are the stream's).
+constexpr uint32_t kSaveMode = Resource::kWrite | Resource::kLibraryCopies;
+
 // The bytes of the file at the path, or none (a missing or empty file).
 std::string FileBytes(const String& path) {
     struct stat status = {};
@@ -306,22 +310,28 @@ std::string FileBytes(const String& path) {
 
 }  // namespace
 
+bool System::SaveText(Object* object, std::string& text) {
+    std::ostringstream written;
+    const Ref<XMLObjectStream> memory = new XMLObjectStream();
+    memory->SetOutput(&written, kSaveMode);
+    memory->WriteObject(object);
+    memory->Close();
+    memory->SetOutput(nullptr, 0);
+    text = written.str();
+    return !memory->WriteFailed();
+}
+
 bool System::SaveObject(const String& name, Object* object) {
     if (!object || heldSaves.Find(name) >= 0) {
         return false;
     }
-    Resource record(&ResourceKind::Games, Resource::kWrite | Resource::kLibraryCopies, name + ".cog");
+    Resource record(&ResourceKind::Games, kSaveMode, name + ".cog");
     record.Resolve();
     // A save that would write the bytes the file holds leaves it, and its
     // time, as they are.
     if (!record.path.IsEmpty()) {
-        std::ostringstream text;
-        const Ref<XMLObjectStream> memory = new XMLObjectStream();
-        memory->SetOutput(&text, record.mode);
-        memory->WriteObject(object);
-        memory->Close();
-        memory->SetOutput(nullptr, 0);
-        if (!memory->WriteFailed() && text.str() == FileBytes(record.path)) {
+        std::string text;
+        if (SaveText(object, text) && text == FileBytes(record.path)) {
             return true;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/Angle.h"
 #include "core/Array.h"
@@ -112,6 +113,9 @@ public:
     // True when the file now holds the object: written whole, or holding
     // those bytes already.
     virtual bool SaveObject(const String& name, Object* object);
+    // The text SaveObject writes for the object into its file; false when
+    // the write failed.
+    static bool SaveText(Object* object, std::string& text);
     // Reads the object saved under the name (whatever its extension), into
     // the given object when one is given. The object read (or the given
     // one, read into); the given object when nothing could be read.

@@ -887,36 +887,68 @@ TEST_F(SavedGameTest, ACourseRecordOfAnEmptyNameIsWrittenWithItAndReadBack) {
 // A second Name inside a saved course record (a hand edit's) renamed the
 // course the first had named: the course file's course went by the new name
 // in the save, and the next start kept its progress apart from it under that
-// name. The second Name is passed with a line and the save kept; the course
-// keeps its name and its progress, and so does a record no course takes.
+// name, or gave a kept record's progress to the course it now named. On
+// every path that reads a course record the second Name is passed with a
+// line and the save kept; the course keeps its name and its progress, and so
+// does a record no course takes.
 TEST_F(SavedGameTest, ASecondNameInASavedCourseRecordRenamesNoCourse) {
     WriteCourse(kRootCourses, "Beach", CourseText(0, {{"Dunes", 0}}));
     LoadRootAndUser();
-    Write(kSavePath, Save(SavedCourses({"\t\t\t<Name>Beach</Name>\n\t\t\t<Name>Other</Name>\n" + SavedHole("Dunes", 3),
-                                        "\t\t\t<Name>Gone</Name>\n\t\t\t<Name>Elsewhere</Name>\n" +
-                                            SavedHole("Far", 2)})));
-    {
-        const LogCapture log;
-        const Ref<Tumblequince> first = Reloaded();
-        ASSERT_EQ(first->courses.Count(), 1);
-        EXPECT_EQ(Text(first->courses[0]->name), "Beach");
-        EXPECT_EQ(first->courses[0]->holes[0]->playCount, 3);
-        for (const char* course : {"Beach", "Gone"}) {
+    const std::string never = "Beach: Dunes -1/0/0/0.000000/";
+    const std::string played = "Beach: Dunes 3/0/0/0.000000/";
+    const struct {
+        const char* what;
+        std::string courses;
+        const char* named;  // the course the line names
+        std::string progress;
+        std::vector<std::string> kept;  // the Names of the kept records
+    } cases[] = {
+        {"the record of a listed course",
+         SavedCourses({"\t\t\t<Name>Beach</Name>\n\t\t\t<Name>Other</Name>\n" + SavedHole("Dunes", 3)}), "Beach",
+         played, {}},
+        {"the first record of a course no file has",
+         SavedCourses({"\t\t\t<Name>Gone</Name>\n\t\t\t<Name>Elsewhere</Name>\n" + SavedHole("Far", 2)}), "Gone",
+         never, {"Gone"}},
+        {"a later record of a course no file has",
+         SavedCourses({"\t\t\t<Name>Gone</Name>\n" + SavedHole("Far", 2),
+                       "\t\t\t<Name>Gone</Name>\n\t\t\t<Name>Beach</Name>\n" + SavedHole("Dunes", 7)}),
+         "Gone", never, {"Gone"}},
+        {"a record the generic reader reads (Courses in another case)",
+         SavedCourses({"\t\t\t<Name>Beach</Name>\n\t\t\t<Name>Other</Name>\n" + SavedHole("Dunes", 3)}, "courses"),
+         "Beach", played, {}},
+    };
+    const auto keptNames = [](const Tumblequince& game) {
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < game.unmatchedCourses.Count(); ++i) {
+            names.push_back(Text(static_cast<const WobbleCourse*>(game.unmatchedCourses[i])->name));
+        }
+        return names;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder + "data/User/Games/Damaged");
+        Write(kSavePath, Save(c.courses));
+        {
+            const LogCapture log;
+            const Ref<Tumblequince> first = Reloaded();
+            EXPECT_EQ(Progress(*first), std::vector<std::string>{c.progress});
+            EXPECT_EQ(keptNames(*first), c.kept);
             EXPECT_EQ(log.Count("**ERR** WobbleCourse::Read passing the element Name among the saved record of course " +
-                                std::string(course) + ", which its first Name named in " + folder + kSavePath),
+                                std::string(c.named) + ", which its first Name named in " + folder + kSavePath),
                       1)
                 << ::testing::PrintToString(log.Errors());
+            EXPECT_EQ(log.Count(" only in part (1 error line while reading it)"), 1)
+                << ::testing::PrintToString(log.Errors());
+            EXPECT_EQ(FilesIn(folder + "data/User/Games/Damaged"), std::set<std::string>{"Tumblequince.damaged.cog"});
+            first->saveNeeded = 1;
+            first->SaveState();
         }
-        EXPECT_EQ(FilesIn(folder + "data/User/Games/Damaged"), std::set<std::string>{"Tumblequince.damaged.cog"});
-        first->saveNeeded = 1;
-        first->SaveState();
+        const LogCapture log;
+        const Ref<Tumblequince> again = Reloaded();
+        EXPECT_EQ(Progress(*again), std::vector<std::string>{c.progress});
+        EXPECT_EQ(keptNames(*again), c.kept);
+        EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
     }
-    const LogCapture log;
-    const Ref<Tumblequince> again = Reloaded();
-    EXPECT_EQ(Text(again->courses[0]->name), "Beach");
-    EXPECT_EQ(again->courses[0]->holes[0]->playCount, 3);
-    EXPECT_EQ(log.Count("keeps the saved record of course Gone"), 1);
-    EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
 }
 
 // Of two saved records of one key the later counts: where it took away all
