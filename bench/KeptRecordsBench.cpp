@@ -9,8 +9,8 @@
 // The peer is pugixml parsing the same text in place and filing every hole
 // record's Map and PlayCount in a hash table, what any reader of the save
 // must at least do. Beside them the same read of other saves: one of 400
-// courses of 25 holes, and the save of 2,000 kept records plain and with a
-// comment in every value.
+// courses of 25 holes, and the save of 2,000 kept records plain, with a
+// comment in every value and with every value in a CDATA section.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -31,11 +31,23 @@ namespace {
 
 constexpr int32_t kListed = 10;
 
-// One hole record as the game writes it into the save, each value led by
-// the comment (none when empty).
-std::string HoleRecord(const std::string& map, int32_t id, int32_t plays, const std::string& comment = "") {
-    const auto value = [&comment](const std::string& name, const std::string& text) {
-        return "\t\t\t\t\t<" + name + ">" + comment + text + "</" + name + ">\n";
+// How the values of the hole records stand in a save: what comes before
+// each value's text and after it inside its element.
+struct ValueForm {
+    const char* before;
+    const char* after;
+};
+constexpr ValueForm kPlainValues{"", ""};
+// As a hand edit leaves them, each led by a comment.
+constexpr ValueForm kCommentedValues{"<!-- c -->", ""};
+// Each in a CDATA section, a number as much as a text.
+constexpr ValueForm kSectionValues{"<![CDATA[", "]]>"};
+
+// One hole record as the game writes it into the save, its values in the
+// form given.
+std::string HoleRecord(const std::string& map, int32_t id, int32_t plays, const ValueForm& form) {
+    const auto value = [&form](const std::string& name, const std::string& text) {
+        return "\t\t\t\t\t<" + name + ">" + form.before + text + form.after + "</" + name + ">\n";
     };
     return "\t\t\t\t<HoleInfo id=\"" + std::to_string(id) + "\">\n" + value("PlayCount", std::to_string(plays)) +
            value("CompleteCount", "1") + value("TotalTime", "4000") + value("Map", map) + value("Score", "3,9,6") +
@@ -55,7 +67,8 @@ std::string HoleMap(int32_t course, int32_t hole) {
 
 // The save as the game writes it: every course's listed holes, played, and
 // after the first course's the records of holes no course file lists.
-std::string SaveText(int32_t kept, int32_t courses = 1, int32_t listed = kListed, const std::string& comment = "") {
+std::string SaveText(int32_t kept, int32_t courses = 1, int32_t listed = kListed,
+                     const ValueForm& form = kPlainValues) {
     std::string text = "<Tumblequince id=\"0\">\n\t<Courses length=\"" + std::to_string(courses) + "\">\n";
     int32_t id = 1;
     for (int32_t c = 0; c < courses; ++c) {
@@ -63,10 +76,10 @@ std::string SaveText(int32_t kept, int32_t courses = 1, int32_t listed = kListed
         text += "\t\t<Course id=\"" + std::to_string(id++) + "\">\n\t\t\t<Name>" + CourseName(c) +
                 "</Name>\n\t\t\t<Holes length=\"" + std::to_string(holes) + "\">\n";
         for (int32_t h = 0; h < listed; ++h) {
-            text += HoleRecord(HoleMap(c, h), id++, 3, comment);
+            text += HoleRecord(HoleMap(c, h), id++, 3, form);
         }
         for (int32_t k = 0; c == 0 && k < kept; ++k) {
-            text += HoleRecord("Gone" + std::to_string(k), id++, 2, comment);
+            text += HoleRecord("Gone" + std::to_string(k), id++, 2, form);
         }
         text += "\t\t\t</Holes>\n\t\t</Course>\n";
     }
@@ -140,12 +153,10 @@ void SavedGameRead_Courses(benchmark::State& state) {
 }
 BENCHMARK(SavedGameRead_Courses)->Args({400, 25})->Unit(benchmark::kMillisecond);
 
-// The save of 2,000 kept records, plain (0) and with a comment leading every
-// value of its records (1, a hand edit's), which the read leaves out, each
-// with a logged line: the two in the same run tell what the comments cost.
-void SavedGameRead_Comments(benchmark::State& state) {
+// The save of 2,000 kept records with its values in the form given.
+void ReadKeptRecords(benchmark::State& state, const ValueForm& form) {
     const int32_t kept = static_cast<int32_t>(SmokeCap(2000, 200));
-    const std::string text = SaveText(kept, 1, kListed, state.range(0) ? "<!-- c -->" : "");
+    const std::string text = SaveText(kept, 1, kListed, form);
     ScannedGame scanned;
     TimedReads(state, scanned, text);
     const WobbleCourse& course = scanned.Course(0);
@@ -154,7 +165,22 @@ void SavedGameRead_Comments(benchmark::State& state) {
     }
     state.counters["kept"] = kept;
 }
+
+// The save of 2,000 kept records, plain (0) and with a comment leading every
+// value of its records (1, a hand edit's), which the read leaves out, each
+// with a logged line: the two in the same run tell what the comments cost.
+void SavedGameRead_Comments(benchmark::State& state) {
+    ReadKeptRecords(state, state.range(0) ? kCommentedValues : kPlainValues);
+}
 BENCHMARK(SavedGameRead_Comments)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same save with every value of its records in a CDATA section, which
+// the read takes as the text it holds, with no line: beside the plain save
+// it tells what the sections cost.
+void SavedGameRead_Sections(benchmark::State& state) {
+    ReadKeptRecords(state, kSectionValues);
+}
+BENCHMARK(SavedGameRead_Sections)->Unit(benchmark::kMillisecond);
 
 void SavedGameRead_Pugixml(benchmark::State& state) {
     const int32_t kept = static_cast<int32_t>(SmokeCap(state.range(0), 200));
