@@ -18,6 +18,7 @@
 #include "game/objects/WobbleTot.h"
 #include "game/interface/IconAtlas.h"
 #include "game/interface/WobbleUI.h"
+#include "persist/XMLObjectStream.h"
 #include "render/Overlay.h"
 #include "scene/Container.h"
 #include "scene/Viewport.h"
@@ -53,9 +54,16 @@ std::string Said(const Vector& at) {
     return text.str();
 }
 
-// A placement as the hole file writes it.
+// A placement as the hole file writes it, each Real in the writer's form.
 std::string PositionElement(const Vector& at) {
-    return "<Position>" + Said(at) + "</Position>";
+    const float values[] = {at.x, at.y, at.z};
+    std::string element = "<Position>";
+    for (int32_t i = 0; i < 3; ++i) {
+        char text[XMLObjectStream::kRealTextSize];
+        element += std::string(text, static_cast<size_t>(XMLObjectStream::FormatReal(values[i], text)));
+        element += i < 2 ? "," : "</Position>";
+    }
+    return element;
 }
 
 // The characters of the text; empty for the empty String, which has none.
