@@ -1,13 +1,15 @@
 #pragma once
 
-// What the object-file fuzz targets share: which form the bytes are in and a
-// reading stream on them.
+// What the object-file fuzz targets share: which form the bytes are in, a
+// reading stream on them and the lines a read logged.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "core/Array.h"
 #include "core/ByteBuffer.h"
+#include "core/Console.h"
 #include "core/Ref.h"
 #include "object/ObjectStream.h"
 #include "object/Property.h"
@@ -68,4 +70,18 @@ inline Ref<StreamTranslator> ReadBytesAsLoad(const uint8_t* data, size_t size, A
         ReadAsLoad(*stream, objects);
     }
     return stream;
+}
+
+// The log's lines from the ring's position on (the ring keeps its last
+// bytes only), each line's end a line feed.
+inline std::string LogFrom(int32_t position) {
+    const TextRing& ring = Log().Ring();
+    std::string lines;
+    for (int32_t p = position; p != ring.writePosition; p = (p + 1) % ring.size) {
+        const char c = ring.buffer[p];
+        if (c != '\r') {
+            lines += c == 0 ? '\n' : c;
+        }
+    }
+    return lines;
 }

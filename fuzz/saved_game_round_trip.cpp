@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "SavedGames.h"
-#include "core/Console.h"
 
 namespace {
 
@@ -49,20 +48,6 @@ std::vector<std::string> ListedCourses(const Tumblequince& game) {
         listed.push_back(entry);
     }
     return listed;
-}
-
-// The log's lines from the ring's position on (the ring keeps its last
-// bytes only), each line's end a line feed.
-std::string LogFrom(int32_t position) {
-    const TextRing& ring = Log().Ring();
-    std::string lines;
-    for (int32_t p = position; p != ring.writePosition; p = (p + 1) % ring.size) {
-        const char c = ring.buffer[p];
-        if (c != '\r') {
-            lines += c == 0 ? '\n' : c;
-        }
-    }
-    return lines;
 }
 
 void Fail(const char* why, const std::string& first, const std::string& second, const std::string& lines) {

@@ -45,13 +45,13 @@ Ref<Object> XMLObjectStream::ReadObjectAtCursor(const Property& handle) {
             return result;
         }
         if (attribute.Is("length")) {
+            countAt = scan;
             int32_t n = ReadNumber();
             // Each item is an element of its own, so no more of them than
             // bytes are left can follow.
             const int64_t left = reinterpret_cast<char*>(buffer->Data()) + buffer->Length() - scan;
-            if (n > left) {
-                Log() << "**ERR** " << "XMLObjectStream::ReadObject list length " << n
-                      << " is more than the text holds" << EndLine;
+            if (n < 0 || n > left) {
+                LogCount("ReadObject", "list length", n < 0 ? "is out of range" : "is more than the text holds");
                 n = 0;
             }
             PassTextBeforeElements();
@@ -274,15 +274,18 @@ void XMLObjectStream::Read(Array<Ref<Object>>& objects) {
 }
 
 void XMLObjectStream::Read(Array<Property>& values) {
-    const int32_t count = CheckedCount(ReadListAttributes(), static_cast<int32_t>(sizeof(Property)), "Read");
+    const int32_t length = ReadListAttributes();
+    const int32_t count = CheckedCount(length, static_cast<int32_t>(sizeof(Property)), "Read");
+    if (length < 0) {
+        PassListBody();
+    }
     // Items past the end of the body would all be empty texts.
     for (int32_t i = 0; i < count && !EndsItems(); ++i) {
         const String item = ReadListItem();
         const std::string text(item.IsEmpty() ? "" : item.Text(), static_cast<size_t>(item.Length()));
         values.Append(ResolvePropertyPath(text.c_str()));
     }
-    Advance();
-    Advance();
+    EndValue("Read", "values", count);
 }
 
 void XMLObjectStream::ReadConnection() {
@@ -308,12 +311,7 @@ Property XMLObjectStream::ResolvePropertyPath(const char* text) {
     if (!text) {
         return Property();
     }
-    char* const keptCursor = scan;
-    const State keptState = state;
-    scan = const_cast<char*>(text);
-    const int32_t id = ReadNumber();
-    const char* path = *scan == ':' ? scan + 1 : scan;
-    scan = keptCursor;
-    state = keptState;
+    const char* path = text;
+    const int32_t id = PropertyTextId(text, path);
     return ResolveObjectPath(id, path, text);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 #include "core/Array.h"
@@ -11,6 +12,7 @@
 #include "object/Object.h"
 #include "object/Property.h"
 #include "persist/StreamTranslator.h"
+#include "persist/XMLCharacters.h"
 #include "persist/XMLSections.h"
 
 class Console;
@@ -73,15 +75,29 @@ public:
     // ">" or the final 0) and sets the state; false, with nothing changed,
     // at any other character.
     bool Advance() { return AdvanceOr(state); }
-    // An integer at the cursor (decimal, or "0x" hexadecimal), and what
-    // follows it: a closing quote, a "," with white space, a "<"; it stops
-    // at a ":". White space around the number is passed; what follows it
-    // that no number holds is passed up to that end with a logged line
-    // naming it, where it stands and the file.
+    // An integer at the cursor, and what follows it: a closing quote, a ","
+    // with white space, the value's end tag. It reads as the number written:
+    // an optional "+" or "-" and decimal digits, or "0x" and hexadecimal
+    // digits (the 32 bits, as a packed colour's), white space and a quote
+    // around it passed. What no number holds is told in a logged line
+    // naming it, where it stands and the file: text after the number (read
+    // as far as it goes, 0 where none is), a number past what 32 bits hold
+    // (read as the nearest they hold), an element in the value (passed to
+    // the value's own end tag).
     int32_t ReadNumber();
-    // A Real at the cursor, with an optional exponent, and what follows it,
-    // as above.
+    // A Real at the cursor, as above: a fraction and an exponent ("e" or
+    // "E") allowed, read as the decimal rounded once to single precision;
+    // past the largest Real it reads as infinite (a lone Real's read, and
+    // none other, makes the largest of it), nearer 0 than the smallest as 0.
     float ReadRealValue();
+    // How a number's digits fit the field read: whole, past what it holds,
+    // or no digits at all.
+    enum class NumberFit : uint8_t { kHeld, kPastRange, kNone };
+    // The text a Real is written as: the six significant digits of the
+    // stream's own form wherever they read back as the same Real, as many
+    // more as it takes where they do not. Its length; no closing 0.
+    static constexpr int32_t kRealTextSize = 32;
+    static int32_t FormatReal(float value, char* text);
     // A token of the text, terminated in place: a view of the buffer's
     // characters, valid while the stream holds the buffer.
     struct Token {
@@ -171,7 +187,7 @@ public:
     void EndGroup(GroupState& state) override;
 
 protected:
-    // The id is read as the scanner reads numbers, up to the ":".
+    // The id is read as the scanner reads integers, up to the ":".
     Property ResolvePropertyPath(const char* text) override;
     void WriteRoot(Object* root) override;
 
@@ -208,10 +224,20 @@ private:
     // The values the body from here holds: one more than its ",", those
     // inside CDATA sections counted unless each section is an item's text.
     int32_t ValuesInBody(bool sectionsAreItems);
-    // Reads one number of a list into the slot (or drops it without one),
-    // making sure the cursor moves on.
-    void ReadListInteger(int32_t* slot);
-    void ReadListReal(float* slot);
+    // A list's body passed unread, with no line: its count was told.
+    void PassListBody();
+    // The items of a text list, as Read(String*) reads them; the line about
+    // items past the count names the operation.
+    void ReadItems(String* destination, int32_t count, int32_t stride, const char* operation);
+    // A bit set's characters from the cursor, as bits of the set up to the
+    // count (none without a set); the characters past it are told. How many
+    // bits the body holds; with a set, the cursor stands past them.
+    int32_t PassBits(BitField* bits, int32_t count);
+    // After a count that ended its element: where, for EnterElement.
+    void KeepEmptyElementEnd(char* ended);
+    // A line about the count read last: the operation, what the count is,
+    // the count as written, the trouble, where it stands and the file.
+    void LogCount(const char* operation, const char* what, const std::string& problem) const;
     // One value of a read that takes a fixed number, into the slot; once
     // the body has ended the slot keeps what it held and nothing is passed,
     // so that a body of too few values never takes what follows it for the
@@ -324,26 +350,71 @@ private:
         return *scan == 0 || (*scan == '<' && !IsTakenText(scan) && !sections.Past(scan));
     }
     String ReadListItemWithSections(const char* start);
-    // Numbers: white space and sections around them passed; what follows
-    // the number told when it is no end of one, then passed as every
-    // number's end is.
-    // True when it passed or took anything.
-    [[gnu::noinline]] bool PassWhiteAroundNumber();
-    // After a number's read up to the character, which is no end of one:
-    // white space or sections before the number passed, or a section inside
-    // it taken; true when the number is to be read again from the cursor.
-    [[gnu::noinline]] bool TidyNumber(char* at);
-    bool EndsNumberAt(const char* at, bool integer) const;
+    // Numbers (XMLNumbers.cpp). Whether the character ends a number: its
+    // value's end tag, or a "," in a body and the closing quote in a start
+    // tag.
+    bool EndsNumberAt(const char* at) const;
+    // Past the end of a number, as every number's read ends.
     void EndNumber();
-    [[gnu::noinline]] void PassRestOfNumber(const char* operation, bool integer);
+    // A number's read again where its quick read met anything but its
+    // digits and its end: what stands around it passed, a section inside it
+    // taken, and what no number holds told. Into the integer or the Real.
+    [[gnu::noinline]] void ReadNumberAgain(char* start, bool integer, int32_t& integerValue, float& realValue);
+    // White space and sections about a number passed; true when it passed
+    // or took anything.
+    [[gnu::noinline]] bool PassWhiteAroundNumber();
+    // Before a number's digits: its quote, white space and sections.
+    void PassBeforeNumber();
+    // After them, up to their end: true when text no number holds was told.
+    bool PassAfterNumber(const char* operation);
+    // Of a lone number's body: whether it holds nothing but white space and
+    // sections (a hand edit's emptied value), which reads 0 as an empty
+    // element does. A body that begins with anything else is passed nothing.
+    bool BodyHoldsNothing();
+    void LogNumberPastRange(const char* operation, const char* number, const char* end, bool integer,
+                            int32_t integerValue, float realValue);
+    // The id of a property text "N:Path", and where its path begins.
+    int32_t PropertyTextId(const char* text, const char*& path);
+    // Inside a value's body, at what follows its values where its end tag
+    // belongs: everything up to the value's own end tag (elements inside it
+    // and their end tags too) is passed with one logged line naming it, what
+    // it follows, where it stands and the file, and the end tag with it. The
+    // element after the value is read as if nothing stood there. The line
+    // names what it follows: "after the <count> <what> it takes", or what
+    // alone without a count; without an operation there is no line.
+    void PassRestOfValue(const char* operation, const char* what, int32_t count = -1);
+    // Of a value read whose cursor stands after its last value: its end tag
+    // passed (anything before it told, as above), then on to what follows,
+    // as every value read ends. A value's end tag is nearly always passed
+    // already, or right at the cursor.
+    void EndValue(const char* operation, const char* what, int32_t count = -1) {
+        if (state == kBody) {
+            if (AtEndTag()) {
+                Advance();
+            } else {
+                EndValueInBody(operation, what, count);
+            }
+        }
+        Advance();
+    }
+    [[gnu::noinline]] void EndValueInBody(const char* operation, const char* what, int32_t count);
+    // At the end of the text, or a value's end tag but for text a CDATA
+    // section gave the value.
+    bool AtEndTag() const { return *scan == 0 || (*scan == '<' && scan[1] == '/' && !IsTakenText(scan)); }
     // Past the rest of the text of the body.
     void PassText();
-    void SkipWhite();
+    void SkipWhite() { scan = XMLCharacters::PastWhite(scan); }
     void PassQuoteValue();
-    // After the last of the taken values of a body: what the body holds
-    // beyond them is logged and passed with the end tag; then on to what
-    // follows, as every value read ends.
-    void EndValues(const char* operation, int32_t taken);
+    // After the last of the taken values of a body: the values it did not
+    // hold, and what it holds beyond them, are logged, the latter passed
+    // with the end tag; then on to what follows, as every value read ends.
+    void EndValues(const char* operation, int32_t taken) {
+        if (missingValues > 0) {
+            LogMissingValues(operation, taken);
+        }
+        EndValue(operation, "values", taken);
+    }
+    [[gnu::noinline]] void LogMissingValues(const char* operation, int32_t taken);
 
     // Writing.
     void WriteObjectElement(Object* object, int32_t id, Object* prototype);
@@ -383,6 +454,8 @@ private:
     const char* sectionsBodyStart = nullptr;
     // The offset in the text of each character of the taken value.
     std::vector<int32_t> takenOffsets;
+    // Where the count read last begins: its value's opening quote.
+    const char* countAt = nullptr;
     // Where the element whose count ReadInteger last read ended, when it
     // ended in its start tag, and where the cursor stood after passing it:
     // EnterElement goes back to that end while nothing has moved since.

@@ -7,70 +7,15 @@
 
 #include "core/BitField.h"
 #include "core/Console.h"
+#include "persist/XMLCharacters.h"
 #include "persist/XMLObjectStream.h"
 
+using XMLCharacters::IsWhite;
+using XMLCharacters::PastWhite;
+using XMLCharacters::Shown;
+using XMLCharacters::StartsName;
+
 namespace {
-
-// What each character is to the scanner: white space, a character the
-// scanner stops at ("<", "/", "=", ">" and the 0 byte that ends the text),
-// or part of a name or value.
-enum CharacterKind : uint8_t { kPlain = 0, kWhite = 1, kStructural = 2 };
-
-struct CharacterKinds {
-    uint8_t kinds[256] = {};
-    constexpr CharacterKinds() {
-        kinds[static_cast<uint8_t>(' ')] = kWhite;
-        kinds[static_cast<uint8_t>('\t')] = kWhite;
-        kinds[static_cast<uint8_t>('\r')] = kWhite;
-        kinds[static_cast<uint8_t>('\n')] = kWhite;
-        kinds[0] = kStructural;
-        kinds[static_cast<uint8_t>('<')] = kStructural;
-        kinds[static_cast<uint8_t>('/')] = kStructural;
-        kinds[static_cast<uint8_t>('=')] = kStructural;
-        kinds[static_cast<uint8_t>('>')] = kStructural;
-    }
-    uint8_t operator[](uint8_t c) const { return kinds[c]; }
-};
-
-constexpr CharacterKinds kCharacterKinds;
-
-bool IsWhite(char c) {
-    return kCharacterKinds[static_cast<uint8_t>(c)] == kWhite;
-}
-
-// Past the white space at the character. The scanning loops run on a local
-// cursor: the stream's own would be written back at every character, since
-// a character read may be a byte of the stream itself.
-template <class C>
-C* PastWhite(C* at) {
-    while (IsWhite(*at)) {
-        ++at;
-    }
-    return at;
-}
-
-// The characters an element name may begin with: a letter, "_", or a byte
-// of a character outside ASCII. Class and property names begin with a
-// letter; a digit or a sign begins none.
-struct NameStarts {
-    bool starts[256] = {};
-    constexpr NameStarts() {
-        for (int c = 'A'; c <= 'Z'; ++c) {
-            starts[c] = true;
-            starts[c + 'a' - 'A'] = true;
-        }
-        starts[static_cast<uint8_t>('_')] = true;
-        for (int c = 0x80; c < 256; ++c) {
-            starts[c] = true;
-        }
-    }
-};
-
-constexpr NameStarts kNameStarts;
-
-bool StartsName(char c) {
-    return kNameStarts.starts[static_cast<uint8_t>(c)];
-}
 
 // A "<" opens a tag only before a name or the "/" of an end tag; any other
 // "<" (alone on a line, before a space, a digit, a "<", an "=" or other
@@ -137,98 +82,6 @@ const char* RootAfterRootWithoutElements(const char* at, XMLSections& sections) 
     return next && OpensStartTag(next) ? next : nullptr;
 }
 
-// The value of a decimal digit; 10 or more for any other character.
-uint32_t DecimalDigit(char c) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(c)) - '0';
-}
-
-// The value of a hexadecimal digit of either case; 16 for any other
-// character.
-uint32_t HexDigit(char c) {
-    const uint32_t decimal = DecimalDigit(c);
-    if (decimal < 10) {
-        return decimal;
-    }
-    const uint32_t letter = (static_cast<uint32_t>(static_cast<uint8_t>(c)) | 0x20) - 'a';
-    return letter < 6 ? letter + 10 : 16;
-}
-
-// The characters after a number that end it: what follows a value in a
-// quoted attribute, a list or a property text ("12:Path"; a Real takes no
-// ":"). A "<" and the 0 byte end the text, which EndsText tells.
-bool EndsNumber(char c, bool integer) {
-    return c == '"' || c == ',' || (integer && c == ':');
-}
-
-// Beyond this many steps of 10 or 0.1 every single-precision value has
-// become infinite or 0: a longer exponent only costs time.
-constexpr int32_t kExponentSteps = 200;
-
-// An integer from the character on (decimal, with an optional "-", or "0x"
-// hexadecimal), as far as its digits go; past them. The digits are read
-// from a cursor of the caller's own: the stream's would be written back at
-// every one, since a character read may be a byte of the stream itself.
-inline char* PastInteger(char* at, uint32_t& value) {
-    value = 0;
-    if (at[0] == '0' && at[1] == 'x') {
-        at += 2;
-        for (uint32_t digit = HexDigit(*at); digit < 16; digit = HexDigit(*++at)) {
-            value = value * 16 + digit;
-        }
-        return at;
-    }
-    const bool negative = *at == '-';
-    if (negative) {
-        ++at;
-    }
-    for (uint32_t digit = DecimalDigit(*at); digit < 10; digit = DecimalDigit(*++at)) {
-        value = value * 10 + digit;
-    }
-    if (negative) {
-        value = 0 - value;
-    }
-    return at;
-}
-
-// A Real from the character on, with an optional "-", fraction and
-// exponent, as far as it goes; past it. In single precision: each digit of
-// the integer part as value x 10 + digit, fraction digits weighted 0.1,
-// 0.01 and on, the exponent as that many steps of 10 or 0.1, the sign last.
-inline char* PastReal(char* at, float& value) {
-    value = 0.0f;
-    const float sign = *at == '-' ? -1.0f : 1.0f;
-    if (*at == '-') {
-        ++at;
-    }
-    for (uint32_t digit = DecimalDigit(*at); digit < 10; digit = DecimalDigit(*++at)) {
-        value = value * 10.0f + static_cast<float>(digit);
-    }
-    if (*at == '.') {
-        float weight = 0.1f;
-        for (uint32_t digit = DecimalDigit(*++at); digit < 10; digit = DecimalDigit(*++at)) {
-            value += static_cast<float>(digit) * weight;
-            weight *= 0.1f;
-        }
-    }
-    if (*at == 'e') {
-        ++at;
-        // The writer puts a sign before every exponent: "1.23457e+06".
-        const bool negative = *at == '-';
-        if (negative || *at == '+') {
-            ++at;
-        }
-        int32_t exponent = 0;
-        for (uint32_t digit = DecimalDigit(*at); digit < 10; digit = DecimalDigit(*++at)) {
-            exponent = exponent < kExponentSteps ? exponent * 10 + static_cast<int32_t>(digit) : exponent;
-        }
-        for (int32_t i = 0; i < exponent && i < kExponentSteps; ++i) {
-            value = negative ? value * 0.1f : value * 10.0f;
-        }
-    }
-    value *= sign;
-    return at;
-}
-
 // The length of the UTF-8 byte order mark the text begins with: 3, or 0
 // for none. A text editor may save one before the text; it is no part of it.
 int64_t ByteOrderMark(const char* text, int64_t length) {
@@ -238,25 +91,6 @@ int64_t ByteOrderMark(const char* text, int64_t length) {
 // Where the character stands in the text.
 int32_t OffsetOf(const char* at, const char* text) {
     return static_cast<int32_t>(at - text);
-}
-
-// Stray text is named in its line by its first characters at most.
-constexpr int32_t kStrayTextShown = 32;
-
-// Text as a line of the log quotes it: on one line, white space as spaces,
-// none at the end, and only its first characters.
-std::string Shown(const char* start, int32_t length) {
-    while (length > 0 && IsWhite(start[length - 1])) {
-        --length;
-    }
-    std::string shown(start, static_cast<size_t>(length < kStrayTextShown ? length : kStrayTextShown));
-    for (char& c : shown) {
-        c = IsWhite(c) ? ' ' : c;
-    }
-    if (length > kStrayTextShown) {
-        shown += "...";
-    }
-    return shown;
 }
 
 StreamTranslator* MakeXMLObjectStream() {
@@ -413,7 +247,7 @@ String XMLObjectStream::RootName() const {
         i = next - text;
     }
     const int64_t start = ++i;
-    while (i < length && kCharacterKinds[static_cast<uint8_t>(text[i])] == kPlain) {
+    while (i < length && XMLCharacters::kKinds[text[i]] == XMLCharacters::kPlain) {
         ++i;
     }
     return String::Copy(text + start, static_cast<int32_t>(i - start));
@@ -427,10 +261,6 @@ void XMLObjectStream::Seek(int64_t position) {
 }
 
 // The scanner.
-
-void XMLObjectStream::SkipWhite() {
-    scan = PastWhite(scan);
-}
 
 bool XMLObjectStream::PassTag(char* at) {
     if (StartsName(at[1])) {
@@ -542,6 +372,76 @@ void XMLObjectStream::PassStrayText() {
     Log() << "**ERR** " << "XMLObjectStream::NextElement passing the text \""
           << Shown(start, static_cast<int32_t>(scan - start)).c_str() << "\" where an element belongs, at offset "
           << offset << (path.IsEmpty() ? String() : " of " + path) << EndLine;
+}
+
+void XMLObjectStream::PassRestOfValue(const char* operation, const char* what, int32_t count) {
+    // Taken for the value's end, an element inside it was read as the next
+    // of the object, and the value's own end tag then ended the object, so
+    // that the rest of the record was lost; left in the body, the rest of a
+    // list was taken for stray text, with the same end. The value's own end
+    // tag is the first one no start tag inside the value opened for itself.
+    char* at = scan;
+    int32_t depth = 0;
+    while (*at) {
+        if (*at != '<' || IsTakenText(at)) {
+            ++at;
+            continue;
+        }
+        if (const char* past = sections.Past(at)) {
+            at += past - at;
+            continue;
+        }
+        if (!OpensTag(at)) {
+            ++at;
+            continue;
+        }
+        const bool endTag = at[1] == '/';
+        if (endTag && depth == 0) {
+            break;
+        }
+        bool quoted = false;
+        for (++at; *at && (quoted || *at != '>'); ++at) {
+            quoted = *at == '"' ? !quoted : quoted;
+        }
+        if (!*at) {
+            break;
+        }
+        depth += endTag ? -1 : (at[-1] == '/' ? 0 : 1);
+        ++at;
+    }
+    if (operation) {
+        Console& line = Log() << "**ERR** " << "XMLObjectStream::" << operation << " passing \""
+                              << Shown(scan, static_cast<int32_t>(at - scan)).c_str() << "\" ";
+        if (count >= 0) {
+            line << "after the " << count << " " << what << " it takes";
+        } else {
+            line << what;
+        }
+        Where(line, scan) << EndLine;
+    }
+    if (!*at) {
+        scan = at;
+        state = kEndOfStream;
+        return;
+    }
+    at += 2;
+    while (*at && *at != '>') {
+        ++at;
+    }
+    PassedEnd(*at ? at + 1 : at);
+}
+
+void XMLObjectStream::EndValueInBody(const char* operation, const char* what, int32_t count) {
+    // A hand edit's sections after the last value: a comment is none of the
+    // value, a CDATA section's text is.
+    if (*scan == '<' && scan[1] == '!') {
+        PassWhiteAroundNumber();
+    }
+    if (AtEndTag()) {
+        Advance();
+    } else {
+        PassRestOfValue(operation, what, count);
+    }
 }
 
 const char* XMLObjectStream::ValueEnd(const char* at) {
@@ -663,7 +563,7 @@ void XMLObjectStream::PassRootsWithoutElements(const char* operation) {
             return;
         }
         int32_t length = 0;
-        while (kCharacterKinds[static_cast<uint8_t>(scan[length])] == kPlain) {
+        while (XMLCharacters::kKinds[scan[length]] == XMLCharacters::kPlain) {
             ++length;
         }
         Log() << "**ERR** " << operation << " passing the " << (heldText ? "element " : "empty element ")
@@ -687,24 +587,6 @@ void XMLObjectStream::PassTextBeforeElements() {
     Advance();
 }
 
-void XMLObjectStream::EndValues(const char* operation, int32_t taken) {
-    if (missingValues > 0) {
-        Log() << "**ERR** " << "XMLObjectStream::" << operation << " the body ends " << missingValues
-              << " values short of the " << taken << " it takes" << EndLine;
-        missingValues = 0;
-    }
-    // Only a "," followed by more leaves the cursor inside the body: left
-    // there, the rest of the body would be taken for the end of the
-    // element, and every element after it in the object would be lost.
-    if (state == kBody && !EndsText(scan)) {
-        Log() << "**ERR** " << "XMLObjectStream::" << operation << " more values than the " << taken
-              << " it takes; the rest are passed" << EndLine;
-        PassText();
-        Advance();
-    }
-    Advance();
-}
-
 void XMLObjectStream::PassQuoteValue() {
     ++scan;
     AdvanceOr(kAttribute);
@@ -712,102 +594,6 @@ void XMLObjectStream::PassQuoteValue() {
 
 bool XMLObjectStream::TakesSectionsAt(char* at) {
     return *at == '<' && at[1] == '!' && !IsTakenText(at) && TakeValueSections(at);
-}
-
-bool XMLObjectStream::PassWhiteAroundNumber() {
-    // An indenting tool's line ends and tabs around a number, and a hand
-    // edit's comments, are no part of it. A section taken leaves its text
-    // where the cursor stands.
-    const char* const before = scan;
-    bool taken = false;
-    for (SkipWhite(); TakesSectionsAt(scan); SkipWhite()) {
-        taken = true;
-    }
-    return taken || scan != before;
-}
-
-bool XMLObjectStream::TidyNumber(char* at) {
-    if (at == scan) {
-        // Nothing of a number read: white space or sections stand before it.
-        return PassWhiteAroundNumber();
-    }
-    // A section inside the number: the rest of the value taken.
-    return TakesSectionsAt(at);
-}
-
-void XMLObjectStream::PassRestOfNumber(const char* operation, bool integer) {
-    PassWhiteAroundNumber();
-    if (!EndsNumber(*scan, integer) && !EndsText(scan)) {
-        // Taken for digits, such characters made another number of it, with
-        // nothing to tell; the number written is read and the rest told.
-        char* const start = scan;
-        while (!EndsNumber(*scan, integer) && !EndsText(scan)) {
-            ++scan;
-        }
-        Where(Log() << "**ERR** " << "XMLObjectStream::" << operation << " passing the text \""
-                    << Shown(start, static_cast<int32_t>(scan - start)).c_str() << "\" in a number",
-              start)
-            << EndLine;
-    }
-}
-
-inline bool XMLObjectStream::EndsNumberAt(const char* at, bool integer) const {
-    // Nearly every number ends right at its end tag, a list's "," or its
-    // closing quote.
-    const char c = *at;
-    return c == '<' ? IsPlainLessThan(at) : EndsNumber(c, integer);
-}
-
-inline void XMLObjectStream::EndNumber() {
-    switch (*scan) {
-        case '"':
-            PassQuoteValue();
-            break;
-        case ':':
-            break;
-        case ',':
-            ++scan;
-            SkipWhite();
-            Advance();
-            break;
-        default:
-            Advance();
-            break;
-    }
-}
-
-int32_t XMLObjectStream::ReadNumber() {
-    if (*scan == '"') {
-        ++scan;
-    }
-    uint32_t value = 0;
-    char* const at = PastInteger(scan, value);
-    if (EndsNumberAt(at, true)) {
-        scan = at;
-    } else {
-        // White space, sections or text that no number holds about it.
-        scan = TidyNumber(at) ? PastInteger(scan, value) : at;
-        PassRestOfNumber("ReadNumber", true);
-    }
-    EndNumber();
-    return static_cast<int32_t>(value);
-}
-
-float XMLObjectStream::ReadRealValue() {
-    if (*scan == '"') {
-        ++scan;
-    }
-    float value = 0.0f;
-    char* const at = PastReal(scan, value);
-    if (EndsNumberAt(at, false)) {
-        scan = at;
-    } else {
-        // White space, sections or text that no number holds about it.
-        scan = TidyNumber(at) ? PastReal(scan, value) : at;
-        PassRestOfNumber("ReadRealValue", false);
-    }
-    EndNumber();
-    return value;
 }
 
 bool XMLObjectStream::Token::Is(const char* word) const {
@@ -837,10 +623,10 @@ XMLObjectStream::Token XMLObjectStream::ScanToken() {
     }
     // One pass to the first white space or structural character.
     char* end = start;
-    while (kCharacterKinds[static_cast<uint8_t>(*end)] == kPlain) {
+    while (XMLCharacters::kKinds[*end] == XMLCharacters::kPlain) {
         ++end;
     }
-    if (kCharacterKinds[static_cast<uint8_t>(*end)] == kStructural) {
+    if (XMLCharacters::kKinds[*end] == XMLCharacters::kStructural) {
         // The structural character is passed; it becomes the token's end.
         scan = end;
         Advance();
@@ -914,405 +700,6 @@ String XMLObjectStream::ReadAttributeName() {
     return String::Copy(start, static_cast<int32_t>(scan - start));
 }
 
-// Typed reads.
-
-inline void XMLObjectStream::PassWordsWithoutValues(const char* operation) {
-    if (state != kAttribute) {
-        return;
-    }
-    // Nearly every start tag's attribute is a name and its "=".
-    char* at = scan;
-    while (kCharacterKinds[static_cast<uint8_t>(*at)] == kPlain) {
-        ++at;
-    }
-    if (*at == '=') {
-        scan = at;
-        return;
-    }
-    PassWordsBeforeValue(operation);
-}
-
-int32_t XMLObjectStream::ReadInteger() {
-    emptyElementEnd = nullptr;
-    PassWordsWithoutValues("ReadInteger");
-    countOfList = state == kElement || state == kAttribute;
-    // An element whose first content is an element (a group written with no
-    // count) holds no number: one further on belongs to something else.
-    if (state == kElement) {
-        return 0;
-    }
-    // A count in a start tag can end its element ("/>", or an end tag right
-    // after the ">"); the element may be entered next, so where it ended is
-    // kept.
-    const bool inStartTag = state == kAttribute;
-    char* ended = state == kEndOfElement ? scan : nullptr;
-    if (state == kAttribute && *scan == '=') {
-        // The words before the attribute's value, and its name, were passed.
-        ++scan;
-    }
-    const int32_t value = ReadNumber();
-    if (inStartTag && state == kEndOfElement) {
-        ended = scan;
-    }
-    // At a body, the count's read stands at its text already: a ">", "="
-    // or "/" that begins it is text, not the tag's.
-    if (state != kBody) {
-        Advance();
-    }
-    if (ended) {
-        emptyElementEnd = ended;
-        emptyElementNext = scan;
-        emptyElementNextState = state;
-    }
-    return value;
-}
-
-uint32_t XMLObjectStream::ReadColour() {
-    return static_cast<uint32_t>(ReadInteger());
-}
-
-float XMLObjectStream::ReadReal() {
-    const float value = ReadRealValue();
-    EndValues("ReadReal", 1);
-    return value;
-}
-
-String XMLObjectStream::ReadString() {
-    PassWordsWithoutValues("ReadString");
-    if (state == kEndOfElement) {
-        // An empty body ("<Name></Name>", "<Name/>") was passed with the
-        // element's name: only the advance every value read makes is left,
-        // or the end of the object around it would be passed too.
-        Advance();
-        return String();
-    }
-    if (state != kAttribute) {
-        const char* start = scan;
-        PassText();
-        const String text = String::Copy(start, static_cast<int32_t>(scan - start));
-        Advance();
-        Advance();
-        return text;
-    }
-    if (*scan == '=') {
-        ++scan;
-    }
-    String text;
-    if (*scan == '"') {
-        const char* start = ++scan;
-        while (*scan && *scan != '"') {
-            ++scan;
-        }
-        text = String::Copy(start, static_cast<int32_t>(scan - start));
-        if (*scan) {
-            ++scan;
-        }
-    } else {
-        const char* start = scan;
-        while (*scan && *scan != ' ' && *scan != '>') {
-            ++scan;
-        }
-        text = String::Copy(start, static_cast<int32_t>(scan - start));
-    }
-    SkipWhite();
-    Advance();
-    return text;
-}
-
-bool XMLObjectStream::ValueHeld() {
-    if (state == kAttribute) {
-        PassAttributes();
-    }
-    if (state != kBody) {
-        ++missingValues;
-        return false;
-    }
-    return true;
-}
-
-void XMLObjectStream::Read(Vector& value) {
-    TakeReal(value.x);
-    TakeReal(value.y);
-    TakeReal(value.z);
-    EndValues("Read", 3);
-}
-
-void XMLObjectStream::ReadVector2(Vector2& value) {
-    TakeReal(value.x);
-    TakeReal(value.y);
-    EndValues("ReadVector2", 2);
-}
-
-void XMLObjectStream::Read(Quaternion& value) {
-    TakeReal(value.x);
-    TakeReal(value.y);
-    TakeReal(value.z);
-    TakeReal(value.w);
-    EndValues("Read", 4);
-}
-
-void XMLObjectStream::Read(Vector& position, Quaternion& rotation) {
-    TakeReal(position.x);
-    TakeReal(position.y);
-    TakeReal(position.z);
-    Read(rotation);
-}
-
-void XMLObjectStream::ReadIntegerPair(int32_t* values) {
-    TakeNumber(values[0]);
-    TakeNumber(values[1]);
-    EndValues("ReadIntegerPair", 2);
-}
-
-void XMLObjectStream::ReadIntegerTriple(int32_t* values) {
-    TakeNumber(values[0]);
-    TakeNumber(values[1]);
-    TakeNumber(values[2]);
-    EndValues("ReadIntegerTriple", 3);
-}
-
-void XMLObjectStream::Read(int32_t* destination, int32_t count, int32_t stride) {
-    for (int32_t i = 0; i < count; ++i) {
-        TakeNumber(*Strided(destination, i, stride));
-    }
-    EndValues("Read", count);
-}
-
-void XMLObjectStream::Read(uint16_t* destination, int32_t count, int32_t stride) {
-    for (int32_t i = 0; i < count; ++i) {
-        if (ValueHeld()) {
-            *Strided(destination, i, stride) = static_cast<uint16_t>(ReadNumber());
-        }
-    }
-    EndValues("Read", count);
-}
-
-void XMLObjectStream::ReadIntegerPairs(int32_t* integers, float* reals, int32_t count, int32_t integerStride,
-                                       int32_t realStride) {
-    for (int32_t i = 0; i < count; ++i) {
-        TakeNumber(*Strided(integers, i, integerStride));
-        TakeReal(*Strided(reals, i, realStride));
-    }
-    EndValues("ReadIntegerPairs", count * 2);
-}
-
-void XMLObjectStream::Read(float* destination, int32_t count, int32_t stride, int32_t components) {
-    for (int32_t i = 0; i < count; ++i) {
-        float* record = Strided(destination, i, stride);
-        for (int32_t j = 0; j < components; ++j) {
-            TakeReal(record[j]);
-        }
-    }
-    if (missingValues > 0) {
-        Log() << "**ERR** " << "XMLObjectStream::Read the body ends " << missingValues << " values short of the "
-              << count * components << " it takes" << EndLine;
-        missingValues = 0;
-    }
-    // Values the caller did not ask for are passed, and the end tag with
-    // them, as after the last value of a whole read.
-    if (!EndsText(scan)) {
-        PassText();
-        Advance();
-    }
-    Advance();
-}
-
-void XMLObjectStream::Read(String* destination, int32_t count, int32_t stride) {
-    if (CountEndedElement()) {
-        // Its count's read passed the end of an element with no body, and
-        // on to what follows, as every value read ends: passed again, the
-        // end of the object around it went too.
-        for (int32_t i = 0; i < count; ++i) {
-            *Strided(destination, i, stride) = String();
-        }
-        return;
-    }
-    for (int32_t i = 0; i < count; ++i) {
-        // Once the body is used up every further item is empty.
-        *Strided(destination, i, stride) = EndsItems() ? String() : ReadListItem();
-    }
-    Advance();
-    Advance();
-}
-
-void XMLObjectStream::ReadStringArray(Array<String>& values) {
-    int32_t count = ReadInteger();
-    PassRestOfStartTag("ReadStringArray");
-    if (!countOfList) {
-        // A plain integer where the list belongs: reading it passed the
-        // element, so the texts' end is not there to pass.
-        if (count != 0) {
-            Log() << "**ERR** " << "XMLObjectStream::ReadStringArray a single integer " << count
-                  << " where a list belongs" << EndLine;
-        }
-        values.SetCount(0);
-        return;
-    }
-    if (count < 0) {
-        Log() << "**ERR** " << "ObjectStream::ReadStringArray count " << count << " is out of range" << EndLine;
-        count = 0;
-    }
-    // Every text after the first needs its ",", as in the other lists: a
-    // damaged length would otherwise make millions of empty texts out of a
-    // short file.
-    if (count > (CountEndedElement() ? 1 : ValuesInBody(true))) {
-        Log() << "**ERR** " << "XMLObjectStream::ReadStringArray list length " << count
-              << " is more than its body holds" << EndLine;
-        count = 0;
-        // The body is passed whole, as reading its texts would.
-        PassText();
-    }
-    values.SetCount(count);
-    Read(values.Data(), count, static_cast<int32_t>(sizeof(String)));
-}
-
-int32_t XMLObjectStream::ReadListAttributes() {
-    int32_t count = 0;
-    while (state == kAttribute) {
-        const Token name = ScanToken();
-        if (name.Is("length") && state == kValue) {
-            count = ReadNumber();
-        } else if (state == kValue) {
-            ScanToken();
-        } else if (name.length > 0) {
-            // A word without a value: the token after it is the next
-            // attribute's name, or the body's first value.
-            LogWordWithoutValue("ReadListAttributes", name.text, name.length);
-        }
-    }
-    return count;
-}
-
-int32_t XMLObjectStream::CheckedCount(int32_t count, int32_t elementSize, const char* operation) {
-    if (count < 0 || static_cast<int64_t>(count) * elementSize >= ByteBuffer::kMaxSize) {
-        Log() << "**ERR** " << "XMLObjectStream::" << operation << " list length " << count << " is out of range"
-              << EndLine;
-        return 0;
-    }
-    return count;
-}
-
-int32_t XMLObjectStream::ListLength(int32_t valuesEach, int32_t elementSize, const char* operation) {
-    const int32_t length = ReadListAttributes();
-    const int32_t count = CheckedCount(length / valuesEach, elementSize, operation);
-    // Every value after the first needs its ",": a length that the body
-    // cannot hold is damaged (a value whose closing quote is missing reads
-    // to the end of the text as digits), and its elements would only be
-    // walked, never filled.
-    const int32_t values = state == kBody ? ValuesInBody(false) : 0;
-    if (static_cast<int64_t>(count) * valuesEach > values) {
-        Log() << "**ERR** " << "XMLObjectStream::" << operation << " list length " << length
-              << " is more than its body holds" << EndLine;
-        return 0;
-    }
-    return count;
-}
-
-int64_t XMLObjectStream::InputLeft() const {
-    if (!scan || !buffer) {
-        return 0;
-    }
-    return buffer->Length() - (scan - reinterpret_cast<const char*>(buffer->Data()));
-}
-
-int32_t XMLObjectStream::ValuesInBody(bool sectionsAreItems) {
-    int32_t values = 1;
-    for (const char* c = scan; *c; ++c) {
-        if (*c == ',') {
-            ++values;
-        } else if (*c == '<' && !IsTakenText(c)) {
-            const char* const past = sections.Past(c);
-            if (!past) {
-                break;
-            }
-            // A number's read takes the text a section holds, a text list's
-            // the section as the text of one item.
-            if (!sectionsAreItems && !XMLSections::IsComment(c)) {
-                values += static_cast<int32_t>(std::count(XMLSections::HeldFrom(c), XMLSections::HeldUpTo(past), ','));
-            }
-            c = past - 1;
-        }
-    }
-    return values;
-}
-
-void XMLObjectStream::ReadListInteger(int32_t* slot) {
-    const char* before = scan;
-    const State was = state;
-    const int32_t value = ReadNumber();
-    if (slot) {
-        *slot = value;
-    }
-    // A ":" ends an integer without being passed.
-    if (scan == before && state == was) {
-        ++scan;
-    }
-}
-
-void XMLObjectStream::ReadListReal(float* slot) {
-    const float value = ReadRealValue();
-    if (slot) {
-        *slot = value;
-    }
-}
-
-void XMLObjectStream::Read(Array<int32_t>& values) {
-    const int32_t count = ListLength(1, static_cast<int32_t>(sizeof(int32_t)), "Read");
-    values.Resize(count * static_cast<int32_t>(sizeof(int32_t)));
-    for (int32_t i = 0; state != kEndOfElement && state != kEndOfStream; ++i) {
-        ReadListInteger(i < count ? &values[i] : nullptr);
-    }
-    Advance();
-}
-
-void XMLObjectStream::Read(Array<float>& values) {
-    const int32_t count = ListLength(1, static_cast<int32_t>(sizeof(float)), "Read");
-    values.Resize(count * static_cast<int32_t>(sizeof(float)));
-    for (int32_t i = 0; state != kEndOfElement && state != kEndOfStream; ++i) {
-        ReadListReal(i < count ? &values[i] : nullptr);
-    }
-    Advance();
-}
-
-void XMLObjectStream::ReadVectorArray(Array<Vector>& values) {
-    const int32_t count = ListLength(3, static_cast<int32_t>(sizeof(Vector)), "ReadVectorArray");
-    values.Resize(count * static_cast<int32_t>(sizeof(Vector)));
-    for (int32_t i = 0; state != kEndOfElement && state != kEndOfStream; ++i) {
-        Vector* entry = i < count ? &values[i] : nullptr;
-        ReadListReal(entry ? &entry->x : nullptr);
-        ReadListReal(entry ? &entry->y : nullptr);
-        ReadListReal(entry ? &entry->z : nullptr);
-    }
-    Advance();
-}
-
-void XMLObjectStream::Read(BitField& bits) {
-    int32_t count = ReadInteger();
-    PassRestOfStartTag("Read");
-    // A body may stop short of its length, a hand-edited one above all: the
-    // bits it leaves out are clear. A length past eight bits for every byte
-    // left in the text is no set any file could mean (a written body holds a
-    // character a bit; packed as the binary form packs them, eight), and
-    // would make a set larger than the file from a few bytes.
-    if (count < 0 || static_cast<int64_t>(count) > 8 * InputLeft() ||
-        (static_cast<int64_t>(count) + 31) / 32 * 4 >= ByteBuffer::kMaxSize) {
-        Log() << "**ERR** " << "XMLObjectStream::Read bit set length " << count << " is out of range" << EndLine;
-        count = 0;
-    }
-    bits.SetSize(count);
-    bits.ClearAll();
-    if (state != kBody) {
-        return;
-    }
-    for (int32_t i = 0; !EndsText(scan); ++scan, ++i) {
-        if (*scan == '1' && i < count) {
-            bits.Set(i);
-        }
-    }
-    Advance();
-    Advance();
-}
-
 // Navigation.
 
 String XMLObjectStream::NextElement() {
@@ -1364,11 +751,6 @@ void XMLObjectStream::PassWordsBeforeValue(const char* operation) {
             Advance();
         }
     }
-}
-
-void XMLObjectStream::PassRestOfStartTag(const char* operation) {
-    PassWordsWithoutValues(operation);
-    PassAttributes();
 }
 
 void XMLObjectStream::LogWordWithoutValue(const char* operation, const char* word, int32_t length) {

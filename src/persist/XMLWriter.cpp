@@ -47,18 +47,11 @@ void XMLObjectStream::WriteText(const char* text) {
 }
 
 void XMLObjectStream::WriteRealText(float value) {
-    // The stream's defaults: 6 significant digits, exponent form only when
-    // the plain one would be longer.
     if (!output) {
         return;
     }
-    // The stream writes an infinite value as "inf", which no number holds:
-    // one past the largest finite value reads back as the same infinity.
-    if (std::isinf(value)) {
-        *output << (value < 0.0f ? "-1e+39" : "1e+39");
-        return;
-    }
-    *output << value;
+    char text[kRealTextSize];
+    output->write(text, FormatReal(value, text));
 }
 
 void XMLObjectStream::WriteHexText(uint32_t value) {

@@ -1,6 +1,8 @@
 #include "ContentTesting.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -23,6 +25,36 @@ std::vector<std::string> ObjectFiles(const std::string& module) {
     }
     std::sort(paths.begin(), paths.end());
     return paths;
+}
+
+// The text with every Real of it to six significant digits. A rotation is
+// kept as a matrix and written as the quaternion the matrix gives, which may
+// move its last bit: read from either form, a tree is the same to the six
+// digits the text form wrote before it wrote each Real whole.
+std::string WithRealsOfSixDigits(const std::string& text) {
+    std::string six;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t end = i;
+        while (end < text.size() && std::strchr("+-.0123456789eE", text[end]) && text[end]) {
+            ++end;
+        }
+        const std::string token = text.substr(i, end - i);
+        float value = 0.0f;
+        const bool real = i > 0 && (text[i - 1] == '>' || text[i - 1] == ',') && end < text.size() &&
+                          (text[end] == ',' || text[end] == '<') && token.find_first_of(".eE") != std::string::npos &&
+                          std::from_chars(token.data(), token.data() + token.size(), value).ptr ==
+                              token.data() + token.size();
+        if (real) {
+            char shown[32];
+            six += std::string(shown, std::to_chars(shown, shown + sizeof(shown), value,
+                                                    std::chars_format::general, 6).ptr);
+        } else {
+            six += end > i ? token : text.substr(i, 1);
+        }
+        i = end > i ? end : i + 1;
+    }
+    return six;
 }
 
 // The root object of a file, as text written the way the tool writes (copies
@@ -69,7 +101,7 @@ TEST_F(JugBake, EveryObjectFileOfTheModuleReadsBackFromItsBinaryFormIntoTheSameT
         ASSERT_TRUE(std::filesystem::exists(binary)) << name;
         const std::string text = ReadAsText(file);
         EXPECT_GT(text.size(), 100u) << name;
-        EXPECT_EQ(ReadAsText(binary), text) << name;
+        EXPECT_EQ(WithRealsOfSixDigits(ReadAsText(binary)), WithRealsOfSixDigits(text)) << name;
     }
     EXPECT_EQ(Errors(), std::vector<std::string>());
 }

@@ -25,7 +25,7 @@ TEST_F(CourseListTest, ACourseFileWithRefusedElementsIsNamedAfterThemOnceTheOthe
         std::vector<std::string> refusals;
     } cases[] = {
         {"a bit set of a length below 0", WithBeforeFirstMap(course, "\t\t\t<Tokens length=\"-5\">1</Tokens>\n"),
-         {"**ERR** XMLObjectStream::Read bit set length -5 is out of range"}},
+         {"**ERR** XMLObjectStream::Read bit set length \"-5\" is out of range, at offset 93 of "}},
         {"a hole record bound to an id past the text", [&] {
              std::string changed = course;
              changed.replace(changed.find("<HoleInfo id=\"2\">"), 17, "<HoleInfo id=\"99999999\">");
@@ -37,7 +37,7 @@ TEST_F(CourseListTest, ACourseFileWithRefusedElementsIsNamedAfterThemOnceTheOthe
              changed.replace(changed.find("<HoleInfo id=\"2\">"), 17, "<HoleInfo id=\"99999999\">");
              return changed;
          }(),
-         {"**ERR** XMLObjectStream::Read bit set length -5 is out of range",
+         {"**ERR** XMLObjectStream::Read bit set length \"-5\" is out of range, at offset 93 of ",
           "**ERR** XMLObjectStream::Bind Refusing object id 99999999"}},
     };
     for (const auto& c : cases) {
@@ -57,6 +57,11 @@ TEST_F(CourseListTest, ACourseFileWithRefusedElementsIsNamedAfterThemOnceTheOthe
         EXPECT_EQ(Course("Bad")->holes.Count(), 2);
         EXPECT_NE(Course("Good"), nullptr);
         std::vector<std::string> expected = c.refusals;
+        for (std::string& line : expected) {
+            if (line.back() == ' ') {
+                line += folder + kUserCourses + "Bad.cog";
+            }
+        }
         const size_t n = c.refusals.size();
         expected.push_back("**ERR** ObjectStream::ReadObject read " + folder + kUserCourses + "Bad.cog only in part (" +
                            std::to_string(n) + (n == 1 ? " error line" : " error lines") + " while reading it)");

@@ -325,7 +325,7 @@ std::string LastHoleLeftOut(const std::string& bytes) {
     damaged.replace(damaged.find("length=\"2\""), 10, "length=\"1\"");
     return damaged;
 }
-// The save with a list length no reader takes in a hole's record.
+// The save with a list length past what its body holds in a hole's record.
 std::string RefusedElements(const std::string& bytes) {
     std::string damaged = bytes;
     damaged.replace(damaged.find("<Tokens length=\"1\">"), 19, "<Tokens length=\"2147483647\">");
@@ -516,11 +516,12 @@ TEST_P(DamagedFileTest, RefusedWholeWithOneLineAndNoOtherProgressLost) {
         // The course list is made from the files there are: a course file
         // gone is no refusal, an emptied one is; a course without one of
         // its holes is no damage at all.
-        // A foreign element or stray text is passed with a line of its own
-        // that names the save, before the line that the save was read in
-        // part.
-        const size_t expected =
-            damaged == "<missing>" || damage.damage == LastHoleLeftOut ? 0u : note || stray ? 2u : 1u;
+        // A foreign element, stray text or a length past its body is passed
+        // with a line of its own that names the save, before the line that
+        // the save was read in part.
+        const size_t expected = damaged == "<missing>" || damage.damage == LastHoleLeftOut ? 0u
+                                : note || stray || refusedElements                         ? 2u
+                                                                                           : 1u;
         EXPECT_EQ(errors.size(), expected) << ::testing::PrintToString(errors);
         if (note) {
             const std::string among = damage.damage == NoteBeforeAHoleRecord
@@ -544,9 +545,9 @@ TEST_P(DamagedFileTest, RefusedWholeWithOneLineAndNoOtherProgressLost) {
     EXPECT_FALSE(Exists("data/User/Games/.Tumblequince.cog.7.tmp"));
     if (save) {
         if (refusedElements) {
-            // Only the star the refused list held is gone, and the file is
-            // kept as it was before the save replaced it.
-            EXPECT_EQ(ProgressOf(*game), (std::vector<std::string>{before[0], before[1], "Star Hop 5/2/55.500000/0"}));
+            // The star the body holds is read, where a refused list lost it,
+            // and the file is kept as it was before the save replaced it.
+            EXPECT_EQ(ProgressOf(*game), before);
         } else if (note || stray) {
             // The records after it are read all the same.
             EXPECT_EQ(ProgressOf(*game), before);

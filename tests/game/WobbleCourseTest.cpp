@@ -214,9 +214,10 @@ TEST(WobbleCourseTest, SavedProgressComesBackInEitherElementOrder) {
     }
 }
 
-// A damaged count or value in a saved record costs that one element: the
-// stars were lost to a refused "Tokens", and a value short in the record's
-// last element took the next record with it. A body shorter than its
+// A damaged count or value in a saved record costs that element at most:
+// the stars were lost to a refused "Tokens", and a value short in the
+// record's last element took the next record with it. A length past what
+// the body holds reads the stars the body holds; a body shorter than its
 // length is no damage: the stars it leaves out are not found yet.
 TEST(WobbleCourseTest, ADamagedSavedElementCostsThatElementAlone) {
     const struct {
@@ -226,9 +227,11 @@ TEST(WobbleCourseTest, ADamagedSavedElementCostsThatElementAlone) {
         float scoreY;
     } cases[] = {
         {"<Score>3,9,6</Score><Tokens length=\"2147483647\">101</Tokens>",
-         "**ERR** XMLObjectStream::Read bit set length 2147483647 is out of range", "000", 9.0f},
+         "**ERR** XMLObjectStream::Read bit set length \"2147483647\" is more than the 3 bits its body holds, at "
+         "offset 148",
+         "101", 9.0f},
         {"<Score>3,9,6</Score><Tokens length=\"-5\">101</Tokens>",
-         "**ERR** XMLObjectStream::Read bit set length -5 is out of range", "000", 9.0f},
+         "**ERR** XMLObjectStream::Read bit set length \"-5\" is out of range, at offset 148", "000", 9.0f},
         {"<Score>3,9,6</Score><Tokens length=\"5\">101</Tokens>", nullptr, "10100", 9.0f},
         {"<Tokens length=\"3\">101</Tokens><Score>3</Score>",
          "**ERR** XMLObjectStream::Read the body ends 2 values short of the 3 it takes", "101", 0.0f},

@@ -13,7 +13,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr const char* kBitSetRefused = "**ERR** XMLObjectStream::Read bit set length -5 is out of range";
+// The line names the length as written, where it stands and the file.
+const std::string kBitSetRefused = "**ERR** XMLObjectStream::Read bit set length \"-5\" is out of range, at offset 31";
 
 // An item whose bit set is refused; its count is read all the same.
 const char* const kOneRefusal =
@@ -75,11 +76,11 @@ TEST(FileRefusals, AFileReadWithRefusalsIsNamedOnceAfterThemWithHowMany) {
         const char* closing;  // what follows the path; empty: no line
     } cases[] = {
         {"whole", "Whole.cog", "<Item id=\"0\">\n\t<Count>3</Count>\n</Item>\n", {}, ""},
-        {"one refusal", "One.cog", kOneRefusal, {kBitSetRefused}, " only in part (1 error line while reading it)"},
+        {"one refusal", "One.cog", kOneRefusal, {kBitSetRefused + " of "}, " only in part (1 error line while reading it)"},
         {"two refusals", "Two.cog",
          "<Item id=\"0\">\n\t<Tokens length=\"-5\">1</Tokens>\n\t<Count>3</Count>\n\t<Kids length=\"1\">\n"
          "\t\t<Nothing id=\"1\">\n\t\t</Nothing>\n\t</Kids>\n</Item>\n",
-         {kBitSetRefused, "**ERR** Unable to create an Object of type Nothing"},
+         {kBitSetRefused + " of ", "**ERR** Unable to create an Object of type Nothing"},
          " only in part (2 error lines while reading it)"},
         {"binary, one refusal", "One.jug", JugWithAnUnknownKid(), {"**ERR** Unable to create an Object of type Q"},
          " only in part (1 error line while reading it)"},
@@ -204,5 +205,5 @@ TEST(FileRefusals, AReadFromMemoryOrIntoAnObjectLeavesTheClosingLineToItsCaller)
     const LogCapture log;
     EXPECT_EQ(stream->ReadInto(item), 1);
     EXPECT_EQ(item->count, 3);
-    EXPECT_EQ(log.Reported(), (Lines{kBitSetRefused}));
+    EXPECT_EQ(log.Reported(), (Lines{kBitSetRefused + " of " + path}));
 }

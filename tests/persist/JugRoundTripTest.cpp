@@ -255,7 +255,9 @@ uint64_t Digest(const std::string& bytes) {
 }  // namespace
 
 // The digests of the files as both writers have always laid them out: the
-// look-ups behind ids and the string table must not move a byte.
+// look-ups behind ids and the string table must not move a byte. (The text
+// form's were taken again when a Real came to be written with as many
+// digits as name it: every other byte is as it was.)
 TEST(JugRoundTrip, BothFormsWriteTheBytesTheyAlwaysHave) {
     struct Case {
         const char* what;
@@ -264,12 +266,12 @@ TEST(JugRoundTrip, BothFormsWriteTheBytesTheyAlwaysHave) {
         uint64_t jug;
     };
     const std::vector<Case> cases = {
-        {"scene", &Scene, 0x17334fcf674edb04ull, 0x67f20405b89aa01cull},
-        {"values", &Values, 0x12df2a8b1fa58556ull, 0xe764e987b60e2c48ull},
-        {"tree", &Tree, 0xcf2d8dc584bb8c7eull, 0xb5e7c3c48b4ab253ull},
+        {"scene", &Scene, 0x6d7abe9a5032487bull, 0x67f20405b89aa01cull},
+        {"values", &Values, 0x6e59856d4163dc47ull, 0xe764e987b60e2c48ull},
+        {"tree", &Tree, 0xbe98e479970a984aull, 0xb5e7c3c48b4ab253ull},
         {"held", &Held, 0x3b4c59f63a810049ull, 0x969d6116c8aff3e4ull},
-        {"wide", &Wide, 0xa3c080fa3ad8812dull, 0x9233b38c3da9358cull},
-        {"large", &Large, 0x193ee995d776679full, 0x81f5ad97b8907c80ull},
+        {"wide", &Wide, 0x36ab6d9883df47e9ull, 0x9233b38c3da9358cull},
+        {"large", &Large, 0x65ce908cea51d403ull, 0x81f5ad97b8907c80ull},
     };
     Array<Ref<Object>> everything;
     for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -83,7 +84,7 @@ TEST(XMLRoundTrip, NodeTreesWithPartsReferencesAndConnections) {
     Node* top = static_cast<Node*>(copy->kids[0].Get());
     ASSERT_TRUE(top->IsA(Node::StaticClass()));
     EXPECT_EQ(Text(top->GetName()), "Top");
-    EXPECT_NEAR(top->LocalMatrix().Row(3).z, 1234570.0f, 1.0f);
+    EXPECT_EQ(top->LocalMatrix().Row(3).z, 1234567.0f);
     ASSERT_EQ(top->ComponentCount(), 2);
     Node* kid = static_cast<Node*>(copy->kids[1].Get());
     EXPECT_EQ(kid->GetParent(), top);
@@ -338,21 +339,71 @@ TEST(XMLRoundTrip, TextListItemsReadBackAsWritten) {
         << Written(plain.Get());
 }
 
-// An infinite Real (what a hand edit's "1e+40" reads as) was written "inf",
-// which no number holds: it reads back as the same infinity.
-TEST(XMLRoundTrip, AnInfiniteRealReadsBackAsWritten) {
+// An infinite Real was written "inf", which no number holds; it is written
+// as a number past the largest Real, which reads back told: a lone Real as
+// the largest, which reads back and writes again as it is.
+TEST(XMLRoundTrip, AnInfiniteRealIsWrittenAsANumberPastTheLargest) {
     for (const float value : {INFINITY, -INFINITY}) {
         Ref<Item> item = new Item();
         item->real = value;
         const std::string written = Written(item.Get());
-        const LogCapture log;
-        const Ref<Object> back = ReadBack(written);
+        EXPECT_NE(written.find(value > 0.0f ? "<Real>1e+39</Real>" : "<Real>-1e+39</Real>"), std::string::npos);
+        Ref<Object> back;
+        {
+            const LogCapture log;
+            back = ReadBack(written);
+            EXPECT_EQ(log.Count("is past the largest Real"), 1);
+        }
         const Item* read = ObjectCast<Item>(back.Get());
         ASSERT_TRUE(read);
-        EXPECT_EQ(read->real, value) << written;
+        EXPECT_EQ(read->real, std::copysign(FLT_MAX, value));
+        const std::string again = Written(back.Get());
+        const LogCapture log;
+        const Ref<Object> third = ReadBack(again);
         EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
-        EXPECT_EQ(Written(back.Get()), written);
+        EXPECT_EQ(Written(third.Get()), again);
     }
+}
+
+// Every Real the writer writes reads back as the same Real, and writes again
+// as the same bytes: read digit by digit in single precision, a Real drifted
+// in its sixth digit at every start ("7.00001e-36", then "7.00002e-36").
+// The six digits the writer always wrote stay wherever they name the Real.
+TEST(XMLRoundTrip, EveryRealReadsBackAsTheSameRealAndWritesTheSameBytes) {
+    std::vector<float> values = {0.1f,   0.5f,     -3.0f,  12.25f,     1e-07f,  7.00001e-36f, 1.40129846e-45f,
+                                 FLT_MIN, FLT_MAX, -FLT_MAX, 1234567.0f, 16777216.0f, 3.0f / 7.0f, -0.0f};
+    // Every 4099th bit pattern of a Real: tiny, huge and subnormal ones.
+    for (uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 4099 * 257) {
+        float value = 0.0f;
+        const uint32_t pattern = static_cast<uint32_t>(bits);
+        std::memcpy(&value, &pattern, sizeof(value));
+        if (std::isfinite(value)) {
+            values.push_back(value);
+        }
+    }
+    Ref<Item> item = new Item();
+    for (const float value : values) {
+        item->reals.Append(value);
+    }
+    const std::string written = Written(item.Get());
+    const LogCapture log;
+    const Ref<Object> back = ReadBack(written);
+    const Item* read = ObjectCast<Item>(back.Get());
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+    ASSERT_EQ(read->reals.Count(), static_cast<int32_t>(values.size()));
+    for (size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(std::memcmp(&read->reals[static_cast<int32_t>(i)], &values[i], sizeof(float)), 0)
+            << values[i] << " read as " << read->reals[static_cast<int32_t>(i)];
+    }
+    EXPECT_EQ(Written(back.Get()), written);
+    // Six digits where they name the Real, as many more as it takes where
+    // they do not.
+    EXPECT_EQ(written.find("<Reals length=\"" + std::to_string(values.size()) +
+                           "\">0.1,0.5,-3,12.25,1e-07,7.00001e-36,1.4013e-45,1.1754944e-38,3.4028235e+38,"
+                           "-3.4028235e+38,1234567,16777216,0.42857143,-0,"),
+              written.find("<Reals"))
+        << written.substr(0, 300);
 }
 
 // What earlier versions wrote reads as it did: a list of one empty item

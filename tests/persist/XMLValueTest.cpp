@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <sstream>
 #include <cmath>
 #include <string>
@@ -22,27 +23,126 @@ Ref<Item> ReadItem(const std::string& body) {
 }  // namespace
 
 TEST(XMLValues, IntegerForms) {
+    // Every way a hand writes an integer reads as the number written.
     const std::vector<std::pair<std::string, int32_t>> cases = {
-        {"0x1F", 31}, {"-12", -12}, {"\"7\"", 7}, {"0xff", 255}, {"0xFFFFFFFF", -1}, {"-", 0}, {"", 0}};
+        {"0x1F", 31},       {"-12", -12},       {"\"7\"", 7},          {"0xff", 255},
+        {"0xFFFFFFFF", -1}, {"", 0},            {"+3", 3},             {"0X1F", 31},
+        {"007", 7},         {"-0", 0},          {"2147483647", INT32_MAX}, {"-2147483648", INT32_MIN},
+        {"0x80000000", INT32_MIN}, {"\" 7 \"", 7}, {"0x0000000000FF", 255}};
     for (const auto& c : cases) {
+        const LogCapture log;
         Ref<Item> item = ReadItem("\t<Count>" + c.first + "</Count>\n\t<Name>after</Name>\n");
         ASSERT_TRUE(item) << c.first;
         EXPECT_EQ(item->count, c.second) << c.first;
         EXPECT_EQ(Text(item->name), "after") << c.first;
+        EXPECT_TRUE(log.Errors().empty()) << c.first << ::testing::PrintToString(log.Errors());
     }
 }
 
 TEST(XMLValues, RealForms) {
+    // Read as the decimal written, rounded once: the nearest Real.
     const std::vector<std::pair<std::string, float>> cases = {
-        {"0.5", 0.5f},         {"-3", -3.0f},          {"12.25", 12.25f},   {"1.23457e+06", 1234570.0f},
-        {"1e-07", 1e-07f},     {"-2.5e2", -250.0f},    {"\"4\"", 4.0f},     {"1e+40", INFINITY},
-        {"1e-99999999", 0.0f}, {"1e999999999", INFINITY}};
+        {"0.5", 0.5f},        {"-3", -3.0f},          {"12.25", 12.25f},     {"1.23457e+06", 1234570.0f},
+        {"1e-07", 1e-07f},    {"-2.5e2", -250.0f},    {"\"4\"", 4.0f},       {"1.5E2", 150.0f},
+        {"7.5E-1", 0.75f},    {"+2", 2.0f},           {".5", 0.5f},          {"5.", 5.0f},
+        {"7.00001e-36", 7.00001e-36f}, {"1.4e-45", 1.4e-45f}, {"3.4028235e+38", FLT_MAX}, {"0.1", 0.1f},
+        {"0.30000001", 0.3f}, {"1e-38", 1e-38f},      {"0e999999", 0.0f},    {"16777217", 16777216.0f}};
     for (const auto& c : cases) {
+        const LogCapture log;
         Ref<Item> item = ReadItem("\t<Real>" + c.first + "</Real>\n\t<Count>3</Count>\n");
         ASSERT_TRUE(item) << c.first;
-        EXPECT_FLOAT_EQ(item->real, c.second) << c.first;
+        EXPECT_EQ(item->real, c.second) << c.first;
         EXPECT_EQ(item->count, 3) << c.first;
+        EXPECT_TRUE(log.Errors().empty()) << c.first << ::testing::PrintToString(log.Errors());
     }
+    // "-0" keeps its sign, which a sign alone has none of.
+    EXPECT_TRUE(std::signbit(ReadItem("\t<Real>-0</Real>\n")->real));
+}
+
+TEST(XMLValues, ANumberItsFieldCannotHoldOrNoNumberIsToldAndReadAsTheNearest) {
+    // Past what the field holds, the nearest value it holds, so that a play
+    // count stays a count and never reads as "never played" (-1); a lone
+    // Real past the largest, the largest. Text that holds no number reads
+    // 0. Each is told, where it stands.
+    const struct {
+        const char* element;
+        const char* body;
+        const char* read;
+        const char* line;
+        size_t from = 0;  // where in the body what the line names begins
+    } cases[] = {
+        {"Count", "99999999999999999999", "2147483647",
+         "ReadNumber the number \"99999999999999999999\" is past what 32 bits hold; read as 2147483647"},
+        {"Count", "4294967299", "2147483647",
+         "ReadNumber the number \"4294967299\" is past what 32 bits hold; read as 2147483647"},
+        {"Count", "2147483648", "2147483647",
+         "ReadNumber the number \"2147483648\" is past what 32 bits hold; read as 2147483647"},
+        {"Count", "-2147483649", "-2147483648",
+         "ReadNumber the number \"-2147483649\" is past what 32 bits hold; read as -2147483648"},
+        {"Count", "0x100000000", "2147483647",
+         "ReadNumber the number \"0x100000000\" is past what 32 bits hold; read as 2147483647"},
+        {"Count", "0x1FFFFFFFF", "2147483647",
+         "ReadNumber the number \"0x1FFFFFFFF\" is past what 32 bits hold; read as 2147483647"},
+        {"Packed", "0x1FF00FF00", "2147483647",
+         "ReadNumber the number \"0x1FF00FF00\" is past what 32 bits hold; read as 2147483647"},
+        {"Count", "-", "0", "ReadNumber passing the text \"-\" in a number"},
+        {"Count", "+", "0", "ReadNumber passing the text \"+\" in a number"},
+        {"Count", "0x", "0", "ReadNumber passing the text \"x\" in a number", 1},
+        {"Count", "-0x1F", "0", "ReadNumber passing the text \"x1F\" in a number", 2},
+        {"Count", "\"\"", "0", "ReadNumber no number where one belongs", 1},
+        {"Real", "-", "0", "ReadRealValue passing the text \"-\" in a number"},
+        {"Real", "e", "0", "ReadRealValue passing the text \"e\" in a number"},
+        {"Real", ".", "0", "ReadRealValue passing the text \".\" in a number"},
+        {"Real", "1e", "1", "ReadRealValue passing the text \"e\" in a number", 1},
+        {"Real", "1e+", "1", "ReadRealValue passing the text \"e+\" in a number", 1},
+        {"Real", ".e5", "0", "ReadRealValue passing the text \".e5\" in a number"},
+        {"Real", "eight", "0", "ReadRealValue passing the text \"eight\" in a number"},
+        {"Real", "0x1F", "0", "ReadRealValue passing the text \"x1F\" in a number", 1},
+        {"Real", "1e40", "3.40282e+38", "ReadRealValue the number \"1e40\" is past the largest Real"},
+        {"Real", "-1e+40", "-3.40282e+38", "ReadRealValue the number \"-1e+40\" is past the largest Real"},
+        {"Real", "3.4028236e+38", "3.40282e+38",
+         "ReadRealValue the number \"3.4028236e+38\" is past the largest Real"},
+        // An exponent longer than 32 bits hold.
+        {"Real", "1e2147483648", "3.40282e+38", "ReadRealValue the number \"1e2147483648\" is past the largest Real"},
+        {"Real", "1e-50", "0", "ReadRealValue the number \"1e-50\" is nearer 0 than the smallest Real; read as 0"},
+        {"Real", "-7e-46", "-0",
+         "ReadRealValue the number \"-7e-46\" is nearer 0 than the smallest Real; read as 0"},
+        {"Real", "1e-2147483649", "0",
+         "ReadRealValue the number \"1e-2147483649\" is nearer 0 than the smallest Real; read as 0"},
+    };
+    for (const auto& c : cases) {
+        const std::string element = c.element;
+        SCOPED_TRACE("<" + element + ">" + c.body);
+        const LogCapture log;
+        const std::string text = "<Item id=\"0\">\n\t<" + element + ">" + c.body + "</" + element +
+                                 ">\n\t<Name>after</Name>\n</Item>\n";
+        Ref<XMLObjectStream> stream = ReadingStream(text);
+        Ref<Item> item = ObjectCast<Item>(stream->ReadObject(Property::Empty()).Get());
+        ASSERT_TRUE(item);
+        std::ostringstream read;
+        if (element == "Count") {
+            read << item->count;
+        } else if (element == "Packed") {
+            read << static_cast<int32_t>(item->packed);
+        } else {
+            read << item->real;
+        }
+        EXPECT_EQ(read.str(), c.read);
+        EXPECT_EQ(Text(item->name), "after");
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{"**ERR** XMLObjectStream::" + std::string(c.line) +
+                                                        ", at offset " +
+                                                        std::to_string(text.find(">" + std::string(c.body) + "<") + 1 +
+                                                                       c.from)});
+    }
+    // A placement past the largest Real keeps its own: taken as the largest,
+    // it made the node's every matrix infinite.
+    const LogCapture log;
+    Ref<Item> item = ReadItem("\t<Position>1e40,2,3</Position>\n");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->position.x, 0.0f);
+    EXPECT_EQ(item->position.y, 0.0f);
+    EXPECT_EQ(log.Count("is past the largest Real"), 1);
+    EXPECT_EQ(log.Count("its value is not finite"), 1);
 }
 
 TEST(XMLValues, SeveralNumbersOnOneLine) {
@@ -199,12 +299,30 @@ TEST(XMLValues, BitSetsTakeTheirLengthWhateverTheBodyHolds) {
         {"<Tokens length=\"3\"/>", 3, {}, {}},
         {"<Tokens length=\"3\"></Tokens>", 3, {}, {}},
         // Eight bits for each of the 37 bytes of text from the body on, and
-        // one more.
+        // one more: no set any file could mean, so the bits the body holds.
         {"<Tokens length=\"296\">1</Tokens>", 296, {0}, {}},
-        {"<Tokens length=\"297\">1</Tokens>", 0, {}, {"**ERR** XMLObjectStream::Read bit set length 297 is out of range"}},
+        {"<Tokens length=\"297\">1</Tokens>", 1, {0},
+         {"**ERR** XMLObjectStream::Read bit set length \"297\" is more than the 1 bits its body holds, at offset 31"}},
         // What damaged saves hold.
-        {"<Tokens length=\"2147483647\">0101</Tokens>", 0, {},
-         {"**ERR** XMLObjectStream::Read bit set length 2147483647 is out of range"}},
+        {"<Tokens length=\"2147483647\">0101</Tokens>", 4, {1, 3},
+         {"**ERR** XMLObjectStream::Read bit set length \"2147483647\" is more than the 4 bits its body holds, at "
+          "offset 31"}},
+        {"<Tokens length=\"99999999999999999999\">1</Tokens>", 1, {0},
+         {"**ERR** XMLObjectStream::ReadNumber the number \"99999999999999999999\" is past what 32 bits hold; read as "
+          "2147483647, at offset 31",
+          "**ERR** XMLObjectStream::Read bit set length \"99999999999999999999\" is more than the 1 bits its body "
+          "holds, at offset 31"}},
+        // White space about the bits is none of them, in a CDATA section as
+        // outside one; inside them it is a clear bit.
+        {"<Tokens length=\"1\"><![CDATA[ 1]]></Tokens>", 1, {0}, {}},
+        {"<Tokens length=\"3\"><![CDATA[\n\t\t101 ]]></Tokens>", 3, {0, 2}, {}},
+        {"<Tokens length=\"3\">\n\t\t101\n\t</Tokens>", 3, {0, 2}, {}},
+        {"<Tokens length=\"3\">1 1</Tokens>", 3, {0, 2}, {}},
+        {"<Tokens length=\"+2\">11</Tokens>", 2, {0, 1}, {}},
+        {"<Tokens length=\" 2 \">01</Tokens>", 2, {1}, {}},
+        // More bits than the length.
+        {"<Tokens length=\"2\">0111</Tokens>", 2, {1},
+         {"**ERR** XMLObjectStream::Read passing \"11\" after the 2 bits it takes, at offset 36"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.element);
@@ -225,77 +343,96 @@ TEST(XMLValues, BitSetsTakeTheirLengthWhateverTheBodyHolds) {
 }
 
 TEST(XMLValues, ListLengthsOutOfRangeAreRefused) {
+    // No list has a length below 0: the list is refused whole, with one
+    // line naming the length as written and where it stands.
     const struct {
         const char* element;
         const char* refusal;
     } cases[] = {
-        {"<Numbers length=\"-1\">1,2</Numbers>", "**ERR** XMLObjectStream::Read list length -1 is out of range"},
-        {"<Numbers length=\"1073741824\">1</Numbers>",
-         "**ERR** XMLObjectStream::Read list length 1073741824 is out of range"},
-        {"<Reals length=\"-2\">1</Reals>", "**ERR** XMLObjectStream::Read list length -2 is out of range"},
+        {"<Numbers length=\"-1\">1,2</Numbers>", "**ERR** XMLObjectStream::Read list length \"-1\" is out of range"},
+        {"<Reals length=\"-2\">1</Reals>", "**ERR** XMLObjectStream::Read list length \"-2\" is out of range"},
         {"<Points length=\"-3\">1,2,3</Points>",
-         "**ERR** XMLObjectStream::ReadVectorArray list length -1 is out of range"},
-        {"<Points length=\"2147483646\">1,2,3</Points>",
-         "**ERR** XMLObjectStream::ReadVectorArray list length 715827882 is out of range"},
-        {"<Labels length=\"-4\"/>", "**ERR** ObjectStream::ReadStringArray count -4 is out of range"},
-        {"<Kids length=\"-1\"/>", "**ERR** Property::Resize count -1 is out of range for Kids"},
-        {"<Tokens length=\"-5\">01</Tokens>", "**ERR** XMLObjectStream::Read bit set length -5 is out of range"},
-        // A 30-byte element once made a set of 268 MB.
-        {"<Tokens length=\"2147483520\">01</Tokens>",
-         "**ERR** XMLObjectStream::Read bit set length 2147483520 is out of range"},
+         "**ERR** XMLObjectStream::ReadVectorArray list length \"-3\" is out of range"},
+        {"<Labels length=\"-4\"/>", "**ERR** XMLObjectStream::ReadStringArray list length \"-4\" is out of range"},
+        {"<Labels length=\"-4\">a,b</Labels>",
+         "**ERR** XMLObjectStream::ReadStringArray list length \"-4\" is out of range"},
+        {"<Kids length=\"-1\"/>", "**ERR** XMLObjectStream::ReadObject list length \"-1\" is out of range"},
+        {"<Links length=\"-1\">0:Count</Links>", "**ERR** XMLObjectStream::Read list length \"-1\" is out of range"},
+        {"<Tokens length=\"-5\">01</Tokens>", "**ERR** XMLObjectStream::Read bit set length \"-5\" is out of range"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.element);
         LogCapture log;
         Ref<Item> item = ReadItem(std::string("\t") + c.element + "\n\t<Count>9</Count>\n");
-        ASSERT_TRUE(item) << c.element;
-        EXPECT_EQ(log.Lines(), std::vector<std::string>{c.refusal}) << c.element;
+        ASSERT_TRUE(item);
+        // The length's own place: the first character between its quotes.
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{std::string(c.refusal) + ", at offset " +
+                                                        std::to_string(std::string(c.element).find('"') + 16)});
         EXPECT_EQ(item->numbers.Count() + item->reals.Count() + item->points.Count() + item->labels.Count() +
-                      item->kids.Count() + item->tokens.Size(),
-                  0)
-            << c.element;
+                      item->kids.Count() + item->links.Count() + item->tokens.Size(),
+                  0);
         // The reading goes on after the refused list.
-        EXPECT_EQ(item->count, 9) << c.element;
+        EXPECT_EQ(item->count, 9);
     }
 }
 
-TEST(XMLValues, ListLengthsTheBodyCannotHoldAreRefused) {
-    // A value whose closing quote is missing reads to the end of the text:
-    // its number is the digits before "/Event", a length nothing follows,
-    // and what follows them is told.
+TEST(XMLValues, ListLengthsPastTheBodyReadWhatTheBodyHolds) {
+    // Every value after the first needs its ",": the values the body holds
+    // are read, and the length told as written. A value whose closing quote
+    // is missing reads to the end of the text: its number is the digits
+    // before "/Event", a length nothing follows, and what follows them is
+    // told.
     const struct {
         const char* element;
         const char* passed;
         const char* refusal;
+        int32_t held;
         bool textGoesOn;
     } cases[] = {
         {"<Numbers length=\"1/Event>", "/Event>",
-         "**ERR** XMLObjectStream::Read list length 1 is more than its body holds", false},
-        {"<Numbers length=\"1/Event", "/Event", "**ERR** XMLObjectStream::Read list length 1 is more than its body holds",
-         false},
-        {"<Reals length=\"1/Event", "/Event", "**ERR** XMLObjectStream::Read list length 1 is more than its body holds",
-         false},
+         "**ERR** XMLObjectStream::Read list length \"1/Event\" is more than the 0 values its body holds", 0, false},
+        {"<Numbers length=\"1/Event", "/Event",
+         "**ERR** XMLObjectStream::Read list length \"1/Event\" is more than the 0 values its body holds", 0, false},
+        {"<Reals length=\"1/Event", "/Event",
+         "**ERR** XMLObjectStream::Read list length \"1/Event\" is more than the 0 values its body holds", 0, false},
         {"<Points length=\"3/Event", "/Event",
-         "**ERR** XMLObjectStream::ReadVectorArray list length 3 is more than its body holds", false},
+         "**ERR** XMLObjectStream::ReadVectorArray list length \"3/Event\" is more than the 0 values its body holds",
+         0, false},
         {"<Kids length=\"1/Event", "/Event",
-         "**ERR** XMLObjectStream::ReadObject list length 1 is more than the text holds", false},
-        // Every value after the first needs its ",".
+         "**ERR** XMLObjectStream::ReadObject list length \"1/Event\" is more than the text holds", 0, false},
         {"<Numbers length=\"3\">1,2</Numbers>", nullptr,
-         "**ERR** XMLObjectStream::Read list length 3 is more than its body holds", true},
-        {"<Reals length=\"2\"/>", nullptr, "**ERR** XMLObjectStream::Read list length 2 is more than its body holds",
-         true},
+         "**ERR** XMLObjectStream::Read list length \"3\" is more than the 2 values its body holds", 2, true},
+        {"<Reals length=\"2\"/>", nullptr,
+         "**ERR** XMLObjectStream::Read list length \"2\" is more than the 0 values its body holds", 0, true},
         {"<Points length=\"6\">1,2,3</Points>", nullptr,
-         "**ERR** XMLObjectStream::ReadVectorArray list length 6 is more than its body holds", true},
+         "**ERR** XMLObjectStream::ReadVectorArray list length \"6\" is more than the 3 values its body holds", 1,
+         true},
         {"<Labels length=\"30384653\">red,green</Labels>", nullptr,
-         "**ERR** XMLObjectStream::ReadStringArray list length 30384653 is more than its body holds", true},
+         "**ERR** XMLObjectStream::ReadStringArray list length \"30384653\" is more than the 2 values its body holds",
+         2, true},
         // A CDATA section is one item's, the commas it holds too.
         {"<Labels length=\"2\"><![CDATA[red,green]]></Labels>", nullptr,
-         "**ERR** XMLObjectStream::ReadStringArray list length 2 is more than its body holds", true},
+         "**ERR** XMLObjectStream::ReadStringArray list length \"2\" is more than the 1 values its body holds", 1,
+         true},
+        // Lengths no buffer could hold, a few bytes of text never make.
+        {"<Numbers length=\"1073741824\">1</Numbers>", nullptr,
+         "**ERR** XMLObjectStream::Read list length \"1073741824\" is more than the 1 values its body holds", 1, true},
+        {"<Points length=\"2147483646\">1,2,3</Points>", nullptr,
+         "**ERR** XMLObjectStream::ReadVectorArray list length \"2147483646\" is more than the 3 values its body "
+         "holds",
+         1, true},
+        {"<Tokens length=\"2147483520\">01</Tokens>", nullptr,
+         "**ERR** XMLObjectStream::Read bit set length \"2147483520\" is more than the 2 bits its body holds", 2,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.element);
         LogCapture log;
         const std::string text = std::string("<Item id=\"0\">\n\t<Name>Run</Name>\n\t") + c.element;
-        Ref<XMLObjectStream> stream = ReadingStream(c.textGoesOn ? text + "\n\t<Count>9</Count>\n</Item>\n" : text);
+        // The element after the list holds commas: the list's values are
+        // counted up to its own end tag alone.
+        Ref<XMLObjectStream> stream = ReadingStream(
+            c.textGoesOn ? text + "\n\t<Position>7,8,9</Position>\n\t<Count>9</Count>\n</Item>\n" : text);
         Ref<Object> object = stream->ReadObject(Property::Empty());
         Item* item = ObjectCast<Item>(object.Get());
         ASSERT_TRUE(item);
@@ -307,19 +444,24 @@ TEST(XMLValues, ListLengthsTheBodyCannotHoldAreRefused) {
             EXPECT_EQ(lines[0], "**ERR** XMLObjectStream::ReadNumber passing the text \"" + std::string(c.passed) +
                                     "\" in a number, at offset " + offset);
         }
-        EXPECT_EQ(lines.back(), c.refusal);
+        EXPECT_EQ(lines.back(),
+                  std::string(c.refusal) + ", at offset " + std::to_string(text.find("length=\"") + 8));
         EXPECT_EQ(Text(item->name), "Run");
-        // Nothing is made for the values that are not there.
         EXPECT_EQ(item->numbers.Count() + item->reals.Count() + item->points.Count() + item->kids.Count() +
-                      item->labels.Count(),
-                  0);
+                      item->labels.Count() + item->tokens.Size(),
+                  c.held);
         EXPECT_EQ(item->count, c.textGoesOn ? 9 : 0);
+        EXPECT_EQ(item->position.z, c.textGoesOn ? 9.0f : 0.0f);
     }
+    // The values held are the body's.
+    Ref<Item> item = ReadItem("\t<Numbers length=\"3\">1,2</Numbers>\n\t<Labels length=\"3\">red,green</Labels>\n");
+    ASSERT_TRUE(item);
+    ASSERT_EQ(item->numbers.Count(), 2);
+    EXPECT_EQ(item->numbers[1], 2);
+    ASSERT_EQ(item->labels.Count(), 2);
+    EXPECT_EQ(Text(item->labels[1]), "green");
 }
 
-// A group read as a count and then entered, the way curves read their
-// samplers: an element with no content, however written, leaves the reader
-// at the element after it, and at the parent's end when it is the last.
 TEST(XMLScanner, EnteredGroupsWithNothingInsideKeepTheParent) {
     const char* const groups[] = {
         "<Sampler length=\"1\"/>",         "<Sampler length=\"1\"></Sampler>",
@@ -360,14 +502,24 @@ namespace {
 // Reads an item whose first of two kids holds the body given, expecting the
 // one line logged and that a damaged value in the kid leaves the second kid
 // and the parent's own element after the list to be read as written.
-void ExpectKidsReadAround(const std::string& firstBody, const char* refusal) {
+// The lines without the place each names (", at offset N").
+std::vector<std::string> Unplaced(const std::vector<std::string>& lines) {
+    std::vector<std::string> unplaced;
+    for (const std::string& line : lines) {
+        const size_t at = line.find(", at offset ");
+        unplaced.push_back(at == std::string::npos ? line : line.substr(0, at));
+    }
+    return unplaced;
+}
+
+void ExpectKidsReadAround(const std::string& firstBody, const std::vector<std::string>& refusals) {
     SCOPED_TRACE(firstBody);
     LogCapture log;
     Ref<Item> item = ReadItem("\t<Kids length=\"2\">\n\t\t<Item>\n\t\t\t" + firstBody +
                               "\n\t\t</Item>\n\t\t<Item>\n\t\t\t<Name>second</Name>\n"
                               "\t\t</Item>\n\t</Kids>\n\t<Name>after</Name>\n");
     ASSERT_TRUE(item);
-    EXPECT_EQ(log.Lines(), std::vector<std::string>{refusal});
+    EXPECT_EQ(Unplaced(log.Lines()), refusals);
     EXPECT_EQ(Text(item->name), "after");
     ASSERT_EQ(item->kids.Count(), 2);
     Item* first = ObjectCast<Item>(item->kids[0].Get());
@@ -380,34 +532,77 @@ void ExpectKidsReadAround(const std::string& firstBody, const char* refusal) {
 }  // namespace
 
 TEST(XMLValues, ValuesBeyondWhatThePropertyTakesAreLoggedAndPassed) {
+    // Read as far as the value's form goes, the rest told in one line, and
+    // the reading goes on from the value's own end tag: left in the body,
+    // the rest was taken for stray text and the end tag for the end of the
+    // object, and an element inside the value was read as the object's next.
     const struct {
         const char* element;
-        const char* refusal;
+        std::vector<std::string> refusals;
     } cases[] = {
-        {"<Range>0.5,1,0</Range>",
-         "**ERR** XMLObjectStream::ReadVector2 more values than the 2 it takes; the rest are passed"},
+        {"<Range>0.5,1,0</Range>", {"**ERR** XMLObjectStream::ReadVector2 passing \"0\" after the 2 values it takes"}},
         {"<Position>1,2,3,4, 5</Position>",
-         "**ERR** XMLObjectStream::Read more values than the 3 it takes; the rest are passed"},
-        {"<Rotation>0,0,0,1,7</Rotation>",
-         "**ERR** XMLObjectStream::Read more values than the 4 it takes; the rest are passed"},
-        {"<Cell>3,-4,5</Cell>",
-         "**ERR** XMLObjectStream::ReadIntegerPair more values than the 2 it takes; the rest are passed"},
-        {"<Box>1,2,3,4</Box>",
-         "**ERR** XMLObjectStream::ReadIntegerTriple more values than the 3 it takes; the rest are passed"},
-        {"<Real>0.5,2</Real>",
-         "**ERR** XMLObjectStream::ReadReal more values than the 1 it takes; the rest are passed"},
+         {"**ERR** XMLObjectStream::Read passing \"4, 5\" after the 3 values it takes"}},
+        {"<Rotation>0,0,0,1,7</Rotation>", {"**ERR** XMLObjectStream::Read passing \"7\" after the 4 values it takes"}},
+        {"<Cell>3,-4,5</Cell>", {"**ERR** XMLObjectStream::ReadIntegerPair passing \"5\" after the 2 values it takes"}},
+        {"<Box>1,2,3,4</Box>", {"**ERR** XMLObjectStream::ReadIntegerTriple passing \"4\" after the 3 values it takes"}},
+        {"<Real>0.5,2</Real>", {"**ERR** XMLObjectStream::ReadReal passing \"2\" after the 1 values it takes"}},
+        // A second number in a field of one.
+        {"<Count>5,6</Count>", {"**ERR** XMLObjectStream::ReadInteger passing \"6\" after the 1 values it takes"}},
+        {"<Packed>0x12,3</Packed>",
+         {"**ERR** XMLObjectStream::ReadInteger passing \"3\" after the 1 values it takes"}},
+        // More items than the count, the likeliest hand edit of a list.
+        {"<Labels length=\"1\">Aim,Spin</Labels>",
+         {"**ERR** XMLObjectStream::ReadStringArray passing \"Spin\" after the 1 values it takes"}},
+        {"<Numbers length=\"1\">1,2</Numbers>",
+         {"**ERR** XMLObjectStream::Read passing \"2\" after the 1 values it takes"}},
+        {"<Reals length=\"1\">1, 2,3</Reals>",
+         {"**ERR** XMLObjectStream::Read passing \"2,3\" after the 1 values it takes"}},
+        {"<Points length=\"3\">1,2,3,4</Points>",
+         {"**ERR** XMLObjectStream::ReadVectorArray passing \"4\" after the 3 values it takes"}},
+        {"<Tokens length=\"2\">1111</Tokens>", {"**ERR** XMLObjectStream::Read passing \"11\" after the 2 bits it takes"}},
+        // An element inside a value.
+        {"<Name>Sky<Real>2</Real></Name>",
+         {"**ERR** XMLObjectStream::ReadString passing \"<Real>2</Real>\" after its text"}},
+        {"<Count>3<Real>2</Real></Count>",
+         {"**ERR** XMLObjectStream::ReadNumber passing \"<Real>2</Real>\" after a number"}},
+        {"<Count>3,<Real>2</Real></Count>",
+         {"**ERR** XMLObjectStream::ReadInteger passing \"<Real>2</Real>\" after the 1 values it takes"}},
+        {"<Labels length=\"1\">Aim<Real>2</Real>,Spin</Labels>",
+         {"**ERR** XMLObjectStream::ReadStringArray passing \"<Real>2</Real>,Spin\" after the 1 values it takes"}},
+        {"<Name><![CDATA[Sky]]><Real>2</Real></Name>",
+         {"**ERR** XMLObjectStream::NextElement passing the text \"<![CDATA[Sky]]>\" where an element belongs",
+          "**ERR** XMLObjectStream::ReadString passing \"<Real>2</Real>\" where its text belongs"}},
+        {"<Name><!-- c --><Count>4</Count></Name>",
+         {"**ERR** XMLObjectStream::NextElement passing the text \"<!-- c -->\" where an element belongs",
+          "**ERR** XMLObjectStream::ReadString passing \"<Count>4</Count>\" where its text belongs"}},
     };
     for (const auto& c : cases) {
         // The over-full value sits in the first of two kids, before its name.
-        ExpectKidsReadAround(std::string(c.element) + "\n\t\t\t<Name>first</Name>", c.refusal);
+        ExpectKidsReadAround(std::string(c.element) + "\n\t\t\t<Name>first</Name>", c.refusals);
+        // And last in the kid, before the end of the object around it (but
+        // for a name, which the kid's own would take the place of).
+        if (std::string(c.element).rfind("<Name>", 0) != 0) {
+            ExpectKidsReadAround(std::string("<Name>first</Name>\n\t\t\t") + c.element, c.refusals);
+        }
     }
-    // The values taken are kept.
-    Ref<Item> item = ReadItem("\t<Range>0.5,1,0</Range>\n\t<Cell>3,-4,5</Cell>\n");
+    // The values taken are kept, and an element inside a value is none of
+    // the object's.
+    Ref<Item> item = ReadItem(
+        "\t<Range>0.5,1,0</Range>\n\t<Cell>3,-4,5</Cell>\n\t<Labels length=\"1\">Aim,Spin</Labels>\n"
+        "\t<Name><![CDATA[Sky]]><Real>2</Real></Name>\n\t<Count>5,6</Count>\n\t<Tokens length=\"2\">0111</Tokens>\n");
     ASSERT_TRUE(item);
     EXPECT_EQ(item->range.x, 0.5f);
     EXPECT_EQ(item->range.y, 1.0f);
     EXPECT_EQ(item->cell[0], 3);
     EXPECT_EQ(item->cell[1], -4);
+    ASSERT_EQ(item->labels.Count(), 1);
+    EXPECT_EQ(Text(item->labels[0]), "Aim");
+    EXPECT_EQ(item->real, 0.0f);
+    EXPECT_EQ(item->count, 5);
+    ASSERT_EQ(item->tokens.Size(), 2);
+    EXPECT_FALSE(item->tokens.Get(0));
+    EXPECT_TRUE(item->tokens.Get(1));
 }
 
 TEST(XMLValues, ValuesShortOfWhatThePropertyTakesEndWithTheirElement) {
@@ -425,9 +620,24 @@ TEST(XMLValues, ValuesShortOfWhatThePropertyTakesEndWithTheirElement) {
         {"<Rotation>0,0,1</Rotation>", "**ERR** XMLObjectStream::Read the body ends 1 values short of the 4 it takes"},
         {"<Position/>", "**ERR** XMLObjectStream::Read the body ends 3 values short of the 3 it takes"},
         {"<Labels>5</Labels>", "**ERR** XMLObjectStream::ReadStringArray a single integer 5 where a list belongs"},
+        // Fewer items than the count: those there are read.
+        {"<Labels length=\"2\"/>",
+         "**ERR** XMLObjectStream::ReadStringArray list length \"2\" is more than the 1 values its body holds"},
+        {"<Labels length=\"2\"></Labels>",
+         "**ERR** XMLObjectStream::ReadStringArray list length \"2\" is more than the 1 values its body holds"},
+        {"<Labels length=\"3\">a,b</Labels>",
+         "**ERR** XMLObjectStream::ReadStringArray list length \"3\" is more than the 2 values its body holds"},
+        {"<Numbers length=\"2\"/>", "**ERR** XMLObjectStream::Read list length \"2\" is more than the 0 values its body holds"},
+        // Empty values: each ends its own element alone.
+        {"<Count/>", nullptr},
+        {"<Count></Count>", nullptr},
+        {"<Real/>", nullptr},
+        {"<Real></Real>", nullptr},
+        {"<Links length=\"1\"/>", nullptr},
     };
     for (const auto& c : cases) {
-        ExpectKidsReadAround(std::string("<Name>first</Name>\n\t\t\t") + c.element, c.refusal);
+        ExpectKidsReadAround(std::string("<Name>first</Name>\n\t\t\t") + c.element,
+                             c.refusal ? std::vector<std::string>{c.refusal} : std::vector<std::string>());
     }
     // The values given are kept; the missing keep what they held.
     Ref<Item> item = ReadItem("\t<Cell>3</Cell>\n\t<Box>1,2</Box>\n");
@@ -560,8 +770,9 @@ TEST(XMLValues, AValueHoldingCommentsOrSectionsReadsAsItsText) {
         int32_t comments;
         // Lines for text no number holds.
         int32_t passedText = 0;
-        // The text passed as standing where an element belongs, if any.
-        const char* stray = nullptr;
+        // What the one further line tells, if any: the text passed where an
+        // element belongs, or in a value after its number.
+        const char* told = nullptr;
     } cases[] = {
         {"<Count>", "<!-- x -->42", "42", 1},
         {"<Count>", "4<!-- x -->2", "42", 1},
@@ -596,10 +807,10 @@ TEST(XMLValues, AValueHoldingCommentsOrSectionsReadsAsItsText) {
         {"<Labels length=\"2\">", "red,<![CDATA[g<b]]>", "red,g<b", 0},
         // An item's characters before its comment are its own.
         {"<Labels length=\"2\">", "red,gr<!-- x -->een", "red,green", 1},
-        // No section: text where an element belongs.
-        {"<Name>", "<!x>", "", 0, 0, "<!x>"},
-        {"<Name>", "<!-- x", "", 0, 0, "<!-- x"},
-        {"<Count>", "4<!x>", "4", 0, 0, "<!x>"},
+        // No section: text where an element belongs, or after a number.
+        {"<Name>", "<!x>", "", 0, 0, "NextElement passing the text \"<!x>\" where an element belongs"},
+        {"<Name>", "<!-- x", "", 0, 0, "NextElement passing the text \"<!-- x\" where an element belongs"},
+        {"<Count>", "4<!x>", "4", 0, 0, "ReadNumber passing \"<!x>\" after a number"},
     };
     for (const auto& c : cases) {
         const std::string start = c.start;
@@ -634,12 +845,10 @@ TEST(XMLValues, AValueHoldingCommentsOrSectionsReadsAsItsText) {
         EXPECT_EQ(item->packed, 0x12u);
         EXPECT_EQ(log.Count("**ERR** XMLObjectStream::NextElement passing the comment \""), c.comments);
         EXPECT_EQ(log.Count("**ERR** XMLObjectStream::ReadNumber passing the text \""), c.passedText);
-        if (c.stray) {
-            EXPECT_EQ(log.Count("**ERR** XMLObjectStream::NextElement passing the text \"" + std::string(c.stray) +
-                                "\" where an element belongs"),
-                      1);
+        if (c.told) {
+            EXPECT_EQ(log.Count("**ERR** XMLObjectStream::" + std::string(c.told)), 1);
         }
-        EXPECT_EQ(static_cast<int32_t>(log.Errors().size()), c.comments + c.passedText + (c.stray ? 1 : 0))
+        EXPECT_EQ(static_cast<int32_t>(log.Errors().size()), c.comments + c.passedText + (c.told ? 1 : 0))
             << ::testing::PrintToString(log.Errors());
     }
     // The line names the comment and where it stands.
@@ -762,6 +971,9 @@ TEST(XMLValues, ANumberReadsAsWrittenAndWhatNoNumberHoldsIsTold) {
         {"Numbers length=\" 3 \"", "1,2,3", "1,2,3", nullptr},
         {"Position", " 1.5 , 2 ,-3 ", "1.5,2,-3", nullptr},
         {"Position", "1.5,2a,-3", "1.5,2,-3", "a"},
+        // A ":" ends an integer in a property text alone.
+        {"Position", "1.5:2,3,4", "1.5,3,4", ":2"},
+        {"Cell", "3:4,5", "3,5", ":4"},
         {"Cell", "3 ,-4 ", "3,-4", nullptr},
         {"Packed", " 0xFF0000FF\n", "4278190335", nullptr},
     };

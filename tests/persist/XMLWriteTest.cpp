@@ -49,6 +49,9 @@ TEST(XMLWrite, ValueForms) {
                   s.WriteInteger(N, 0, true);
                   s.WriteInteger(N, -7, false);
                   s.WriteReal(N, 0.1f, false);
+                  // Six digits where they name the Real; seven where six
+                  // name another (1234570).
+                  s.WriteReal(N, 1234570.0f, false);
                   s.WriteReal(N, 1234567.0f, false);
                   s.WriteReal(N, -0.5f, false);
                   s.WriteReal(N, -0.0f, false);
@@ -65,7 +68,7 @@ TEST(XMLWrite, ValueForms) {
                   s.WriteString(N, String());
                   s.WriteString(N, String::Wrap("a <b"));
               }),
-              "<N>0</N>\n<N>-7</N>\n<N>0.1</N>\n<N>1.23457e+06</N>\n<N>-0.5</N>\n<N>1e-07</N>\n"
+              "<N>0</N>\n<N>-7</N>\n<N>0.1</N>\n<N>1.23457e+06</N>\n<N>1234567</N>\n<N>-0.5</N>\n<N>1e-07</N>\n"
               "<N>0xFF00FF00</N>\n<N>0xFF</N>\n<N>0,0,5</N>\n<N>1.5,0,-2</N>\n<N>1,0,0,0,0,0,1</N>\n"
               // Written as it is, a text holding a "<" reads back as what comes
               // before it: in a CDATA section it reads back whole.

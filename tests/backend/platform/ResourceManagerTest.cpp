@@ -155,11 +155,14 @@ TEST_F(ResourceManagerTest, EachFileReadWithRefusalsIsNamedOnceWithItsOwnCount) 
     EXPECT_EQ(spring->count, 5);
     const std::string objects = folder + kRootObjects;
     EXPECT_EQ(log.Reported(),
-              (Lines{"**ERR** XMLObjectStream::Read bit set length -5 is out of range",
-                     "**ERR** XMLObjectStream::Read bit set length -7 is out of range",
+              (Lines{"**ERR** XMLObjectStream::Read bit set length \"-5\" is out of range, at offset 31 of " + objects +
+                         "Yard.cog",
+                     "**ERR** XMLObjectStream::Read bit set length \"-7\" is out of range, at offset 98 of " + objects +
+                         "Springs.cog",
                      "**ERR** ObjectStream::ReadObject read " + objects +
                          "Springs.cog only in part (1 error line while reading it)",
-                     "**ERR** XMLObjectStream::Read bit set length -9 is out of range",
+                     "**ERR** XMLObjectStream::Read bit set length \"-9\" is out of range, at offset 130 of " + objects +
+                         "Yard.cog",
                      "**ERR** ObjectStream::ReadObject read " + objects +
                          "Yard.cog only in part (2 error lines while reading it)"}));
 }
