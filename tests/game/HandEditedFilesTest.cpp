@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -507,113 +508,481 @@ TEST_F(HandEditedFilesTest, AWordInAFieldsStartTagIsToldAndKeptAndTheRecordsRead
 
 namespace {
 
+// A line a read tells: its words after "**ERR** XMLObjectStream::" and
+// before ", at offset", and the text of the edit right before the place the
+// line names.
+struct Told {
+    std::string words;
+    const char* after;
+};
+
 // A number as a hand edit or an indenting tool may leave it: white space
 // around it, inside a CDATA section, before a comment, a letter in it or in
-// its place. The number reads as written, and only text no number holds is
-// told, in a line that names it, where it stands and the file.
+// its place, a sign or mark alone, a form the game does not write ("+3",
+// "0X1F", "1.5E2"), a number past what its field holds, or more than its
+// value's form takes. The number reads as written, and only what it cannot
+// hold is told, in a line that names it, where it stands and the file.
 struct NumberEdit {
     enum File { kSave, kCourse, kHole } file;
     ValueEdit edit;
-    // The text told and the read that tells it, or none.
-    const char* passed;
-    const char* reader;
+    std::vector<Told> told;
     // What the start reads that differs from the file as the game wrote it:
-    // a line of the state, known by all but its last word; for a hole, the
-    // position of its first node.
-    const char* differs;
+    // lines of the state, each known by all but its last word.
+    std::vector<std::string> differs;
+    // Of the save: what the game's own save holds in the edit's place, when
+    // it is looked for.
+    const char* written;
 };
+
+// The number past what 32 bits hold, as its line tells it.
+std::string PastBits(const std::string& number, const char* read = "2147483647") {
+    return "ReadNumber the number \"" + number + "\" is past what 32 bits hold; read as " + read;
+}
 
 const NumberEdit kNumberEdits[] = {
-    {NumberEdit::kSave, {"<PlayCount>2</PlayCount>", "<PlayCount>2 </PlayCount>"}, nullptr, nullptr, nullptr},
-    {NumberEdit::kSave, {"<PlayCount>2</PlayCount>", "<PlayCount> 2</PlayCount>"}, nullptr, nullptr, nullptr},
-    {NumberEdit::kSave, {"<PlayCount>2</PlayCount>", "<PlayCount>\t2\t</PlayCount>"}, nullptr, nullptr, nullptr},
+    {NumberEdit::kSave, {"<PlayCount>2</PlayCount>", "<PlayCount>2 </PlayCount>"}, {}, {}, nullptr},
+    {NumberEdit::kSave, {"<PlayCount>2</PlayCount>", "<PlayCount> 2</PlayCount>"}, {}, {}, nullptr},
+    {NumberEdit::kSave, {"<PlayCount>2</PlayCount>", "<PlayCount>\t2\t</PlayCount>"}, {}, {}, nullptr},
     {NumberEdit::kSave,
      {"<PlayCount>2</PlayCount>", "<PlayCount>\n\t\t\t\t\t2\n\t\t\t\t</PlayCount>"},
-     nullptr,
-     nullptr,
+     {},
+     {},
+     "<PlayCount>2</PlayCount>"},
+    {NumberEdit::kSave, {"<PlayCount>2</PlayCount>", "<PlayCount><![CDATA[ 2]]></PlayCount>"}, {}, {}, nullptr},
+    {NumberEdit::kSave, {"<PlayCount>2</PlayCount>", "<PlayCount><![CDATA[2 ]]></PlayCount>"}, {}, {}, nullptr},
+    {NumberEdit::kSave, {"<PlayCount>2</PlayCount>", "<PlayCount>0x2\n</PlayCount>"}, {}, {}, nullptr},
+    {NumberEdit::kSave, {"<PlayCount>2</PlayCount>", "<PlayCount>2 <!-- was 1 --></PlayCount>"}, {}, {}, nullptr},
+    {NumberEdit::kSave, {"<TotalTime>4000</TotalTime>", "<TotalTime>4000 <!-- ms --></TotalTime>"}, {}, {}, nullptr},
+    {NumberEdit::kSave,
+     {"<PlayCount>2</PlayCount>", "<PlayCount>two</PlayCount>"},
+     {{"ReadNumber passing the text \"two\" in a number", "<PlayCount>"}},
+     {"First Two 0/1/4000/"},
      nullptr},
-    {NumberEdit::kSave, {"<PlayCount>2</PlayCount>", "<PlayCount><![CDATA[ 2]]></PlayCount>"}, nullptr, nullptr,
+    {NumberEdit::kSave,
+     {"<PlayCount>2</PlayCount>", "<PlayCount>2x</PlayCount>"},
+     {{"ReadNumber passing the text \"x\" in a number", "<PlayCount>2"}},
+     {},
      nullptr},
-    {NumberEdit::kSave, {"<PlayCount>2</PlayCount>", "<PlayCount><![CDATA[2 ]]></PlayCount>"}, nullptr, nullptr,
+    {NumberEdit::kSave, {"<Tokens length=\"1\">", "<Tokens length=\" 1 \">"}, {}, {}, nullptr},
+    {NumberEdit::kSave, {"<Score>120,120,120</Score>", "<Score> 120 ,120,\n120 </Score>"}, {}, {}, nullptr},
+    {NumberEdit::kSave,
+     {"<Score>120,120,120</Score>", "<Score>120,12O,120</Score>"},
+     {{"ReadRealValue passing the text \"O\" in a number", "<Score>120,12"}},
+     {"First Drop score 120,12,120"},
      nullptr},
-    {NumberEdit::kSave, {"<PlayCount>2</PlayCount>", "<PlayCount>0x2\n</PlayCount>"}, nullptr, nullptr, nullptr},
-    {NumberEdit::kSave, {"<PlayCount>2</PlayCount>", "<PlayCount>2 <!-- was 1 --></PlayCount>"}, nullptr, nullptr,
+    {NumberEdit::kSave, {"<WorldRecord>120</WorldRecord>", "<WorldRecord>1.2e2 </WorldRecord>"}, {}, {}, nullptr},
+    {NumberEdit::kSave, {"<Volume>0.75</Volume>", "<Volume>\t0.75\n</Volume>"}, {}, {}, nullptr},
+    {NumberEdit::kSave, {"<Volume>0.75</Volume>", "<Volume>0.75 <!-- loud --></Volume>"}, {}, {}, nullptr},
+    {NumberEdit::kSave,
+     {"<Volume>0.75</Volume>", "<Volume>0.7S</Volume>"},
+     {{"ReadRealValue passing the text \"S\" in a number", "<Volume>0.7"}},
+     {"Volume 0.7"},
      nullptr},
-    {NumberEdit::kSave, {"<TotalTime>4000</TotalTime>", "<TotalTime>4000 <!-- ms --></TotalTime>"}, nullptr, nullptr,
+    // Past what 32 bits hold: the nearest value they do, so that a play
+    // count stays played, and a count the body holds the bits of.
+    {NumberEdit::kSave,
+     {"<PlayCount>2</PlayCount>", "<PlayCount>99999999999999999999</PlayCount>"},
+     {{PastBits("99999999999999999999"), "<PlayCount>"}},
+     {"First Two 2147483647/1/4000/"},
+     "<PlayCount>2147483647</PlayCount>"},
+    {NumberEdit::kSave,
+     {"<PlayCount>2</PlayCount>", "<PlayCount>4294967299</PlayCount>"},
+     {{PastBits("4294967299"), "<PlayCount>"}},
+     {"First Two 2147483647/1/4000/"},
+     "<PlayCount>2147483647</PlayCount>"},
+    {NumberEdit::kSave,
+     {"<PlayCount>2</PlayCount>", "<PlayCount>2147483648</PlayCount>"},
+     {{PastBits("2147483648"), "<PlayCount>"}},
+     {"First Two 2147483647/1/4000/"},
+     "<PlayCount>2147483647</PlayCount>"},
+    {NumberEdit::kSave,
+     {"<PlayCount>2</PlayCount>", "<PlayCount>-2147483649</PlayCount>"},
+     {{PastBits("-2147483649", "-2147483648"), "<PlayCount>"}},
+     {"First Two -2147483648/1/4000/"},
+     "<PlayCount>-2147483648</PlayCount>"},
+    {NumberEdit::kSave,
+     {"<PlayCount>2</PlayCount>", "<PlayCount>0x100000000</PlayCount>"},
+     {{PastBits("0x100000000"), "<PlayCount>"}},
+     {"First Two 2147483647/1/4000/"},
+     "<PlayCount>2147483647</PlayCount>"},
+    {NumberEdit::kSave,
+     {"<PlayCount>2</PlayCount>", "<PlayCount>0x1FFFFFFFF</PlayCount>"},
+     {{PastBits("0x1FFFFFFFF"), "<PlayCount>"}},
+     {"First Two 2147483647/1/4000/"},
+     "<PlayCount>2147483647</PlayCount>"},
+    {NumberEdit::kSave,
+     {"<Tokens length=\"1\">", "<Tokens length=\"99999999999999999999\">"},
+     {{PastBits("99999999999999999999"), "<Tokens length=\""},
+      {"Read bit set length \"99999999999999999999\" is more than the 1 bits its body holds", "<Tokens length=\""}},
+     {},
+     "<Tokens length=\"1\">1</Tokens>"},
+    {NumberEdit::kSave,
+     {"<Tokens length=\"1\">", "<Tokens length=\"4294967297\">"},
+     {{PastBits("4294967297"), "<Tokens length=\""},
+      {"Read bit set length \"4294967297\" is more than the 1 bits its body holds", "<Tokens length=\""}},
+     {},
+     "<Tokens length=\"1\">1</Tokens>"},
+    // A sign or mark alone: the number as far as it goes, 0 where there is
+    // none.
+    {NumberEdit::kSave,
+     {"<PlayCount>2</PlayCount>", "<PlayCount>-</PlayCount>"},
+     {{"ReadNumber passing the text \"-\" in a number", "<PlayCount>"}},
+     {"First Two 0/1/4000/"},
+     "<PlayCount>0</PlayCount>"},
+    {NumberEdit::kSave,
+     {"<PlayCount>2</PlayCount>", "<PlayCount>0x</PlayCount>"},
+     {{"ReadNumber passing the text \"x\" in a number", "<PlayCount>0"}},
+     {"First Two 0/1/4000/"},
+     "<PlayCount>0</PlayCount>"},
+    {NumberEdit::kSave,
+     {"<PlayCount>2</PlayCount>", "<PlayCount>e</PlayCount>"},
+     {{"ReadNumber passing the text \"e\" in a number", "<PlayCount>"}},
+     {"First Two 0/1/4000/"},
+     "<PlayCount>0</PlayCount>"},
+    {NumberEdit::kSave,
+     {"<PlayCount>2</PlayCount>", "<PlayCount>.</PlayCount>"},
+     {{"ReadNumber passing the text \".\" in a number", "<PlayCount>"}},
+     {"First Two 0/1/4000/"},
+     "<PlayCount>0</PlayCount>"},
+    {NumberEdit::kSave,
+     {"<PlayCount>2</PlayCount>", "<PlayCount>1e</PlayCount>"},
+     {{"ReadNumber passing the text \"e\" in a number", "<PlayCount>1"}},
+     {"First Two 1/1/4000/"},
+     "<PlayCount>1</PlayCount>"},
+    {NumberEdit::kSave,
+     {"<PlayCount>2</PlayCount>", "<PlayCount>1e+</PlayCount>"},
+     {{"ReadNumber passing the text \"e+\" in a number", "<PlayCount>1"}},
+     {"First Two 1/1/4000/"},
+     "<PlayCount>1</PlayCount>"},
+    {NumberEdit::kSave,
+     {"<PlayCount>2</PlayCount>", "<PlayCount>.e5</PlayCount>"},
+     {{"ReadNumber passing the text \".e5\" in a number", "<PlayCount>"}},
+     {"First Two 0/1/4000/"},
+     "<PlayCount>0</PlayCount>"},
+    {NumberEdit::kSave,
+     {"<Volume>0.75</Volume>", "<Volume>-</Volume>"},
+     {{"ReadRealValue passing the text \"-\" in a number", "<Volume>"}},
+     {"Volume 0"},
+     "<Volume>0</Volume>"},
+    {NumberEdit::kSave,
+     {"<Volume>0.75</Volume>", "<Volume>eight</Volume>"},
+     {{"ReadRealValue passing the text \"eight\" in a number", "<Volume>"}},
+     {"Volume 0"},
+     "<Volume>0</Volume>"},
+    // A found star written with a blank before it, in a CDATA section.
+    {NumberEdit::kSave,
+     {"<Tokens length=\"1\">1</Tokens>", "<Tokens length=\"1\"><![CDATA[ 1]]></Tokens>"},
+     {},
+     {},
+     "<Tokens length=\"1\">1</Tokens>"},
+    // A Real summed digit by digit drifted in its sixth digit at every
+    // start: written back byte for byte, lone or a part of a vector.
+    {NumberEdit::kSave,
+     {"<Volume>0.75</Volume>", "<Volume>7.00001e-36</Volume>"},
+     {},
+     {"Volume 7.00001e-36"},
+     "<Volume>7.00001e-36</Volume>"},
+    {NumberEdit::kSave,
+     {"<Score>120,120,120</Score>", "<Score>120,120,7.00001e-36</Score>"},
+     {},
+     {"First Drop score 120,120,7.00001e-36"},
+     "<Score>120,120,7.00001e-36</Score>"},
+    // The forms a hand writes that the game does not.
+    {NumberEdit::kSave,
+     {"<PlayCount>2</PlayCount>", "<PlayCount>+3</PlayCount>"},
+     {},
+     {"First Two 3/1/4000/"},
+     "<PlayCount>3</PlayCount>"},
+    {NumberEdit::kSave,
+     {"<PlayCount>2</PlayCount>", "<PlayCount>0X1F</PlayCount>"},
+     {},
+     {"First Two 31/1/4000/"},
+     "<PlayCount>31</PlayCount>"},
+    {NumberEdit::kSave,
+     {"<Score>120,120,120</Score>", "<Score>1.5E2,120,120</Score>"},
+     {},
+     {"First Drop score 150,120,120"},
+     "<Score>150,120,120</Score>"},
+    {NumberEdit::kSave, {"<Volume>0.75</Volume>", "<Volume>7.5E-1</Volume>"}, {}, {}, "<Volume>0.75</Volume>"},
+    // More than the form takes: the rest is told, and what follows is read.
+    {NumberEdit::kSave,
+     {"<Volume>0.75</Volume>", "<Tutorials length=\"1\">Aim,Spin</Tutorials><Build>1</Build><Volume>0.5</Volume>"},
+     {{"ReadStringArray passing \"Spin\" after the 1 values it takes", "<Tutorials length=\"1\">Aim,"}},
+     {"Tutorials [Aim]", "Build 1", "Volume 0.5"},
+     "<Tutorials length=\"1\">Aim</Tutorials>"},
+    {NumberEdit::kSave,
+     {"<Volume>0.75</Volume>", "<Tutorials length=\"2\"/><Build>1</Build><Volume>0.5</Volume>"},
+     {{"ReadStringArray list length \"2\" is more than the 1 values its body holds", "<Tutorials length=\""}},
+     {"Tutorials []", "Build 1", "Volume 0.5"},
+     "<Tutorials length=\"1\"><![CDATA[]]></Tutorials>"},
+    {NumberEdit::kSave,
+     {"<Volume>0.75</Volume>", "<Tutorials length=\"2\"></Tutorials><Build>1</Build><Volume>0.5</Volume>"},
+     {{"ReadStringArray list length \"2\" is more than the 1 values its body holds", "<Tutorials length=\""}},
+     {"Tutorials []", "Build 1", "Volume 0.5"},
+     "<Tutorials length=\"1\"><![CDATA[]]></Tutorials>"},
+    // Of the hole with the found star: its completions, its star and the
+    // settings after the courses are read.
+    {NumberEdit::kSave,
+     {"<PlayCount>4</PlayCount>", "<PlayCount>4,6</PlayCount>"},
+     {{"ReadInteger passing \"6\" after the 1 values it takes", "<PlayCount>4,"}},
+     {},
+     "<PlayCount>4</PlayCount>"},
+    {NumberEdit::kCourse, {"<Level>0</Level>", "<Level> 0x0 </Level>"}, {}, {}, nullptr},
+    {NumberEdit::kCourse, {"<Level>0</Level>", "<Level>0 <!-- first --></Level>"}, {}, {}, nullptr},
+    {NumberEdit::kCourse,
+     {"<Level>0</Level>", "<Level>0th</Level>"},
+     {{"ReadNumber passing the text \"th\" in a number", "<Level>0"}},
+     {},
      nullptr},
-    {NumberEdit::kSave, {"<PlayCount>2</PlayCount>", "<PlayCount>two</PlayCount>"}, "two", "ReadNumber",
-     "First Two 0/1/4000/"},
-    {NumberEdit::kSave, {"<PlayCount>2</PlayCount>", "<PlayCount>2x</PlayCount>"}, "x", "ReadNumber", nullptr},
-    {NumberEdit::kSave, {"<Tokens length=\"1\">", "<Tokens length=\" 1 \">"}, nullptr, nullptr, nullptr},
-    {NumberEdit::kSave, {"<Score>120,120,120</Score>", "<Score> 120 ,120,\n120 </Score>"}, nullptr, nullptr, nullptr},
-    {NumberEdit::kSave, {"<Score>120,120,120</Score>", "<Score>120,12O,120</Score>"}, "O", "ReadRealValue",
-     "First Drop score 120,12,120"},
-    {NumberEdit::kSave, {"<WorldRecord>120</WorldRecord>", "<WorldRecord>1.2e2 </WorldRecord>"}, nullptr, nullptr,
+    {NumberEdit::kCourse, {"<Holes length=\"3\">", "<Holes length=\"3 \">"}, {}, {}, nullptr},
+    {NumberEdit::kCourse,
+     {"<Level>0</Level>", "<Level>99999999999999999999</Level>"},
+     {{PastBits("99999999999999999999"), "<Level>"}},
+     {"First level 2147483647"},
      nullptr},
-    {NumberEdit::kSave, {"<Volume>0.75</Volume>", "<Volume>\t0.75\n</Volume>"}, nullptr, nullptr, nullptr},
-    {NumberEdit::kSave, {"<Volume>0.75</Volume>", "<Volume>0.75 <!-- loud --></Volume>"}, nullptr, nullptr, nullptr},
-    {NumberEdit::kSave, {"<Volume>0.75</Volume>", "<Volume>0.7S</Volume>"}, "S", "ReadRealValue", "Volume 0.7"},
-    {NumberEdit::kCourse, {"<Level>0</Level>", "<Level> 0x0 </Level>"}, nullptr, nullptr, nullptr},
-    {NumberEdit::kCourse, {"<Level>0</Level>", "<Level>0 <!-- first --></Level>"}, nullptr, nullptr, nullptr},
-    {NumberEdit::kCourse, {"<Level>0</Level>", "<Level>0th</Level>"}, "th", "ReadNumber", nullptr},
-    {NumberEdit::kCourse, {"<Holes length=\"3\">", "<Holes length=\"3 \">"}, nullptr, nullptr, nullptr},
+    {NumberEdit::kCourse,
+     {"<Level>0</Level>", "<Level>0x1FFFFFFFF</Level>"},
+     {{PastBits("0x1FFFFFFFF"), "<Level>"}},
+     {"First level 2147483647"},
+     nullptr},
+    {NumberEdit::kCourse,
+     {"<Holes length=\"3\">", "<Holes length=\"99999999999999999999\">"},
+     {{PastBits("99999999999999999999"), "<Holes length=\""},
+      {"ReadObject list length \"99999999999999999999\" is more than the text holds", "<Holes length=\""}},
+     {},
+     nullptr},
+    {NumberEdit::kCourse,
+     {"<Holes length=\"3\">", "<Holes length=\"4294967297\">"},
+     {{PastBits("4294967297"), "<Holes length=\""},
+      {"ReadObject list length \"4294967297\" is more than the text holds", "<Holes length=\""}},
+     {},
+     nullptr},
+    {NumberEdit::kCourse,
+     {"<Level>0</Level>", "<Level>-</Level>"},
+     {{"ReadNumber passing the text \"-\" in a number", "<Level>"}},
+     {},
+     nullptr},
+    {NumberEdit::kCourse,
+     {"<Level>0</Level>", "<Level>0x</Level>"},
+     {{"ReadNumber passing the text \"x\" in a number", "<Level>0"}},
+     {},
+     nullptr},
+    {NumberEdit::kCourse,
+     {"<Level>0</Level>", "<Level>1e+</Level>"},
+     {{"ReadNumber passing the text \"e+\" in a number", "<Level>1"}},
+     {"First level 1"},
+     nullptr},
+    {NumberEdit::kCourse, {"<Level>0</Level>", "<Level>+3</Level>"}, {}, {"First level 3"}, nullptr},
+    {NumberEdit::kCourse, {"<Level>0</Level>", "<Level>0X1F</Level>"}, {}, {"First level 31"}, nullptr},
+    {NumberEdit::kCourse,
+     {"<Map>Two</Map>", "<Map>Two</Map><Zoom>7.00001e-36</Zoom>"},
+     {},
+     {"First Two zoom 7.00001e-36"},
+     nullptr},
+    {NumberEdit::kCourse, {"<Map>Two</Map>", "<Map>Two</Map><Zoom>1.5E2</Zoom>"}, {}, {"First Two zoom 150"}, nullptr},
+    {NumberEdit::kCourse,
+     {"<Map>Two</Map>", "<Map>Two</Map><Zoom>7.5E-1</Zoom>"},
+     {},
+     {"First Two zoom 0.75"},
+     nullptr},
+    {NumberEdit::kCourse,
+     {"<Map>Two</Map>", "<Map>Two</Map><Zoom>-</Zoom>"},
+     {{"ReadRealValue passing the text \"-\" in a number", "<Zoom>"}},
+     {},
+     nullptr},
+    {NumberEdit::kCourse,
+     {"<Map>Two</Map>", "<Map>Two</Map><Zoom>eight</Zoom>"},
+     {{"ReadRealValue passing the text \"eight\" in a number", "<Zoom>"}},
+     {},
+     nullptr},
+    // The holes after the Level, and the records after the Mode, are read.
+    {NumberEdit::kCourse,
+     {"<Level>0</Level>", "<Level>5,6</Level>"},
+     {{"ReadInteger passing \"6\" after the 1 values it takes", "<Level>5,"}},
+     {"First level 5"},
+     nullptr},
+    {NumberEdit::kCourse,
+     {"<Map>Two</Map>", "<Map>Two</Map><Mode>5,6</Mode>"},
+     {{"ReadInteger passing \"6\" after the 1 values it takes", "<Mode>5,"}},
+     {"First Two mode 5"},
+     nullptr},
     {NumberEdit::kHole,
      {"<Name>Rock</Name>", "<Name>Rock</Name><Position> 1.5 ,\n2,-3 </Position>"},
-     nullptr,
-     nullptr,
-     "1.5,2,-3"},
+     {},
+     {"Rock 1.5,2,-3"},
+     nullptr},
     {NumberEdit::kHole,
      {"<Name>Rock</Name>", "<Name>Rock</Name><Position>1.5,2<!-- up -->,-3</Position>"},
-     nullptr,
-     nullptr,
-     "1.5,2,-3"},
+     {},
+     {"Rock 1.5,2,-3"},
+     nullptr},
     {NumberEdit::kHole,
      {"<Name>Rock</Name>", "<Name>Rock</Name><Position>1.5,2a,-3</Position>"},
-     "a",
-     "ReadRealValue",
-     "1.5,2,-3"},
-    {NumberEdit::kHole, {"<Kids length=\"2\">", "<Kids length=\"\t2\n\">"}, nullptr, nullptr, nullptr},
+     {{"ReadRealValue passing the text \"a\" in a number", "<Position>1.5,2"}},
+     {"Rock 1.5,2,-3"},
+     nullptr},
+    {NumberEdit::kHole, {"<Kids length=\"2\">", "<Kids length=\"\t2\n\">"}, {}, {}, nullptr},
+    {NumberEdit::kHole,
+     {"<Kids length=\"2\">", "<Kids length=\"99999999999999999999\">"},
+     {{PastBits("99999999999999999999"), "<Kids length=\""},
+      {"Read list length \"99999999999999999999\" is out of range", "<Kids length=\""}},
+     {},
+     nullptr},
+    {NumberEdit::kHole,
+     {"<Kids length=\"2\">", "<Kids length=\"4294967297\">"},
+     {{PastBits("4294967297"), "<Kids length=\""},
+      {"Read list length \"4294967297\" is out of range", "<Kids length=\""}},
+     {},
+     nullptr},
+    {NumberEdit::kHole,
+     {"<Hole id=\"0\">", "<Hole id=\"0\">\n\t<WideShot>99999999999999999999</WideShot>"},
+     {{PastBits("99999999999999999999"), "<WideShot>"}},
+     {"WideShot 1"},
+     nullptr},
+    {NumberEdit::kHole,
+     {"<Hole id=\"0\">", "<Hole id=\"0\">\n\t<WideShot>0x1FFFFFFFF</WideShot>"},
+     {{PastBits("0x1FFFFFFFF"), "<WideShot>"}},
+     {"WideShot 1"},
+     nullptr},
+    {NumberEdit::kHole,
+     {"<Name>Rock</Name>", "<Name>Rock</Name><Position>-,e,.</Position>"},
+     {{"ReadRealValue passing the text \"-\" in a number", "<Position>"},
+      {"ReadRealValue passing the text \"e\" in a number", "<Position>-,"},
+      {"ReadRealValue passing the text \".\" in a number", "<Position>-,e,"}},
+     {},
+     nullptr},
+    {NumberEdit::kHole,
+     {"<Name>Rock</Name>", "<Name>Rock</Name><Position>1e,1e+,.e5</Position>"},
+     {{"ReadRealValue passing the text \"e\" in a number", "<Position>1"},
+      {"ReadRealValue passing the text \"e+\" in a number", "<Position>1e,1"},
+      {"ReadRealValue passing the text \".e5\" in a number", "<Position>1e,1e+,"}},
+     {"Rock 1,1,0"},
+     nullptr},
+    {NumberEdit::kHole,
+     {"<Name>Rock</Name>", "<Name>Rock</Name><Position>1.5E2,7.5E-1,+3</Position>"},
+     {},
+     {"Rock 150,0.75,3"},
+     nullptr},
+    {NumberEdit::kHole,
+     {"<Name>Rock</Name>", "<Name>Rock</Name><Position>7.00001e-36,eight,0</Position>"},
+     {{"ReadRealValue passing the text \"eight\" in a number", "<Position>7.00001e-36,"}},
+     {"Rock 7.00001e-36,0,0"},
+     nullptr},
+    {NumberEdit::kHole,
+     {"<Hole id=\"0\">", "<Hole id=\"0\">\n\t<Zoom>7.00001e-36</Zoom>"},
+     {},
+     {"Zoom 7.00001e-36"},
+     nullptr},
+    {NumberEdit::kHole,
+     {"<Hole id=\"0\">", "<Hole id=\"0\">\n\t<Zoom>-</Zoom>"},
+     {{"ReadRealValue passing the text \"-\" in a number", "<Zoom>"}},
+     {},
+     nullptr},
+    // The kids after the value are read.
+    {NumberEdit::kHole,
+     {"<Hole id=\"0\">", "<Hole id=\"0\">\n\t<WideShot>1,6</WideShot>"},
+     {{"ReadInteger passing \"6\" after the 1 values it takes", "<WideShot>1,"}},
+     {"WideShot 1"},
+     nullptr},
 };
 
-// The lines a read of the edited bytes gives: each comment's, the passed
-// text's, then the one that names the file as read in part.
-void ExpectNumberLines(const NumberEdit& number, const std::string& original, const std::vector<size_t>& comments,
-                       std::vector<std::string> errors, const std::string& path) {
+// The lines with each that differs in place of the line it is known by.
+std::vector<std::string> WithDiffering(std::vector<std::string> lines, const std::vector<std::string>& differs) {
+    const auto known = [](const std::string& line) { return line.substr(0, line.rfind(' ')); };
+    for (const std::string& line : differs) {
+        const auto at = std::find_if(lines.begin(), lines.end(),
+                                     [&](const std::string& other) { return known(other) == known(line); });
+        EXPECT_NE(at, lines.end()) << line;
+        if (at != lines.end()) {
+            *at = line;
+        }
+    }
+    return lines;
+}
+
+// The lines a read of the edited bytes gives: each told, each comment's,
+// then the one that names the file as read in part (inPart, its words up to
+// the path). at is where the edit stands in the file.
+void ExpectNumberLines(const NumberEdit& number, size_t at, const std::vector<size_t>& comments,
+                       std::vector<std::string> errors, const std::string& path, const std::string& inPart) {
     errors = WithoutCopyName(errors);
-    const size_t told = (number.passed ? 1 : 0) + comments.size();
+    const size_t told = number.told.size() + comments.size();
     ASSERT_EQ(errors.size(), told ? told + 1 : 0) << ::testing::PrintToString(errors);
-    if (number.passed) {
-        const size_t at = original.find(number.edit.value) + std::string(number.edit.edited).rfind(number.passed);
-        const std::string line = "**ERR** XMLObjectStream::" + std::string(number.reader) + " passing the text \"" +
-                                 number.passed + "\" in a number, at offset " + std::to_string(at) + " of " + path;
-        EXPECT_EQ(std::count(errors.begin(), errors.end(), line), 1) << line;
+    const std::string edited = number.edit.edited;
+    for (const Told& line : number.told) {
+        const size_t before = edited.find(line.after);
+        ASSERT_NE(before, std::string::npos) << line.after;
+        const std::string expected = "**ERR** XMLObjectStream::" + line.words + ", at offset " +
+                                     std::to_string(at + before + std::strlen(line.after)) + " of " + path;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), expected), 1) << expected;
     }
     EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
                             [](const std::string& e) { return e.find("passing the comment") != std::string::npos; }),
               static_cast<int64_t>(comments.size()));
     if (told) {
-        EXPECT_NE(errors.back().find(path + " only in part (" + std::to_string(told) + " error line"),
-                  std::string::npos)
-            << errors.back();
+        const bool save = inPart.find("System") != std::string::npos;
+        EXPECT_EQ(errors.back(), inPart + path + " only in part (" + std::to_string(told) +
+                                     (told == 1 ? " error line" : " error lines") + " while reading it)" +
+                                     (save ? "; a copy of it is kept as " : ""));
     }
 }
 
 }  // namespace
 
 // A blank after a number made another number of it (2 of "2 " read as 4,
-// of a line of its own as a number of ten digits), with no line and no
-// copy, and the next save wrote it for good. Each form reads as the number
-// written; text that no number holds is told and the save kept as it was,
-// and the game's own save after it reads back whole at the next start.
-// Course and hole files, which the game does not write over at a start,
-// read the same way at each.
+// of a line of its own as a number of ten digits), a number past 32 bits
+// wrapped, a sign alone read 0, a Real drifted in its sixth digit at every
+// start, and what a value held past its form was taken for stray text, its
+// end tag for the object's end, all with no line and no copy, and the next
+// save wrote it for good. Each form reads as the number written; what no
+// number holds is told and the save kept as it was, and the game's own save
+// after it reads back whole at the next start, which writes it again byte
+// for byte. Course and hole files, which the game does not write over at a
+// start, read the same way at each.
 TEST_F(HandEditedFilesTest, ANumberReadsAsWrittenAndTheRestIsToldAndKept) {
     const auto state = [this](bool saving) {
         const Ref<Tumblequince> again = StartAgain(saving);
         std::vector<std::string> lines = ProgressOf(*again, true);
+        for (const Ref<WobbleCourse>& course : again->courses) {
+            const std::string name = Text(course->name);
+            lines.push_back(name + " level " + std::to_string(course->level));
+            for (int32_t i = 0; i < course->holes.Count(); ++i) {
+                const HoleInfo* hole = course->holes[i];
+                std::ostringstream zoom;
+                zoom << name << " " << Text(hole->map) << " zoom " << hole->zoom;
+                lines.push_back(zoom.str());
+                lines.push_back(name + " " + Text(hole->map) + " mode " + std::to_string(hole->mode));
+            }
+        }
         std::ostringstream volume;
         volume << "Volume " << again->volume;
         lines.push_back(volume.str());
+        std::string tutorials = "Tutorials ";
+        for (int32_t i = 0; i < again->tutorials.Count(); ++i) {
+            tutorials += "[" + Text(again->tutorials[i]) + "]";
+        }
+        lines.push_back(tutorials);
+        lines.push_back("Build " + std::to_string(again->build));
+        return lines;
+    };
+    // The hole read last: where each node stands, and its own values.
+    const auto holeState = [this] {
+        std::vector<std::string> lines;
+        Hole* scene = ObjectCast<Hole>(game->hole.Get());
+        if (!scene) {
+            ADD_FAILURE() << "no hole";
+            return lines;
+        }
+        for (const Ref<Node>& kid : scene->GetKids()) {
+            const Vector at = At(kid.Get(), "Position").GetVector();
+            std::ostringstream position;
+            position << Text(kid->GetName()) << " " << at.x << "," << at.y << "," << at.z;
+            lines.push_back(position.str());
+        }
+        std::ostringstream zoom;
+        zoom << "Zoom " << scene->Zoom;
+        lines.push_back(zoom.str());
+        lines.push_back("WideShot " + std::to_string(scene->WideShot));
         return lines;
     };
     const std::vector<std::string> before = state(false);
@@ -621,6 +990,9 @@ TEST_F(HandEditedFilesTest, ANumberReadsAsWrittenAndTheRestIsToldAndKept) {
     const std::string courseText = Read(course);
     ReadyToPlay();
     const std::string holeText = Read(std::string(kRootHoles) + "Hop.cog");
+    std::string file;
+    ASSERT_TRUE(HoleReadFrom(holeText, file).empty());
+    const std::vector<std::string> holeBefore = holeState();
     const std::string copy = "data/User/Games/Damaged/Tumblequince.damaged.cog";
     for (const NumberEdit& number : kNumberEdits) {
         SCOPED_TRACE(number.edit.edited);
@@ -628,53 +1000,59 @@ TEST_F(HandEditedFilesTest, ANumberReadsAsWrittenAndTheRestIsToldAndKept) {
             number.file == NumberEdit::kSave ? saved : number.file == NumberEdit::kCourse ? courseText : holeText;
         std::vector<size_t> comments;
         const std::string edited = Edited(original, number.edit, comments);
+        const size_t at = original.find(number.edit.value);
         if (number.file == NumberEdit::kSave) {
             ASSERT_EQ(WriteSaveEdited(number.edit.value, number.edit.edited), edited);
-            std::vector<std::string> expected = before;
-            if (number.differs) {
-                const std::string differs = number.differs;
-                for (std::string& line : expected) {
-                    line = line.substr(0, line.rfind(' ')) == differs.substr(0, differs.rfind(' ')) ? differs : line;
-                }
-            }
+            const std::vector<std::string> expected = WithDiffering(before, number.differs);
+            const bool told = !number.told.empty() || !comments.empty();
+            std::string resaved;
             {
                 const LogCapture log;
                 EXPECT_EQ(state(true), expected);
-                ExpectNumberLines(number, original, comments, log.Errors(), folder + kSavePath);
-                const bool told = number.passed || !comments.empty();
+                ExpectNumberLines(number, at, comments, log.Errors(), folder + kSavePath,
+                                  "**ERR** System::LoadObject read ");
                 EXPECT_EQ(Exists(copy), told);
                 if (told) {
                     EXPECT_EQ(Read(copy), edited);
                 }
+                resaved = Read(kSavePath);
+                if (number.written) {
+                    EXPECT_NE(resaved.find(number.written), std::string::npos) << resaved;
+                }
             }
-            // The game's own save reads back whole, as it was read.
+            // The game's own save reads back whole, as it was read, and is
+            // written again byte for byte; nothing more is kept aside.
             const LogCapture log;
-            EXPECT_EQ(state(false), expected);
+            EXPECT_EQ(state(true), expected);
             EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
-            Write(kSavePath, saved);
+            EXPECT_EQ(Read(kSavePath), resaved);
+            const std::string damaged = folder + "data/User/Games/Damaged";
+            EXPECT_EQ(std::filesystem::exists(damaged) ? std::distance(std::filesystem::directory_iterator(damaged),
+                                                                       std::filesystem::directory_iterator())
+                                                       : 0,
+                      told ? 1 : 0);
         } else if (number.file == NumberEdit::kCourse) {
             Write(course, edited);
             for (const bool again : {false, true}) {
                 SCOPED_TRACE(again ? "the second start" : "the first start");
                 const LogCapture log;
-                EXPECT_EQ(state(true), before);
-                ExpectNumberLines(number, original, comments, log.Errors(), folder + course);
+                EXPECT_EQ(state(true), WithDiffering(before, number.differs));
+                ExpectNumberLines(number, at, comments, log.Errors(), folder + course,
+                                  "**ERR** ObjectStream::ReadObject read ");
             }
             Write(course, courseText);
         } else {
             for (const bool again : {false, true}) {
                 SCOPED_TRACE(again ? "the second read" : "the first read");
-                std::string file;
                 const std::vector<std::string> lines = HoleReadFrom(edited, file);
-                ExpectNumberLines(number, original, comments, lines, folder + file);
-                Hole* scene = ObjectCast<Hole>(game->hole.Get());
-                ASSERT_TRUE(scene);
-                const Vector at = At(scene->GetKids()[0].Get(), "Position").GetVector();
-                std::ostringstream position;
-                position << at.x << "," << at.y << "," << at.z;
-                EXPECT_EQ(position.str(), number.differs ? number.differs : "0,0,0");
+                ExpectNumberLines(number, at, comments, lines, folder + file,
+                                  "**ERR** ObjectStream::ReadObject read ");
+                EXPECT_EQ(holeState(), WithDiffering(holeBefore, number.differs));
             }
         }
+        // The save as the game wrote it, for the next edit.
+        Write(kSavePath, saved);
+        std::filesystem::remove_all(folder + "data/User/Games/Damaged");
     }
 }
 
