@@ -46,15 +46,13 @@ Ref<Object> XMLObjectStream::ReadObjectAtCursor(const Property& handle) {
         }
         if (attribute.Is("length")) {
             countAt = scan;
-            int32_t n = ReadNumber();
+            const int32_t length = ReadNumber();
             // Each item is an element of its own, so no more of them than
             // bytes are left can follow.
             const int64_t left = reinterpret_cast<char*>(buffer->Data()) + buffer->Length() - scan;
-            if (n < 0 || n > left) {
-                LogCount("ReadObject", "list length", n < 0 ? "is out of range" : "is more than the text holds");
-                n = 0;
-            }
+            const int32_t n = length < 0 || length > left ? 0 : length;
             PassTextBeforeElements();
+            int32_t read = 0;
             if (handle.IsEmpty()) {
                 Log() << "**ERR** " << "XMLObjectStream::ReadObject Unable to read list into NULL property"
                       << EndLine;
@@ -63,9 +61,16 @@ Ref<Object> XMLObjectStream::ReadObjectAtCursor(const Property& handle) {
                 }
             } else {
                 handle.Resize(n);
-                for (int32_t i = 0; state == kElement; ++i) {
-                    ReadObjectElement(handle.Child(i));
+                for (; state == kElement; ++read) {
+                    ReadObjectElement(handle.Child(read));
                 }
+                // Every record the body holds is read, and none is made
+                // from the length alone: blank records took the place of a
+                // course's holes.
+                if (read < n) {
+                    handle.Resize(read);
+                }
+                CheckRecords("ReadObject", length, read);
             }
             Advance();
             return nullptr;
@@ -261,16 +266,29 @@ void XMLObjectStream::PassWhatFollowsRoot(const char* operation) {
 }
 
 void XMLObjectStream::Read(Array<Ref<Object>>& objects) {
-    const int32_t count =
-        CheckedCount(ReadListAttributes(), static_cast<int32_t>(sizeof(Ref<Object>)), "Read");
+    const int32_t length = ReadListAttributes();
+    const int64_t left = reinterpret_cast<char*>(buffer->Data()) + buffer->Length() - scan;
+    const int32_t count = length < 0 || length > left ? 0 : length;
     if (objects.Capacity() < (objects.Count() + count) * static_cast<int32_t>(sizeof(Ref<Object>))) {
         objects.Reserve((objects.Count() + count) * static_cast<int32_t>(sizeof(Ref<Object>)));
     }
     PassTextBeforeElements();
-    while (state == kElement) {
+    int32_t read = 0;
+    for (; state == kElement; ++read) {
         objects.Append(ReadObjectElement(Property::Empty()));
     }
+    CheckRecords("Read", length, read);
     Advance();
+}
+
+void XMLObjectStream::CheckRecords(const char* operation, int32_t length, int32_t read) {
+    if (length < 0) {
+        LogCount(operation, "list length", "is out of range; its " + std::to_string(read) + " records are read");
+    } else if (length != read) {
+        LogCount(operation, "list length",
+                 (length > read ? "is more than the " : "is less than the ") + std::to_string(read) +
+                     " records its body holds");
+    }
 }
 
 void XMLObjectStream::Read(Array<Property>& values) {

@@ -200,6 +200,9 @@ private:
     Ref<Object> ReadCopy(const Property& handle);
     Ref<Object> ReadSnapshot(const Property& handle);
     void ReadConnection();
+    // Of a list of records: the records its body held told against its
+    // length, when the two differ. Every record is read either way.
+    void CheckRecords(const char* operation, int32_t length, int32_t read);
     // Whether the element whose count ReadInteger read last ended with it,
     // nothing having moved since.
     bool CountEndedElement() const {

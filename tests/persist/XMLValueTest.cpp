@@ -20,6 +20,16 @@ Ref<Item> ReadItem(const std::string& body) {
     return ObjectCast<Item>(object.Get());
 }
 
+// The lines without the place each names (", at offset N").
+std::vector<std::string> Unplaced(const std::vector<std::string>& lines) {
+    std::vector<std::string> unplaced;
+    for (const std::string& line : lines) {
+        const size_t at = line.find(", at offset ");
+        unplaced.push_back(at == std::string::npos ? line : line.substr(0, at));
+    }
+    return unplaced;
+}
+
 }  // namespace
 
 TEST(XMLValues, IntegerForms) {
@@ -356,7 +366,8 @@ TEST(XMLValues, ListLengthsOutOfRangeAreRefused) {
         {"<Labels length=\"-4\"/>", "**ERR** XMLObjectStream::ReadStringArray list length \"-4\" is out of range"},
         {"<Labels length=\"-4\">a,b</Labels>",
          "**ERR** XMLObjectStream::ReadStringArray list length \"-4\" is out of range"},
-        {"<Kids length=\"-1\"/>", "**ERR** XMLObjectStream::ReadObject list length \"-1\" is out of range"},
+        {"<Kids length=\"-1\"/>",
+         "**ERR** XMLObjectStream::ReadObject list length \"-1\" is out of range; its 0 records are read"},
         {"<Links length=\"-1\">0:Count</Links>", "**ERR** XMLObjectStream::Read list length \"-1\" is out of range"},
         {"<Tokens length=\"-5\">01</Tokens>", "**ERR** XMLObjectStream::Read bit set length \"-5\" is out of range"},
     };
@@ -399,7 +410,8 @@ TEST(XMLValues, ListLengthsPastTheBodyReadWhatTheBodyHolds) {
          "**ERR** XMLObjectStream::ReadVectorArray list length \"3/Event\" is more than the 0 values its body holds",
          0, false},
         {"<Kids length=\"1/Event", "/Event",
-         "**ERR** XMLObjectStream::ReadObject list length \"1/Event\" is more than the text holds", 0, false},
+         "**ERR** XMLObjectStream::ReadObject list length \"1/Event\" is more than the 0 records its body holds", 0,
+         false},
         {"<Numbers length=\"3\">1,2</Numbers>", nullptr,
          "**ERR** XMLObjectStream::Read list length \"3\" is more than the 2 values its body holds", 2, true},
         {"<Reals length=\"2\"/>", nullptr,
@@ -462,6 +474,52 @@ TEST(XMLValues, ListLengthsPastTheBodyReadWhatTheBodyHolds) {
     EXPECT_EQ(Text(item->labels[1]), "green");
 }
 
+TEST(XMLValues, ListsOfRecordsReadEveryRecordTheirBodyHoldsAndTellALengthThatDiffers) {
+    // A record is never dropped for a length that says fewer, and none is
+    // made from a length alone: blank records took the place of a course's
+    // holes.
+    const struct {
+        const char* length;
+        int32_t records;
+        const char* told;
+    } cases[] = {
+        {"2", 2, nullptr},
+        {"1", 2, "is less than the 2 records its body holds"},
+        {"3", 2, "is more than the 2 records its body holds"},
+        {"-1", 2, "is out of range; its 2 records are read"},
+        {"99999999999999999999", 2, "is more than the 2 records its body holds"},
+        {"2", 0, "is more than the 0 records its body holds"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.length) + " over " + std::to_string(c.records));
+        std::string kids;
+        for (int32_t i = 0; i < c.records; ++i) {
+            kids += "\t\t<Item id=\"" + std::to_string(i + 1) + "\">\n\t\t\t<Count>" + std::to_string(i + 1) +
+                    "</Count>\n\t\t</Item>\n";
+        }
+        const std::string list = "\t<Kids length=\"" + std::string(c.length) + "\">\n" + kids + "\t</Kids>\n";
+        const LogCapture log;
+        Ref<Item> item = ReadItem(list + "\t<Count>9</Count>\n");
+        ASSERT_TRUE(item);
+        ASSERT_EQ(item->kids.Count(), c.records);
+        for (int32_t i = 0; i < c.records; ++i) {
+            const Item* kid = ObjectCast<Item>(item->kids[i].Get());
+            ASSERT_TRUE(kid);
+            EXPECT_EQ(kid->count, i + 1);
+        }
+        EXPECT_EQ(item->count, 9);
+        const std::vector<std::string> told =
+            c.told ? std::vector<std::string>{"**ERR** XMLObjectStream::ReadObject list length \"" +
+                                              std::string(c.length) + "\" " + c.told}
+                   : std::vector<std::string>();
+        std::vector<std::string> errors = Unplaced(log.Errors());
+        errors.erase(std::remove_if(errors.begin(), errors.end(),
+                                    [](const std::string& line) { return line.find("32 bits") != std::string::npos; }),
+                     errors.end());
+        EXPECT_EQ(errors, told);
+    }
+}
+
 TEST(XMLScanner, EnteredGroupsWithNothingInsideKeepTheParent) {
     const char* const groups[] = {
         "<Sampler length=\"1\"/>",         "<Sampler length=\"1\"></Sampler>",
@@ -502,16 +560,6 @@ namespace {
 // Reads an item whose first of two kids holds the body given, expecting the
 // one line logged and that a damaged value in the kid leaves the second kid
 // and the parent's own element after the list to be read as written.
-// The lines without the place each names (", at offset N").
-std::vector<std::string> Unplaced(const std::vector<std::string>& lines) {
-    std::vector<std::string> unplaced;
-    for (const std::string& line : lines) {
-        const size_t at = line.find(", at offset ");
-        unplaced.push_back(at == std::string::npos ? line : line.substr(0, at));
-    }
-    return unplaced;
-}
-
 void ExpectKidsReadAround(const std::string& firstBody, const std::vector<std::string>& refusals) {
     SCOPED_TRACE(firstBody);
     LogCapture log;
