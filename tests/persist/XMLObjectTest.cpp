@@ -263,3 +263,30 @@ TEST(XMLObjects, IdsPastTheTextAreRefused) {
     ReadRoot("<Item id=\"-3\">\n\t<Next ref=\"-3\"/>\n</Item>\n");
     EXPECT_EQ(negative.Count("Refusing object id -3"), 1);
 }
+
+// A property text's id reads as every integer does: characters no number
+// holds before its ":", and an id past what 32 bits hold, are told.
+TEST(XMLObjects, APropertyTextsIdReadsAsEveryInteger) {
+    const struct {
+        const char* text;
+        bool resolves;
+        Lines lines;
+    } cases[] = {
+        {"0y:Count", true, {"**ERR** XMLObjectStream::ReadNumber passing the text \"y\" in a number"}},
+        {"99999999999:Count",
+         false,
+         {"**ERR** XMLObjectStream::ReadNumber the number \"99999999999\" is past what 32 bits hold; read as 2147483647",
+          "**ERR** Unable to resolve (forward?) reference to object 2147483647 in Property 99999999999:Count"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        LogCapture log;
+        Ref<Object> root =
+            ReadRoot("<Item id=\"0\">\n\t<Links length=\"1\">" + std::string(c.text) + "</Links>\n</Item>\n");
+        Item* item = AsItem(root);
+        ASSERT_TRUE(item);
+        ASSERT_EQ(item->links.Count(), 1);
+        EXPECT_EQ(item->links[0].object, c.resolves ? item : nullptr);
+        EXPECT_EQ(log.Lines(), c.lines);
+    }
+}

@@ -426,6 +426,9 @@ TEST(XMLValues, ListLengthsPastTheBodyReadWhatTheBodyHolds) {
         {"<Labels length=\"2\"><![CDATA[red,green]]></Labels>", nullptr,
          "**ERR** XMLObjectStream::ReadStringArray list length \"2\" is more than the 1 values its body holds", 1,
          true},
+        // White space is no number, in a section too.
+        {"<Numbers length=\"2\"><![CDATA[ ]]></Numbers>", nullptr,
+         "**ERR** XMLObjectStream::Read list length \"2\" is more than the 0 values its body holds", 0, true},
         // Lengths no buffer could hold, a few bytes of text never make.
         {"<Numbers length=\"1073741824\">1</Numbers>", nullptr,
          "**ERR** XMLObjectStream::Read list length \"1073741824\" is more than the 1 values its body holds", 1, true},
@@ -618,6 +621,8 @@ TEST(XMLValues, ValuesBeyondWhatThePropertyTakesAreLoggedAndPassed) {
          {"**ERR** XMLObjectStream::ReadInteger passing \"<Real>2</Real>\" after the 1 values it takes"}},
         {"<Labels length=\"1\">Aim<Real>2</Real>,Spin</Labels>",
          {"**ERR** XMLObjectStream::ReadStringArray passing \"<Real>2</Real>,Spin\" after the 1 values it takes"}},
+        {"<Labels length=\"1\"><Real>2</Real></Labels>",
+         {"**ERR** XMLObjectStream::ReadStringArray passing \"<Real>2</Real>\" after the 1 values it takes"}},
         {"<Name><![CDATA[Sky]]><Real>2</Real></Name>",
          {"**ERR** XMLObjectStream::NextElement passing the text \"<![CDATA[Sky]]>\" where an element belongs",
           "**ERR** XMLObjectStream::ReadString passing \"<Real>2</Real>\" where its text belongs"}},
@@ -667,6 +672,7 @@ TEST(XMLValues, ValuesShortOfWhatThePropertyTakesEndWithTheirElement) {
         {"<Position>1,2</Position>", "**ERR** XMLObjectStream::Read the body ends 1 values short of the 3 it takes"},
         {"<Rotation>0,0,1</Rotation>", "**ERR** XMLObjectStream::Read the body ends 1 values short of the 4 it takes"},
         {"<Position/>", "**ERR** XMLObjectStream::Read the body ends 3 values short of the 3 it takes"},
+        {"<Count>5,</Count>", "**ERR** XMLObjectStream::ReadNumber passing a \",\" with no value after it"},
         {"<Labels>5</Labels>", "**ERR** XMLObjectStream::ReadStringArray a single integer 5 where a list belongs"},
         // Fewer items than the count: those there are read.
         {"<Labels length=\"2\"/>",
@@ -847,6 +853,9 @@ TEST(XMLValues, AValueHoldingCommentsOrSectionsReadsAsItsText) {
         {"<Name>", "<![CDATA[  padded]]>", "  padded", 0},
         {"<Name>", "<!-- x -->", "", 1},
         {"<Name>", "<![CDATA[]]>", "", 0},
+        // A number's body of sections alone holds no number: 0, as empty.
+        {"<Count>", "<![CDATA[]]>", "0", 0},
+        {"<Real>", "<!-- x -->", "0.000000", 1},
         {"<Tokens length=\"3\">", "<!-- x -->101", "101", 1},
         {"<Tokens length=\"3\">", "1<![CDATA[0]]>1", "101", 0},
         {"<Numbers length=\"3\">", "1,<!-- x -->2,<![CDATA[3]]>", "1,2,3", 1},
@@ -855,6 +864,8 @@ TEST(XMLValues, AValueHoldingCommentsOrSectionsReadsAsItsText) {
         {"<Labels length=\"2\">", "red,<![CDATA[g<b]]>", "red,g<b", 0},
         // An item's characters before its comment are its own.
         {"<Labels length=\"2\">", "red,gr<!-- x -->een", "red,green", 1},
+        // A comment after the last item is none.
+        {"<Labels length=\"1\">", "Aim,<!-- Spin -->", "Aim", 1},
         // No section: text where an element belongs, or after a number.
         {"<Name>", "<!x>", "", 0, 0, "NextElement passing the text \"<!x>\" where an element belongs"},
         {"<Name>", "<!-- x", "", 0, 0, "NextElement passing the text \"<!-- x\" where an element belongs"},
