@@ -121,6 +121,10 @@ public:
     PropertyInfo* ReleaseOwnClass();
 
     bool IsA(const Class* base) const;
+    // Whether a read of the object's elements (Serialise from a reading
+    // stream) is underway: one read inside it, of a snapshot of the object
+    // itself, would change it under the read.
+    bool IsBeingRead() const;
     // True when the object, or an object it refers to, carries connections
     // of its own.
     bool HasOwnConnections() const;

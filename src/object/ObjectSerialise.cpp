@@ -22,10 +22,13 @@ namespace F = PropertyFlag;
 // to the prototype's, so float noise does not make a copy write its values.
 constexpr double kTolerance = 5e-8;
 
-// The objects whose properties the innermost read pass has dumped. A file
-// with many elements an object lacks dumps the object once, not once for
-// each: a whole game's dump for every unknown element buried the log.
+// A read of one object's elements, inside the reads of the objects around
+// it. The objects whose properties the innermost read pass has dumped: a
+// file with many elements an object lacks dumps the object once, not once
+// for each; a whole game's dump for every unknown element buried the log.
 struct ReadPass {
+    const Object* object = nullptr;
+    const ReadPass* outer = nullptr;
     Array<const Object*> dumped;
 };
 ReadPass* currentPass = nullptr;
@@ -588,6 +591,8 @@ void Object::Serialise(ObjectStream* stream, Object* prototype, PropertyInfo* de
         // Objects read inside this pass have passes of their own.
         ReadPass* const outer = currentPass;
         ReadPass pass;
+        pass.object = this;
+        pass.outer = outer;
         currentPass = &pass;
         for (String name = stream->NextElement(); !name.IsEmpty(); name = stream->NextElement()) {
             Read(name, stream);
@@ -614,6 +619,15 @@ void Object::Serialise(ObjectStream* stream, Object* prototype, PropertyInfo* de
     for (int32_t i = 0; i < n; ++i) {
         Write(whole.Child(i), stream, nullptr);
     }
+}
+
+bool Object::IsBeingRead() const {
+    for (const ReadPass* pass = currentPass; pass; pass = pass->outer) {
+        if (pass->object == this) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void Object::Write(const Property& handle, ObjectStream* stream, const Property* prototype) {

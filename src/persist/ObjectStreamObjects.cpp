@@ -91,6 +91,13 @@ Ref<Object> StreamTranslator::BeginSnapshot(int32_t id, int32_t sourceId, const 
     // holds the object already, and tells no one of its writes, is left as
     // it is.
     Object* known = id >= 0 ? TableObject(id) : nullptr;
+    // Restored inside its own read (a hand edit's snapshot of the saved
+    // game among its records), the object changed under that read: its
+    // lists were set anew and what the read held of them freed.
+    if (known && known->IsBeingRead()) {
+        Log() << "**ERR** " << translator << "::ReadObject Snapshot of an object whose read is underway" << EndLine;
+        return nullptr;
+    }
     const bool placed = known && !handle.IsEmpty() && !handle.HasFlag(PropertyFlag::kNotify) &&
                         handle.GetObject() == known && !HasConnections(handle);
     Ref<Object> result = placed ? known : (id >= 0 ? LookupOrDefer(id, handle) : nullptr);
@@ -100,6 +107,7 @@ Ref<Object> StreamTranslator::BeginSnapshot(int32_t id, int32_t sourceId, const 
         Log() << "**ERR** " << translator << "::ReadObject Snapshot of an unknown object" << EndLine;
         return nullptr;
     }
+
     MemberSet recorded;
     AddRecordedMembers(result, recorded);
     result->CopyProperties(source, recorded);

@@ -252,6 +252,29 @@ TEST(XMLObjects, SnapshotsRestoreKnownObjects) {
     EXPECT_EQ(stream->GetState(), XMLObjectStream::kEndOfStream);
 }
 
+// A snapshot of an object inside that object's own read (a hand edit's,
+// of the saved game among its records) would reset it under the read: its
+// kids were let go while the read still held them.
+TEST(XMLObjects, ASnapshotOfAnObjectWhoseReadIsUnderwayIsRefused) {
+    const LogCapture log;
+    Ref<XMLObjectStream> stream = ReadingStream(
+        "<Item id=\"0\">\n\t<Count>4</Count>\n\t<Kids length=\"1\">\n\t\t<Item id=\"1\">\n"
+        "\t\t\t<Next>\n\t\t\t\t<Snapshot id=\"0\">\n\t\t\t\t\t<Count>7</Count>\n\t\t\t\t</Snapshot>\n"
+        "\t\t\t</Next>\n\t\t\t<Count>2</Count>\n\t\t</Item>\n\t</Kids>\n\t<Real>9</Real>\n</Item>\n");
+    Ref<Object> root = stream->ReadObject(Property::Empty());
+    ASSERT_TRUE(AsItem(root));
+    EXPECT_EQ(AsItem(root)->count, 4);
+    EXPECT_EQ(AsItem(root)->real, 9.0f);
+    ASSERT_EQ(AsItem(root)->kids.Count(), 1);
+    const Item* kid = AsItem(AsItem(root)->kids[0]);
+    ASSERT_TRUE(kid);
+    EXPECT_EQ(kid->count, 2);
+    EXPECT_EQ(kid->next, nullptr);
+    EXPECT_EQ(log.Lines(),
+              (Lines{"**ERR** XMLObjectStream::ReadObject Snapshot of an object whose read is underway"}));
+    EXPECT_EQ(stream->GetState(), XMLObjectStream::kEndOfStream);
+}
+
 TEST(XMLObjects, IdsPastTheTextAreRefused) {
     LogCapture log;
     Ref<Object> root = ReadRoot("<Item id=\"2000000000\">\n\t<Next ref=\"2000000000\"/>\n\t<Count>1</Count>\n</Item>\n");
