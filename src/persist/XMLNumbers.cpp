@@ -204,6 +204,72 @@ bool PastLargestReal(const char* at, const char* end) {
     return at;
 }
 
+// The quick reads of the forms the writer writes and nearly every hand
+// edit: a sign and at most nine decimal digits, which no field's range
+// ends, and a Real of at most seven digits, which an integer of a Real
+// holds exactly, divided by a power of ten a Real holds exactly, so rounded
+// once. Null where no digit stands or there are more: such a number, and
+// one that goes on in another form (hexadecimal, an exponent), which stops
+// the quick read where no number ends, is read in full.
+struct QuickInteger {
+    char* end;
+    int32_t value;
+};
+
+struct QuickReal {
+    char* end;
+    float value;
+};
+
+constexpr size_t kQuickIntegerDigits = 9;
+constexpr size_t kQuickRealDigits = 7;
+
+// Past the decimal digits from the character on, each taken into the value
+// as its next digit. Past nine they wrap: the quick reads count them first.
+[[gnu::always_inline]] inline char* PastDigits(char* at, uint32_t& value) {
+    for (uint32_t digit = DecimalDigit(*at); digit < 10; digit = DecimalDigit(*++at)) {
+        value = value * 10 + digit;
+    }
+    return at;
+}
+
+[[gnu::always_inline]] inline QuickInteger QuickIntegerAt(char* at) {
+    const bool negative = *at == '-';
+    if (negative || *at == '+') {
+        ++at;
+    }
+    char* const digits = at;
+    uint32_t magnitude = 0;
+    at = PastDigits(at, magnitude);
+    if (static_cast<size_t>(at - digits) - 1 >= kQuickIntegerDigits) {
+        return QuickInteger{nullptr, 0};
+    }
+    return QuickInteger{at, static_cast<int32_t>(negative ? 0u - magnitude : magnitude)};
+}
+
+[[gnu::always_inline]] inline QuickReal QuickRealAt(char* at) {
+    const bool negative = *at == '-';
+    if (negative || *at == '+') {
+        ++at;
+    }
+    char* const mantissa = at;
+    uint32_t significand = 0;
+    at = PastDigits(at, significand);
+    size_t digits = static_cast<size_t>(at - mantissa);
+    size_t fractionDigits = 0;
+    if (*at == '.') {
+        char* const fraction = at + 1;
+        at = PastDigits(fraction, significand);
+        fractionDigits = static_cast<size_t>(at - fraction);
+        digits += fractionDigits;
+    }
+    if (digits - 1 >= kQuickRealDigits) {
+        return QuickReal{nullptr, 0.0f};
+    }
+    const float magnitude = static_cast<float>(significand) / kExactPowersOfTen[fractionDigits];
+    return QuickReal{at, negative ? -magnitude : magnitude};
+}
+
 }  // namespace
 
 inline bool XMLObjectStream::EndsNumberAt(const char* at) const {
@@ -214,29 +280,31 @@ inline bool XMLObjectStream::EndsNumberAt(const char* at) const {
     return c == '<' ? IsPlainLessThan(at) : c == (state == kBody ? ',' : '"');
 }
 
+inline void XMLObjectStream::EndNumberAtComma() {
+    const char* const comma = scan++;
+    SkipWhite();
+    if (*scan == '<' && scan[1] == '!') {
+        PassWhiteAroundNumber();
+    }
+    // What follows is the next value's to read or to tell: an element, or a
+    // "/", "=" or ">", which taken for a tag's ended the value there. Where
+    // the body ends instead, the "," promised a value the body does not
+    // hold.
+    if (AtEndTag()) {
+        Where(Log() << "**ERR** " << "XMLObjectStream::ReadNumber passing a \",\" with no value after it", comma)
+            << EndLine;
+        Advance();
+    }
+}
+
 inline void XMLObjectStream::EndNumber() {
     switch (*scan) {
         case '"':
             PassQuoteValue();
             break;
-        case ',': {
-            const char* const comma = scan++;
-            SkipWhite();
-            if (*scan == '<' && scan[1] == '!') {
-                PassWhiteAroundNumber();
-            }
-            // What follows is the next value's to read or to tell: an
-            // element, or a "/", "=" or ">", which taken for a tag's ended
-            // the value there. Where the body ends instead, the "," promised
-            // a value the body does not hold.
-            if (AtEndTag()) {
-                Where(Log() << "**ERR** " << "XMLObjectStream::ReadNumber passing a \",\" with no value after it",
-                      comma)
-                    << EndLine;
-                Advance();
-            }
+        case ',':
+            EndNumberAtComma();
             break;
-        }
         default:
             if (*scan == '<' && scan[1] != '/' && state == kBody) {
                 // An element, or a "<" that opens no tag, right after the
@@ -252,8 +320,55 @@ inline void XMLObjectStream::EndNumber() {
     }
 }
 
+inline bool XMLObjectStream::EndsNumberQuickly(char* end) {
+    // Nearly every body's number ends at its end tag or a list's ",", and
+    // every start tag's at its closing quote.
+    switch (*end) {
+        case '<':
+            if (end[1] != '/' || end < takenValueEnd) {
+                return false;
+            }
+            scan = end;
+            Advance();
+            return true;
+        case ',':
+            if (state != kBody) {
+                return false;
+            }
+            scan = end;
+            EndNumberAtComma();
+            return true;
+        case '"':
+            if (state == kBody) {
+                return false;
+            }
+            scan = end;
+            PassQuoteValue();
+            return true;
+        default:
+            return false;
+    }
+}
+
 int32_t XMLObjectStream::ReadNumber() {
     char* const start = scan;
+    const QuickInteger quick = QuickIntegerAt(*start == '"' ? start + 1 : start);
+    if (quick.end && EndsNumberQuickly(quick.end)) {
+        return quick.value;
+    }
+    return ReadNumberInFull(start);
+}
+
+float XMLObjectStream::ReadRealValue() {
+    char* const start = scan;
+    const QuickReal quick = QuickRealAt(*start == '"' ? start + 1 : start);
+    if (quick.end && EndsNumberQuickly(quick.end)) {
+        return quick.value;
+    }
+    return ReadRealValueInFull(start);
+}
+
+int32_t XMLObjectStream::ReadNumberInFull(char* const start) {
     int32_t value = 0;
     NumberFit fit = NumberFit::kNone;
     char* end = PastInteger(*start == '"' ? start + 1 : start, value, fit);
@@ -272,8 +387,7 @@ int32_t XMLObjectStream::ReadNumber() {
     return value;
 }
 
-float XMLObjectStream::ReadRealValue() {
-    char* const start = scan;
+float XMLObjectStream::ReadRealValueInFull(char* const start) {
     float value = 0.0f;
     NumberFit fit = NumberFit::kNone;
     char* end = PastReal(*start == '"' ? start + 1 : start, value, fit);

@@ -359,6 +359,15 @@ private:
     bool EndsNumberAt(const char* at) const;
     // Past the end of a number, as every number's read ends.
     void EndNumber();
+    // Past a list's "," after a number, and the white space after it.
+    void EndNumberAtComma();
+    // Past the end tag, "," or quote right after a number: false, with
+    // nothing passed, at anything else.
+    bool EndsNumberQuickly(char* end);
+    // A number's read from its start in every form, where the quick read
+    // did not take it.
+    [[gnu::noinline]] int32_t ReadNumberInFull(char* start);
+    [[gnu::noinline]] float ReadRealValueInFull(char* start);
     // A number's read again where its quick read met anything but its
     // digits and its end: what stands around it passed, a section inside it
     // taken, and what no number holds told. Into the integer or the Real.

@@ -124,7 +124,7 @@ String XMLObjectStream::ReadString() {
     if (state != kAttribute && state != kValue) {
         const char* start = scan;
         PassText();
-        const String text = String::Copy(start, static_cast<int32_t>(scan - start));
+        String text = String::Copy(start, static_cast<int32_t>(scan - start));
         EndValue("ReadString", "after its text");
         return text;
     }

@@ -56,7 +56,8 @@ TEST(XMLValues, RealForms) {
         {"1e-07", 1e-07f},    {"-2.5e2", -250.0f},    {"\"4\"", 4.0f},       {"1.5E2", 150.0f},
         {"7.5E-1", 0.75f},    {"+2", 2.0f},           {".5", 0.5f},          {"5.", 5.0f},
         {"7.00001e-36", 7.00001e-36f}, {"1.4e-45", 1.4e-45f}, {"3.4028235e+38", FLT_MAX}, {"0.1", 0.1f},
-        {"0.30000001", 0.3f}, {"1e-38", 1e-38f},      {"0e999999", 0.0f},    {"16777217", 16777216.0f}};
+        {"0.30000001", 0.3f}, {"1e-38", 1e-38f},      {"0e999999", 0.0f},    {"16777217", 16777216.0f},
+        {"16.777287", 16.777287f}, {"-167772.73", -167772.73f}};
     for (const auto& c : cases) {
         const LogCapture log;
         Ref<Item> item = ReadItem("\t<Real>" + c.first + "</Real>\n\t<Count>3</Count>\n");
@@ -1035,6 +1036,11 @@ TEST(XMLValues, ANumberReadsAsWrittenAndWhatNoNumberHoldsIsTold) {
         {"Cell", "3:4,5", "3,5", ":4"},
         {"Cell", "3 ,-4 ", "3,-4", nullptr},
         {"Packed", " 0xFF0000FF\n", "4278190335", nullptr},
+        // What follows a number's quote, a "," in a count, and a "</" that
+        // a CDATA section gave a list are no end of it.
+        {"Count", "\"3\"x", "3", "x"},
+        {"Numbers length=\"2,3\"", "1,2", "1,2", ",3"},
+        {"Numbers length=\"2\"", "<![CDATA[1,2</x>]]>", "1,2", "</x>"},
     };
     for (const auto& c : cases) {
         const std::string element = c.element;
