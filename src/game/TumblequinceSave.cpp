@@ -125,10 +125,11 @@ void Tumblequince::Read(const String& elementName, ObjectStream* stream) {
         MergeSavedCourses(*this, stream);
         return;
     }
-    if (elementName.EqualsTextNoCase("Courses")) {
-        // "Courses" while the scan found none, or in another case: the saved
-        // records are the course list, each named by its first Name as the
-        // merge names it.
+    if (!elementName.EqualsTextNoCase("SaveGame")) {
+        // Every other element, the settings and any other read of the list
+        // ("Courses" while the scan found none or in another case, a path to
+        // it or to one of its courses): a course read here is a saved
+        // record, named by its first Name as the merge names it.
         const WobbleCourse::SavedRecordsRead records(stream);
         Game::Read(elementName, stream);
         // An element of the list that gave no course (one that is none, a
@@ -139,10 +140,6 @@ void Tumblequince::Read(const String& elementName, ObjectStream* stream) {
                 courses.RemoveAt(i);
             }
         }
-        return;
-    }
-    if (!elementName.EqualsTextNoCase("SaveGame")) {
-        Game::Read(elementName, stream);
         return;
     }
     // Taken by position, whatever the children are called: the course's

@@ -331,8 +331,23 @@ int32_t WobbleCourse::CompareOrder(const WobbleCourse* a, const WobbleCourse* b)
     return (lb == 0 || la > lb) ? 1 : -1;
 }
 
+bool WobbleCourse::NamesMember(const String& elementName, const PropertyInfo* member) {
+    if (elementName.EqualsNoCase(member->name)) {
+        return true;
+    }
+    // An element's name is a path the read resolves ("Holes." names the
+    // list): taken for another field, it was read past the checks below, a
+    // listed course's holes replaced by the saved records themselves.
+    bool path = false;
+    for (int32_t i = 0; i < elementName.Length() && !path; ++i) {
+        const char c = elementName.Text()[i];
+        path = c == '.' || c == '[' || c == '{';
+    }
+    return path && Property::ForObject(this).Resolve(elementName).Is(member);
+}
+
 void WobbleCourse::Read(const String& elementName, ObjectStream* stream) {
-    if (stream && savedName != SavedName::kNone && elementName.EqualsTextNoCase("Name")) {
+    if (stream && savedName != SavedName::kNone && NamesMember(elementName, nameInfo)) {
         if (savedName == SavedName::kToCome) {
             savedName = SavedName::kRead;
             WobbleData::Read(elementName, stream);
@@ -345,7 +360,7 @@ void WobbleCourse::Read(const String& elementName, ObjectStream* stream) {
                            "the saved record of course " + name + ", which its first Name named");
         return;
     }
-    if (!stream || !elementName.EqualsTextNoCase("Holes") || (holes.IsEmpty() && !takingSavedHoles)) {
+    if (!stream || (holes.IsEmpty() && !takingSavedHoles) || !NamesMember(elementName, holesInfo)) {
         WobbleData::Read(elementName, stream);
         return;
     }

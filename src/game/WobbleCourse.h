@@ -188,6 +188,8 @@ private:
     bool takingSavedHoles = false;
     // While MergeSavedRecord reads; null otherwise.
     SavedMerge* merging = nullptr;
+    // Whether the element names the member, as the read resolves it.
+    bool NamesMember(const String& elementName, const PropertyInfo* member);
     // Grows or shrinks the hole list to the count; false, with a logged
     // error and the list kept, past kMaxHoles.
     bool ResizeHoles(int32_t count);

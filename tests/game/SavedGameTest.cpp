@@ -902,6 +902,7 @@ TEST_F(SavedGameTest, ASecondNameInASavedCourseRecordRenamesNoCourse) {
         const char* named;  // the course the line names
         std::string progress;
         std::vector<std::string> kept;  // the Names of the kept records
+        const char* element = "Name";   // the second Name's element
     } cases[] = {
         {"the record of a listed course",
          SavedCourses({"\t\t\t<Name>Beach</Name>\n\t\t\t<Name>Other</Name>\n" + SavedHole("Dunes", 3)}), "Beach",
@@ -916,6 +917,12 @@ TEST_F(SavedGameTest, ASecondNameInASavedCourseRecordRenamesNoCourse) {
         {"a record the generic reader reads (Courses in another case)",
          SavedCourses({"\t\t\t<Name>Beach</Name>\n\t\t\t<Name>Other</Name>\n" + SavedHole("Dunes", 3)}, "courses"),
          "Beach", played, {}},
+        {"a record read through a path to the list",
+         SavedCourses({"\t\t\t<Name>Beach</Name>\n\t\t\t<Name>Other</Name>\n" + SavedHole("Dunes", 3)}, "Courses."),
+         "Beach", played, {}},
+        {"a second Name written as a path",
+         SavedCourses({"\t\t\t<Name>Beach</Name>\n\t\t\t<Name.>Other</Name.>\n" + SavedHole("Dunes", 3)}), "Beach",
+         played, {}, "Name."},
     };
     const auto keptNames = [](const Tumblequince& game) {
         std::vector<std::string> names;
@@ -933,8 +940,9 @@ TEST_F(SavedGameTest, ASecondNameInASavedCourseRecordRenamesNoCourse) {
             const Ref<Tumblequince> first = Reloaded();
             EXPECT_EQ(Progress(*first), std::vector<std::string>{c.progress});
             EXPECT_EQ(keptNames(*first), c.kept);
-            EXPECT_EQ(log.Count("**ERR** WobbleCourse::Read passing the element Name among the saved record of course " +
-                                std::string(c.named) + ", which its first Name named in " + folder + kSavePath),
+            EXPECT_EQ(log.Count("**ERR** WobbleCourse::Read passing the element " + std::string(c.element) +
+                                " among the saved record of course " + std::string(c.named) +
+                                ", which its first Name named in " + folder + kSavePath),
                       1)
                 << ::testing::PrintToString(log.Errors());
             EXPECT_EQ(log.Count(" only in part (1 error line while reading it)"), 1)
@@ -949,6 +957,30 @@ TEST_F(SavedGameTest, ASecondNameInASavedCourseRecordRenamesNoCourse) {
         EXPECT_EQ(keptNames(*again), c.kept);
         EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
     }
+}
+
+// An element's name is a path its read resolves: "Holes." names the hole
+// list of a saved course record as "Holes" does, and merges into the
+// course's own holes by Map, where it set the course's holes to the saved
+// records themselves (a hole left out, another's stars gone).
+TEST_F(SavedGameTest, AHoleListNamedByAPathMergesIntoTheCoursesHoles) {
+    WriteCourse(kRootCourses, "Beach", CourseText(0, {{"Dunes", 2}, {"Cove", 0}}));
+    LoadRootAndUser();
+    Write(kSavePath, Save(SavedCourses({"\t\t\t<Name>Beach</Name>\n\t\t\t<Holes. length=\"1\">\n\t\t\t\t<HoleInfo "
+                                        "id=\"9\">\n\t\t\t\t\t<PlayCount>3</PlayCount>\n\t\t\t\t\t<Map>Dunes</"
+                                        "Map>\n\t\t\t\t</HoleInfo>\n\t\t\t</Holes.>\n"})));
+    const std::vector<std::string> merged = {"Beach: Dunes 3/0/0/0.000000/00", "Beach: Cove -1/0/0/0.000000/"};
+    {
+        const LogCapture log;
+        const Ref<Tumblequince> first = Reloaded();
+        EXPECT_EQ(Progress(*first), merged);
+        EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+        first->saveNeeded = 1;
+        first->SaveState();
+    }
+    const LogCapture log;
+    EXPECT_EQ(Progress(*Reloaded()), merged);
+    EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
 }
 
 // Of two saved records of one key the later counts: where it took away all
