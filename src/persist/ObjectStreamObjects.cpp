@@ -107,7 +107,6 @@ Ref<Object> StreamTranslator::BeginSnapshot(int32_t id, int32_t sourceId, const 
         Log() << "**ERR** " << translator << "::ReadObject Snapshot of an unknown object" << EndLine;
         return nullptr;
     }
-
     MemberSet recorded;
     AddRecordedMembers(result, recorded);
     result->CopyProperties(source, recorded);

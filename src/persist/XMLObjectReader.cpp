@@ -47,10 +47,7 @@ Ref<Object> XMLObjectStream::ReadObjectAtCursor(const Property& handle) {
         if (attribute.Is("length")) {
             countAt = scan;
             const int32_t length = ReadNumber();
-            // Each item is an element of its own, so no more of them than
-            // bytes are left can follow.
-            const int64_t left = reinterpret_cast<char*>(buffer->Data()) + buffer->Length() - scan;
-            const int32_t n = length < 0 || length > left ? 0 : length;
+            const int32_t n = RecordsRoom(length);
             PassTextBeforeElements();
             int32_t read = 0;
             if (handle.IsEmpty()) {
@@ -267,8 +264,7 @@ void XMLObjectStream::PassWhatFollowsRoot(const char* operation) {
 
 void XMLObjectStream::Read(Array<Ref<Object>>& objects) {
     const int32_t length = ReadListAttributes();
-    const int64_t left = reinterpret_cast<char*>(buffer->Data()) + buffer->Length() - scan;
-    const int32_t count = length < 0 || length > left ? 0 : length;
+    const int32_t count = RecordsRoom(length);
     if (objects.Capacity() < (objects.Count() + count) * static_cast<int32_t>(sizeof(Ref<Object>))) {
         objects.Reserve((objects.Count() + count) * static_cast<int32_t>(sizeof(Ref<Object>)));
     }
@@ -279,6 +275,13 @@ void XMLObjectStream::Read(Array<Ref<Object>>& objects) {
     }
     CheckRecords("Read", length, read);
     Advance();
+}
+
+int32_t XMLObjectStream::RecordsRoom(int32_t length) const {
+    // Each record is an element of its own, so no more of them than bytes
+    // are left can follow.
+    const int64_t left = reinterpret_cast<const char*>(buffer->Data()) + buffer->Length() - scan;
+    return length < 0 || length > left ? 0 : length;
 }
 
 void XMLObjectStream::CheckRecords(const char* operation, int32_t length, int32_t read) {

@@ -200,6 +200,9 @@ private:
     Ref<Object> ReadCopy(const Property& handle);
     Ref<Object> ReadSnapshot(const Property& handle);
     void ReadConnection();
+    // The records a list's length makes room for before they are read: none
+    // for a length below 0 or past what the rest of the text could hold.
+    int32_t RecordsRoom(int32_t length) const;
     // Of a list of records: the records its body held told against its
     // length, when the two differ. Every record is read either way.
     void CheckRecords(const char* operation, int32_t length, int32_t read);
